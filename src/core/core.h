@@ -1,0 +1,70 @@
+#pragma once
+// The one client of the local service: token header, per-call deadlines, the single
+// token retry after a 401, and failures as APIError (or DecodeError for a bad reply).
+
+#include "apierror.h"
+#include "jsoncodec.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <optional>
+
+class Core : public QObject
+{
+    Q_OBJECT
+public:
+    using APIError = ::APIError;
+
+    // A GET passes no body.
+    struct NoBody {};
+
+    static const QUrl defaultBase;
+    static const QString defaultTokenPath;
+
+    static const QString adminOnlyText;
+    static const QString notRunningText;
+    static const QString noAnswerText;
+
+    // The process-wide instance on the real base address and token file.
+    static Core& shared();
+
+    Core(QUrl base, QString tokenPath, QObject* parent = nullptr);
+
+    // Reads the token file: UTF-8, trimmed; empty on any failure.
+    static QString readToken(const QString& path = defaultTokenPath);
+
+    QUrl base() const { return m_base; }
+    QString token() const { return m_token; }
+    QString tokenPath() const { return m_tokenPath; }
+
+    // The service version last seen in a status report; written by the app model.
+    QString version;
+
+    // A JSON request. Throws APIError for a refused or failed exchange, DecodeError for
+    // a 2xx reply that is not a T. With T = std::optional<X>, a null reply gives none.
+    template <class T, class Body = NoBody>
+    QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false)
+    {
+        std::optional<QByteArray> bytes;
+        if constexpr (!std::is_same_v<Body, NoBody>)
+            bytes = encodeJson(body);
+        const QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried);
+        co_return decodeJson<T>(reply);
+    }
+
+    // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
+    QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
+
+private:
+    QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
+                                     bool retried);
+    QNetworkRequest request(const QString& path, double timeout) const;
+
+    QUrl m_base;
+    QString m_tokenPath;
+    QString m_token;
+    QNetworkAccessManager m_http;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// The server list (GET /api/profiles) and ping probes (GET /api/probe).
+
+#include "jsoncodec.h"
+
+#include <QHash>
+
+struct Profile
+{
+    QString name;
+    QString protocol;
+    QString transport;
+    QString address;
+    qint64 port = 0;
+    bool masked = false;
+    std::optional<bool> own;
+    std::optional<bool> isPrivate; // JSON key "private"
+    bool operator==(const Profile&) const = default;
+};
+
+inline size_t qHash(const Profile& p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.name, p.protocol, p.transport, p.address, p.port, p.masked, p.own.value_or(false),
+                      p.own.has_value(), p.isPrivate.value_or(false), p.isPrivate.has_value());
+}
+
+struct ProfilesBody
+{
+    QList<Profile> profiles;
+    bool operator==(const ProfilesBody&) const = default;
+};
+
+struct ProbeResult
+{
+    QString name;
+    std::optional<qint64> ttfb;
+    std::optional<qint64> status;
+    std::optional<QString> error;
+    std::optional<qint64> rtt;
+    std::optional<qint64> jitter;
+    bool operator==(const ProbeResult&) const = default;
+
+    // A measurement without a usable ping.
+    bool failed() const { return error.has_value() || !rtt.has_value() || *rtt < 1; }
+};
+
+struct ProbeBody
+{
+    QList<ProbeResult> results;
+    bool operator==(const ProbeBody&) const = default;
+};
+
+template <>
+struct JsonFields<Profile>
+{
+    using P = Profile;
+    static constexpr auto fields = std::make_tuple(
+        json::field("name", &P::name), json::field("protocol", &P::protocol), json::field("transport", &P::transport),
+        json::field("address", &P::address), json::field("port", &P::port), json::field("masked", &P::masked),
+        json::field("own", &P::own), json::field("private", &P::isPrivate));
+};
+
+template <>
+struct JsonFields<ProfilesBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("profiles", &ProfilesBody::profiles));
+};
+
+template <>
+struct JsonFields<ProbeResult>
+{
+    using R = ProbeResult;
+    static constexpr auto fields =
+        std::make_tuple(json::field("name", &R::name), json::field("ttfb", &R::ttfb), json::field("status", &R::status),
+                        json::field("error", &R::error), json::field("rtt", &R::rtt), json::field("jitter", &R::jitter));
+};
+
+template <>
+struct JsonFields<ProbeBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("results", &ProbeBody::results));
+};

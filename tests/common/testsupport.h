@@ -1,0 +1,38 @@
+#pragma once
+// Small fixtures shared by the test programs.
+
+#include "core/core.h"
+#include "fakeservice/fakeservice.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A token file in a private temporary folder.
+class TokenFile
+{
+public:
+    TokenFile();
+    QString path() const { return m_dir.filePath(QStringLiteral("ui-token")); }
+    void write(const QByteArray& content) const;
+    void remove() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A fake service with a token, and a Core pointed at it through a token file.
+struct ServiceFixture
+{
+    ServiceFixture();
+    FakeService service;
+    TokenFile tokenFile;
+    std::unique_ptr<Core> core;
+    static inline const QByteArray token = "test-token";
+};
+
+// A status report with the five required keys, merged with extra JSON members.
+QByteArray statusJson(const QByteArray& extra = QByteArray());
+
+// Folder for PNGs rendered by tests (in the build tree).
+QString testOutputDir();

@@ -1,0 +1,194 @@
+#include "demoservice.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace {
+
+struct DemoServer
+{
+    const char* name;
+    const char* address;
+};
+
+const DemoServer servers[] = {
+    {"🇩🇪 Франкфурт", "de1.example.net"},   {"🇩🇪 Берлин", "de2.example.net"},
+    {"🇩🇪 Мюнхен", "de3.example.net"},      {"🇳🇱 Амстердам", "nl1.example.net"},
+    {"🇳🇱 Роттердам", "nl2.example.net"},   {"🇫🇮 Хельсинки", "fi1.example.net"},
+    {"🇫🇮 Тампере", "fi2.example.net"},     {"🇸🇪 Стокгольм", "se1.example.net"},
+    {"🇵🇱 Варшава", "pl1.example.net"},     {"🇫🇷 Париж", "fr1.example.net"},
+    {"🇫🇷 Марсель", "fr2.example.net"},     {"🇬🇧 Лондон", "gb1.example.net"},
+    {"🇬🇧 Манчестер", "gb2.example.net"},   {"🇺🇸 Нью-Йорк", "us1.example.net"},
+    {"🇺🇸 Лос-Анджелес", "us2.example.net"}, {"🇺🇸 Даллас", "us3.example.net"},
+    {"🇨🇦 Торонто", "ca1.example.net"},     {"🇯🇵 Токио", "jp1.example.net"},
+    {"🇸🇬 Сингапур", "sg1.example.net"},    {"🇹🇷 Стамбул", "tr1.example.net"},
+    {"🇰🇿 Алматы", "kz1.example.net"},      {"🇦🇲 Ереван", "am1.example.net"},
+    {"🇬🇪 Тбилиси", "ge1.example.net"},     {"🇷🇸 Белград", "rs1.example.net"},
+    {"🇨🇭 Цюрих", "ch1.example.net"},       {"🇦🇹 Вена", "at1.example.net"},
+    {"🇪🇸 Мадрид", "es1.example.net"},      {"🇮🇹 Милан", "it1.example.net"},
+    {"🇱🇻 Рига", "lv1.example.net"},        {"🇪🇪 Таллин", "ee1.example.net"},
+};
+
+QByteArray toJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString nameOf(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object().value(QStringLiteral("name")).toString();
+}
+
+} // namespace
+
+DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent), m_service(service)
+{
+    m_settings = QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
+                     .object();
+
+    m_steps.setSingleShot(true);
+    connect(&m_steps, &QTimer::timeout, this, &DemoService::advance);
+    m_traffic.setInterval(1000);
+    connect(&m_traffic, &QTimer::timeout, this, [this] {
+        m_up += QRandomGenerator::global()->bounded(20'000, 120'000);
+        m_down += QRandomGenerator::global()->bounded(200'000, 2'500'000);
+    });
+
+    using Reply = FakeService::Reply;
+    using Request = FakeService::Request;
+    m_service.on("GET", QStringLiteral("/api/status"), [this](const Request&) { return Reply::json(status()); });
+    m_service.on("GET", QStringLiteral("/api/profiles"), [this](const Request&) { return Reply::json(profiles()); });
+    m_service.on("GET", QStringLiteral("/api/probe"), [this](const Request&) {
+        Reply r = Reply::json(probe());
+        r.delayMs = 800;
+        return r;
+    });
+    m_service.on("GET", QStringLiteral("/api/settings"), [this](const Request&) { return Reply::json(toJson(m_settings)); });
+    m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
+        const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
+        if (!incoming.isEmpty())
+            m_settings = incoming;
+        return Reply::json(toJson(m_settings));
+    });
+    m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));
+    m_service.on("POST", QStringLiteral("/api/policy/reset"), Reply::json(R"({"version":3,"userSet":[]})"));
+    m_service.on("GET", QStringLiteral("/api/notices"), Reply::json(R"({"notices":[]})"));
+    m_service.on("POST", QStringLiteral("/api/connect"), [this](const Request& r) {
+        connectTo(nameOf(r.body));
+        return Reply::json(R"({"ok":true})");
+    });
+    m_service.on("POST", QStringLiteral("/api/disconnect"), [this](const Request&) {
+        disconnectNow();
+        return Reply::json(R"({"ok":true})");
+    });
+    m_service.on("POST", QStringLiteral("/api/logout"), [this](const Request&) {
+        disconnectNow();
+        m_loggedIn = false;
+        return Reply::json(R"({"loggedIn":false})");
+    });
+    m_service.on("POST", QStringLiteral("/api/login"), [this](const Request&) {
+        m_loggedIn = true;
+        return Reply::json(R"({"loggedIn":true,"device":"Demo"})");
+    });
+}
+
+QByteArray DemoService::status() const
+{
+    QJsonObject o;
+    const bool up = m_state == u"connected";
+    o[QStringLiteral("connected")] = up;
+    o[QStringLiteral("killSwitch")] = m_settings.value(QStringLiteral("killSwitch")).toBool(true);
+    o[QStringLiteral("loggedIn")] = m_loggedIn;
+    o[QStringLiteral("version")] = QStringLiteral("2.4.1-demo");
+    o[QStringLiteral("state")] = m_state;
+    if (!m_profile.isEmpty() && m_state != u"offline")
+        o[QStringLiteral("profile")] = m_profile;
+    if (up) {
+        o[QStringLiteral("up")] = qint64(m_up);
+        o[QStringLiteral("down")] = qint64(m_down);
+        o[QStringLiteral("since")] = m_since;
+        o[QStringLiteral("pingMs")] = 38;
+    }
+    if (m_loggedIn) {
+        o[QStringLiteral("email")] = QStringLiteral("demo@example.org");
+        o[QStringLiteral("emailKnown")] = true;
+        o[QStringLiteral("subscription")] = QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("Годовая подписка")},
+            {QStringLiteral("id"), QStringLiteral("QB-204-118")},
+            {QStringLiteral("expire"), QStringLiteral("2027-06-30T00:00:00Z")},
+            {QStringLiteral("avatarEmoji"), QStringLiteral("🦊")},
+            {QStringLiteral("updated"), QStringLiteral("1")},
+        };
+    }
+    return toJson(o);
+}
+
+QByteArray DemoService::profiles() const
+{
+    QJsonArray list;
+    int i = 0;
+    for (const DemoServer& s : servers) {
+        list.append(QJsonObject{
+            {QStringLiteral("name"), QString::fromUtf8(s.name)},
+            {QStringLiteral("protocol"), i % 3 == 0 ? QStringLiteral("awg") : QStringLiteral("vless")},
+            {QStringLiteral("transport"), i % 2 == 0 ? QStringLiteral("udp") : QStringLiteral("tcp")},
+            {QStringLiteral("address"), QString::fromLatin1(s.address)},
+            {QStringLiteral("port"), 443},
+            {QStringLiteral("masked"), i % 4 == 0},
+        });
+        ++i;
+    }
+    return toJson(QJsonObject{{QStringLiteral("profiles"), list}});
+}
+
+QByteArray DemoService::probe() const
+{
+    QJsonArray results;
+    int i = 0;
+    for (const DemoServer& s : servers) {
+        QJsonObject r{{QStringLiteral("name"), QString::fromUtf8(s.name)}};
+        if (i % 11 == 7) {
+            r[QStringLiteral("error")] = QStringLiteral("timeout");
+        } else {
+            r[QStringLiteral("rtt")] = 25 + (i * 37) % 230;
+            r[QStringLiteral("jitter")] = 2 + i % 9;
+            r[QStringLiteral("ttfb")] = 80 + (i * 53) % 400;
+            r[QStringLiteral("status")] = 200;
+        }
+        results.append(r);
+        ++i;
+    }
+    return toJson(QJsonObject{{QStringLiteral("results"), results}});
+}
+
+void DemoService::connectTo(const QString& name)
+{
+    m_profile = name.isEmpty() ? QString::fromUtf8(servers[0].name) : name;
+    m_state = QStringLiteral("preparing");
+    m_steps.start(m_stepMs);
+}
+
+void DemoService::disconnectNow()
+{
+    m_steps.stop();
+    m_traffic.stop();
+    m_state = QStringLiteral("offline");
+    m_up = m_down = 0;
+}
+
+void DemoService::advance()
+{
+    if (m_state == u"preparing") {
+        m_state = QStringLiteral("connecting");
+        m_steps.start(m_stepMs);
+    } else if (m_state == u"connecting") {
+        m_state = QStringLiteral("verifying");
+        m_steps.start(m_stepMs);
+    } else if (m_state == u"verifying") {
+        m_state = QStringLiteral("connected");
+        m_since = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        m_traffic.start();
+    }
+}

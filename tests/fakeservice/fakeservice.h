@@ -1,0 +1,95 @@
+#pragma once
+// A scriptable fake of the local service over real HTTP on loopback.
+//
+// Routes answer with a fixed reply or a handler; one-shot replies queued for a route
+// are used first, in order. Every request is logged with its headers and body. With a
+// token set, a request whose X-Quib-Token differs gets 401.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpSocket;
+
+class FakeService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString path;                          // path and query as sent
+        QMap<QByteArray, QByteArray> headers;  // names lower-cased
+        QByteArray body;
+
+        QString route() const { return path.section(u'?', 0, 0); }
+        bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+        QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        int delayMs = 0;
+        bool hang = false; // never answer (the connection stays open)
+        QByteArray contentType = "application/json";
+
+        static Reply json(QByteArray body, int status = 200) { return Reply{status, std::move(body)}; }
+        static Reply never() { Reply r; r.hang = true; return r; }
+    };
+
+    using Handler = std::function<Reply(const Request&)>;
+
+    explicit FakeService(QObject* parent = nullptr);
+    ~FakeService() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl baseUrl() const;
+
+    // Empty token: no check.
+    void setToken(const QByteArray& token) { m_token = token; }
+
+    // A path without "?" matches any query; with one it matches exactly.
+    void on(const QByteArray& method, const QString& path, Reply reply);
+    void on(const QByteArray& method, const QString& path, Handler handler);
+    void queue(const QByteArray& method, const QString& path, Reply reply);
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requests(const QByteArray& method, const QString& route) const;
+    int count(const QByteArray& method, const QString& route) const { return int(requests(method, route).size()); }
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const FakeService::Request& request);
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const Request& request);
+    static void write(QTcpSocket* socket, const Reply& reply);
+
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        Handler handler;
+        QList<Reply> queued;
+    };
+    Route& routeFor(const QByteArray& method, const QString& path);
+
+    QTcpServer m_server;
+    QByteArray m_token;
+    QList<Route> m_routes;
+    QList<Request> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
