@@ -44,3 +44,14 @@ QString testOutputDir()
     QDir().mkpath(dir);
     return dir;
 }
+
+IsolatedDefaults::IsolatedDefaults()
+    : m_store(std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.conf"))))
+{
+    UserDefaults::setStandard(m_store.get());
+}
+
+IsolatedDefaults::~IsolatedDefaults()
+{
+    UserDefaults::setStandard(nullptr);
+}

@@ -36,3 +36,19 @@ QByteArray statusJson(const QByteArray& extra = QByteArray());
 
 // Folder for PNGs rendered by tests (in the build tree).
 QString testOutputDir();
+
+#include "platform/userdefaults.h"
+
+// An empty preference store in a temporary folder, installed as the standard one
+// for the fixture's lifetime.
+class IsolatedDefaults
+{
+public:
+    IsolatedDefaults();
+    ~IsolatedDefaults();
+    UserDefaults& store() { return *m_store; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_store;
+};
