@@ -80,11 +80,14 @@ QString Core::readToken(const QString& path)
     return text.trimmed();
 }
 
-QNetworkRequest Core::request(const QString& path, double timeout) const
+QNetworkRequest Core::request(const QString& path) const
 {
     QNetworkRequest req(m_base.resolved(QUrl(path)));
-    req.setTransferTimeout(static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0)));
-    req.setRawHeader("X-Quib-Token", m_token.toUtf8());
+    // data() sends the header even with an empty token; a null value would drop it.
+    QByteArray token = m_token.toUtf8();
+    if (token.isNull())
+        token = QByteArray("");
+    req.setRawHeader("X-Quib-Token", token);
     return req;
 }
 
@@ -98,7 +101,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
                 throw APIError(QFileInfo::exists(m_tokenPath) ? adminOnlyText : notRunningText);
         }
 
-        QNetworkRequest req = request(path, timeout);
+        QNetworkRequest req = request(path);
         if (body)
             req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         QNetworkReply* reply = m_http.sendCustomRequest(req, method.toLatin1(), body.value_or(QByteArray()));
@@ -133,7 +136,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
 
 QCoro::Task<std::optional<QByteArray>> Core::data(QString path, double timeout)
 {
-    QNetworkReply* reply = m_http.get(request(path, timeout));
+    QNetworkReply* reply = m_http.get(request(path));
     armDeadline(reply, timeout);
 
     co_await reply;

@@ -61,7 +61,7 @@ public:
 private:
     QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
                                      bool retried);
-    QNetworkRequest request(const QString& path, double timeout) const;
+    QNetworkRequest request(const QString& path) const;
 
     QUrl m_base;
     QString m_tokenPath;

@@ -125,10 +125,14 @@ inline void decodeValue(const QJsonValue& v, quint64& out, const QString& path)
     if (!v.isDouble())
         fail(path, "an unsigned integer");
     const double d = v.toDouble();
-    if (std::trunc(d) != d || d < 0 || d >= 18446744073709551616.0)
+    // Doubles round 2^64 - 1 up to 2^64; that one value still means the largest counter.
+    if (std::trunc(d) != d || d < 0 || d > 18446744073709551616.0)
         fail(path, "an unsigned integer");
     const qint64 i = v.toInteger(-1);
-    out = i >= 0 ? static_cast<quint64>(i) : static_cast<quint64>(d);
+    if (i >= 0)
+        out = static_cast<quint64>(i);
+    else
+        out = d >= 18446744073709551616.0 ? std::numeric_limits<quint64>::max() : static_cast<quint64>(d);
 }
 
 template <class T>

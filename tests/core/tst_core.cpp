@@ -1,0 +1,272 @@
+// Core against the fake service: token handling, retries, error bodies, deadlines.
+
+#include "common/awaittask.h"
+#include "common/testsupport.h"
+#include "core/account.h"
+#include "core/profiles.h"
+#include "core/status.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+struct Outcome
+{
+    QString apiMessage;           // set when send threw APIError
+    std::optional<QString> reason;
+    bool decodeError = false;     // set when send threw DecodeError
+};
+
+template <class T>
+Outcome sendExpectingFailure(Core& core, QString method, QString path, double timeout = 5)
+{
+    Outcome out;
+    try {
+        if (method == u"POST")
+            awaitTask(core.send<T>(method, path, QJsonObject{}, timeout));
+        else
+            awaitTask(core.send<T>(method, path, Core::NoBody{}, timeout));
+    } catch (const APIError& e) {
+        out.apiMessage = e.message;
+        out.reason = e.reason;
+    } catch (const DecodeError&) {
+        out.decodeError = true;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tokenFileContent_data();
+    void tokenFileContent();
+    void tokenFileAppearsLater();
+    void retriesOnceAfter401_data();
+    void retriesOnceAfter401();
+    void errorBodies_data();
+    void errorBodies();
+    void nullAndEmptyBodies();
+    void deadlineOnSilentService();
+    void refusedConnection();
+    void dataReplies();
+    void headersAndBodies();
+};
+
+void TestCore::tokenFileContent_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<none>" removes the file
+    QTest::addColumn<QString>("failure");    // empty: the request goes through
+    QTest::addColumn<QByteArray>("sentToken");
+
+    QTest::newRow("trailing newline") << QByteArray("test-token\n") << QString() << QByteArray("test-token");
+    QTest::newRow("surrounding blanks") << QByteArray(" \ttest-token \r\n") << QString() << QByteArray("test-token");
+    QTest::newRow("only white space") << QByteArray("  \n\n ") << Core::adminOnlyText << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << Core::adminOnlyText << QByteArray();
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\xfa") << Core::adminOnlyText << QByteArray();
+    QTest::newRow("no file") << QByteArray("<none>") << Core::notRunningText << QByteArray();
+}
+
+void TestCore::tokenFileContent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, sentToken);
+
+    FakeService service;
+    QVERIFY(service.listen());
+    service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    TokenFile file;
+    if (content == "<none>")
+        file.remove();
+    else
+        file.write(content);
+    Core core(service.baseUrl(), file.path());
+
+    const Outcome out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    QCOMPARE(out.apiMessage, failure);
+    QVERIFY(!out.reason);
+    if (failure.isEmpty()) {
+        QCOMPARE(service.count("GET", "/api/status"), 1);
+        QCOMPARE(service.requests().first().header("X-Quib-Token"), sentToken);
+    } else {
+        QCOMPARE(service.requests().size(), 0);
+    }
+}
+
+void TestCore::tokenFileAppearsLater()
+{
+    ServiceFixture f;
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.tokenFile.remove();
+    Core core(f.service.baseUrl(), f.tokenFile.path());
+
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
+    f.tokenFile.write(ServiceFixture::token);
+    const Status s = awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5));
+    QVERIFY(s.loggedIn);
+    QCOMPARE(core.token(), QString::fromLatin1(ServiceFixture::token));
+}
+
+void TestCore::retriesOnceAfter401_data()
+{
+    QTest::addColumn<QByteArray>("secondBody");
+    QTest::addColumn<int>("secondStatus");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("401 then 200") << statusJson() << 200 << QString();
+    QTest::newRow("401 twice, service text") << QByteArray(R"({"error":"неверный или отозванный токен"})") << 401
+                                             << QStringLiteral("неверный или отозванный токен");
+    QTest::newRow("401 twice, no text") << QByteArray() << 401 << QStringLiteral("Ошибка 401");
+}
+
+void TestCore::retriesOnceAfter401()
+{
+    QFETCH(QByteArray, secondBody);
+    QFETCH(int, secondStatus);
+    QFETCH(QString, failure);
+
+    ServiceFixture f;
+    f.service.setToken({});
+    f.service.queue("GET", "/api/status", FakeService::Reply::json(R"({"error":"x"})", 401));
+    f.service.queue("GET", "/api/status", FakeService::Reply::json(secondBody, secondStatus));
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+
+    const Outcome out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    QCOMPARE(out.apiMessage, failure);
+    QCOMPARE(f.service.count("GET", "/api/status"), 2);
+}
+
+void TestCore::errorBodies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // empty: none
+
+    QTest::newRow("error and reason") << 500 << QByteArray(R"({"error":"x","reason":"y"})") << "x" << "y";
+    QTest::newRow("reason only") << 409 << QByteArray(R"({"reason":"y"})") << "Ошибка 409" << "y";
+    QTest::newRow("null error") << 400 << QByteArray(R"({"error":null,"reason":null})") << "Ошибка 400" << "";
+    QTest::newRow("html page") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << "Ошибка 502" << "";
+    QTest::newRow("error of another type") << 500 << QByteArray(R"({"error":5,"reason":"y"})") << "Ошибка 500" << "";
+    QTest::newRow("not an object") << 500 << QByteArray(R"(["x"])") << "Ошибка 500" << "";
+    QTest::newRow("empty body") << 503 << QByteArray() << "Ошибка 503" << "";
+}
+
+void TestCore::errorBodies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+
+    ServiceFixture f;
+    FakeService::Reply reply = FakeService::Reply::json(body, status);
+    f.service.on("POST", "/api/connect", reply);
+    const Outcome out = sendExpectingFailure<OkBody>(*f.core, "POST", "/api/connect");
+    QCOMPARE(out.apiMessage, message);
+    QCOMPARE(out.reason.value_or(QString()), reason);
+    QCOMPARE(out.reason.has_value(), !reason.isEmpty());
+}
+
+void TestCore::nullAndEmptyBodies()
+{
+    ServiceFixture f;
+    f.service.on("GET", "/null", FakeService::Reply::json("null"));
+    f.service.on("GET", "/empty", FakeService::Reply::json(""));
+
+    const auto optional =
+        awaitTask(f.core->send<std::optional<Status>>("GET", "/null", Core::NoBody{}, 5));
+    QVERIFY(!optional.has_value());
+    QVERIFY(sendExpectingFailure<Status>(*f.core, "GET", "/null").decodeError);
+    QVERIFY(sendExpectingFailure<std::optional<Status>>(*f.core, "GET", "/empty").decodeError);
+    QVERIFY(sendExpectingFailure<Status>(*f.core, "GET", "/empty").decodeError);
+}
+
+void TestCore::deadlineOnSilentService()
+{
+    ServiceFixture f;
+    f.service.on("GET", "/api/status", FakeService::Reply::never());
+    f.service.on("GET", "/raw", FakeService::Reply::never());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.3).apiMessage, Core::noAnswerText);
+    QVERIFY2(clock.elapsed() < 3000, "the deadline must end a silent exchange");
+    clock.restart();
+    QVERIFY(!awaitTask(f.core->data("/raw", 0.3)).has_value());
+    QVERIFY(clock.elapsed() < 3000);
+
+    // A reply that arrives after the deadline is too late as well.
+    FakeService::Reply late = FakeService::Reply::json(statusJson());
+    late.delayMs = 1500;
+    f.service.on("GET", "/api/status", late);
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.5).apiMessage, Core::noAnswerText);
+}
+
+void TestCore::refusedConnection()
+{
+    quint16 closedPort = 0;
+    {
+        FakeService probe;
+        QVERIFY(probe.listen());
+        closedPort = probe.port();
+    }
+    TokenFile file;
+    Core core(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), file.path());
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::noAnswerText);
+    QVERIFY(!awaitTask(core.data("/api/connections", 5)).has_value());
+}
+
+void TestCore::dataReplies()
+{
+    ServiceFixture f;
+    f.service.on("GET", "/api/connections", FakeService::Reply::json(""));
+    f.service.on("GET", "/api/history", FakeService::Reply::json("[1,2]"));
+
+    const auto empty = awaitTask(f.core->data("/api/connections", 5));
+    QVERIFY(empty.has_value());
+    QVERIFY(empty->isEmpty());
+    QCOMPARE(awaitTask(f.core->data("/api/history", 5)).value_or("none"), QByteArray("[1,2]"));
+    QVERIFY(!awaitTask(f.core->data("/api/missing", 5)).has_value()); // 404
+
+    // data never reads the token file and never retries: with no token it sends an empty header.
+    f.tokenFile.remove();
+    Core tokenless(f.service.baseUrl(), f.tokenFile.path());
+    f.service.clearRequests();
+    QVERIFY(!awaitTask(tokenless.data("/api/connections", 5)).has_value()); // 401
+    QCOMPARE(f.service.requests().size(), 1);
+    QVERIFY(f.service.requests().first().hasHeader("X-Quib-Token"));
+    QCOMPARE(f.service.requests().first().header("X-Quib-Token"), QByteArray());
+}
+
+void TestCore::headersAndBodies()
+{
+    ServiceFixture f;
+    f.service.on("GET", "/api/profiles", FakeService::Reply::json(R"({"profiles":[]})"));
+    f.service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
+    f.service.on("POST", "/api/login", FakeService::Reply::json(R"({"loggedIn":true})"));
+
+    awaitTask(f.core->send<ProfilesBody>("GET", "/api/profiles?refresh=1", Core::NoBody{}, 5));
+    awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));
+    const LoginRequest login{QString(), QString(), QStringLiteral("twelve words")};
+    awaitTask(f.core->send<LoginResult>("POST", "/api/login", login, 5));
+
+    const auto requests = f.service.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].path, QStringLiteral("/api/profiles?refresh=1"));
+    QVERIFY(!requests[0].hasHeader("Content-Type"));
+    QVERIFY(requests[0].body.isEmpty());
+    QCOMPARE(requests[1].body, QByteArray("{}"));
+    QCOMPARE(requests[1].header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(requests[2].body, QByteArray(R"({"email":"","key":"twelve words","password":""})"));
+    for (const auto& r : requests)
+        QCOMPARE(r.header("X-Quib-Token"), ServiceFixture::token);
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"
