@@ -4,7 +4,7 @@
 
 #include "common/testsupport.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QScreen>

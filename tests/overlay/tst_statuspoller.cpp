@@ -3,8 +3,8 @@
 #include "common/testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeService::Reply)
