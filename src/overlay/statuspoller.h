@@ -1,0 +1,54 @@
+#pragma once
+// Asks the service's /api/status with the token from the token file and hands on the
+// answer as a generic JSON object. Polls do not wait for each other: each answer is
+// handed on when it arrives.
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <optional>
+
+namespace overlay {
+
+class StatusPoller : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString defaultApi;
+    static const QString defaultTokenPath;
+    static constexpr int periodMs = 2000;
+    static constexpr int timeoutMs = 3000;
+
+    // `QUIB_API` when it is set, even empty; else the service's loopback address.
+    static QString apiFromEnvironment();
+
+    // `api` is host and port joined by a colon. The program always passes the real token
+    // path; tests pass their own.
+    explicit StatusPoller(QString api, QString tokenPath = defaultTokenPath, QObject* parent = nullptr);
+
+    // Polls once now, then every period.
+    void start();
+    void poll();
+
+    // The status address, or an empty URL when `api` does not make a plain one.
+    QUrl statusUrl() const;
+
+Q_SIGNALS:
+    // Every poll ends here: none when there was no token, no usable address, no answer
+    // or an answer that is not a JSON object.
+    void answered(const std::optional<QJsonObject>& reply);
+
+private:
+    void finish(class QNetworkReply* reply);
+
+    QString m_api;
+    QString m_tokenPath;
+    QNetworkAccessManager m_http;
+    QTimer m_timer;
+};
+
+} // namespace overlay

@@ -1,0 +1,241 @@
+#include "overlay/statuspoller.h"
+
+#include "common/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTest>
+
+Q_DECLARE_METATYPE(FakeService::Reply)
+
+using overlay::StatusPoller;
+using Answer = std::optional<QJsonObject>;
+
+class TestStatusPoller : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sendsTrimmedTokenOnEveryPoll();
+    void answers_data();
+    void answers();
+    void noTokenHidesWithoutAsking_data();
+    void noTokenHidesWithoutAsking();
+    void apiFromEnvironment_data();
+    void apiFromEnvironment();
+    void unusableAddressHidesWithoutAsking_data();
+    void unusableAddressHidesWithoutAsking();
+    void overlappingPollsAndDeadline();
+
+private:
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<TokenFile> m_token;
+    QByteArray m_savedApi;
+    bool m_hadApi = false;
+};
+
+namespace {
+
+QString apiOf(const FakeService& service)
+{
+    return QStringLiteral("127.0.0.1:%1").arg(service.port());
+}
+
+// Polls once and waits for that poll's answer.
+Answer pollOnce(StatusPoller& poller)
+{
+    QList<Answer> answers;
+    QObject::connect(&poller, &StatusPoller::answered, &poller, [&answers](const Answer& a) { answers << a; });
+    poller.poll();
+    if (!QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000))
+        qFatal("no answer");
+    QObject::disconnect(&poller, &StatusPoller::answered, &poller, nullptr);
+    return answers.first();
+}
+
+} // namespace
+
+void TestStatusPoller::init()
+{
+    m_service = std::make_unique<FakeService>();
+    QVERIFY(m_service->listen());
+    m_token = std::make_unique<TokenFile>();
+    m_hadApi = qEnvironmentVariableIsSet("QUIB_API");
+    m_savedApi = qgetenv("QUIB_API");
+}
+
+void TestStatusPoller::cleanup()
+{
+    if (m_hadApi)
+        qputenv("QUIB_API", m_savedApi);
+    else
+        qunsetenv("QUIB_API");
+}
+
+void TestStatusPoller::sendsTrimmedTokenOnEveryPoll()
+{
+    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    StatusPoller poller(apiOf(*m_service), m_token->path());
+
+    m_token->write(" \tfirst-token\r\n");
+    const Answer first = pollOnce(poller);
+    QVERIFY(first);
+    QCOMPARE(first->value("connected"), QJsonValue(true));
+
+    // A new token is picked up by the next poll; an empty one is still sent.
+    m_token->write("second-token");
+    pollOnce(poller);
+    m_token->write("\n");
+    pollOnce(poller);
+
+    const auto requests = m_service->requests("GET", QStringLiteral("/api/status"));
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].path, QStringLiteral("/api/status"));
+    QCOMPARE(requests[0].header("X-Quib-Token"), QByteArray("first-token"));
+    QCOMPARE(requests[1].header("X-Quib-Token"), QByteArray("second-token"));
+    QVERIFY(requests[2].hasHeader("X-Quib-Token"));
+    QCOMPARE(requests[2].header("X-Quib-Token"), QByteArray());
+}
+
+void TestStatusPoller::answers_data()
+{
+    QTest::addColumn<FakeService::Reply>("reply");
+    QTest::addColumn<QByteArray>("expected"); // empty: no answer
+
+    const QByteArray object = R"({"connected":true,"game":{"running":["x"],"samples":2}})";
+    QTest::newRow("object") << FakeService::Reply::json(object) << object;
+    // The HTTP status is not looked at.
+    QTest::newRow("object with 500") << FakeService::Reply::json(object, 500) << object;
+    QTest::newRow("error object with 401")
+        << FakeService::Reply::json(R"({"error":"unauthorized"})", 401) << QByteArray(R"({"error":"unauthorized"})");
+    QTest::newRow("array") << FakeService::Reply::json("[1,2]") << QByteArray();
+    QTest::newRow("null") << FakeService::Reply::json("null") << QByteArray();
+    QTest::newRow("garbage") << FakeService::Reply::json("{\"connected\":tru") << QByteArray();
+    QTest::newRow("empty body") << FakeService::Reply::json("") << QByteArray();
+}
+
+void TestStatusPoller::answers()
+{
+    QFETCH(FakeService::Reply, reply);
+    QFETCH(QByteArray, expected);
+    m_service->on("GET", QStringLiteral("/api/status"), reply);
+    StatusPoller poller(apiOf(*m_service), m_token->path());
+
+    const Answer answer = pollOnce(poller);
+    QCOMPARE(bool(answer), !expected.isEmpty());
+    if (answer)
+        QCOMPARE(*answer, QJsonDocument::fromJson(expected).object());
+}
+
+void TestStatusPoller::noTokenHidesWithoutAsking_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("not UTF-8") << "binary";
+}
+
+void TestStatusPoller::noTokenHidesWithoutAsking()
+{
+    QFETCH(QString, state);
+    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    QString path = m_token->path();
+    if (state == "missing")
+        m_token->remove();
+    else if (state == "folder")
+        path = QFileInfo(path).path();
+    else
+        m_token->write("tok\xff\xfe");
+
+    StatusPoller poller(apiOf(*m_service), path);
+    QCOMPARE(pollOnce(poller), Answer());
+    QTest::qWait(100);
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestStatusPoller::apiFromEnvironment_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("api");
+    QTest::newRow("unset") << false << QByteArray() << "127.0.0.1:8777";
+    QTest::newRow("empty") << true << QByteArray("") << "";
+    QTest::newRow("other host") << true << QByteArray("10.2.3.4:9000") << "10.2.3.4:9000";
+}
+
+void TestStatusPoller::apiFromEnvironment()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, api);
+    if (set)
+        qputenv("QUIB_API", value);
+    else
+        qunsetenv("QUIB_API");
+    QCOMPARE(StatusPoller::apiFromEnvironment(), api);
+
+    // The address from the environment is where the status is asked.
+    if (set && !value.isEmpty()) {
+        qputenv("QUIB_API", apiOf(*m_service).toUtf8());
+        m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json("{}"));
+        StatusPoller poller(StatusPoller::apiFromEnvironment(), m_token->path());
+        QCOMPARE(pollOnce(poller), Answer(QJsonObject()));
+        QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 1);
+    }
+}
+
+void TestStatusPoller::unusableAddressHidesWithoutAsking_data()
+{
+    QTest::addColumn<QString>("api"); // %1: the fake's port
+    QTest::newRow("empty") << "";
+    QTest::newRow("port out of range") << "127.0.0.1:99999";
+    QTest::newRow("space") << "127.0.0.1 :%1";
+    // These would send the token somewhere other than the status path.
+    QTest::newRow("path") << "127.0.0.1:%1/other#";
+    QTest::newRow("query") << "127.0.0.1:%1?x=";
+    QTest::newRow("user part") << "user@127.0.0.1:%1";
+}
+
+void TestStatusPoller::unusableAddressHidesWithoutAsking()
+{
+    QFETCH(QString, api);
+    if (api.contains(QLatin1String("%1")))
+        api = api.arg(m_service->port());
+    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    StatusPoller poller(api, m_token->path());
+    QCOMPARE(pollOnce(poller), Answer());
+    QTest::qWait(100);
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestStatusPoller::overlappingPollsAndDeadline()
+{
+    // One request hangs, the other answers: the second is shown without waiting for the
+    // first, and the hung one ends at the 3 s deadline with no answer.
+    const QByteArray object = R"({"connected":true})";
+    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::never());
+    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(object));
+    StatusPoller poller(apiOf(*m_service), m_token->path());
+    QList<Answer> answers;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    connect(&poller, &StatusPoller::answered, this, [&](const Answer& a) {
+        answers << a;
+        times << clock.elapsed();
+    });
+    clock.start();
+    poller.poll();
+    poller.poll();
+
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 6000);
+    QCOMPARE(answers[0], Answer(QJsonDocument::fromJson(object).object()));
+    QVERIFY2(times[0] < 1500, qPrintable(QString::number(times[0])));
+    QCOMPARE(answers[1], Answer());
+    QVERIFY2(times[1] >= 2900 && times[1] < 4500, qPrintable(QString::number(times[1])));
+    QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestStatusPoller)
+#include "tst_statuspoller.moc"
