@@ -80,37 +80,54 @@ struct IsRecord : std::false_type {};
 template <class T>
 struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_type {};
 
-[[noreturn]] inline void fail(const QString& path, const char* expected)
+// Where the decoder is, kept on the stack and only turned into text when decoding fails.
+struct Path
 {
-    throw DecodeError(QStringLiteral("%1: expected %2").arg(path.isEmpty() ? QStringLiteral("$") : path,
-                                                             QLatin1String(expected)));
-}
+    const Path* parent = nullptr;
+    const char* key = nullptr;   // an object member
+    QStringView mapKey;          // a map entry
+    qsizetype index = -1;        // an array element
 
-inline QString join(const QString& path, const QString& key)
+    QString text() const
+    {
+        QString head = parent ? parent->text() : QString();
+        if (key)
+            return head.isEmpty() ? QString::fromLatin1(key) : head + u'.' + QLatin1String(key);
+        if (!mapKey.isNull())
+            return head.isEmpty() ? mapKey.toString() : head + u'.' + mapKey.toString();
+        if (index >= 0)
+            return head + QStringLiteral("[%1]").arg(index);
+        return head;
+    }
+};
+
+[[noreturn]] inline void fail(const Path& path, const char* expected)
 {
-    return path.isEmpty() ? key : path + u'.' + key;
+    const QString where = path.text();
+    throw DecodeError(QStringLiteral("%1: expected %2").arg(where.isEmpty() ? QStringLiteral("$") : where,
+                                                             QLatin1String(expected)));
 }
 
 // ---- decoding -------------------------------------------------------------
 
 template <class T>
-void decodeValue(const QJsonValue& v, T& out, const QString& path);
+void decodeValue(const QJsonValue& v, T& out, const Path& path);
 
-inline void decodeValue(const QJsonValue& v, bool& out, const QString& path)
+inline void decodeValue(const QJsonValue& v, bool& out, const Path& path)
 {
     if (!v.isBool())
         fail(path, "a boolean");
     out = v.toBool();
 }
 
-inline void decodeValue(const QJsonValue& v, QString& out, const QString& path)
+inline void decodeValue(const QJsonValue& v, QString& out, const Path& path)
 {
     if (!v.isString())
         fail(path, "a string");
     out = v.toString();
 }
 
-inline void decodeValue(const QJsonValue& v, qint64& out, const QString& path)
+inline void decodeValue(const QJsonValue& v, qint64& out, const Path& path)
 {
     if (!v.isDouble())
         fail(path, "an integer");
@@ -120,7 +137,7 @@ inline void decodeValue(const QJsonValue& v, qint64& out, const QString& path)
     out = v.toInteger(static_cast<qint64>(d));
 }
 
-inline void decodeValue(const QJsonValue& v, quint64& out, const QString& path)
+inline void decodeValue(const QJsonValue& v, quint64& out, const Path& path)
 {
     if (!v.isDouble())
         fail(path, "an unsigned integer");
@@ -136,7 +153,7 @@ inline void decodeValue(const QJsonValue& v, quint64& out, const QString& path)
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, QList<T>& out, const QString& path)
+void decodeValue(const QJsonValue& v, QList<T>& out, const Path& path)
 {
     if (!v.isArray())
         fail(path, "an array");
@@ -145,13 +162,13 @@ void decodeValue(const QJsonValue& v, QList<T>& out, const QString& path)
     out.reserve(a.size());
     for (qsizetype i = 0; i < a.size(); ++i) {
         T item{};
-        decodeValue(a.at(i), item, path + QStringLiteral("[%1]").arg(i));
+        decodeValue(a.at(i), item, Path{&path, nullptr, {}, i});
         out.append(std::move(item));
     }
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, QMap<QString, T>& out, const QString& path)
+void decodeValue(const QJsonValue& v, QMap<QString, T>& out, const Path& path)
 {
     if (!v.isObject())
         fail(path, "an object");
@@ -159,13 +176,14 @@ void decodeValue(const QJsonValue& v, QMap<QString, T>& out, const QString& path
     out.clear();
     for (auto it = o.begin(); it != o.end(); ++it) {
         T item{};
-        decodeValue(it.value(), item, join(path, it.key()));
+        const QString key = it.key();
+        decodeValue(it.value(), item, Path{&path, nullptr, key, -1});
         out.insert(it.key(), std::move(item));
     }
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, std::optional<T>& out, const QString& path)
+void decodeValue(const QJsonValue& v, std::optional<T>& out, const Path& path)
 {
     if (v.isNull() || v.isUndefined()) {
         out.reset();
@@ -177,11 +195,10 @@ void decodeValue(const QJsonValue& v, std::optional<T>& out, const QString& path
 }
 
 template <class C, class M>
-void decodeField(const QJsonObject& o, C& record, const Field<C, M>& f, const QString& path)
+void decodeField(const QJsonObject& o, C& record, const Field<C, M>& f, const Path& path)
 {
-    const QString key = QString::fromLatin1(f.key);
-    const QJsonValue v = o.value(key);
-    const QString at = join(path, key);
+    const QJsonValue v = o.value(QLatin1StringView(f.key));
+    const Path at{&path, f.key, {}, -1};
     if constexpr (IsOptional<M>::value) {
         decodeValue(v, record.*(f.member), at);
     } else {
@@ -195,7 +212,7 @@ void decodeField(const QJsonObject& o, C& record, const Field<C, M>& f, const QS
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, T& out, const QString& path)
+void decodeValue(const QJsonValue& v, T& out, const Path& path)
 {
     static_assert(IsRecord<T>::value, "no JSON decoding for this type");
     if (!v.isObject())
@@ -211,7 +228,7 @@ inline QJsonValue parse(const QByteArray& text)
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson('[' + text + ']', &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
-        fail(QString(), "a JSON value");
+        fail(Path{}, "a JSON value");
     return doc.array().at(0);
 }
 
@@ -273,7 +290,7 @@ T decodeJson(const QByteArray& text)
 {
     const QJsonValue v = json::parse(text);
     T out{};
-    json::decodeValue(v, out, QString());
+    json::decodeValue(v, out, json::Path{});
     return out;
 }
 
