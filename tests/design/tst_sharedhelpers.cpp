@@ -101,10 +101,14 @@ private Q_SLOTS:
         QTest::addColumn<QLocale::Language>("language");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("terms, english") << QLocale::English << "terms" << "/terms/en";
-        QTest::newRow("privacy, english") << QLocale::English << "privacy" << "/privacy/en";
-        QTest::newRow("terms, russian") << QLocale::Russian << "terms" << "/terms";
-        QTest::newRow("privacy, russian") << QLocale::Russian << "privacy" << "/privacy";
+        QTest::newRow("terms, english") << QLocale::English << "terms"
+                                        << "/terms/en";
+        QTest::newRow("privacy, english") << QLocale::English << "privacy"
+                                          << "/privacy/en";
+        QTest::newRow("terms, russian") << QLocale::Russian << "terms"
+                                        << "/terms";
+        QTest::newRow("privacy, russian") << QLocale::Russian << "privacy"
+                                          << "/privacy";
     }
     void legalURL()
     {

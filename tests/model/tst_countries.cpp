@@ -38,7 +38,8 @@ class TestCountries : public QObject
 
     void useLanguage(QLocale::Language language)
     {
-        QLocale::setDefault(QLocale(language, language == QLocale::English ? QLocale::UnitedStates : QLocale::Russia));
+        QLocale::setDefault(
+            QLocale(language, language == QLocale::English ? QLocale::UnitedStates : QLocale::Russia));
     }
 
 private Q_SLOTS:
@@ -104,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flag");
         QTest::newRow("lower case") << "de" << de;
         QTest::newRow("upper case") << "NL" << nl;
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("digits shift too") << "150" << QString::fromUcs4(U"\U0001F1D6\U0001F1DA\U0001F1D5");
         QTest::newRow("full upper-casing") << "ß" << QStringLiteral("🇸🇸");
     }
@@ -122,7 +124,8 @@ private Q_SLOTS:
         QTest::newRow("russian name") << "Германия 2" << de;
         QTest::newRow("flag and city") << nl + " Амстердам" << nl;
         QTest::newRow("country selection") << "country:de" << de;
-        QTest::newRow("empty country code") << "country:" << "";
+        QTest::newRow("empty country code") << "country:"
+                                            << "";
         QTest::newRow("emoji with selector") << star + " Избранный" << star;
         QTest::newRow("nothing to show") << "Сервер X" << QStringLiteral("🌐");
         QTest::newRow("text star is no emoji") << "★ Сервер" << QStringLiteral("🌐");
@@ -139,15 +142,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("flag, russian UI") << false << de + " Германия 1" << "Германия";
-        QTest::newRow("flag, english UI") << true << de + " Германия 1" << "Germany";
-        QTest::newRow("country selection") << true << "country:nl" << "Netherlands";
-        QTest::newRow("unknown code is shown as is") << false << "country:QQ" << "QQ";
-        QTest::newRow("empty code") << false << "country:" << "";
-        QTest::newRow("emoji stripped") << false << star + " Мой сервер" << "Мой сервер";
+        QTest::newRow("flag, russian UI") << false << de + " Германия 1"
+                                          << "Германия";
+        QTest::newRow("flag, english UI") << true << de + " Германия 1"
+                                          << "Germany";
+        QTest::newRow("country selection") << true << "country:nl"
+                                           << "Netherlands";
+        QTest::newRow("unknown code is shown as is") << false << "country:QQ"
+                                                     << "QQ";
+        QTest::newRow("empty code") << false << "country:"
+                                    << "";
+        QTest::newRow("emoji stripped") << false << star + " Мой сервер"
+                                        << "Мой сервер";
         QTest::newRow("emoji alone stays") << false << star << star;
-        QTest::newRow("line breaks are not trimmed") << false << "\t Home\n" << "Home\n";
-        QTest::newRow("plain name") << true << "Frankfurt" << "Frankfurt";
+        QTest::newRow("line breaks are not trimmed") << false << "\t Home\n"
+                                                     << "Home\n";
+        QTest::newRow("plain name") << true << "Frankfurt"
+                                    << "Frankfurt";
     }
     void plainTitle()
     {
