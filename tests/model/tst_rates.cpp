@@ -80,16 +80,29 @@ private Q_SLOTS:
         QCOMPARE(m_model->downHistory(), (QList<double>{1000, 1000, 1450}));
     }
 
+    // Either counter going backwards (the service restarted) only sets a new base.
+    void fallingCounterSetsNewBase_data()
+    {
+        QTest::addColumn<quint64>("down");
+        QTest::addColumn<quint64>("up");
+        QTest::newRow("download falls") << quint64(500) << quint64(5000);
+        QTest::newRow("upload falls") << quint64(5000) << quint64(500);
+    }
     void fallingCounterSetsNewBase()
     {
-        sample(0, 1000);
-        sample(2000, 3000);
-        sample(2000, 500); // the service restarted
+        QFETCH(quint64, down);
+        QFETCH(quint64, up);
+        sample(0, 1000, 1000);
+        sample(2000, 3000, 3000);
+        sample(2000, down, up);
         QCOMPARE(m_model->downRate(), 1000.0);
+        QCOMPARE(m_model->upRate(), 1000.0);
         QCOMPARE(m_model->downHistory(), QList<double>{1000});
-        QCOMPARE(m_model->lastBytes()->down, 500u);
-        sample(2000, 4500); // measured from the new base: 2000 B/s
+        QCOMPARE(m_model->lastBytes()->down, down);
+        QCOMPARE(m_model->lastBytes()->up, up);
+        sample(2000, down + 4000, up + 4000); // measured from the new base: 2000 B/s
         QCOMPARE(m_model->downRate(), 0.55 * 1000 + 0.45 * 2000);
+        QCOMPARE(m_model->upRate(), 0.55 * 1000 + 0.45 * 2000);
     }
 
     void missingCountersCountAsZero()
