@@ -1,0 +1,201 @@
+#include "appmodel.h"
+
+#include "countries.h"
+#include "internetdate.h"
+#include "platform/userdefaults.h"
+
+bool AppModel::homeVisible = true;
+
+AppModel::AppModel(Core& core, Clock clock, QObject* parent)
+    : QObject(parent), m_core(core), m_clock(std::move(clock))
+{
+    m_noticesAt = now();
+    m_lastProfile = UserDefaults::standard().string(lastProfileKey);
+    restoreSelection();
+}
+
+// Older versions stored a server name; a name with a recognisable country becomes
+// that country, so the user keeps the place and the service picks the server.
+void AppModel::restoreSelection()
+{
+    setSelected(UserDefaults::standard().string(selectedKey));
+    if (!m_selected || m_selected->startsWith(QLatin1String("country:")))
+        return;
+    if (const auto code = countryCode(*m_selected))
+        setSelected(QStringLiteral("country:") + *code);
+}
+
+QDateTime AppModel::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+void AppModel::detach(QCoro::Task<> task)
+{
+    // A QCoro task runs eagerly; dropping the handle leaves the coroutine to finish and
+    // free itself.
+    Q_UNUSED(task);
+}
+
+template <class T> bool AppModel::assign(T& field, T value, void (AppModel::*changed)())
+{
+    // operator== makes a NaN rate always count as a change.
+    if (field == value)
+        return false;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+    return true;
+}
+
+void AppModel::setSelected(std::optional<QString> value)
+{
+    const std::optional<QString> previous = m_selected;
+    assign(m_selected, std::move(value), &AppModel::selectedChanged);
+
+    // Written on every assignment, so an equal value repairs an edited store.
+    if (m_selected)
+        UserDefaults::standard().set(selectedKey, *m_selected);
+    else
+        UserDefaults::standard().remove(selectedKey);
+
+    if (m_selected == previous)
+        return;
+    setMessage(std::nullopt);
+    if (looksUp() && !m_busy && !m_quietSelect)
+        detach(connect());
+}
+
+void AppModel::selectQuietly(std::optional<QString> value)
+{
+    m_quietSelect = true;
+    setSelected(std::move(value));
+    m_quietSelect = false;
+}
+
+void AppModel::setMessage(std::optional<QString> value)
+{
+    assign(m_message, std::move(value), &AppModel::messageChanged);
+}
+
+void AppModel::setUpdateLater(bool value)
+{
+    if (assign(m_updateLater, value, &AppModel::updateLaterChanged))
+        Q_EMIT updateRequiredChanged();
+}
+
+void AppModel::storeStatus(Status value)
+{
+    if (!assign(m_status, std::move(value), &AppModel::statusChanged))
+        return;
+    Q_EMIT tunnelChanged();
+    Q_EMIT updateRequiredChanged();
+}
+
+void AppModel::setProfiles(QList<Profile> value)
+{
+    assign(m_profiles, std::move(value), &AppModel::profilesChanged);
+}
+
+void AppModel::setVpn(VpnStatus value)
+{
+    if (assign(m_vpn, value, &AppModel::vpnChanged))
+        Q_EMIT tunnelChanged();
+}
+
+void AppModel::setVpnKnown(bool value)
+{
+    if (assign(m_vpnKnown, value, &AppModel::vpnKnownChanged))
+        Q_EMIT tunnelChanged();
+}
+
+void AppModel::setReady(bool value)
+{
+    assign(m_ready, value, &AppModel::readyChanged);
+}
+
+void AppModel::setBusy(bool value)
+{
+    assign(m_busy, value, &AppModel::busyChanged);
+}
+
+void AppModel::setUpdateBlocked(bool value)
+{
+    if (assign(m_updateBlocked, value, &AppModel::updateBlockedChanged))
+        Q_EMIT updateRequiredChanged();
+}
+
+void AppModel::setProbe(ProbeMap value)
+{
+    m_probe = std::move(value);
+    Q_EMIT probeChanged();
+}
+
+void AppModel::setProbing(bool value)
+{
+    assign(m_probing, value, &AppModel::probingChanged);
+}
+
+void AppModel::setUpRate(double value)
+{
+    assign(m_upRate, value, &AppModel::upRateChanged);
+}
+
+void AppModel::setDownRate(double value)
+{
+    assign(m_downRate, value, &AppModel::downRateChanged);
+}
+
+void AppModel::setDownHistory(QList<double> value)
+{
+    assign(m_downHistory, std::move(value), &AppModel::downHistoryChanged);
+}
+
+void AppModel::setSettings(Settings value)
+{
+    assign(m_settings, std::move(value), &AppModel::settingsChanged);
+}
+
+void AppModel::setSettingsLoaded(bool value)
+{
+    assign(m_settingsLoaded, value, &AppModel::settingsLoadedChanged);
+}
+
+void AppModel::setNotices(QList<Notice> value)
+{
+    assign(m_notices, std::move(value), &AppModel::noticesChanged);
+}
+
+void AppModel::setLastProfile(std::optional<QString> value)
+{
+    if (!assign(m_lastProfile, std::move(value), &AppModel::lastProfileChanged))
+        return;
+    if (m_lastProfile)
+        UserDefaults::standard().set(lastProfileKey, *m_lastProfile);
+    else
+        UserDefaults::standard().remove(lastProfileKey);
+    Q_EMIT tunnelChanged();
+}
+
+void AppModel::setPolicy(std::optional<PolicyInfo> value)
+{
+    assign(m_policy, std::move(value), &AppModel::policyChanged);
+}
+
+void AppModel::setLastBytes(std::optional<ByteSample> value)
+{
+    m_lastBytes = std::move(value);
+    Q_EMIT lastBytesChanged();
+}
+
+bool AppModel::updateRequired() const
+{
+    return m_status.loggedIn && !m_updateLater &&
+           (m_status.update.value_or(UpdateInfo{}).required.value_or(false) || m_updateBlocked);
+}
+
+std::optional<QDateTime> AppModel::since() const
+{
+    if (m_vpn != VpnStatus::connected || !m_status.since)
+        return std::nullopt;
+    return parseInternetDateTime(*m_status.since);
+}

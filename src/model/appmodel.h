@@ -1,0 +1,232 @@
+#pragma once
+// The client's one observable model: what every screen reads and the operations they call.
+//
+// Each observed property has one setter that stores and notifies only when the value
+// differs; probe and lastBytes notify on every assignment. Derived values notify through
+// tunnelChanged and updateRequiredChanged whenever one of their inputs changed.
+// Operations live in appmodel_<concern>.cpp files next to this one.
+
+#include "core/core.h"
+#include "core/profiles.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "notice.h"
+#include "vpnstatus.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// Byte counters of the previous rate sample and when it was taken.
+struct ByteSample
+{
+    quint64 up = 0;
+    quint64 down = 0;
+    QDateTime at;
+    bool operator==(const ByteSample&) const = default;
+};
+
+using ProbeMap = QHash<QString, ProbeResult>;
+
+class AppModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QList<Profile> profiles READ profiles NOTIFY profilesChanged)
+    Q_PROPERTY(std::optional<QString> selected READ selected WRITE setSelected NOTIFY selectedChanged)
+    Q_PROPERTY(VpnStatus vpn READ vpn NOTIFY vpnChanged)
+    Q_PROPERTY(bool vpnKnown READ vpnKnown NOTIFY vpnKnownChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
+    Q_PROPERTY(bool updateBlocked READ updateBlocked NOTIFY updateBlockedChanged)
+    Q_PROPERTY(bool updateLater READ updateLater WRITE setUpdateLater NOTIFY updateLaterChanged)
+    Q_PROPERTY(ProbeMap probe READ probe NOTIFY probeChanged)
+    Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
+    Q_PROPERTY(double upRate READ upRate NOTIFY upRateChanged)
+    Q_PROPERTY(double downRate READ downRate NOTIFY downRateChanged)
+    Q_PROPERTY(QList<double> downHistory READ downHistory NOTIFY downHistoryChanged)
+    Q_PROPERTY(Settings settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY settingsLoadedChanged)
+    Q_PROPERTY(QList<Notice> notices READ notices NOTIFY noticesChanged)
+    Q_PROPERTY(std::optional<QString> lastProfile READ lastProfile NOTIFY lastProfileChanged)
+    Q_PROPERTY(std::optional<PolicyInfo> policy READ policy NOTIFY policyChanged)
+
+    Q_PROPERTY(bool looksUp READ looksUp NOTIFY tunnelChanged)
+    Q_PROPERTY(bool recovering READ recovering NOTIFY tunnelChanged)
+    Q_PROPERTY(bool improving READ improving NOTIFY tunnelChanged)
+    Q_PROPERTY(std::optional<QString> shownProfile READ shownProfile NOTIFY tunnelChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY tunnelChanged)
+    Q_PROPERTY(QString stateTitle READ stateTitle NOTIFY tunnelChanged)
+    Q_PROPERTY(std::optional<QDateTime> since READ since NOTIFY tunnelChanged)
+    Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
+
+public:
+    // The connection phase the screens show; the order means something.
+    enum class Phase { off, searching, connecting, on, stopping };
+    Q_ENUM(Phase)
+
+    using Clock = std::function<QDateTime()>;
+
+    // Preference keys.
+    static inline const QString selectedKey = QStringLiteral("selected");
+    static inline const QString lastProfileKey = QStringLiteral("lastProfile");
+
+    // Set by the home screen while it is on screen; only the poll period reads it.
+    static bool homeVisible;
+
+    // Restores the selection and the last server from the preference store. An empty
+    // clock means the system clock.
+    explicit AppModel(Core& core = Core::shared(), Clock clock = {}, QObject* parent = nullptr);
+
+    const Status& status() const { return m_status; }
+    const QList<Profile>& profiles() const { return m_profiles; }
+    const std::optional<QString>& selected() const { return m_selected; }
+    VpnStatus vpn() const { return m_vpn; }
+    bool vpnKnown() const { return m_vpnKnown; }
+    bool ready() const { return m_ready; }
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& message() const { return m_message; }
+    bool updateBlocked() const { return m_updateBlocked; }
+    bool updateLater() const { return m_updateLater; }
+    const ProbeMap& probe() const { return m_probe; }
+    bool probing() const { return m_probing; }
+    double upRate() const { return m_upRate; }
+    double downRate() const { return m_downRate; }
+    const QList<double>& downHistory() const { return m_downHistory; }
+    const Settings& settings() const { return m_settings; }
+    bool settingsLoaded() const { return m_settingsLoaded; }
+    const QList<Notice>& notices() const { return m_notices; }
+    const std::optional<QString>& lastProfile() const { return m_lastProfile; }
+    const std::optional<PolicyInfo>& policy() const { return m_policy; }
+
+    // Written by screens as well as by the model. A changed selection clears the
+    // message and, while the tunnel is up and nothing runs, reconnects at once.
+    void setSelected(std::optional<QString> value);
+    void setMessage(std::optional<QString> value);
+    void setUpdateLater(bool value);
+
+    // The tunnel state of a service state text (exact, case-sensitive).
+    static VpnStatus vpnState(const QString& state);
+
+    // Connected or reasserting.
+    bool looksUp() const;
+    bool recovering() const;
+    bool improving() const;
+    // The server to show as current.
+    std::optional<QString> shownProfile() const;
+    Phase phase() const;
+    // A display key (Russian text); " " until the first status is known.
+    QString stateTitle() const;
+    // The update-required screen's condition.
+    bool updateRequired() const;
+    // When the tunnel came up, while it is connected.
+    std::optional<QDateTime> since() const;
+
+    // Brings the tunnel up with the current selection; never fails.
+    virtual QCoro::Task<> connect();
+    using QObject::connect;
+
+Q_SIGNALS:
+    void statusChanged();
+    void profilesChanged();
+    void selectedChanged();
+    void vpnChanged();
+    void vpnKnownChanged();
+    void readyChanged();
+    void busyChanged();
+    void messageChanged();
+    void updateBlockedChanged();
+    void updateLaterChanged();
+    void probeChanged();
+    void probingChanged();
+    void upRateChanged();
+    void downRateChanged();
+    void downHistoryChanged();
+    void settingsChanged();
+    void settingsLoadedChanged();
+    void noticesChanged();
+    void lastProfileChanged();
+    void policyChanged();
+    void lastBytesChanged();
+    // An input of the tunnel's derived values changed (vpn, vpnKnown, status, lastProfile).
+    void tunnelChanged();
+    // An input of updateRequired changed (status, updateLater, updateBlocked).
+    void updateRequiredChanged();
+
+protected:
+    // Writers for the model's own operations. setStatus, the report rules, builds on storeStatus.
+    void storeStatus(Status value);
+    void setProfiles(QList<Profile> value);
+    void setVpn(VpnStatus value);
+    void setVpnKnown(bool value);
+    void setReady(bool value);
+    void setBusy(bool value);
+    void setUpdateBlocked(bool value);
+    void setProbe(ProbeMap value);
+    void setProbing(bool value);
+    void setUpRate(double value);
+    void setDownRate(double value);
+    void setDownHistory(QList<double> value);
+    void setSettings(Settings value);
+    void setSettingsLoaded(bool value);
+    void setNotices(QList<Notice> value);
+    // Also writes the preference when the value changes.
+    void setLastProfile(std::optional<QString> value);
+    void setPolicy(std::optional<PolicyInfo> value);
+    void setLastBytes(std::optional<ByteSample> value);
+    const std::optional<ByteSample>& lastBytes() const { return m_lastBytes; }
+
+    // A selection change made by the model itself: the usual rules, but no reconnect.
+    void selectQuietly(std::optional<QString> value);
+
+    // One rate sample per connected poll step; resetRates whenever the tunnel is not connected.
+    void updateRates(const Status& s);
+    void resetRates();
+
+    QDateTime now() const;
+    Core& core() const { return m_core; }
+
+    // Lets a task run on to its end without anyone awaiting it.
+    static void detach(QCoro::Task<> task);
+
+private:
+    template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
+    void restoreSelection();
+
+    Core& m_core;
+    Clock m_clock;
+
+    Status m_status;
+    QList<Profile> m_profiles;
+    std::optional<QString> m_selected;
+    VpnStatus m_vpn = VpnStatus::invalid;
+    bool m_vpnKnown = false;
+    bool m_ready = false;
+    bool m_busy = false;
+    std::optional<QString> m_message;
+    bool m_updateBlocked = false;
+    bool m_updateLater = false;
+    ProbeMap m_probe;
+    bool m_probing = false;
+    double m_upRate = 0;
+    double m_downRate = 0;
+    QList<double> m_downHistory;
+    Settings m_settings;
+    bool m_settingsLoaded = false;
+    QList<Notice> m_notices;
+    std::optional<ByteSample> m_lastBytes;
+    std::optional<QString> m_lastProfile;
+    std::optional<PolicyInfo> m_policy;
+
+    bool m_started = false;
+    bool m_quietSelect = false;
+    QDateTime m_noticesAt;
+    std::optional<QDateTime> m_codeFailAt;
+    qint64 m_settingsSeq = 0;
+};

@@ -1,0 +1,6 @@
+#include "appmodel.h"
+
+QCoro::Task<> AppModel::connect()
+{
+    co_return;
+}

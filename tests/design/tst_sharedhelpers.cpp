@@ -1,0 +1,161 @@
+#include "design/sharedhelpers.h"
+
+#include <QLocale>
+#include <QtTest>
+
+#include <ZXing/ReadBarcode.h>
+
+using OptText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptText)
+
+namespace {
+
+// ZXing wants a wider quiet zone than the one module the image carries.
+std::optional<QString> decodeQr(const QImage& code)
+{
+    QImage padded(code.width() + 80, code.height() + 80, QImage::Format_Grayscale8);
+    padded.fill(Qt::white);
+    for (int y = 0; y < code.height(); ++y)
+        std::copy_n(code.constScanLine(y), code.width(), padded.scanLine(y + 40) + 40);
+    const ZXing::ImageView view(padded.constBits(), padded.width(), padded.height(), ZXing::ImageFormat::Lum,
+                                int(padded.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return std::nullopt;
+    return QString::fromStdString(result.text());
+}
+
+bool dark(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 128;
+}
+
+} // namespace
+
+class TestSharedHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void isEnglishUI_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("english, united states") << QStringList{"en-US", "en"} << true;
+        QTest::newRow("plain english") << QStringList{"en"} << true;
+        QTest::newRow("russian") << QStringList{"ru-RU", "ru"} << false;
+        QTest::newRow("english second") << QStringList{"ru", "en"} << false;
+        QTest::newRow("upper case") << QStringList{"EN-US"} << false;
+        QTest::newRow("none") << QStringList{} << false;
+    }
+    void isEnglishUI()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(bool, english);
+        QCOMPARE(::isEnglishUI(languages), english);
+    }
+
+    void isEnglishUIFollowsLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(::isEnglishUI());
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(!::isEnglishUI());
+    }
+
+    void safeLink_data()
+    {
+        QTest::addColumn<OptText>("text");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << OptText("https://quib.example/notice?id=7#top") << true;
+        QTest::newRow("http") << OptText("http://quib.example/") << false;
+        QTest::newRow("upper-case scheme") << OptText("HTTPS://quib.example/") << false;
+        QTest::newRow("mixed-case scheme") << OptText("Https://quib.example/") << false;
+        QTest::newRow("mail") << OptText("mailto:help@quib.example") << false;
+        QTest::newRow("no scheme") << OptText("quib.example/path") << false;
+        QTest::newRow("custom scheme") << OptText("quib://open") << false;
+        QTest::newRow("file") << OptText("file:///etc/passwd") << false;
+        QTest::newRow("script") << OptText("javascript:alert(1)") << false;
+        QTest::newRow("https-like prefix") << OptText("https-evil://quib.example") << false;
+        QTest::newRow("leading space") << OptText(" https://quib.example/") << false;
+        QTest::newRow("space in host") << OptText("https://quib example/") << false;
+        QTest::newRow("empty") << OptText("") << false;
+        QTest::newRow("absent") << OptText() << false;
+    }
+    void safeLink()
+    {
+        QFETCH(OptText, text);
+        QFETCH(bool, allowed);
+        const auto url = ::safeLink(text);
+        QCOMPARE(url.has_value(), allowed);
+        if (allowed)
+            QCOMPARE(url->toString(), *text);
+    }
+
+    void legalURL_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("terms, english") << QLocale::English << "terms"
+                                        << "/terms/en";
+        QTest::newRow("privacy, english") << QLocale::English << "privacy"
+                                          << "/privacy/en";
+        QTest::newRow("terms, russian") << QLocale::Russian << "terms"
+                                        << "/terms";
+        QTest::newRow("privacy, russian") << QLocale::Russian << "privacy"
+                                          << "/privacy";
+    }
+    void legalURL()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, path);
+        QFETCH(QString, ending);
+        QLocale::setDefault(QLocale(language));
+        const QUrl url = ::legalURL(path);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QVERIFY2(url.toString().endsWith(ending), qPrintable(url.toString()));
+        QVERIFY(!url.toString().endsWith("/en/en"));
+    }
+
+    void qrCode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("empty") << "" << 10;
+        QTest::newRow("short") << "hello" << 8;
+        QTest::newRow("device link") << "https://quib.example/link?code=ABCD-1234" << 10;
+        QTest::newRow("cyrillic as utf-8") << "Привет, мир" << 8;
+    }
+    void qrCode()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, scale);
+        const QImage image = ::qrCode(text, scale);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), image.height());
+        QCOMPARE(image.width() % scale, 0);
+        const int modules = image.width() / scale;
+        QVERIFY((modules - 2 - 21) % 4 == 0); // versions grow by four modules
+        QCOMPARE(image.devicePixelRatio(), 1.0);
+
+        // The top-left finder: one module of quiet zone, then seven dark modules, then
+        // the light separator, each exactly scale pixels wide.
+        QVERIFY(!dark(image, scale - 1, scale));
+        QVERIFY(dark(image, scale, scale));
+        QVERIFY(dark(image, 8 * scale - 1, scale));
+        QVERIFY(!dark(image, 8 * scale, scale));
+
+        QCOMPARE(decodeQr(image), OptText(text));
+    }
+
+    void qrCodeRefusesBadScale() { QVERIFY(::qrCode("x", 0).isNull()); }
+};
+
+QTEST_GUILESS_MAIN(TestSharedHelpers)
+#include "tst_sharedhelpers.moc"
