@@ -195,6 +195,13 @@ protected:
     // Lets a task run on to its end without anyone awaiting it.
     static void detach(QCoro::Task<> task);
 
+    // Every user action of the model runs inside run(): busy while it runs, the message
+    // line cleared at its start and one user text in it when the body fails. The body is
+    // called only after that first step; pass a plain lambda that returns a member
+    // coroutine's task (never a capturing lambda coroutine).
+    using Body = std::function<QCoro::Task<>()>;
+    QCoro::Task<> run(Body body);
+
 private:
     template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
     void restoreSelection();
