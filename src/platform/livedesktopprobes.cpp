@@ -1,0 +1,121 @@
+#include "livedesktopprobes.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <unistd.h>
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+struct PowerService
+{
+    QString service, path, interface;
+};
+// The daemon's old and new names; whichever answers is used.
+const PowerService powerServices[] = {
+    {QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("/net/hadess/PowerProfiles"),
+     QStringLiteral("net.hadess.PowerProfiles")},
+    {QStringLiteral("org.freedesktop.UPower.PowerProfiles"), QStringLiteral("/org/freedesktop/UPower/PowerProfiles"),
+     QStringLiteral("org.freedesktop.UPower.PowerProfiles")},
+};
+
+quint64 readPhysicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return quint64(pages) * quint64(pageSize);
+}
+
+// The portal wraps values in one or two variant layers depending on its version.
+QVariant unwrap(QVariant v)
+{
+    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
+} // namespace
+
+LiveDesktopProbes::LiveDesktopProbes(QObject* parent) : DesktopProbes(parent)
+{
+    setPhysicalMemory(readPhysicalMemory());
+
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (session.isConnected()) {
+        session.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
+                        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        readSetting(appearanceGroup, QStringLiteral("color-scheme"));
+        readSetting(gnomeInterface, QStringLiteral("enable-animations"));
+    }
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (system.isConnected()) {
+        for (const PowerService& p : powerServices) {
+            system.connect(p.service, p.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                           SLOT(onPowerPropertiesChanged(QString, QVariantMap, QStringList)));
+            readPowerProfile(p.service, p.path, p.interface);
+        }
+    }
+}
+
+void LiveDesktopProbes::readSetting(const QString& group, const QString& key)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    call << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        if (!reply.isError())
+            applySetting(group, key, unwrap(reply.value().variant()));
+    });
+}
+
+void LiveDesktopProbes::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    applySetting(group, key, unwrap(value.variant()));
+}
+
+void LiveDesktopProbes::applySetting(const QString& group, const QString& key, const QVariant& value)
+{
+    if (group == appearanceGroup && key == QLatin1String("color-scheme")) {
+        // 1 = prefer dark, 2 = prefer light, 0 = no preference.
+        const uint scheme = value.toUInt();
+        setColorScheme(scheme == 1 ? std::optional<bool>(true)
+                                   : scheme == 2 ? std::optional<bool>(false) : std::nullopt);
+    } else if (group == gnomeInterface && key == QLatin1String("enable-animations")) {
+        setReduceMotion(!value.toBool());
+    }
+}
+
+void LiveDesktopProbes::readPowerProfile(const QString& service, const QString& path, const QString& interface)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    call << interface << QStringLiteral("ActiveProfile");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        if (!reply.isError())
+            setLowPowerMode(unwrap(reply.value().variant()).toString() == QLatin1String("power-saver"));
+    });
+}
+
+void LiveDesktopProbes::onPowerPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                 const QStringList&)
+{
+    if (!interface.endsWith(QLatin1String("PowerProfiles")))
+        return;
+    const auto it = changed.find(QStringLiteral("ActiveProfile"));
+    if (it != changed.end())
+        setLowPowerMode(unwrap(*it).toString() == QLatin1String("power-saver"));
+}
