@@ -39,7 +39,7 @@ double QuibBarButton::shownOpacity() const
 QSize QuibBarButton::sizeHint() const
 {
     const QSizeF s = label().measure(labelFont(), 1, 0.0);
-    return {int(std::ceil(std::max(m_look.minSide, s.width() + 2 * m_look.padX))),
+    return {int(std::ceil(std::max(m_look.minSide, s.width() + 2 * m_look.padX + 1))),
             int(std::ceil(std::max(m_look.minSide, s.height())))};
 }
 
@@ -55,6 +55,6 @@ void QuibBarButton::paintEvent(QPaintEvent*)
     p.setOpacity(shownOpacity());
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     quibGlassEffect(p, this, quibCapsule(r), {std::nullopt, true}, isEnabled() && underMouse());
-    label().paint(p, r.adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(), QuibTheme::shared().palette().text,
+    label().paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(), QuibTheme::shared().palette().text,
                   1);
 }

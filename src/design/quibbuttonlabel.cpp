@@ -11,8 +11,8 @@
 
 double QuibButtonLabel::glyphSize(const QFont& font) const
 {
-    // A fallback glyph is drawn at 0.83 of its size: this makes it match the text.
-    return QFontMetricsF(font).height() / 0.83 * 0.8;
+    // A fallback glyph is drawn at 0.83 of its size: this puts it at the text's line height.
+    return QFontMetricsF(font).height() / 0.83;
 }
 
 QStringList QuibButtonLabel::lines(const QFont& font, int maxLines, double maxWidth) const
@@ -24,7 +24,7 @@ QStringList QuibButtonLabel::lines(const QFont& font, int maxLines, double maxWi
         return {maxWidth > 0.0 ? fm.elidedText(text, Qt::ElideRight, maxWidth) : text};
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     QStringList out;
     layout.beginLayout();

@@ -16,7 +16,10 @@ QuibGlassButton::QuibGlassButton(const QString& text, bool prominent, QWidget* p
     setText(text);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The height follows the width: a long title wraps to a second line.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     QuibTheme::follow(this);
     m_press.setCallback([this] { update(); });
     connect(this, &QAbstractButton::pressed, this, [this] { m_press.animateTo(1.0, QuibMotion::press()); });
@@ -69,7 +72,7 @@ double QuibGlassButton::shownScale() const
 QSize QuibGlassButton::sizeHint() const
 {
     const QSizeF s = label().measure(labelFont(), 1, 0.0);
-    return {int(std::ceil(s.width() + 2 * m_look.padX)),
+    return {int(std::ceil(s.width() + 2 * m_look.padX + 1)),
             int(std::ceil(std::max(m_look.minHeight, s.height() + 2 * m_look.padY)))};
 }
 
@@ -116,6 +119,6 @@ void QuibGlassButton::paintEvent(QPaintEvent*)
     if (m_prominent)
         p.fillPath(capsule, m_tint.value_or(pal.emerald));
     const QColor textColor = m_prominent ? QColor(Qt::white) : pal.text;
-    label().paint(p, r.adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
+    label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
                   m_look.maxLines);
 }

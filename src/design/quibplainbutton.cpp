@@ -66,7 +66,7 @@ QSize QuibPlainButton::sizeHint() const
         return QAbstractButton::sizeHint().expandedTo(m_content->sizeHint());
     const QSizeF s = label().measure(font(), 1, 0.0);
     const QMarginsF m = labelPadding();
-    return {int(std::ceil(s.width() + m.left() + m.right())), int(std::ceil(s.height() + m.top() + m.bottom()))};
+    return {int(std::ceil(s.width() + m.left() + m.right() + 1)), int(std::ceil(s.height() + m.top() + m.bottom()))};
 }
 
 QSize QuibPlainButton::minimumSizeHint() const

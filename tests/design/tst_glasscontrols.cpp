@@ -240,6 +240,21 @@ private Q_SLOTS:
         QCOMPARE(counter.paints, after);
     }
 
+    void dayGlassHasHairline()
+    {
+        QuibTheme::shared().setPalette(QuibPalette::day());
+        QuibGlassSurface card(26);
+        card.resize(200, 100);
+        QImage day(card.size(), QImage::Format_ARGB32_Premultiplied);
+        day.fill(Qt::white);
+        card.render(&day, QPoint(), QRegion(), QWidget::RenderFlags());
+        // On white, the day glass stays white inside and shows a faint dark hairline on its straight edge.
+        const int inside = qGray(day.pixel(100, 50));
+        const int edge = qGray(day.pixel(100, 0));
+        QVERIFY2(inside >= 250, qPrintable(QString::number(inside)));
+        QVERIFY2(edge < inside - 5 && edge > 225, qPrintable(QString::number(edge)));
+    }
+
     void paletteChangeRepaintsControls()
     {
         QuibGlassButton b(QStringLiteral("Кнопка"));
