@@ -2,7 +2,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
@@ -53,7 +55,7 @@ LiveDesktopProbes::LiveDesktopProbes(QObject* parent) : DesktopProbes(parent)
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
         session.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
-                        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                        SLOT(onSettingChanged(QDBusMessage)));
         readSetting(appearanceGroup, QStringLiteral("color-scheme"));
         readSetting(gnomeInterface, QStringLiteral("enable-animations"));
     }
@@ -61,7 +63,7 @@ LiveDesktopProbes::LiveDesktopProbes(QObject* parent) : DesktopProbes(parent)
     if (system.isConnected()) {
         for (const PowerService& p : powerServices) {
             system.connect(p.service, p.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                           SLOT(onPowerPropertiesChanged(QString, QVariantMap, QStringList)));
+                           SLOT(onPowerPropertiesChanged(QDBusMessage)));
             readPowerProfile(p.service, p.path, p.interface);
         }
     }
@@ -80,9 +82,11 @@ void LiveDesktopProbes::readSetting(const QString& group, const QString& key)
     });
 }
 
-void LiveDesktopProbes::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void LiveDesktopProbes::onSettingChanged(const QDBusMessage& message)
 {
-    applySetting(group, key, unwrap(value.variant()));
+    const QVariantList args = message.arguments();
+    if (args.size() == 3)
+        applySetting(args[0].toString(), args[1].toString(), unwrap(args[2]));
 }
 
 void LiveDesktopProbes::applySetting(const QString& group, const QString& key, const QVariant& value)
@@ -110,11 +114,12 @@ void LiveDesktopProbes::readPowerProfile(const QString& service, const QString& 
     });
 }
 
-void LiveDesktopProbes::onPowerPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                                 const QStringList&)
+void LiveDesktopProbes::onPowerPropertiesChanged(const QDBusMessage& message)
 {
-    if (!interface.endsWith(QLatin1String("PowerProfiles")))
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || !args[0].toString().endsWith(QLatin1String("PowerProfiles")))
         return;
+    const QVariantMap changed = qdbus_cast<QVariantMap>(args[1]);
     const auto it = changed.find(QStringLiteral("ActiveProfile"));
     if (it != changed.end())
         setLowPowerMode(unwrap(*it).toString() == QLatin1String("power-saver"));

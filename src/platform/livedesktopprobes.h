@@ -7,8 +7,7 @@
 
 #include "platform/desktopprobes.h"
 
-#include <QDBusVariant>
-#include <QVariantMap>
+#include <QDBusMessage>
 
 class LiveDesktopProbes : public DesktopProbes
 {
@@ -17,8 +16,8 @@ public:
     explicit LiveDesktopProbes(QObject* parent = nullptr);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-    void onPowerPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onSettingChanged(const QDBusMessage& message);
+    void onPowerPropertiesChanged(const QDBusMessage& message);
 
 private:
     void readSetting(const QString& group, const QString& key);
