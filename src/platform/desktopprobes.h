@@ -23,6 +23,8 @@ public:
     // True when the desktop asks for a dark look; without an explicit wish the
     // lightness of the application palette decides.
     bool prefersDark() const;
+    // Whether the desktop stated a wish (else prefersDark() reads the palette).
+    bool hasColorScheme() const { return m_dark.has_value(); }
     bool reduceMotion() const { return m_reduceMotion; }
     bool lowPowerMode() const { return m_lowPower; }
     quint64 physicalMemory() const { return m_memory; }

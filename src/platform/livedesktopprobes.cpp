@@ -2,11 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QEvent>
 
 #include <unistd.h>
 
@@ -51,6 +53,9 @@ QVariant unwrap(QVariant v)
 LiveDesktopProbes::LiveDesktopProbes(QObject* parent) : DesktopProbes(parent)
 {
     setPhysicalMemory(readPhysicalMemory());
+    // Without a stated wish the application palette decides; follow its changes.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
@@ -67,6 +72,14 @@ LiveDesktopProbes::LiveDesktopProbes(QObject* parent) : DesktopProbes(parent)
             readPowerProfile(p.service, p.path, p.interface);
         }
     }
+}
+
+bool LiveDesktopProbes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
+        !hasColorScheme())
+        Q_EMIT appearanceChanged();
+    return DesktopProbes::eventFilter(watched, event);
 }
 
 void LiveDesktopProbes::readSetting(const QString& group, const QString& key)

@@ -15,6 +15,9 @@ class LiveDesktopProbes : public DesktopProbes
 public:
     explicit LiveDesktopProbes(QObject* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private Q_SLOTS:
     void onSettingChanged(const QDBusMessage& message);
     void onPowerPropertiesChanged(const QDBusMessage& message);
