@@ -1,0 +1,236 @@
+#include "quibglyph.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+struct Look
+{
+    static constexpr double fallbackScale = 0.83;
+};
+
+const QHash<QString, QString>& ownImages()
+{
+    static const QHash<QString, QString> table = {
+        {"power", "power"},
+        {"antenna.radiowaves.left.and.right", "antenna"},
+        {"server.rack", "server"},
+        {"laptopcomputer.and.iphone", "laptop"},
+        {"laptopcomputer", "laptop"},
+        {"gift.fill", "crown"},
+        {"wifi.router.fill", "wifi"},
+        {"shield.lefthalf.filled", "shield"},
+        {"shield.checkered", "shield"},
+        {"lock.shield.fill", "lock"},
+        {"safari.fill", "globe"},
+        {"number.square.fill", "hash"},
+        {"number", "hash"},
+        {"gamecontroller.fill", "gamepad"},
+        {"exclamationmark.bubble.fill", "warning"},
+        {"checklist", "list"},
+        {"bolt.badge.automatic.fill", "bolt"},
+        {"bolt.fill", "bolt"},
+        {"arrow.triangle.merge", "merge"},
+        {"arrow.triangle.branch", "split"},
+        {"scissors", "scissors"},
+        {"eye.fill", "eye"},
+        {"hare.fill", "gauge"},
+        {"tag.fill", "info"},
+        {"cpu.fill", "settings"},
+        {"qrcode.viewfinder", "apps"},
+        {"link", "copy"},
+        {"arrow.left.arrow.right", "layers"},
+        {"person.2.fill", "crown"},
+        {"tv", "tv"},
+        {"trash", "trash"},
+        {"bell", "bell"},
+        {"bell.fill", "bell"},
+        {"clock", "clock"},
+        {"globe", "globe"},
+        {"xmark", "close"},
+        {"rectangle.portrait.and.arrow.right", "logout"},
+    };
+    return table;
+}
+
+// Every other symbol name the screens use, drawn from the Material Icons font.
+const QHash<QString, QString>& ligatures()
+{
+    static const QHash<QString, QString> table = {
+        {"app.badge.fill", "app_registration"},
+        {"app.fill", "web_asset"},
+        {"arrow.clockwise", "refresh"},
+        {"arrow.counterclockwise", "replay"},
+        {"arrow.down", "arrow_downward"},
+        {"arrow.down.circle", "arrow_circle_down"},
+        {"arrow.down.to.line", "vertical_align_bottom"},
+        {"arrow.up", "arrow_upward"},
+        {"arrow.up.right", "north_east"},
+        {"atom", "science"},
+        {"bell.slash", "notifications_off"},
+        {"bubble.left.and.bubble.right.fill", "forum"},
+        {"bubble.left.and.text.bubble.right", "forum"},
+        {"bubble.left.and.text.bubble.right.fill", "forum"},
+        {"calendar", "calendar_today"},
+        {"camera.viewfinder", "qr_code_scanner"},
+        {"chart.bar.fill", "bar_chart"},
+        {"chart.line.uptrend.xyaxis", "show_chart"},
+        {"checkmark", "check"},
+        {"checkmark.circle", "check_circle_outline"},
+        {"checkmark.circle.fill", "check_circle"},
+        {"checkmark.seal.fill", "verified"},
+        {"checkmark.shield", "verified_user"},
+        {"checkmark.shield.fill", "verified_user"},
+        {"chevron.down", "expand_more"},
+        {"chevron.left", "chevron_left"},
+        {"chevron.left.2", "keyboard_double_arrow_left"},
+        {"chevron.left.forwardslash.chevron.right", "code"},
+        {"chevron.right", "chevron_right"},
+        {"chevron.right.2", "keyboard_double_arrow_right"},
+        {"chevron.up.chevron.down", "unfold_more"},
+        {"circle.lefthalf.filled", "contrast"},
+        {"creditcard.fill", "credit_card"},
+        {"crown.fill", "workspace_premium"},
+        {"desktopcomputer", "desktop_windows"},
+        {"doc.on.clipboard", "content_paste"},
+        {"doc.on.doc", "content_copy"},
+        {"doc.text.fill", "description"},
+        {"doc.text.magnifyingglass", "find_in_page"},
+        {"envelope.badge.fill", "mark_email_unread"},
+        {"envelope.fill", "email"},
+        {"exclamationmark.circle.fill", "error"},
+        {"exclamationmark.shield.fill", "gpp_bad"},
+        {"exclamationmark.triangle", "warning_amber"},
+        {"exclamationmark.triangle.fill", "warning"},
+        {"eye", "visibility"},
+        {"eye.slash", "visibility_off"},
+        {"eye.slash.fill", "visibility_off"},
+        {"folder", "folder"},
+        {"gamecontroller", "sports_esports"},
+        {"gauge.with.dots.needle.33percent", "speed"},
+        {"gauge.with.dots.needle.67percent", "speed"},
+        {"gearshape.fill", "settings"},
+        {"globe.europe.africa.fill", "public"},
+        {"hand.raised.fill", "pan_tool"},
+        {"hand.tap.fill", "touch_app"},
+        {"info.circle", "info_outline"},
+        {"iphone", "phone_iphone"},
+        {"key.fill", "vpn_key"},
+        {"ladybug.fill", "bug_report"},
+        {"list.bullet", "format_list_bulleted"},
+        {"lock.fill", "lock"},
+        {"lock.open.fill", "lock_open"},
+        {"lock.trianglebadge.exclamationmark", "no_encryption"},
+        {"megaphone.fill", "campaign"},
+        {"message.fill", "chat"},
+        {"network", "lan"},
+        {"paintbrush.fill", "brush"},
+        {"paperplane.fill", "send"},
+        {"person.badge.plus", "person_add"},
+        {"person.crop.circle.fill", "account_circle"},
+        {"person.fill", "person"},
+        {"person.fill.questionmark", "person_search"},
+        {"play.rectangle.fill", "ondemand_video"},
+        {"plus", "add"},
+        {"point.3.connected.trianglepath.dotted", "hub"},
+        {"point.3.filled.connected.trianglepath.dotted", "hub"},
+        {"questionmark.circle.fill", "help"},
+        {"slider.horizontal.3", "tune"},
+        {"smartphone", "smartphone"},
+        {"square.and.arrow.down", "file_download"},
+        {"square.and.arrow.up", "ios_share"},
+        {"square.grid.2x2.fill", "grid_view"},
+        {"stethoscope", "medical_services"},
+        {"suit.club.fill", "casino"},
+        {"wand.and.stars", "auto_fix_high"},
+        {"waveform.path.ecg", "monitor_heart"},
+        {"xmark.circle.fill", "cancel"},
+    };
+    return table;
+}
+
+// The own image rendered at a pixel size and recoloured: the SVGs are drawn in
+// black and take the caller's colour through their alpha.
+QPixmap ownImage(const QString& suffix, int pixels, const QColor& color)
+{
+    const QString key = QStringLiteral("quibglyph:%1:%2:%3").arg(suffix).arg(pixels).arg(color.rgba(), 0, 16);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QSvgRenderer svg(QuibGlyph::imagePath(suffix));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(0, 0, pixels, pixels));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), color);
+    }
+    cached = QPixmap::fromImage(img);
+    QPixmapCache::insert(key, cached);
+    return cached;
+}
+} // namespace
+
+std::optional<QString> QuibGlyph::imageSuffix(const QString& name)
+{
+    const auto it = ownImages().constFind(name);
+    if (it == ownImages().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString QuibGlyph::ligature(const QString& name)
+{
+    return ligatures().value(name);
+}
+
+QString QuibGlyph::imagePath(const QString& suffix)
+{
+    return QStringLiteral(":/glyphs/quib-%1.svg").arg(suffix);
+}
+
+QFont QuibGlyph::fallbackFont() const
+{
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPointSizeF(m_size * Look::fallbackScale * 0.75); // logical pixels → points at 96 dpi
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSizeF QuibGlyph::naturalSize() const
+{
+    if (hasOwnImage())
+        return {m_size, m_size};
+    const QFontMetricsF fm(fallbackFont());
+    return {fm.horizontalAdvance(ligature(m_name)), fm.height()};
+}
+
+void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color) const
+{
+    if (const auto suffix = imageSuffix(m_name)) {
+        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const int pixels = std::max(1, int(std::ceil(m_size * dpr)));
+        QPixmap px = ownImage(*suffix, pixels, color);
+        const QRectF target(rect.center().x() - m_size / 2.0, rect.center().y() - m_size / 2.0, m_size, m_size);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, px, QRectF(px.rect()));
+        painter.restore();
+        return;
+    }
+    const QString text = ligature(m_name);
+    if (text.isEmpty())
+        return; // an unknown name draws nothing, as an unknown system symbol would
+    painter.save();
+    painter.setFont(fallbackFont());
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The picture behind glass. A screen that draws a static backdrop registers it on
+// the widget that shows it; glass surfaces inside that widget paint the part of a
+// blurred copy that lies under their shape. The blurred copy is made once per
+// (key, size) and kept, so painting glass never grabs or blurs anything per frame.
+
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+class GlassBackdrop
+{
+public:
+    // image covers host->rect(); key names what it shows (palette, accent...), so a
+    // backdrop seen before is not blurred again.
+    static void set(QWidget* host, const QImage& image, const QString& key);
+    static void clear(QWidget* host);
+
+    // The blurred backdrop under `widget` and the rectangle of it (in the pixmap's
+    // pixels) that lies under widget->rect(); a null pixmap when no host is found.
+    struct Slice
+    {
+        QPixmap pixmap;
+        QRectF source;
+    };
+    static Slice under(const QWidget* widget);
+
+    // How many blurred copies have been made so far.
+    static quint64 blurCount();
+};

@@ -1,0 +1,272 @@
+// Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
+
+#include "design/quibbackbutton.h"
+#include "design/quibbarbutton.h"
+#include "design/quibframeclock.h"
+#include "design/quibglassbutton.h"
+#include "design/quibglasssurface.h"
+#include "design/quibplainbutton.h"
+#include "design/quibtheme.h"
+#include "platform/glassbackdrop.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+QImage gradient(QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, Qt::darkGreen);
+    g.setColorAt(1, Qt::black);
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+// Counts paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+class TestGlassControls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibFrameClock::shared().setManual(true);
+        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
+    }
+    void cleanup() { QuibFrameClock::shared().setManual(false); }
+
+    void glassButtonPressAndDisabled()
+    {
+        QuibGlassButton b(QStringLiteral("Подключить"), true);
+        b.resize(b.sizeHint());
+        QCOMPARE(b.shownOpacity(), 1.0);
+        QCOMPARE(b.shownScale(), 1.0);
+        QVERIFY(b.height() >= 44);
+
+        QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+        for (int i = 0; i < 60; ++i)
+            QuibFrameClock::shared().advance(1.0 / 60.0);
+        QVERIFY(std::abs(b.shownOpacity() - 0.8) < 1e-3);
+        QVERIFY(std::abs(b.shownScale() - 0.97) < 1e-3);
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
+        for (int i = 0; i < 60; ++i)
+            QuibFrameClock::shared().advance(1.0 / 60.0);
+        QCOMPARE(b.shownOpacity(), 1.0);
+        QCOMPARE(b.shownScale(), 1.0);
+
+        // Disabled: 0.45, and a click neither dims further nor shrinks it.
+        b.setEnabled(false);
+        QSignalSpy clicked(&b, &QAbstractButton::clicked);
+        QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+        for (int i = 0; i < 30; ++i)
+            QuibFrameClock::shared().advance(1.0 / 60.0);
+        QCOMPARE(b.shownOpacity(), 0.45);
+        QCOMPARE(b.shownScale(), 1.0);
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void glassButtonWrapsToTwoLines()
+    {
+        QuibGlassButton b(QStringLiteral("Очень длинная надпись на кнопке, которая никак не помещается в одну строку "
+                                         "и даже в две строки тоже не влезает целиком"));
+        const int oneLine = b.heightForWidth(2000);
+        const int narrow = b.heightForWidth(200);
+        QCOMPARE(oneLine, 44);
+        QVERIFY(narrow > oneLine);
+        // Cut after the second line: a narrower button grows no taller.
+        QCOMPARE(b.heightForWidth(120), narrow);
+    }
+
+    void barButtonOpacities()
+    {
+        QuibBarButton b(QStringLiteral("Готово"));
+        b.resize(b.sizeHint());
+        QVERIFY(b.height() >= 36 && b.width() >= 36);
+        QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+        QCOMPARE(b.shownOpacity(), 0.75); // no animation
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
+        QCOMPARE(b.shownOpacity(), 1.0);
+        b.setEnabled(false);
+        QCOMPARE(b.shownOpacity(), 0.45);
+        // A long title stays on one line.
+        QuibBarButton longer(QStringLiteral("Очень длинная надпись панели инструментов"));
+        QCOMPARE(longer.sizeHint().height(), b.sizeHint().height());
+    }
+
+    void plainButtonRingOnlyWithKeyboardFocus()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QuibPlainButton(QStringLiteral("Первая"));
+        auto* plain = new QuibPlainButton(QStringLiteral("Вторая"));
+        layout->addWidget(first);
+        layout->addWidget(plain);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // A mouse press gives no focus ring, only the 0.7 fade.
+        QTest::mousePress(plain, Qt::LeftButton, {}, plain->rect().center());
+        QCOMPARE(plain->shownOpacity(), 0.7);
+        QVERIFY(!plain->focusRingShown());
+        QTest::mouseRelease(plain, Qt::LeftButton, {}, plain->rect().center());
+        QCOMPARE(plain->shownOpacity(), 1.0);
+
+        // Tabbing draws the ring on the button reached, and only there.
+        first->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!first->focusRingShown());
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(plain->hasFocus());
+        QVERIFY(plain->focusRingShown());
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QVERIFY(first->hasFocus());
+        QVERIFY(first->focusRingShown());
+        QVERIFY(!plain->focusRingShown());
+        QTest::keyClick(&window, Qt::Key_Tab);
+        plain->setFocusRingEnabled(false);
+        QVERIFY(!plain->focusRingShown());
+    }
+
+    void plainButtonContentIsOneHitArea()
+    {
+        QuibPlainButton b;
+        auto* row = new QLabel(QStringLiteral("Строка настроек"));
+        b.setContent(row);
+        b.resize(300, 44);
+        QSignalSpy clicked(&b, &QAbstractButton::clicked);
+        QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void backButtonAndEscapeDismiss()
+    {
+        QWidget screen;
+        auto* layout = new QVBoxLayout(&screen);
+        auto* field = new QLabel(QStringLiteral("Экран"));
+        field->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(field);
+        int dismissed = 0;
+        QuibBackBar* bar = quibBack(&screen, [&] { ++dismissed; });
+        QCOMPARE(layout->itemAt(0)->widget(), bar);
+        QCOMPARE(bar->button()->text(), QStringLiteral("Назад"));
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        field->setFocus();
+
+        QTest::mouseClick(bar->button(), Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(dismissed, 2);
+    }
+
+    void glassNeverBlursPerPaint()
+    {
+        QWidget host;
+        host.resize(440, 600);
+        auto* card = new QuibGlassSurface(26, {}, &host);
+        card->setGeometry(20, 100, 400, 160);
+        const quint64 before = GlassBackdrop::blurCount();
+        GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("brand/green"));
+        QCOMPARE(GlassBackdrop::blurCount(), before + 1);
+
+        PaintCounter counter;
+        card->installEventFilter(&counter);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int i = 0; i < 5; ++i)
+            card->repaint();
+        QVERIFY(counter.paints >= 5);
+        QCOMPARE(GlassBackdrop::blurCount(), before + 1);
+
+        // The slice under the card is the card's share of the blurred backdrop.
+        const GlassBackdrop::Slice s = GlassBackdrop::under(card);
+        QVERIFY(!s.pixmap.isNull());
+        const double sx = double(s.pixmap.width()) / host.width();
+        QVERIFY(std::abs(s.source.x() - 20 * sx) < 1e-9);
+        QVERIFY(std::abs(s.source.width() - 400 * sx) < 1e-9);
+
+        // Going back to a backdrop seen before reuses its blurred copy.
+        GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("day/green"));
+        GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("brand/green"));
+        QCOMPARE(GlassBackdrop::blurCount(), before + 2);
+    }
+
+    void idleWindowDoesNotRepaint()
+    {
+        QuibFrameClock::shared().setManual(false);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QuibGlassButton(QStringLiteral("Кнопка"), true);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        PaintCounter counter;
+        button->installEventFilter(&counter);
+        const quint64 ticks = QuibFrameClock::shared().tickCount();
+        QTest::qWait(300);
+        QCOMPARE(counter.paints, 0);
+        QCOMPARE(QuibFrameClock::shared().tickCount(), ticks);
+
+        // A press animates, then everything goes quiet again.
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        QTRY_VERIFY(!QuibFrameClock::shared().running());
+        QVERIFY(counter.paints > 1);
+        const int after = counter.paints;
+        QTest::qWait(200);
+        QCOMPARE(counter.paints, after);
+    }
+
+    void dayGlassHasHairline()
+    {
+        QuibTheme::shared().setPalette(QuibPalette::day());
+        QuibGlassSurface card(26);
+        card.resize(200, 100);
+        QImage day(card.size(), QImage::Format_ARGB32_Premultiplied);
+        day.fill(Qt::white);
+        card.render(&day, QPoint(), QRegion(), QWidget::RenderFlags());
+        // On white, the day glass stays white inside and shows a faint dark hairline on its straight edge.
+        const int inside = qGray(day.pixel(100, 50));
+        const int edge = qGray(day.pixel(100, 0));
+        QVERIFY2(inside >= 250, qPrintable(QString::number(inside)));
+        QVERIFY2(edge < inside - 5 && edge > 225, qPrintable(QString::number(edge)));
+    }
+
+    void paletteChangeRepaintsControls()
+    {
+        QuibGlassButton b(QStringLiteral("Кнопка"));
+        b.resize(b.sizeHint());
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        PaintCounter counter;
+        b.installEventFilter(&counter);
+        QuibTheme::shared().setPalette(QuibPalette::day());
+        QTRY_VERIFY(counter.paints > 0);
+    }
+};
+
+QTEST_MAIN(TestGlassControls)
+#include "tst_glasscontrols.moc"

@@ -1,0 +1,147 @@
+// Glyph names: our own images, the icon-font fallback and the names the screens use.
+
+#include "design/quibglyph.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+// Every symbol name the screens ask for.
+const QStringList screenSymbols = {
+    "antenna.radiowaves.left.and.right", "app.badge.fill", "app.fill", "arrow.clockwise", "arrow.counterclockwise",
+    "arrow.down", "arrow.down.circle", "arrow.down.to.line", "arrow.left.arrow.right", "arrow.triangle.branch",
+    "arrow.triangle.merge", "arrow.up", "arrow.up.right", "atom", "bell", "bell.fill", "bell.slash",
+    "bolt.badge.automatic.fill", "bolt.fill", "bubble.left.and.bubble.right.fill",
+    "bubble.left.and.text.bubble.right", "bubble.left.and.text.bubble.right.fill", "calendar", "camera.viewfinder",
+    "chart.bar.fill", "chart.line.uptrend.xyaxis", "checklist", "checkmark", "checkmark.circle",
+    "checkmark.circle.fill", "checkmark.seal.fill", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
+    "chevron.left", "chevron.left.2", "chevron.left.forwardslash.chevron.right", "chevron.right", "chevron.right.2",
+    "chevron.up.chevron.down", "circle.lefthalf.filled", "clock", "cpu.fill", "creditcard.fill", "crown.fill",
+    "desktopcomputer", "doc.on.clipboard", "doc.on.doc", "doc.text.fill", "doc.text.magnifyingglass",
+    "envelope.badge.fill", "envelope.fill", "exclamationmark.bubble.fill", "exclamationmark.circle.fill",
+    "exclamationmark.shield.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill", "eye", "eye.fill",
+    "eye.slash", "eye.slash.fill", "folder", "gamecontroller", "gamecontroller.fill",
+    "gauge.with.dots.needle.33percent", "gauge.with.dots.needle.67percent", "gearshape.fill", "gift.fill", "globe",
+    "globe.europe.africa.fill", "hand.raised.fill", "hand.tap.fill", "hare.fill", "info.circle", "iphone",
+    "key.fill", "ladybug.fill", "laptopcomputer", "laptopcomputer.and.iphone", "link", "list.bullet", "lock.fill",
+    "lock.open.fill", "lock.shield.fill", "lock.trianglebadge.exclamationmark", "megaphone.fill", "message.fill",
+    "network", "number", "number.square.fill", "paintbrush.fill", "paperplane.fill", "person.2.fill",
+    "person.badge.plus", "person.crop.circle.fill", "person.fill", "person.fill.questionmark",
+    "play.rectangle.fill", "plus", "point.3.connected.trianglepath.dotted",
+    "point.3.filled.connected.trianglepath.dotted", "power", "qrcode.viewfinder", "questionmark.circle.fill",
+    "rectangle.portrait.and.arrow.right", "safari.fill", "scissors", "server.rack", "shield.checkered",
+    "shield.lefthalf.filled", "slider.horizontal.3", "smartphone", "square.and.arrow.down", "square.and.arrow.up",
+    "square.grid.2x2.fill", "stethoscope", "suit.club.fill", "tag.fill", "trash", "tv", "wand.and.stars",
+    "waveform.path.ecg", "wifi.router.fill", "xmark", "xmark.circle.fill"};
+
+// The icon font turns a known ligature name into exactly one glyph.
+bool isOneGlyph(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    return runs.size() == 1 && runs.first().glyphIndexes().size() == 1;
+}
+
+int inkedPixels(const QuibGlyph& glyph)
+{
+    QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        glyph.paint(p, QRectF(0, 0, 48, 48), Qt::black);
+    }
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) > 64;
+    return n;
+}
+} // namespace
+
+class TestGlyph : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sharedImages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("bolt.fill") << "bolt.fill" << "bolt";
+        QTest::newRow("bolt.badge") << "bolt.badge.automatic.fill" << "bolt";
+        QTest::newRow("gift") << "gift.fill" << "crown";
+        QTest::newRow("people") << "person.2.fill" << "crown";
+        QTest::newRow("link") << "link" << "copy";
+        QTest::newRow("xmark") << "xmark" << "close";
+        QTest::newRow("number") << "number" << "hash";
+    }
+    void sharedImages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, suffix);
+        QCOMPARE(QuibGlyph::imageSuffix(name), std::optional<QString>(suffix));
+        const QuibGlyph g(name, 20);
+        QCOMPARE(g.naturalSize(), QSizeF(20, 20));
+    }
+
+    void namesAreCaseSensitive()
+    {
+        QVERIFY(QuibGlyph::imageSuffix(QStringLiteral("bolt.fill")));
+        QVERIFY(!QuibGlyph::imageSuffix(QStringLiteral("Bolt.fill")));
+        QVERIFY(!QuibGlyph::imageSuffix(QStringLiteral("POWER")));
+    }
+
+    void thirtyImagesExistAndDraw()
+    {
+        const QStringList suffixes = {"power", "antenna", "server", "laptop",  "crown", "wifi",   "shield", "lock",
+                                      "globe", "hash",    "gamepad", "warning", "list", "bolt",   "merge",  "split",
+                                      "scissors", "eye",  "gauge", "info",    "settings", "apps", "copy", "layers",
+                                      "tv",    "trash",   "bell",   "clock",   "close", "logout"};
+        QCOMPARE(QSet<QString>(suffixes.begin(), suffixes.end()).size(), 30);
+        for (const QString& s : suffixes)
+            QVERIFY2(QFile::exists(QuibGlyph::imagePath(s)), qPrintable(s));
+    }
+
+    void fallbackUsesPointEightyThreeOfTheSize()
+    {
+        const QuibGlyph g(QStringLiteral("chevron.right"), 20);
+        QVERIFY(!g.hasOwnImage());
+        QCOMPARE(g.fallbackFont().family(), QStringLiteral("Material Icons"));
+        // 16.6 logical pixels, i.e. 12.45 pt at the reference 96 dpi.
+        QVERIFY(std::abs(g.fallbackFont().pointSizeF() - 16.6 * 0.75) < 1e-9);
+        QCOMPARE(g.fallbackFont().weight(), QFont::DemiBold);
+    }
+
+    void everyScreenSymbolDraws()
+    {
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));
+        const QFont iconFont = QuibGlyph(QString(), 24).fallbackFont();
+        QVERIFY(!isOneGlyph(QStringLiteral("not_an_icon_name"), iconFont));
+        for (const QString& name : screenSymbols) {
+            const QuibGlyph g(name, 24);
+            if (!g.hasOwnImage()) {
+                const QString lig = QuibGlyph::ligature(name);
+                QVERIFY2(!lig.isEmpty(), qPrintable(name));
+                QVERIFY2(isOneGlyph(lig, iconFont), qPrintable(name + " -> " + lig));
+            }
+            QVERIFY2(inkedPixels(g) > 20, qPrintable(name));
+        }
+    }
+
+    void unknownNameDrawsNothing()
+    {
+        QCOMPARE(inkedPixels(QuibGlyph(QStringLiteral("no.such.symbol"), 24)), 0);
+    }
+};
+
+QTEST_MAIN(TestGlyph)
+#include "tst_glyph.moc"

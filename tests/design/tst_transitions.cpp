@@ -1,0 +1,187 @@
+// Transition vocabulary, the appear/swap hosts and the shake.
+
+#include "design/litegraphics.h"
+#include "design/quibframeclock.h"
+#include "design/quibshake.h"
+#include "design/quibswap.h"
+#include "design/quibtransition.h"
+#include "design/quibtransitionlayer.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+double seconds(const std::optional<QuibTiming>& t)
+{
+    return t && t->asCurve() ? t->asCurve()->seconds : -1.0;
+}
+
+void runClock()
+{
+    for (int i = 0; i < 120 && QuibFrameClock::shared().activeCount() > 0; ++i)
+        QuibFrameClock::shared().advance(1.0 / 60.0);
+}
+} // namespace
+
+class TestTransitions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QuibFrameClock::shared().setManual(true); }
+    void cleanup()
+    {
+        runClock();
+        QuibFrameClock::shared().setManual(false);
+        LiteGraphics::shared().setValue(false);
+    }
+
+    void vocabulary_data()
+    {
+        QTest::addColumn<QuibTransition>("t");
+        QTest::addColumn<double>("scaleIn");
+        QTest::addColumn<double>("riseIn");
+        QTest::addColumn<double>("riseOut");
+        QTest::addColumn<double>("secondsIn");
+        QTest::addColumn<double>("secondsOut");
+        QTest::newRow("dialog") << QuibTransition::dialog(false) << 0.95 << 0.0 << 0.0 << 0.22 << 0.14;
+        QTest::newRow("enter/exit") << QuibTransition::enterExit(false, false) << 1.0 << 1.0 / 3.0 << 0.25 << 0.22
+                                    << 0.14;
+        QTest::newRow("enter/exit scaled") << QuibTransition::enterExit(false, true) << 0.95 << 1.0 / 3.0 << 0.25
+                                           << 0.22 << 0.14;
+        QTest::newRow("swap") << QuibTransition::swap(false) << 1.0 << 0.25 << -0.25 << 0.2 << 0.12;
+    }
+    void vocabulary()
+    {
+        QFETCH(QuibTransition, t);
+        QFETCH(double, scaleIn);
+        QFETCH(double, riseIn);
+        QFETCH(double, riseOut);
+        QFETCH(double, secondsIn);
+        QFETCH(double, secondsOut);
+        QCOMPARE(t.insertedFrom.scale, scaleIn);
+        QCOMPARE(t.removedTo.scale, scaleIn);
+        QCOMPARE(t.insertedFrom.blur, 6.0);
+        QCOMPARE(t.insertedFrom.opacity, 0.0);
+        QCOMPARE(t.insertedFrom.rise, riseIn);
+        QCOMPARE(t.removedTo.rise, riseOut);
+        QCOMPARE(seconds(t.insertion), secondsIn);
+        QCOMPARE(seconds(t.removal), secondsOut);
+    }
+
+    void reducedIsPlainFade()
+    {
+        for (const QuibTransition& t : {QuibTransition::dialog(true), QuibTransition::enterExit(true, true),
+                                        QuibTransition::swap(true)}) {
+            const QuibLift fade{1.0, 0.0, 0.0, 0.0};
+            QCOMPARE(t.insertedFrom, fade);
+            QCOMPARE(t.removedTo, fade);
+            QVERIFY(!t.insertion && !t.removal);
+        }
+        // Appear keeps its 0.22 s fade with reduced graphics, without scale or blur.
+        const QuibTransition lite = QuibTransition::appear(true);
+        QCOMPARE(lite.insertedFrom, (QuibLift{1.0, 0.0, 0.0, 0.0}));
+        QCOMPARE(seconds(lite.insertion), 0.22);
+        QCOMPARE(QuibTransition::appear(false).insertedFrom, (QuibLift{0.95, 6.0, 0.0, 0.0}));
+    }
+
+    void layerRunsBothWays()
+    {
+        auto* content = new QLabel(QStringLiteral("Блок"));
+        QuibTransitionLayer layer(content);
+        layer.resize(200, 60);
+        layer.show();
+        QVERIFY(content->isVisible());
+        layer.setShown(false, QuibTransition::enterExit(false, true));
+        QVERIFY(!content->isVisible()); // a snapshot moves instead
+        QuibFrameClock::shared().advance(0.05);
+        const QuibLift mid = layer.currentLift();
+        QVERIFY(mid.opacity > 0.0 && mid.opacity < 1.0);
+        QVERIFY(mid.rise > 0.0 && mid.rise < 0.25);
+        QVERIFY(mid.scale < 1.0 && mid.scale > 0.95);
+        runClock();
+        QVERIFY(!layer.animating());
+        QVERIFY(!content->isVisible());
+        layer.setShown(true, QuibTransition::enterExit(false, true));
+        runClock();
+        QVERIFY(content->isVisible());
+        QCOMPARE(layer.currentLift(), QuibLift::identity());
+    }
+
+    void appearFadesInOnFirstShow_data()
+    {
+        QTest::addColumn<bool>("lite");
+        QTest::newRow("normal") << false;
+        QTest::newRow("reduced") << true;
+    }
+    void appearFadesInOnFirstShow()
+    {
+        QFETCH(bool, lite);
+        LiteGraphics::shared().setValue(lite);
+        QuibTransitionLayer* layer = quibAppear(new QLabel(QStringLiteral("Вход")));
+        std::unique_ptr<QuibTransitionLayer> owner(layer);
+        layer->resize(200, 60);
+        layer->show();
+        QVERIFY(layer->animating());
+        QuibFrameClock::shared().advance(0.02);
+        const QuibLift early = layer->currentLift();
+        QVERIFY(early.opacity > 0.0 && early.opacity < 1.0);
+        QCOMPARE(early.scale < 1.0, !lite);
+        QCOMPARE(early.blur > 0.0, !lite);
+        QuibFrameClock::shared().advance(0.21);
+        QVERIFY(!layer->animating());
+        QVERIFY(layer->content()->isVisible());
+    }
+
+    void swapChangesOnlyOnANewValue()
+    {
+        int built = 0;
+        QuibSwap swap(
+            [&](const QVariant& v) {
+                ++built;
+                return new QLabel(v.toString());
+            },
+            QStringLiteral("Защищено"));
+        swap.resize(200, 40);
+        swap.show();
+        QCOMPARE(built, 1);
+        swap.setValue(QStringLiteral("Защищено"));
+        QCOMPARE(built, 1);
+        QVERIFY(!swap.animating());
+        swap.setValue(QStringLiteral("Не защищено"));
+        QCOMPARE(built, 2);
+        QVERIFY(swap.animating());
+        runClock();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!swap.animating());
+        QCOMPARE(qobject_cast<QLabel*>(swap.currentContent())->text(), QStringLiteral("Не защищено"));
+        QCOMPARE(swap.findChildren<QLabel*>().size(), 1); // the old content is gone
+    }
+
+    void shakeOffsets()
+    {
+        QCOMPARE(QuibShake::offset(0.0), 0.0);
+        QVERIFY(std::abs(QuibShake::offset(3.0)) < 1e-12);
+        QVERIFY(std::abs(QuibShake::offset(2.1) - 7.2) < 1e-9);
+        QVERIFY(QuibShake::offset(2.3) < 0.0); // it swings back the other way
+        QVERIFY(std::abs(QuibShake::offset(2.999)) < 0.1);
+
+        int frames = 0;
+        QuibShake shake([&] { ++frames; });
+        shake.shake();
+        double widest = 0.0;
+        while (QuibFrameClock::shared().activeCount() > 0) {
+            QuibFrameClock::shared().advance(1.0 / 120.0);
+            widest = std::max(widest, std::abs(shake.offset()));
+        }
+        QVERIFY(widest > 6.0 && widest <= 8.0);
+        QCOMPARE(shake.times(), 1.0);
+        QCOMPARE(shake.offset(), 0.0);
+        QVERIFY(frames > 10);
+    }
+};
+
+QTEST_MAIN(TestTransitions)
+#include "tst_transitions.moc"
