@@ -153,6 +153,20 @@ void TestNoticeFeed::sortsNewestFirst_data()
         << QStringList{"2026-01-01T12:00:00+03:00", "2026-01-01T10:00:00Z"} << QStringList{"n1", "n0"};
     QTest::newRow("fraction of a second") << QStringList{"2026-01-01T10:00:00.100Z", "2026-01-01T10:00:00.900Z"}
                                           << QStringList{"n1", "n0"};
+    // Long enough that an unstable sort would reorder ties.
+    QStringList manyAts;
+    QStringList manyExpected;
+    for (int i = 0; i < 40; ++i) {
+        manyAts.append(i % 3 == 0 ? QStringLiteral("later") : QStringLiteral("2026-01-01T00:00:0%1Z").arg(i % 2));
+    }
+    for (const QString& wanted : {QStringLiteral("2026-01-01T00:00:01Z"), QStringLiteral("2026-01-01T00:00:00Z"),
+                                  QStringLiteral("later")}) {
+        for (int i = 0; i < manyAts.size(); ++i) {
+            if (manyAts[i] == wanted)
+                manyExpected.append(QStringLiteral("n%1").arg(i));
+        }
+    }
+    QTest::newRow("many ties") << manyAts << manyExpected;
     QTest::newRow("no zone, no seconds, date only, bad month are unreadable")
         << QStringList{"2026-01-01T10:00:00", "2026-01-01T10:00Z", "2026-01-01", "2026-13-01T10:00:00Z", "1999-01-01T00:00:00Z"}
         << QStringList{"n4", "n0", "n1", "n2", "n3"};
