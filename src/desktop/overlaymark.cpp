@@ -1,0 +1,41 @@
+#include "overlaymark.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const QString fileName = QStringLiteral("splash-mark.png");
+const QString resource = QStringLiteral(":/splash-mark.png");
+
+QString writtenFromResource()
+{
+    QFile in(resource);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    const QString path = QDir(dir).filePath(fileName);
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return path;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return {};
+    return path;
+}
+} // namespace
+
+QString overlayMarkPath()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString written = writtenFromResource();
+    return written.isEmpty() ? beside : written;
+}

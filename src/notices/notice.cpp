@@ -1,0 +1,44 @@
+#include "notice.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+std::optional<QDateTime> noticeTime(const QString& at)
+{
+    // Qt's ISO reader alone takes dates without a zone or time; demand the full form first.
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
+    if (!form.match(at).hasMatch())
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(at, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+QList<Notice> sortedNewestFirst(QList<Notice> notices)
+{
+    struct Keyed
+    {
+        std::optional<QDateTime> time;
+        Notice notice;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(notices.size());
+    for (Notice& n : notices) {
+        auto time = noticeTime(n.at);
+        keyed.push_back({std::move(time), std::move(n)});
+    }
+    // An unreadable time counts as the distant past.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (!a.time)
+            return false;
+        return !b.time || *a.time > *b.time;
+    });
+    QList<Notice> out;
+    out.reserve(qsizetype(keyed.size()));
+    for (Keyed& k : keyed)
+        out.append(std::move(k.notice));
+    return out;
+}

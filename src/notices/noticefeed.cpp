@@ -1,0 +1,182 @@
+#include "noticefeed.h"
+
+#include "corenotifier.h"
+#include "core/account.h"
+#include "core/core.h"
+#include "platform/userdefaults.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+const QString shownKey = QStringLiteral("noticesShown");
+const QString popupShownKey = QStringLiteral("noticePopupShown");
+
+// Sends a notice request whose reply and failure do not matter.
+template <class Body>
+QCoro::Task<> postQuietly(Core* core, QString path, Body body)
+{
+    try {
+        co_await core->send<OkBody>(QStringLiteral("POST"), std::move(path), std::move(body),
+                                    NoticeFeed::requestTimeout);
+    } catch (...) {
+    }
+}
+} // namespace
+
+NoticeFeed::NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent)
+    : QObject(parent), m_core(core), m_loggedIn(std::move(loggedIn))
+{
+}
+
+int NoticeFeed::unreadNotices() const
+{
+    return int(std::count_if(m_notices.begin(), m_notices.end(), [](const Notice& n) { return n.isUnread(); }));
+}
+
+std::optional<Notice> NoticeFeed::importantNotice(const QStringList& shown) const
+{
+    for (const Notice& n : m_notices) {
+        if (n.isImportant() && n.isActive() && !shown.contains(n.id))
+            return n;
+    }
+    return std::nullopt;
+}
+
+void NoticeFeed::setNotices(QList<Notice> notices)
+{
+    if (notices == m_notices)
+        return;
+    m_notices = std::move(notices);
+    Q_EMIT noticesChanged();
+}
+
+QCoro::Task<> NoticeFeed::loadNotices()
+{
+    QPointer<NoticeFeed> self(this);
+    std::optional<NoticesBody> body;
+    try {
+        body = co_await m_core.send<std::optional<NoticesBody>>(QStringLiteral("GET"), QStringLiteral("/api/notices"),
+                                                                Core::NoBody{}, requestTimeout);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || !body)
+        co_return;
+    setNotices(sortedNewestFirst(std::move(body->notices)));
+    announceNew();
+}
+
+void NoticeFeed::announceNew()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    const bool known = defaults.contains(shownKey);
+    const QStringList stored = defaults.stringList(shownKey).value_or(QStringList());
+    QSet<QString> shown(stored.begin(), stored.end());
+
+    // The first feed ever loaded here is only recorded: its notices are not news.
+    for (const Notice& n : std::as_const(m_notices)) {
+        if (n.seen || n.isRead() || shown.contains(n.id))
+            continue;
+        if (known)
+            CoreNotifier::shared().notify(n);
+        shown.insert(n.id);
+    }
+
+    QStringList keep;
+    for (const Notice& n : std::as_const(m_notices)) {
+        if (shown.contains(n.id) && !keep.contains(n.id))
+            keep.append(n.id);
+    }
+    defaults.set(shownKey, keep);
+}
+
+QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
+{
+    if (!m_loggedIn || !m_loggedIn())
+        co_return;
+    QPointer<NoticeFeed> self(this);
+    // Tied to the scope now, while the pointer is surely good.
+    const auto pause = std::make_unique<NoticeWait>(cancelScope);
+    co_await loadNotices();
+    if (!self)
+        co_return;
+    pause->start(m_sleeper, askPause);
+    if (!pause->isOver())
+        co_await qCoro(pause.get(), &NoticeWait::over);
+    if (!self)
+        co_return;
+    co_await loadNotices();
+}
+
+QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
+{
+    QStringList target = ids;
+    if (target.isEmpty()) {
+        for (const Notice& n : std::as_const(m_notices)) {
+            if (n.isActive())
+                target.append(n.id);
+        }
+    }
+    QList<Notice> changed = m_notices;
+    for (Notice& n : changed) {
+        if (target.contains(n.id)) {
+            n.dismissed = !undo;
+            n.seen = true;
+        }
+    }
+    setNotices(std::move(changed));
+    NoticesDismissBody body;
+    body.ids = target;
+    body.undo = undo;
+    co_await postQuietly(&m_core, QStringLiteral("/api/notices/dismiss"), std::move(body));
+}
+
+QCoro::Task<> NoticeFeed::clearDismissedNotices()
+{
+    QList<Notice> kept = m_notices;
+    kept.removeIf([](const Notice& n) { return n.isRead(); });
+    setNotices(std::move(kept));
+    const QJsonObject empty;
+    co_await postQuietly(&m_core, QStringLiteral("/api/notices/clear"), empty);
+}
+
+QCoro::Task<> NoticeFeed::markNoticesSeen()
+{
+    if (unreadNotices() == 0)
+        co_return;
+    QPointer<NoticeFeed> self(this);
+    const NoticesSeenBody all;
+    co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), all);
+    if (!self)
+        co_return;
+    QList<Notice> changed = m_notices;
+    for (Notice& n : changed)
+        n.seen = true;
+    setNotices(std::move(changed));
+}
+
+QCoro::Task<> NoticeFeed::markImportantShown(QString id)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    QStringList remembered = defaults.stringList(popupShownKey).value_or(QStringList());
+    if (!remembered.contains(id)) {
+        remembered.append(id);
+        if (remembered.size() > popupMemory)
+            remembered = remembered.mid(remembered.size() - popupMemory);
+    }
+    defaults.set(popupShownKey, remembered);
+
+    QList<Notice> changed = m_notices;
+    const auto it = std::find_if(changed.begin(), changed.end(), [&](const Notice& n) { return n.id == id; });
+    if (it != changed.end()) {
+        it->seen = true;
+        setNotices(std::move(changed));
+    }
+    NoticesSeenBody one;
+    one.ids.append(id);
+    co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), std::move(one));
+}

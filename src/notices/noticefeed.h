@@ -1,0 +1,72 @@
+#pragma once
+// The client's copy of the service's notice feed, newest first, and what the user does
+// with it. Every operation swallows the service's failures: the list then keeps its
+// last good content, and no message is shown. The app model owns one feed and forwards
+// its notice operations to it.
+
+#include "notice.h"
+#include "noticewait.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class Core;
+
+class NoticeFeed : public QObject
+{
+    Q_OBJECT
+public:
+    // Whether the last status says an account is logged in.
+    using LoggedIn = std::function<bool()>;
+
+    // The pause between the two loads of askNotices().
+    static constexpr std::chrono::milliseconds askPause{4000};
+    // Each notice request's time-out, in seconds.
+    static constexpr double requestTimeout = 10;
+    // How many popped-up important notices are remembered.
+    static constexpr qsizetype popupMemory = 100;
+
+    NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent = nullptr);
+
+    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+
+    const QList<Notice>& notices() const { return m_notices; }
+    // Notices neither seen nor in the read list.
+    int unreadNotices() const;
+    // The newest active "warn" notice whose id is not in `shown`.
+    std::optional<Notice> importantNotice(const QStringList& shown) const;
+
+    // Reloads the feed; a good reply replaces the list, then new notices are announced
+    // as system notifications.
+    QCoro::Task<> loadNotices();
+    // While logged in: loads, pauses 4 s, loads again. The destruction of `cancelScope`
+    // (a screen that went away) cuts the pause short; the second load still runs.
+    QCoro::Task<> askNotices(const QObject* cancelScope = nullptr);
+    // Moves the notices (every active one for an empty list) to the read list, or back
+    // with `undo`; either way they become seen. Local change first, then the request.
+    QCoro::Task<> dismissNotices(QStringList ids, bool undo);
+    // Drops the read list here and on the service.
+    QCoro::Task<> clearDismissedNotices();
+    // With unread notices: asks the service to mark all seen, then marks all seen here.
+    QCoro::Task<> markNoticesSeen();
+    // Remembers that the important notice popped up ("noticePopupShown") and marks it seen.
+    QCoro::Task<> markImportantShown(QString id);
+
+Q_SIGNALS:
+    // The list changed (never for an assignment of an equal list).
+    void noticesChanged();
+
+private:
+    void setNotices(QList<Notice> notices);
+    void announceNew();
+
+    Core& m_core;
+    LoggedIn m_loggedIn;
+    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    QList<Notice> m_notices;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The pause between the two loads of an ask: ends when its sleeper wakes it, or at once
+// when the object it is tied to (a screen that went away) is destroyed.
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+
+class NoticeWait : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts a wait and calls wake() once when it is over. Timers tied to `context` die
+    // with it. Tests replace the sleeper so they need not sleep for real.
+    using Sleeper = std::function<void(std::chrono::milliseconds, QObject* context, std::function<void()> wake)>;
+
+    static Sleeper realSleeper();
+
+    // A null scope: the wait is tied to nothing.
+    explicit NoticeWait(const QObject* scope);
+
+    void start(const Sleeper& sleeper, std::chrono::milliseconds duration);
+    bool isOver() const { return m_over; }
+
+Q_SIGNALS:
+    void over();
+
+private:
+    void end();
+
+    bool m_over = false;
+};

@@ -1,0 +1,617 @@
+// The notice feed against the fake service: loading and sorting, the four requests and
+// their local changes, the ask with its pause, and the system notifications of new notices.
+
+#include "recordingnotifications.h"
+
+#include "common/awaittask.h"
+#include "common/testsupport.h"
+#include "notices/noticefeed.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct N
+{
+    N(QString id_, QString at_ = QStringLiteral("2026-12-01T10:00:00Z")) : id(std::move(id_)), at(std::move(at_)) {}
+    QString id;
+    QString at;
+    bool seen = false;
+    std::optional<bool> dismissed;
+    QJsonObject extra;
+};
+
+QJsonObject noticeObject(const N& n)
+{
+    QJsonObject o{{"id", n.id}, {"at", n.at}, {"title", "Title " + n.id}, {"text", "Text " + n.id}, {"seen", n.seen}};
+    if (n.dismissed)
+        o.insert("dismissed", *n.dismissed);
+    for (auto it = n.extra.begin(); it != n.extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+QByteArray feedJson(const QList<N>& notices)
+{
+    QJsonArray a;
+    for (const N& n : notices)
+        a.append(noticeObject(n));
+    return QJsonDocument(QJsonObject{{"notices", a}}).toJson(QJsonDocument::Compact);
+}
+
+QStringList idsOf(const QList<Notice>& notices)
+{
+    QStringList out;
+    for (const Notice& n : notices)
+        out.append(n.id);
+    return out;
+}
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QStringList stringsOf(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& item : v.toArray())
+        out.append(item.toString());
+    return out;
+}
+
+// A pause that ends only when the test says so.
+struct ManualSleeper
+{
+    QList<std::chrono::milliseconds> asked;
+    std::function<void()> wake;
+
+    NoticeWait::Sleeper sleeper()
+    {
+        return [this](std::chrono::milliseconds d, QObject*, std::function<void()> w) {
+            asked.append(d);
+            wake = std::move(w);
+        };
+    }
+};
+
+struct Fixture
+{
+    IsolatedDefaults defaults;
+    RecordingNotifications center;
+    ServiceFixture fx;
+    bool loggedIn = true;
+    NoticeFeed feed{*fx.core, [this] { return loggedIn; }};
+
+    void serve(const QList<N>& notices) { fx.service.on("GET", "/api/notices", FakeService::Reply::json(feedJson(notices))); }
+    void load(const QList<N>& notices)
+    {
+        serve(notices);
+        awaitTask(feed.loadNotices());
+    }
+    int count(const QByteArray& method, const QString& route) const { return fx.service.count(method, route); }
+    FakeService::Request last(const QString& route) const { return fx.service.requests("POST", route).constLast(); }
+};
+
+} // namespace
+
+class TestNoticeFeed : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sortsNewestFirst_data();
+    void sortsNewestFirst();
+    void badRepliesKeepTheList_data();
+    void badRepliesKeepTheList();
+    void equalReloadIsSilent();
+    void emptyFeedEmptiesTheList();
+
+    void announcesEachNewNoticeOnce();
+    void firstLoadOnAnEmptyFeedStillRecords();
+    void announcesOnlyUnseenActiveNotices();
+    void notificationContent_data();
+    void notificationContent();
+    void forgetsNoticesThatLeft();
+
+    void askLoadsTwiceAroundThePause();
+    void askCutShortByItsScope();
+    void askWhileLoggedOutSendsNothing();
+
+    void dismissMovesAtOnceThenAsks();
+    void dismissTargets_data();
+    void dismissTargets();
+    void undoKeepsSeen();
+    void clearDropsTheReadList();
+    void markSeen();
+    void markSeenWithNothingUnread();
+    void importantNotice_data();
+    void importantNotice();
+    void markImportantShown();
+};
+
+// ---- loading ---------------------------------------------------------------
+
+void TestNoticeFeed::sortsNewestFirst_data()
+{
+    QTest::addColumn<QStringList>("ats"); // ids are "n0", "n1", … in the service's order
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("newest first") << QStringList{"2026-01-01T00:00:00Z", "2026-03-01T00:00:00Z", "2026-02-01T00:00:00Z"}
+                                  << QStringList{"n1", "n2", "n0"};
+    QTest::newRow("ties keep the service's order")
+        << QStringList{"2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z", "2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z"}
+        << QStringList{"n1", "n3", "n0", "n2"};
+    QTest::newRow("unreadable last, in order")
+        << QStringList{"yesterday", "2020-01-01T00:00:00Z", "", "2026-01-01T00:00:00Z"} << QStringList{"n3", "n1", "n0", "n2"};
+    QTest::newRow("offsets compare as instants")
+        << QStringList{"2026-01-01T12:00:00+03:00", "2026-01-01T10:00:00Z"} << QStringList{"n1", "n0"};
+    QTest::newRow("fraction of a second") << QStringList{"2026-01-01T10:00:00.100Z", "2026-01-01T10:00:00.900Z"}
+                                          << QStringList{"n1", "n0"};
+    // Long enough that an unstable sort would reorder ties.
+    QStringList manyAts;
+    QStringList manyExpected;
+    for (int i = 0; i < 40; ++i) {
+        manyAts.append(i % 3 == 0 ? QStringLiteral("later") : QStringLiteral("2026-01-01T00:00:0%1Z").arg(i % 2));
+    }
+    for (const QString& wanted : {QStringLiteral("2026-01-01T00:00:01Z"), QStringLiteral("2026-01-01T00:00:00Z"),
+                                  QStringLiteral("later")}) {
+        for (int i = 0; i < manyAts.size(); ++i) {
+            if (manyAts[i] == wanted)
+                manyExpected.append(QStringLiteral("n%1").arg(i));
+        }
+    }
+    QTest::newRow("many ties") << manyAts << manyExpected;
+    QTest::newRow("no zone, no seconds, date only, bad month are unreadable")
+        << QStringList{"2026-01-01T10:00:00", "2026-01-01T10:00Z", "2026-01-01", "2026-13-01T10:00:00Z", "1999-01-01T00:00:00Z"}
+        << QStringList{"n4", "n0", "n1", "n2", "n3"};
+}
+
+void TestNoticeFeed::sortsNewestFirst()
+{
+    QFETCH(QStringList, ats);
+    QFETCH(QStringList, expected);
+
+    Fixture f;
+    QList<N> notices;
+    for (int i = 0; i < ats.size(); ++i)
+        notices.append(N{QStringLiteral("n%1").arg(i), ats[i]});
+    f.load(notices);
+    QCOMPARE(idsOf(f.feed.notices()), expected);
+}
+
+void TestNoticeFeed::badRepliesKeepTheList_data()
+{
+    QTest::addColumn<FakeService::Reply>("reply");
+
+    QTest::newRow("null") << FakeService::Reply::json("null");
+    QTest::newRow("no notices key") << FakeService::Reply::json("{}");
+    QTest::newRow("a notice without seen")
+        << FakeService::Reply::json(R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":""}]})");
+    QTest::newRow("seen of another type")
+        << FakeService::Reply::json(R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":"","seen":"no"}]})");
+    QTest::newRow("garbage") << FakeService::Reply::json("<html>");
+    QTest::newRow("error reply") << FakeService::Reply::json(R"({"error":"boom"})", 500);
+    QTest::newRow("unauthorised") << FakeService::Reply::json("{}", 401);
+}
+
+void TestNoticeFeed::badRepliesKeepTheList()
+{
+    QFETCH(FakeService::Reply, reply);
+
+    Fixture f;
+    f.load({N{"a"}, N{"b", "2026-12-02T00:00:00Z"}});
+    const QList<Notice> before = f.feed.notices();
+    QCOMPARE(before.size(), 2);
+
+    QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
+    f.fx.service.on("GET", "/api/notices", reply);
+    awaitTask(f.feed.loadNotices()); // returns normally
+    QVERIFY(f.count("GET", "/api/notices") >= 2);
+    QCOMPARE(f.feed.notices(), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(f.center.posted.size(), 0);
+}
+
+void TestNoticeFeed::equalReloadIsSilent()
+{
+    Fixture f;
+    QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
+    f.load({N{"a"}, N{"b"}});
+    QCOMPARE(changed.count(), 1);
+    f.load({N{"a"}, N{"b"}});
+    QCOMPARE(changed.count(), 1);
+
+    // One field of one notice differs: a change.
+    N seenB{"b"};
+    seenB.seen = true;
+    f.load({N{"a"}, seenB});
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(f.feed.notices().at(1).seen);
+}
+
+void TestNoticeFeed::emptyFeedEmptiesTheList()
+{
+    Fixture f;
+    f.load({N{"a"}});
+    QCOMPARE(f.feed.notices().size(), 1);
+    f.load({});
+    QVERIFY(f.feed.notices().isEmpty());
+}
+
+// ---- system notifications ----------------------------------------------------
+
+void TestNoticeFeed::announcesEachNewNoticeOnce()
+{
+    Fixture f;
+    QVERIFY(!f.defaults.store().contains("noticesShown"));
+
+    // The first feed ever seen here is only recorded.
+    const QList<N> three{N{"a", "2026-12-03T00:00:00Z"}, N{"b", "2026-12-02T00:00:00Z"}, N{"c", "2026-12-01T00:00:00Z"}};
+    f.load(three);
+    QVERIFY(f.center.posted.isEmpty());
+    QStringList stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
+    stored.sort();
+    QCOMPARE(stored, (QStringList{"a", "b", "c"}));
+
+    // A fourth notice arrives: only it is posted, and only on the load that brought it.
+    QList<N> four = three;
+    four.prepend(N{"d", "2026-12-04T00:00:00Z"});
+    f.load(four);
+    QCOMPARE(f.center.identifiers(), QStringList{"quib.d"});
+    f.load(four);
+    QCOMPARE(f.center.identifiers(), QStringList{"quib.d"});
+}
+
+void TestNoticeFeed::firstLoadOnAnEmptyFeedStillRecords()
+{
+    Fixture f;
+    f.load({});
+    QCOMPARE(f.defaults.store().stringList("noticesShown"), std::optional(QStringList()));
+    f.load({N{"a", "2026-12-01T00:00:00Z"}, N{"b", "2026-12-02T00:00:00Z"}});
+    QCOMPARE(f.center.identifiers(), (QStringList{"quib.b", "quib.a"})); // list order, newest first
+}
+
+void TestNoticeFeed::announcesOnlyUnseenActiveNotices()
+{
+    Fixture f;
+    // A value of another type counts as empty, but the key exists: notices are news.
+    f.defaults.store().set("noticesShown", QStringLiteral("garbage"));
+    N seen{"seen"};
+    seen.seen = true;
+    N read{"read"};
+    read.dismissed = true;
+    N activeFlag{"active"};
+    activeFlag.dismissed = false;
+    f.load({seen, read, activeFlag, N{"plain"}});
+    QCOMPARE(f.center.identifiers(), (QStringList{"quib.active", "quib.plain"}));
+
+    // Seen and read notices are still remembered as part of the feed, never posted later.
+    QStringList stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
+    stored.sort();
+    QCOMPARE(stored, (QStringList{"active", "plain"}));
+    seen.seen = false;
+    f.load({seen, read, activeFlag, N{"plain"}});
+    QCOMPARE(f.center.identifiers(), (QStringList{"quib.active", "quib.plain", "quib.seen"}));
+}
+
+void TestNoticeFeed::notificationContent_data()
+{
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<QVariantMap>("userInfo");
+
+    QTest::newRow("https link") << QJsonObject{{"url", "https://quib.example/n"}}
+                                << QVariantMap{{"url", "https://quib.example/n"}};
+    QTest::newRow("other link kept for the tap to judge") << QJsonObject{{"url", "http://quib.example/n"}}
+                                                          << QVariantMap{{"url", "http://quib.example/n"}};
+    QTest::newRow("empty link") << QJsonObject{{"url", ""}} << QVariantMap();
+    QTest::newRow("null link") << QJsonObject{{"url", QJsonValue::Null}} << QVariantMap();
+    QTest::newRow("no link") << QJsonObject() << QVariantMap();
+}
+
+void TestNoticeFeed::notificationContent()
+{
+    QFETCH(QJsonObject, extra);
+    QFETCH(QVariantMap, userInfo);
+
+    Fixture f;
+    f.defaults.store().set("noticesShown", QStringList());
+    N n{"n1"};
+    n.extra = extra;
+    f.load({n});
+    QCOMPARE(f.center.posted.size(), 1);
+    const LocalNotification& posted = f.center.posted.first();
+    QCOMPARE(posted.identifier, QStringLiteral("quib.n1"));
+    QCOMPARE(posted.title, QStringLiteral("Title n1"));
+    QCOMPARE(posted.body, QStringLiteral("Text n1"));
+    QCOMPARE(posted.userInfo, userInfo);
+}
+
+void TestNoticeFeed::forgetsNoticesThatLeft()
+{
+    Fixture f;
+    f.load({N{"a"}, N{"b"}});
+    f.load({N{"b"}});
+    QCOMPARE(f.defaults.store().stringList("noticesShown"), std::optional(QStringList{"b"}));
+    // Back in the feed, "a" is news again.
+    f.load({N{"a"}, N{"b"}});
+    QCOMPARE(f.center.identifiers(), QStringList{"quib.a"});
+}
+
+// ---- ask -----------------------------------------------------------------------
+
+void TestNoticeFeed::askLoadsTwiceAroundThePause()
+{
+    Fixture f;
+    ManualSleeper pause;
+    f.feed.setSleeper(pause.sleeper());
+    f.serve({N{"a"}});
+
+    auto task = f.feed.askNotices();
+    QTRY_COMPARE(pause.asked.size(), 1);
+    QCOMPARE(pause.asked.first(), 4000ms);
+    QCOMPARE(f.count("GET", "/api/notices"), 1);
+    QCOMPARE(idsOf(f.feed.notices()), QStringList{"a"});
+
+    // Nothing more until the pause is over.
+    f.serve({N{"a"}, N{"b", "2026-12-09T00:00:00Z"}});
+    QTest::qWait(50);
+    QCOMPARE(f.count("GET", "/api/notices"), 1);
+    pause.wake();
+    awaitTask(std::move(task));
+    QCOMPARE(f.count("GET", "/api/notices"), 2);
+    QCOMPARE(idsOf(f.feed.notices()), (QStringList{"b", "a"}));
+}
+
+void TestNoticeFeed::askCutShortByItsScope()
+{
+    Fixture f;
+    ManualSleeper pause;
+    f.feed.setSleeper(pause.sleeper());
+    f.serve({N{"a"}});
+
+    auto scope = std::make_unique<QObject>();
+    auto task = f.feed.askNotices(scope.get());
+    QTRY_COMPARE(pause.asked.size(), 1);
+    scope.reset(); // the screen went away: the second load still runs, at once
+    awaitTask(std::move(task));
+    QCOMPARE(f.count("GET", "/api/notices"), 2);
+
+    // A scope gone during the first load skips the pause altogether.
+    scope = std::make_unique<QObject>();
+    f.fx.service.queue("GET", "/api/notices", [] { auto r = FakeService::Reply::json(feedJson({N{"a"}})); r.delayMs = 100; return r; }());
+    task = f.feed.askNotices(scope.get());
+    scope.reset();
+    awaitTask(std::move(task));
+    QCOMPARE(f.count("GET", "/api/notices"), 4);
+    QCOMPARE(pause.asked.size(), 1);
+}
+
+void TestNoticeFeed::askWhileLoggedOutSendsNothing()
+{
+    Fixture f;
+    ManualSleeper pause;
+    f.feed.setSleeper(pause.sleeper());
+    f.loggedIn = false;
+    f.serve({N{"a"}});
+    awaitTask(f.feed.askNotices());
+    QTest::qWait(20);
+    QCOMPARE(f.count("GET", "/api/notices"), 0);
+    QVERIFY(pause.asked.isEmpty());
+}
+
+// ---- dismiss, undo, clear, seen -------------------------------------------------
+
+void TestNoticeFeed::dismissMovesAtOnceThenAsks()
+{
+    Fixture f;
+    f.load({N{"a"}, N{"b"}});
+    auto slow = FakeService::Reply::json(R"({"ok":true})");
+    slow.delayMs = 200;
+    f.fx.service.on("POST", "/api/notices/dismiss", slow);
+
+    QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
+    auto task = f.feed.dismissNotices({"b"}, false);
+    // The rows move before the service has answered.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.feed.notices().at(1).dismissed, std::optional(true));
+    QVERIFY(f.feed.notices().at(1).seen);
+    QVERIFY(!f.feed.notices().at(0).dismissed);
+    awaitTask(std::move(task));
+
+    const QJsonObject body = bodyOf(f.last("/api/notices/dismiss"));
+    QCOMPARE(stringsOf(body.value("ids")), QStringList{"b"});
+    QCOMPARE(body.value("undo"), QJsonValue(false));
+
+    // A refused request changes nothing back.
+    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json(R"({"error":"no"})", 500));
+    awaitTask(f.feed.dismissNotices({"a"}, false));
+    QCOMPARE(f.feed.notices().at(0).dismissed, std::optional(true));
+}
+
+void TestNoticeFeed::dismissTargets_data()
+{
+    QTest::addColumn<QList<bool>>("readFlags"); // per notice a, b, c, d
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("empty list: every active notice in feed order")
+        << QList<bool>{false, true, false, false} << QStringList() << QStringList{"a", "c", "d"};
+    QTest::newRow("empty list, nothing active") << QList<bool>{true, true, true, true} << QStringList() << QStringList();
+    QTest::newRow("given ids as given") << QList<bool>{false, false, false, false} << QStringList{"d", "b"}
+                                        << QStringList{"d", "b"};
+}
+
+void TestNoticeFeed::dismissTargets()
+{
+    QFETCH(QList<bool>, readFlags);
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, sent);
+
+    Fixture f;
+    QList<N> notices;
+    const QStringList ids{"a", "b", "c", "d"};
+    for (int i = 0; i < ids.size(); ++i) {
+        N n{ids[i], QStringLiteral("2026-12-0%1T00:00:00Z").arg(9 - i)};
+        n.dismissed = readFlags[i];
+        notices.append(n);
+    }
+    f.load(notices);
+    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json("{}"));
+    awaitTask(f.feed.dismissNotices(given, false));
+
+    QCOMPARE(f.count("POST", "/api/notices/dismiss"), 1);
+    const QJsonObject body = bodyOf(f.last("/api/notices/dismiss"));
+    QVERIFY(body.value("ids").isArray());
+    QCOMPARE(stringsOf(body.value("ids")), sent);
+    for (int i = 0; i < ids.size(); ++i) {
+        const Notice& n = f.feed.notices().at(i);
+        QCOMPARE(n.isRead(), readFlags[i] || sent.contains(n.id));
+        QCOMPARE(n.seen, sent.contains(n.id));
+    }
+}
+
+void TestNoticeFeed::undoKeepsSeen()
+{
+    Fixture f;
+    N read{"a"};
+    read.dismissed = true;
+    f.load({read});
+    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json("{}"));
+    awaitTask(f.feed.dismissNotices({"a"}, true));
+
+    const Notice& n = f.feed.notices().first();
+    QCOMPARE(n.dismissed, std::optional(false));
+    QVERIFY(n.seen);
+    QCOMPARE(f.feed.unreadNotices(), 0);
+    QCOMPARE(bodyOf(f.last("/api/notices/dismiss")).value("undo"), QJsonValue(true));
+}
+
+void TestNoticeFeed::clearDropsTheReadList()
+{
+    Fixture f;
+    N readB{"b", "2026-12-08T00:00:00Z"};
+    readB.dismissed = true;
+    N readD{"d", "2026-12-06T00:00:00Z"};
+    readD.dismissed = true;
+    f.load({N{"a", "2026-12-09T00:00:00Z"}, readB, N{"c", "2026-12-07T00:00:00Z"}, readD});
+    f.fx.service.on("POST", "/api/notices/clear", FakeService::Reply::json(R"({"error":"later"})", 500));
+    awaitTask(f.feed.clearDismissedNotices());
+
+    QCOMPARE(idsOf(f.feed.notices()), (QStringList{"a", "c"}));
+    QCOMPARE(f.count("POST", "/api/notices/clear"), 1);
+    QCOMPARE(f.last("/api/notices/clear").body, QByteArray("{}"));
+}
+
+void TestNoticeFeed::markSeen()
+{
+    Fixture f;
+    N read{"r"};
+    read.dismissed = true;
+    f.load({N{"a"}, N{"b"}, read});
+    QCOMPARE(f.feed.unreadNotices(), 2);
+
+    // Even a failed request ends with everything seen here, read notices included.
+    auto slow = FakeService::Reply::json(R"({"error":"down"})", 503);
+    slow.delayMs = 150;
+    f.fx.service.on("POST", "/api/notices/seen", slow);
+    auto task = f.feed.markNoticesSeen();
+    QCOMPARE(f.feed.unreadNotices(), 2); // only once the request has ended
+    awaitTask(std::move(task));
+
+    QCOMPARE(f.feed.unreadNotices(), 0);
+    for (const Notice& n : f.feed.notices())
+        QVERIFY(n.seen);
+    QCOMPARE(f.last("/api/notices/seen").body, QByteArray(R"({"ids":[]})"));
+}
+
+void TestNoticeFeed::markSeenWithNothingUnread()
+{
+    Fixture f;
+    N readUnseen{"r"};
+    readUnseen.dismissed = true;
+    N seen{"s"};
+    seen.seen = true;
+    f.load({readUnseen, seen});
+    QCOMPARE(f.feed.unreadNotices(), 0);
+
+    QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
+    awaitTask(f.feed.markNoticesSeen());
+    QTest::qWait(20);
+    QCOMPARE(f.count("POST", "/api/notices/seen"), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!f.feed.notices().first().seen);
+}
+
+void TestNoticeFeed::importantNotice_data()
+{
+    QTest::addColumn<QStringList>("levels"); // notices "a" (newest) … ; "read:" marks a read one
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("expected");   // empty: none
+
+    QTest::newRow("newest warn") << QStringList{"info", "warn", "warn"} << QStringList() << "b";
+    QTest::newRow("shown ones skipped") << QStringList{"warn", "warn"} << QStringList{"a"} << "b";
+    QTest::newRow("read ones never") << QStringList{"read:warn", "info"} << QStringList() << QString();
+    QTest::newRow("exact match only") << QStringList{"Warn", "warning", "WARN", "info"} << QStringList() << QString();
+    QTest::newRow("seen still counts") << QStringList{"seen:warn"} << QStringList() << "a";
+}
+
+void TestNoticeFeed::importantNotice()
+{
+    QFETCH(QStringList, levels);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    QList<N> notices;
+    for (int i = 0; i < levels.size(); ++i) {
+        N n{QString(QChar(u'a' + i)), QStringLiteral("2026-12-0%1T00:00:00Z").arg(9 - i)};
+        QString level = levels[i];
+        if (level.startsWith("read:")) {
+            n.dismissed = true;
+            level = level.mid(5);
+        }
+        if (level.startsWith("seen:")) {
+            n.seen = true;
+            level = level.mid(5);
+        }
+        n.extra.insert("level", level);
+        notices.append(n);
+    }
+    f.load(notices);
+    const std::optional<Notice> found = f.feed.importantNotice(shown);
+    QCOMPARE(found ? found->id : QString(), expected);
+}
+
+void TestNoticeFeed::markImportantShown()
+{
+    Fixture f;
+    f.load({N{"a"}, N{"b"}});
+    QStringList remembered;
+    for (int i = 0; i < 100; ++i)
+        remembered.append(QStringLiteral("old%1").arg(i));
+    f.defaults.store().set("noticePopupShown", remembered);
+
+    f.fx.service.on("POST", "/api/notices/seen", FakeService::Reply::json("{}"));
+    awaitTask(f.feed.markImportantShown("b"));
+    const QStringList after = f.defaults.store().stringList("noticePopupShown").value_or(QStringList());
+    QCOMPARE(after.size(), 100);
+    QCOMPARE(after.first(), QStringLiteral("old1"));
+    QCOMPARE(after.last(), QStringLiteral("b"));
+    QVERIFY(f.feed.notices().at(1).seen);
+    QVERIFY(!f.feed.notices().at(0).seen);
+    QCOMPARE(f.last("/api/notices/seen").body, QByteArray(R"({"ids":["b"]})"));
+
+    // Again: remembered once, still asks the service.
+    awaitTask(f.feed.markImportantShown("b"));
+    QCOMPARE(f.defaults.store().stringList("noticePopupShown"), std::optional(after));
+    QCOMPARE(f.count("POST", "/api/notices/seen"), 2);
+}
+
+QTEST_MAIN(TestNoticeFeed)
+#include "tst_noticefeed.moc"
