@@ -10,7 +10,7 @@
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
-#include "notice.h"
+#include "notices/notice.h"
 #include "vpnstatus.h"
 
 #include <QCoroTask>
