@@ -14,6 +14,7 @@
 #include "vpnstatus.h"
 
 #include <QCoroTask>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -127,6 +128,9 @@ public:
     bool updateRequired() const;
     // When the tunnel came up, while it is connected.
     std::optional<QDateTime> since() const;
+    // The accent of the current palette: brand while the tunnel looks up, else orange.
+    // Redraw on tunnelChanged and on the theme's paletteChanged.
+    QColor accent() const;
 
     // Brings the tunnel up with the current selection; never fails.
     virtual QCoro::Task<> connect();
