@@ -1,4 +1,5 @@
-#include "core/core.h"
+#include "platform/singleinstance.h"
+#include "shell/quibapp.h"
 
 #include <QApplication>
 
@@ -6,6 +7,15 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
-    Core::shared();
-    return 0;
+
+    // A second launch raises the running client's window and leaves.
+    SingleInstance instance;
+    if (instance.handOff())
+        return 0;
+    instance.listen();
+
+    QUIBApp quib(QApplication::arguments());
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &quib, &QUIBApp::openWindow);
+    quib.launch();
+    return app.exec();
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The icon in the desktop's tray with its menu. Many desktops have no tray host; the
+// icon then simply does not show, and the rest of the client does not care.
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QMenu;
+
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    // The menu is always set: some hosts show nothing without one.
+    explicit TrayIcon(QMenu* menu, QObject* parent = nullptr);
+
+    // Whether a tray host is there to show the icon now.
+    static bool hostAvailable();
+
+    void setIcon(const QIcon& icon);
+    QIcon icon() const { return m_tray.icon(); }
+    void setToolTip(const QString& text);
+    void show();
+
+Q_SIGNALS:
+    // A plain click on the icon (hosts that open the menu on a click send none).
+    void clicked();
+
+private:
+    QSystemTrayIcon m_tray;
+};

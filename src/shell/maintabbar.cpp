@@ -1,0 +1,123 @@
+#include "maintabbar.h"
+
+#include "design/litegraphics.h"
+#include "design/quibglass.h"
+#include "design/quibmotion.h"
+#include "design/quibplainbutton.h"
+#include "design/quibtheme.h"
+#include "shell/colorblend.h"
+#include "shell/tabface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* button = new QuibPlainButton(QString(), this);
+        button->setFocusRingEnabled(false);
+        m_faces[i] = new TabFace(m_look.iconSize, m_look.labelSpacing);
+        button->setContent(m_faces[i]);
+        button->setGeometry(buttonRect(i));
+        connect(button, &QAbstractButton::clicked, this, [this, i] { Q_EMIT clicked(i); });
+        m_buttons[i] = button;
+        m_selected[i].setCallback([this] { onFrame(); });
+    }
+    m_pillX.setCallback([this] { update(); });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &MainTabBar::onFrame);
+    LiteGraphics::follow(this);
+    setFixedSize(sizeHint());
+}
+
+void MainTabBar::setItem(int index, const QString& symbol, const QString& title)
+{
+    m_faces[index]->setSymbol(symbol);
+    m_faces[index]->setTitle(title);
+    m_buttons[index]->setAccessibleName(title);
+}
+
+void MainTabBar::setSymbol(int index, const QString& symbol)
+{
+    m_faces[index]->setSymbol(symbol);
+}
+
+QRect MainTabBar::buttonRect(int index) const
+{
+    return QRect(m_look.padding + index * (m_look.buttonWidth + m_look.spacing), m_look.padding,
+                 m_look.buttonWidth, m_look.buttonHeight);
+}
+
+QSize MainTabBar::sizeHint() const
+{
+    return QSize(count * m_look.buttonWidth + (count - 1) * m_look.spacing + 2 * m_look.padding,
+                 m_look.buttonHeight + 2 * m_look.padding);
+}
+
+void MainTabBar::setCurrent(int index)
+{
+    if (index == m_current)
+        return;
+    const bool first = m_current < 0;
+    m_current = index;
+    const double x = buttonRect(index).x();
+    if (first) {
+        m_pillX.jumpTo(x);
+        for (int i = 0; i < count; ++i)
+            m_selected[i].jumpTo(i == index ? 1.0 : 0.0);
+        onFrame();
+        return;
+    }
+    // Reduced graphics: the pill does not travel, each button's own pill fades instead.
+    m_liteMove = LiteGraphics::shared().value();
+    const QuibTiming timing = m_liteMove ? QuibTiming::easeOut(m_look.liteSeconds) : QuibMotion::tab();
+    if (m_liteMove)
+        m_pillX.jumpTo(x);
+    else
+        m_pillX.animateTo(x, timing);
+    for (int i = 0; i < count; ++i)
+        m_selected[i].animateTo(i == index ? 1.0 : 0.0, timing);
+}
+
+double MainTabBar::pillOpacity(int index) const
+{
+    if (m_liteMove)
+        return std::clamp(m_selected[index].value(), 0.0, 1.0);
+    return index == m_current ? 1.0 : 0.0;
+}
+
+QColor MainTabBar::labelColor(int index) const
+{
+    const QuibPalette& p = QuibTheme::shared().palette();
+    return colorBlend(p.hint, p.brand, m_selected[index].value());
+}
+
+void MainTabBar::onFrame()
+{
+    for (int i = 0; i < count; ++i)
+        m_faces[i]->setColor(labelColor(i));
+    update();
+}
+
+void MainTabBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{});
+    if (m_current < 0)
+        return;
+    QColor pill = QuibTheme::shared().palette().brand;
+    pill.setAlphaF(float(m_look.pillOpacity));
+    if (!m_liteMove) {
+        QRectF r = buttonRect(m_current);
+        r.moveLeft(m_pillX.value());
+        p.fillPath(quibCapsule(r), pill);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (pillOpacity(i) <= 0.0)
+            continue;
+        p.setOpacity(pillOpacity(i));
+        p.fillPath(quibCapsule(buttonRect(i)), pill);
+    }
+}

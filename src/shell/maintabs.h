@@ -1,0 +1,55 @@
+#pragma once
+// The three tabs of a logged-in window: the selected screen in its own navigation
+// stack, built anew on every change of tab, with the glass tab bar floating over the
+// bottom of the window.
+
+#include "model/vpnstatus.h"
+
+#include <QWidget>
+
+class AppModel;
+class MainTabBar;
+class NavStack;
+
+struct MainTabsLook
+{
+    int barBottom = 14, barTop = 6;
+};
+
+class MainTabs : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Item { home, servers, settings };
+    Q_ENUM(Item)
+
+    static QString title(Item item);
+    // The home tab's symbol tells whether the tunnel is connected.
+    static QString icon(Item item, VpnStatus vpn);
+
+    explicit MainTabs(AppModel& model, QWidget* parent = nullptr);
+
+    Item tab() const { return m_tab; }
+    void setTab(Item item);
+
+    // The selected tab's navigation stack; replaced on every change of tab.
+    NavStack* stack() const { return m_stack; }
+    MainTabBar* bar() const { return m_bar; }
+
+Q_SIGNALS:
+    void tabChanged(MainTabs::Item item);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void updateIcons();
+    void place();
+
+    MainTabsLook m_look;
+    AppModel& m_model;
+    Item m_tab = Item::home;
+    NavStack* m_stack = nullptr;
+    MainTabBar* m_bar;
+};

@@ -1,0 +1,52 @@
+#include "mainwindow.h"
+
+#include "design/litegraphics.h"
+#include "design/litegraphicsroot.h"
+#include "design/quibfont.h"
+#include "design/quibthemeroot.h"
+#include "model/appmodel.h"
+#include "shell/pending.h"
+#include "shell/rootview.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QSize MainWindow::frameSize(std::optional<int> availableHeight)
+{
+    const MainWindowLook look;
+    const int height =
+        availableHeight ? std::min(*availableHeight - look.screenMargin, look.maxHeight) : look.maxHeight;
+    return QSize(look.width, height);
+}
+
+std::optional<int> MainWindow::availableHeight()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().height();
+    return std::nullopt;
+}
+
+MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, DesktopProbes& desktop,
+                       std::optional<int> availableHeight, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_root = new RootView(model, this);
+    new LiteGraphicsRoot(defaults, desktop, LiteGraphics::shared(), this);
+    new QuibThemeRoot(this, defaults, desktop);
+    // Starting twice is harmless: only the first call of the run does the work.
+    modelStart(model);
+    setFixedSize(frameSize(availableHeight));
+    // Default look of the controls inside: the body font; the theme root gives the
+    // standard widgets their colours and the emerald tint.
+    setFont(QuibFont::body());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_root);
+    m_askHost = new QuibAskHost(this, defaults, desktop);
+}

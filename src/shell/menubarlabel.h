@@ -1,0 +1,35 @@
+#pragma once
+// The tray icon's picture: the shield, full while the tunnel is connected and dimmed in
+// every other state. Creating the label also starts the model, so the client polls
+// even when no window is ever opened.
+
+#include "model/vpnstatus.h"
+
+#include <QIcon>
+#include <QObject>
+
+class AppModel;
+class TrayIcon;
+
+struct MenuBarLabelLook
+{
+    double dimmed = 0.45;
+    int size = 64;
+    double glyph = 52;
+};
+
+class MenuBarLabel : public QObject
+{
+    Q_OBJECT
+public:
+    static double opacity(VpnStatus vpn);
+    static QIcon icon(VpnStatus vpn);
+
+    MenuBarLabel(AppModel& model, TrayIcon& tray, QObject* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    TrayIcon& m_tray;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// One tab's navigation stack: a root screen with screens pushed over it. Only the top
+// screen shows; Escape goes back one screen unless the screen handles Escape itself.
+
+#include <QList>
+#include <QWidget>
+
+class QStackedLayout;
+
+class NavStack : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavStack(QWidget* root, QWidget* parent = nullptr);
+
+    // The stack takes ownership of the screen and shows it on top.
+    void push(QWidget* screen);
+    // Removes the top screen (never the root); false when only the root is left.
+    bool pop();
+    void popToRoot();
+
+    int depth() const { return int(m_screens.size()); }
+    QWidget* top() const { return m_screens.last(); }
+    QWidget* root() const { return m_screens.first(); }
+
+Q_SIGNALS:
+    void depthChanged(int depth);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStackedLayout* m_layout;
+    QList<QWidget*> m_screens;
+};

@@ -1,0 +1,75 @@
+#include "quibapp.h"
+
+#include "model/appmodel.h"
+#include "platform/desktopprobes.h"
+#include "platform/trayicon.h"
+#include "platform/userdefaults.h"
+#include "shell/mainwindow.h"
+#include "shell/menubarlabel.h"
+#include "shell/menubarmenu.h"
+
+#include <QApplication>
+
+bool QUIBApp::startInTray(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--tray"), Qt::CaseSensitive);
+}
+
+QUIBApp::QUIBApp(QStringList arguments, ModelFactory factory, QObject* parent)
+    : QObject(parent), m_startInTray(startInTray(arguments)), m_factory(std::move(factory))
+{
+    if (!m_factory)
+        m_factory = [] { return std::make_unique<AppModel>(); };
+}
+
+QUIBApp::~QUIBApp()
+{
+    // The window reads the model: it goes first.
+    delete m_window;
+}
+
+AppModel& QUIBApp::model()
+{
+    if (!m_model)
+        m_model = m_factory();
+    return *m_model;
+}
+
+UserDefaults& QUIBApp::defaults() const
+{
+    return UserDefaults::standard();
+}
+
+DesktopProbes& QUIBApp::desktop() const
+{
+    return DesktopProbes::shared();
+}
+
+void QUIBApp::launch()
+{
+    m_menu = std::make_unique<MenuBarMenu>(
+        model(), defaults(), [this] { openWindow(); }, [] { QCoreApplication::quit(); });
+    m_tray = std::make_unique<TrayIcon>(m_menu->menu());
+    connect(m_tray.get(), &TrayIcon::clicked, this, &QUIBApp::openWindow);
+    m_label = std::make_unique<MenuBarLabel>(model(), *m_tray);
+    m_tray->show();
+    // Without a tray host a closed window would leave the client out of reach.
+    QApplication::setQuitOnLastWindowClosed(!TrayIcon::hostAvailable());
+    if (!m_startInTray)
+        openWindow();
+}
+
+void QUIBApp::openWindow()
+{
+    if (!m_window) {
+        m_window = new MainWindow(model(), defaults(), desktop());
+        if (m_menu) {
+            // Quit works from the window as well as from the menu.
+            m_menu->quitAction()->setShortcutContext(Qt::ApplicationShortcut);
+            m_window->addAction(m_menu->quitAction());
+        }
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

@@ -1,0 +1,55 @@
+#include "quibscreen.h"
+
+#include "design/quibtheme.h"
+#include "model/appmodel.h"
+#include "shell/pending.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace {
+void clearScrollBackgrounds(QWidget* content)
+{
+    QList<QAbstractScrollArea*> areas = content->findChildren<QAbstractScrollArea*>();
+    if (auto* self = qobject_cast<QAbstractScrollArea*>(content))
+        areas.prepend(self);
+    for (QAbstractScrollArea* area : areas) {
+        area->setFrameShape(QFrame::NoFrame);
+        area->viewport()->setAutoFillBackground(false);
+        if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget())
+            scroll->widget()->setAutoFillBackground(false);
+    }
+}
+} // namespace
+
+QuibScreen::QuibScreen(AppModel& model, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_backdrop(new Backdrop(this)), m_content(content)
+{
+    auto* layers = new QStackedLayout(this);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(m_content);
+    layers->addWidget(m_backdrop);
+    m_content->raise();
+    clearScrollBackgrounds(m_content);
+    followModel(m_backdrop, model, false);
+}
+
+QuibScreen* quibScreen(QWidget* content, AppModel& model)
+{
+    return new QuibScreen(model, content);
+}
+
+void followModel(Backdrop* backdrop, AppModel& model, bool brandWhenLoggedOut)
+{
+    const auto apply = [backdrop, &model, brandWhenLoggedOut] {
+        const bool accent = !brandWhenLoggedOut || model.status().loggedIn;
+        backdrop->setAccent(accent ? model.accent() : QuibTheme::shared().palette().brand);
+        backdrop->setStrong(model.looksUp());
+    };
+    QObject::connect(&model, &AppModel::tunnelChanged, backdrop, apply);
+    QObject::connect(&model, &AppModel::statusChanged, backdrop, apply);
+    QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, backdrop, apply);
+    apply();
+}

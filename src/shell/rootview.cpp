@@ -1,0 +1,149 @@
+#include "rootview.h"
+
+#include "account/loginview.h"
+#include "design/quibtransitionlayer.h"
+#include "model/appmodel.h"
+#include "notices/importantnoticehost.h"
+#include "notices/updaterequiredview.h"
+#include "shell/maintabs.h"
+#include "shell/pending.h"
+#include "shell/quibscreen.h"
+
+#include <QGuiApplication>
+
+namespace {
+// Login and logout cross-fade on this spring.
+QuibTiming contentFade()
+{
+    return QuibTiming::spring(0.4, 1.0);
+}
+
+void dropWhenHidden(QuibTransitionLayer* layer)
+{
+    QObject::connect(layer, &QuibTransitionLayer::transitionFinished, layer, [layer](bool shown) {
+        if (!shown)
+            layer->deleteLater();
+    });
+}
+} // namespace
+
+RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_backdrop(new Backdrop(this))
+{
+    followModel(m_backdrop, m_model, true);
+    m_splashView = new SplashView(m_model, [this] { finishSplash(); }, this);
+    // The splash is only a picture: clicks reach the content below.
+    m_splashView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
+    connect(&m_model, &AppModel::updateRequiredChanged, this, &RootView::sync);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RootView::onApplicationState);
+    sync();
+}
+
+void RootView::finishSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash = false;
+    if (m_splashView)
+        m_splashView->deleteLater();
+    m_splashView = nullptr;
+    sync();
+}
+
+MainTabs* RootView::tabs() const
+{
+    return m_content && m_content->isShown() ? qobject_cast<MainTabs*>(m_content->content()) : nullptr;
+}
+
+LoginView* RootView::login() const
+{
+    return m_content && m_content->isShown() ? qobject_cast<LoginView*>(m_content->content()) : nullptr;
+}
+
+UpdateRequiredView* RootView::updateView() const
+{
+    return m_update && m_update->isShown() ? qobject_cast<UpdateRequiredView*>(m_update->content()) : nullptr;
+}
+
+void RootView::sync()
+{
+    const bool loggedIn = m_model.status().loggedIn;
+    const bool update = m_model.updateRequired();
+    if (!m_content || m_contentLoggedIn != loggedIn)
+        swapContent(loggedIn);
+
+    const bool notice = loggedIn && !m_splash && !update;
+    if (notice && !m_notice) {
+        m_notice = new ImportantNoticeHost(m_model, this);
+        m_notice->setGeometry(rect());
+        m_notice->show();
+    } else if (!notice && m_notice) {
+        delete m_notice;
+    }
+    setUpdateShown(update && !m_splash);
+    restack();
+}
+
+void RootView::swapContent(bool loggedIn)
+{
+    const bool first = !m_content;
+    if (m_content)
+        m_content->setShown(false, QuibTransition::fade(), contentFade());
+    QWidget* screen = loggedIn ? static_cast<QWidget*>(new MainTabs(m_model)) : new LoginView(m_model);
+    m_content = new QuibTransitionLayer(screen, this);
+    m_contentLoggedIn = loggedIn;
+    dropWhenHidden(m_content);
+    m_content->setGeometry(rect());
+    m_content->show();
+    if (first)
+        m_content->setShownNow(true);
+    else {
+        m_content->setShownNow(false);
+        m_content->setShown(true, QuibTransition::fade(), contentFade());
+    }
+}
+
+void RootView::setUpdateShown(bool shown)
+{
+    if (shown == bool(updateView()))
+        return;
+    if (!shown) {
+        m_update->setShown(false, QuibTransition::fade());
+        m_update = nullptr;
+        return;
+    }
+    m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), this);
+    dropWhenHidden(m_update);
+    m_update->setGeometry(rect());
+    m_update->show();
+    m_update->setShownNow(false);
+    m_update->setShown(true, QuibTransition::fade());
+}
+
+void RootView::restack()
+{
+    // Bottom to top: backdrop, content (a leaving one under the arriving one), notice
+    // popup, update screen, splash.
+    m_backdrop->lower();
+    if (m_content)
+        m_content->raise();
+    if (m_notice)
+        m_notice->raise();
+    if (m_update)
+        m_update->raise();
+    if (m_splashView)
+        m_splashView->raise();
+}
+
+void RootView::resizeEvent(QResizeEvent*)
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+}
+
+void RootView::onApplicationState(Qt::ApplicationState state)
+{
+    // Each activation asks on its own; several in a row are not merged.
+    if (state == Qt::ApplicationActive)
+        modelAskNotices(m_model);
+}
