@@ -42,6 +42,11 @@ void MainTabBar::setSymbol(int index, const QString& symbol)
     m_faces[index]->setSymbol(symbol);
 }
 
+QString MainTabBar::symbol(int index) const
+{
+    return m_faces[index]->symbol();
+}
+
 QRect MainTabBar::buttonRect(int index) const
 {
     return QRect(m_look.padding + index * (m_look.buttonWidth + m_look.spacing), m_look.padding,

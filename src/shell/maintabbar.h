@@ -33,6 +33,7 @@ public:
     // Titles and symbols of the buttons, in order.
     void setItem(int index, const QString& symbol, const QString& title);
     void setSymbol(int index, const QString& symbol);
+    QString symbol(int index) const;
 
     int current() const { return m_current; }
     // Moves the selection; the first call places it without motion.

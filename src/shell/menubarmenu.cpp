@@ -39,7 +39,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     connect(m_overlay, &QAction::triggered, this, [this](bool on) { m_defaults.set(overlayKey, on); });
     m_menu->addSeparator();
     m_quit = m_menu->addAction(L(QStringLiteral("Выйти из Quib route")));
-    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_quit, &QAction::triggered, this, std::move(quit));
 
     connect(&m_model, &AppModel::tunnelChanged, this, &MenuBarMenu::refresh);

@@ -92,15 +92,14 @@ void RootView::swapContent(bool loggedIn)
     QWidget* screen = loggedIn ? static_cast<QWidget*>(new MainTabs(m_model)) : new LoginView(m_model);
     m_content = new QuibTransitionLayer(screen, this);
     m_contentLoggedIn = loggedIn;
-    dropWhenHidden(m_content);
     m_content->setGeometry(rect());
     m_content->show();
-    if (first)
-        m_content->setShownNow(true);
-    else {
+    if (!first) {
         m_content->setShownNow(false);
         m_content->setShown(true, QuibTransition::fade(), contentFade());
     }
+    // Watched only now: starting hidden above also reports a finished hide.
+    dropWhenHidden(m_content);
 }
 
 void RootView::setUpdateShown(bool shown)
@@ -113,11 +112,11 @@ void RootView::setUpdateShown(bool shown)
         return;
     }
     m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), this);
-    dropWhenHidden(m_update);
     m_update->setGeometry(rect());
     m_update->show();
     m_update->setShownNow(false);
     m_update->setShown(true, QuibTransition::fade());
+    dropWhenHidden(m_update);
 }
 
 void RootView::restack()

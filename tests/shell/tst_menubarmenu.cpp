@@ -1,0 +1,198 @@
+// The tray menu's content: its items, texts per phase, enabled rules, the overlay
+// check and the commands; and the tray icon's picture.
+
+#include "shellfixture.h"
+
+#include "shell/menubarlabel.h"
+#include "shell/menubarmenu.h"
+
+#include <QTest>
+
+using OptText = std::optional<QString>;
+
+class TestMenuBarMenu : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_f;
+    int m_opened = 0;
+    int m_quits = 0;
+
+    std::unique_ptr<MenuBarMenu> makeMenu(AppModel& model)
+    {
+        return std::make_unique<MenuBarMenu>(
+            model, m_f->defaults.store(), [this] { ++m_opened; }, [this] { ++m_quits; });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ShellFixture>();
+        m_opened = m_quits = 0;
+    }
+    void cleanup() { m_f.reset(); }
+
+    void items()
+    {
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        const QList<QAction*> actions = menu->menu()->actions();
+        QCOMPARE(actions.size(), 7);
+        QCOMPARE(actions[0], menu->stateAction());
+        QVERIFY(!actions[0]->isEnabled());
+        QVERIFY(actions[1]->isSeparator());
+        QCOMPARE(actions[2], menu->openAction());
+        QCOMPARE(actions[2]->text(), QStringLiteral("Открыть Quib route"));
+        QCOMPARE(actions[3], menu->commandAction());
+        QCOMPARE(actions[4], menu->overlayAction());
+        QCOMPARE(actions[4]->text(), QStringLiteral("Пинг поверх игры"));
+        QVERIFY(actions[5]->isSeparator());
+        QCOMPARE(actions[6], menu->quitAction());
+        QCOMPARE(actions[6]->text(), QStringLiteral("Выйти из Quib route"));
+        QCOMPARE(actions[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+        menu->openAction()->trigger();
+        QCOMPARE(m_opened, 1);
+        menu->quitAction()->trigger();
+        QCOMPARE(m_quits, 1);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<OptText>("profile");
+        QTest::addColumn<bool>("stopping");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("command");
+        const QString off = QStringLiteral("Подключить"), on = QStringLiteral("Отключить");
+        QTest::newRow("off") << "offline" << OptText() << false << "Не защищено" << off;
+        QTest::newRow("searching") << "racing" << OptText() << false << "Подключаюсь…" << on;
+        QTest::newRow("connecting") << "connecting" << OptText("🇩🇪 Берлин") << false << "Подключаюсь…" << on;
+        QTest::newRow("on, country") << "connected" << OptText("🇩🇪 Берлин") << false << "Защищено · Германия" << on;
+        QTest::newRow("on, own server") << "connected" << OptText("Домашний") << false << "Защищено · Домашний"
+                                        << on;
+        QTest::newRow("on, no profile") << "connected" << OptText() << false << "Защищено" << on;
+        QTest::newRow("reasserting") << "recovering" << OptText("🇩🇪 Берлин") << false << "Защищено · Германия"
+                                     << off;
+        QTest::newRow("stopping") << "connected" << OptText() << true << "Отключаюсь…" << off;
+    }
+    void texts()
+    {
+        QFETCH(QString, state);
+        QFETCH(OptText, profile);
+        QFETCH(bool, stopping);
+        QFETCH(QString, line);
+        QFETCH(QString, command);
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        // The menu follows the model after it was built.
+        QJsonObject report{{"state", state}};
+        if (profile)
+            report.insert("profile", *profile);
+        model->feed(report);
+        if (stopping)
+            model->setVpn(VpnStatus::disconnecting);
+        QCOMPARE(menu->stateAction()->text(), line);
+        QCOMPARE(menu->commandAction()->text(), command);
+    }
+
+    void commandEnabled_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("logged in") << true << "offline" << false << true;
+        QTest::newRow("logged in, connected") << true << "connected" << false << true;
+        QTest::newRow("busy") << true << "connected" << true << false;
+        QTest::newRow("logged out") << false << "offline" << false << false;
+        QTest::newRow("logged out, connected") << false << "connected" << false << false;
+    }
+    void commandEnabled()
+    {
+        QFETCH(bool, in);
+        QFETCH(QString, state);
+        QFETCH(bool, busy);
+        QFETCH(bool, enabled);
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        model->feed(QJsonObject{{"loggedIn", in}, {"state", state}});
+        model->setBusy(busy);
+        QCOMPARE(menu->commandAction()->isEnabled(), enabled);
+        model->setBusy(false);
+        QCOMPARE(menu->commandAction()->isEnabled(), in);
+    }
+
+    // The command leaves the choice to the model's toggle: one call, one request.
+    void commandToggles_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("connects");
+        QTest::addColumn<int>("disconnects");
+        QTest::newRow("off connects") << "offline" << 1 << 0;
+        QTest::newRow("reasserting disconnects") << "recovering" << 0 << 1;
+    }
+    void commandToggles()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, connects);
+        QFETCH(int, disconnects);
+        FakeService& service = m_f->service.service;
+        service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
+        service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        model->feed(QJsonObject{{"state", state}});
+        menu->commandAction()->trigger();
+        QTRY_COMPARE(model->connectCalls, connects);
+        QTRY_COMPARE(service.count("POST", "/api/disconnect"), disconnects);
+        QTRY_VERIFY(!model->busy());
+        QTest::qWait(50);
+        QCOMPARE(model->connectCalls, connects);
+        QCOMPARE(service.count("POST", "/api/disconnect"), disconnects);
+    }
+
+    void overlayCheck()
+    {
+        UserDefaults& store = m_f->defaults.store();
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        QAction* overlay = menu->overlayAction();
+        QVERIFY(overlay->isCheckable());
+        // Absent reads as on.
+        QVERIFY(overlay->isChecked());
+        QVERIFY(!store.contains(MenuBarMenu::overlayKey));
+        overlay->trigger();
+        QCOMPARE(store.boolValue(QStringLiteral("gameOverlay")), std::optional<bool>(false));
+        QVERIFY(!overlay->isChecked());
+        // A write elsewhere shows at once.
+        store.set(QStringLiteral("gameOverlay"), true);
+        QVERIFY(overlay->isChecked());
+    }
+
+    void labelOpacity_data()
+    {
+        QTest::addColumn<int>("vpn");
+        QTest::addColumn<double>("opacity");
+        for (auto v : {VpnStatus::invalid, VpnStatus::disconnected, VpnStatus::connecting, VpnStatus::connected,
+                       VpnStatus::reasserting, VpnStatus::disconnecting})
+            QTest::newRow(QMetaEnum::fromType<VpnStatus>().valueToKey(int(v)))
+                << int(v) << (v == VpnStatus::connected ? 1.0 : 0.45);
+    }
+    void labelOpacity()
+    {
+        QFETCH(int, vpn);
+        QFETCH(double, opacity);
+        QCOMPARE(MenuBarLabel::opacity(VpnStatus(vpn)), opacity);
+        // The picture itself carries the dimming.
+        const QImage image = MenuBarLabel::icon(VpnStatus(vpn)).pixmap(64).toImage();
+        int maxAlpha = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                maxAlpha = std::max(maxAlpha, qAlpha(image.pixel(x, y)));
+        QVERIFY2(std::abs(maxAlpha - qRound(255 * opacity)) <= 2, qPrintable(QString::number(maxAlpha)));
+    }
+};
+
+QTEST_MAIN(TestMenuBarMenu)
+#include "tst_menubarmenu.moc"

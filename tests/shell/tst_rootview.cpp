@@ -1,0 +1,188 @@
+// The root view's layers and their conditions, and the notice reload on activation.
+
+#include "shellfixture.h"
+
+#include "account/loginview.h"
+#include "notices/importantnoticehost.h"
+#include "notices/updaterequiredview.h"
+#include "shell/maintabs.h"
+#include "shell/rootview.h"
+#include "design/quibtransitionlayer.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+class TestRootView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_f;
+
+    // The view's direct children from the bottom up, as drawn.
+    static int zOf(const RootView& root, const QWidget* layer)
+    {
+        const auto children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return int(children.indexOf(const_cast<QWidget*>(layer)));
+    }
+
+private Q_SLOTS:
+    void init() { m_f = std::make_unique<ShellFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void splashCoversEverything()
+    {
+        auto model = m_f->make();
+        model->feed(updateRequired());
+        RootView root(*model);
+        root.resize(440, 840);
+        root.show();
+        QVERIFY(root.splash());
+        QVERIFY(root.splashView());
+        QCOMPARE(root.splashView()->geometry(), root.rect());
+        QVERIFY(root.splashView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // Topmost of all layers, the content included.
+        const auto children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.last(), root.splashView());
+        QVERIFY(root.tabs());
+        QVERIFY(zOf(root, root.backdrop()) < zOf(root, root.tabs()->parentWidget()));
+        // Neither the popup nor the update screen while the splash shows.
+        QVERIFY(!root.updateView());
+        QVERIFY(!root.noticeHost());
+    }
+
+    void layers_data()
+    {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<bool>("splashDone");
+        QTest::addColumn<bool>("tabs");
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("logged out, splash") << loggedIn(false) << false << false << false << false;
+        QTest::newRow("logged out") << loggedIn(false) << true << false << false << false;
+        QTest::newRow("logged in, splash") << loggedIn(true) << false << true << false << false;
+        QTest::newRow("logged in") << loggedIn(true) << true << true << true << false;
+        QTest::newRow("update, splash") << updateRequired() << false << true << false << false;
+        QTest::newRow("update") << updateRequired() << true << true << false << true;
+    }
+    void layers()
+    {
+        QFETCH(QJsonObject, status);
+        QFETCH(bool, splashDone);
+        QFETCH(bool, tabs);
+        QFETCH(bool, notice);
+        QFETCH(bool, update);
+        auto model = m_f->make();
+        model->feed(status);
+        RootView root(*model);
+        root.resize(440, 840);
+        if (splashDone)
+            root.finishSplash();
+        QCOMPARE(root.splash(), !splashDone);
+        QCOMPARE(bool(root.splashView()), !splashDone);
+        QCOMPARE(bool(root.tabs()), tabs);
+        QCOMPARE(bool(root.login()), !tabs);
+        QCOMPARE(bool(root.noticeHost()), notice);
+        QCOMPARE(bool(root.updateView()), update);
+        if (update)
+            QVERIFY(zOf(root, root.updateView()->parentWidget()) > zOf(root, root.tabs()->parentWidget()));
+        if (notice)
+            QVERIFY(zOf(root, root.noticeHost()) > zOf(root, root.tabs()->parentWidget()));
+    }
+
+    void followsTheModel()
+    {
+        auto model = m_f->make();
+        model->feed(loggedIn(false));
+        RootView root(*model);
+        root.resize(440, 840);
+        root.finishSplash();
+        QVERIFY(root.login());
+
+        // Login: the tabs come, on the home tab, with the popup above them.
+        model->feed(loggedIn(true));
+        QVERIFY(root.tabs());
+        QCOMPARE(root.tabs()->tab(), MainTabs::Item::home);
+        QVERIFY(root.noticeHost());
+
+        // An update takes the popup away; postponing it brings the popup back.
+        model->feed(updateRequired());
+        QVERIFY(root.updateView());
+        QVERIFY(!root.noticeHost());
+        model->setUpdateLater(true);
+        QVERIFY(!root.updateView());
+        QVERIFY(root.noticeHost());
+
+        // Logout: back to the login screen, and the popup goes with the tabs.
+        root.tabs()->setTab(MainTabs::Item::settings);
+        model->feed(loggedIn(false));
+        QVERIFY(root.login());
+        QVERIFY(!root.tabs());
+        QVERIFY(!root.noticeHost());
+
+        // The next login starts the tabs anew on home.
+        model->feed(loggedIn(true));
+        QCOMPARE(root.tabs()->tab(), MainTabs::Item::home);
+    }
+
+    void crossFadeOnLogin()
+    {
+        QuibFrameClock::shared().setInstant(false);
+        QuibFrameClock::shared().setManual(true);
+        auto model = m_f->make();
+        model->feed(loggedIn(false));
+        RootView root(*model);
+        root.resize(440, 840);
+        root.finishSplash();
+        QPointer<QWidget> loginLayer = root.login()->parentWidget();
+        model->feed(loggedIn(true));
+        // Mid-way both are there: the login screen fading out under the arriving tabs.
+        QuibFrameClock::shared().advance(0.1);
+        QVERIFY(loginLayer);
+        QVERIFY(root.tabs());
+        const double arriving = static_cast<QuibTransitionLayer*>(root.tabs()->parentWidget())->currentLift().opacity;
+        QVERIFY2(arriving > 0.0 && arriving < 1.0, qPrintable(QString::number(arriving)));
+        for (int i = 0; i < 120; ++i)
+            QuibFrameClock::shared().advance(1.0 / 60);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!loginLayer);
+        QuibFrameClock::shared().setManual(false);
+    }
+
+    void splashFinishesByItself()
+    {
+        auto model = m_f->make();
+        RootView root(*model);
+        root.resize(440, 840);
+        root.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!root.splash(), 5000);
+        QVERIFY(!root.splashView());
+    }
+
+    void activationAsksForNotices_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::newRow("logged in") << true;
+        QTest::newRow("logged out") << false;
+    }
+    void activationAsksForNotices()
+    {
+        QFETCH(bool, in);
+        m_f->service.service.on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        auto model = m_f->make();
+        model->feed(loggedIn(in));
+        RootView root(*model);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QTest::qWait(100);
+        QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        if (in) {
+            QTRY_COMPARE(m_f->service.service.count("GET", "/api/notices"), 1);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestRootView)
+#include "tst_rootview.moc"

@@ -1,0 +1,73 @@
+// One running client: a second launch hands off to the first.
+
+#include "platform/singleinstance.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString name() const { return m_dir.filePath(QStringLiteral("quib.sock")); }
+
+private Q_SLOTS:
+    void defaultNameIsPerUser()
+    {
+        const QString name = SingleInstance::defaultName();
+        QVERIFY(QDir::isAbsolutePath(name));
+        QVERIFY(name.endsWith(QStringLiteral("quib-%1.sock").arg(getuid())));
+    }
+
+    void secondLaunchRaisesTheFirst()
+    {
+        SingleInstance first(name());
+        QVERIFY(!first.handOff(300)); // nobody there yet
+        QVERIFY(first.listen());
+        // Only the user may connect.
+        QCOMPARE(QFile::permissions(name()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(name());
+        QVERIFY(second.handOff());
+        QTRY_COMPARE(raised.count(), 1);
+        QVERIFY(SingleInstance(name()).handOff());
+        QTRY_COMPARE(raised.count(), 2);
+    }
+
+    void strangerIsIgnored()
+    {
+        SingleInstance first(name());
+        QVERIFY(first.listen());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QLocalSocket peer;
+        peer.connectToServer(name());
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write("open everything\n");
+        peer.flush();
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(raised.count(), 0);
+    }
+
+    void leftOverSocketIsReplaced()
+    {
+        {
+            QFile stale(name());
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
+        SingleInstance first(name());
+        QVERIFY(!first.handOff(300));
+        QVERIFY(first.listen());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QVERIFY(SingleInstance(name()).handOff());
+        QTRY_COMPARE(raised.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
