@@ -4,5 +4,7 @@
 
 UpdateRequiredView::UpdateRequiredView(AppModel&, QWidget* parent) : QWidget(parent)
 {
+    // It covers the whole window.
+    setAutoFillBackground(true);
     standInTitle(this, QStringLiteral("Требуется обновление"));
 }
