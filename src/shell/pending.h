@@ -29,7 +29,7 @@ inline QCoro::Task<> modelToggle(AppModel&)
 class Backdrop : public QWidget
 {
 public:
-    explicit Backdrop(QWidget* parent = nullptr) : QWidget(parent) {}
+    Backdrop(QColor accent, bool strong, QWidget* parent = nullptr) : QWidget(parent), m_accent(accent), m_strong(strong) {}
     void setAccent(const QColor& c)
     {
         m_accent = c;

@@ -6,7 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 void clearScrollBackgrounds(QWidget* content)
@@ -24,14 +24,15 @@ void clearScrollBackgrounds(QWidget* content)
 } // namespace
 
 QuibScreen::QuibScreen(AppModel& model, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_backdrop(new Backdrop(this)), m_content(content)
+    : QWidget(parent), m_backdrop(new Backdrop(model.accent(), model.looksUp(), this)), m_content(content)
 {
-    auto* layers = new QStackedLayout(this);
-    layers->setStackingMode(QStackedLayout::StackAll);
-    layers->setContentsMargins(0, 0, 0, 0);
-    layers->addWidget(m_content);
-    layers->addWidget(m_backdrop);
-    m_content->raise();
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_backdrop);
+    // Inside the backdrop, so that glass in the screen sees it.
+    auto* inside = new QVBoxLayout(m_backdrop);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(m_content);
     clearScrollBackgrounds(m_content);
     followModel(m_backdrop, model, false);
 }

@@ -1,6 +1,7 @@
 #include "rootview.h"
 
 #include "account/loginview.h"
+#include "design/quibtheme.h"
 #include "design/quibtransitionlayer.h"
 #include "model/appmodel.h"
 #include "notices/importantnoticehost.h"
@@ -27,10 +28,11 @@ void dropWhenHidden(QuibTransitionLayer* layer)
 }
 } // namespace
 
-RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_backdrop(new Backdrop(this))
+RootView::RootView(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_backdrop(new Backdrop(QuibTheme::shared().palette().brand, false, this))
 {
     followModel(m_backdrop, m_model, true);
-    m_splashView = new SplashView(m_model, [this] { finishSplash(); }, this);
+    m_splashView = new SplashView(m_model, [this] { finishSplash(); }, m_backdrop);
     // The splash is only a picture: clicks reach the content below.
     m_splashView->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
@@ -74,8 +76,8 @@ void RootView::sync()
 
     const bool notice = loggedIn && !m_splash && !update;
     if (notice && !m_notice) {
-        m_notice = new ImportantNoticeHost(m_model, this);
-        m_notice->setGeometry(rect());
+        m_notice = new ImportantNoticeHost(m_model, m_backdrop);
+        m_notice->setGeometry(m_backdrop->rect());
         m_notice->show();
     } else if (!notice && m_notice) {
         delete m_notice;
@@ -90,9 +92,9 @@ void RootView::swapContent(bool loggedIn)
     if (m_content)
         m_content->setShown(false, QuibTransition::fade(), contentFade());
     QWidget* screen = loggedIn ? static_cast<QWidget*>(new MainTabs(m_model)) : new LoginView(m_model);
-    m_content = new QuibTransitionLayer(screen, this);
+    m_content = new QuibTransitionLayer(screen, m_backdrop);
     m_contentLoggedIn = loggedIn;
-    m_content->setGeometry(rect());
+    m_content->setGeometry(m_backdrop->rect());
     m_content->show();
     if (!first) {
         m_content->setShownNow(false);
@@ -111,8 +113,8 @@ void RootView::setUpdateShown(bool shown)
         m_update = nullptr;
         return;
     }
-    m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), this);
-    m_update->setGeometry(rect());
+    m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), m_backdrop);
+    m_update->setGeometry(m_backdrop->rect());
     m_update->show();
     m_update->setShownNow(false);
     m_update->setShown(true, QuibTransition::fade());
@@ -121,9 +123,8 @@ void RootView::setUpdateShown(bool shown)
 
 void RootView::restack()
 {
-    // Bottom to top: backdrop, content (a leaving one under the arriving one), notice
-    // popup, update screen, splash.
-    m_backdrop->lower();
+    // Bottom to top, all inside the backdrop so that glass anywhere sees it: content (a
+    // leaving one under the arriving one), notice popup, update screen, splash.
     if (m_content)
         m_content->raise();
     if (m_notice)
@@ -136,8 +137,9 @@ void RootView::restack()
 
 void RootView::resizeEvent(QResizeEvent*)
 {
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->setGeometry(rect());
+    m_backdrop->setGeometry(rect());
+    for (QWidget* layer : m_backdrop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        layer->setGeometry(rect());
 }
 
 void RootView::onApplicationState(Qt::ApplicationState state)

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window shows, in layers from the bottom: the backdrop with the login
 // screen or the tabs (cross-faded when the logged-in flag flips), the important-notice
-// popup, the update-required screen and, over everything, the launch splash.
+// popup, the update-required screen and, over everything, the launch splash. The
+// layers are the backdrop's children, so glass in any of them sees it.
 
 #include "notices/importantnoticehost.h"
 #include "shell/pending.h"

@@ -18,10 +18,10 @@ class TestRootView : public QObject
 
     std::unique_ptr<ShellFixture> m_f;
 
-    // The view's direct children from the bottom up, as drawn.
+    // The layers from the bottom up, as drawn.
     static int zOf(const RootView& root, const QWidget* layer)
     {
-        const auto children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto children = root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         return int(children.indexOf(const_cast<QWidget*>(layer)));
     }
 
@@ -41,10 +41,13 @@ private Q_SLOTS:
         QCOMPARE(root.splashView()->geometry(), root.rect());
         QVERIFY(root.splashView()->testAttribute(Qt::WA_TransparentForMouseEvents));
         // Topmost of all layers, the content included.
-        const auto children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(children.last(), root.splashView());
+        const auto layers = root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(layers.last(), root.splashView());
+        QCOMPARE(root.backdrop()->geometry(), root.rect());
+        // The content stands inside the backdrop, so its glass sees it.
         QVERIFY(root.tabs());
-        QVERIFY(zOf(root, root.backdrop()) < zOf(root, root.tabs()->parentWidget()));
+        QCOMPARE(root.tabs()->parentWidget()->parentWidget(), root.backdrop());
+        QCOMPARE(root.tabs()->parentWidget()->geometry(), root.rect());
         // Neither the popup nor the update screen while the splash shows.
         QVERIFY(!root.updateView());
         QVERIFY(!root.noticeHost());

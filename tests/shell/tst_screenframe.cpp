@@ -66,8 +66,7 @@ private Q_SLOTS:
         QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
         QCOMPARE(screen->backdrop()->geometry(), screen->rect());
         QCOMPARE(scroll->geometry(), screen->rect());
-        const auto layers = screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QVERIFY(layers.indexOf(screen->backdrop()) < layers.indexOf(scroll));
+        QCOMPARE(scroll->parentWidget(), screen->backdrop());
     }
 
     void logoFrame()
