@@ -82,7 +82,7 @@ void QuibChoice::pick(const QString& key)
 QSize QuibChoice::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const QuibGlyph glyph(chevrons, QuibFont::caption2().pixelSize());
+    const QuibGlyph glyph(chevrons, QuibFont::caption2().pointSizeF() / 0.75);
     const double w = fm.horizontalAdvance(shownLabel()) + m_look.gap + glyph.naturalSize().width() + 2 * m_look.padX;
     const double h = std::max(fm.height(), glyph.naturalSize().height()) + 2 * m_look.padY;
     return {int(std::ceil(w)), int(std::ceil(h))};
@@ -103,7 +103,7 @@ void QuibChoice::paintEvent(QPaintEvent*)
     if (isDown())
         p.setOpacity(0.7);
     const QFontMetricsF fm(font());
-    const QuibGlyph glyph(chevrons, QuibFont::caption2().pixelSize());
+    const QuibGlyph glyph(chevrons, QuibFont::caption2().pointSizeF() / 0.75);
     const QSizeF gs = glyph.naturalSize();
     const double textW = fm.horizontalAdvance(shownLabel());
     const double x = (width() - (textW + m_look.gap + gs.width())) / 2.0;

@@ -58,7 +58,7 @@ protected:
         p.setFont(QuibFont::caption(QFont::DemiBold));
         p.setPen(pal.hint);
         p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, L(m_title));
-        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pixelSize());
+        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pointSizeF() / 0.75);
         for (int i = 0; i < m_rows.size(); ++i) {
             const QRectF r = m_rows[i];
             const bool current = m_options[i].key == m_value;
@@ -87,7 +87,7 @@ private:
     {
         const QFontMetricsF title(QuibFont::caption(QFont::DemiBold));
         const QFontMetricsF body(QuibFont::body());
-        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pixelSize());
+        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pointSizeF() / 0.75);
         double widest = title.horizontalAdvance(L(m_title)) + 2 * m_look.titlePadX;
         for (const auto& o : m_options)
             widest = std::max(widest, body.horizontalAdvance(L(o.label)) + m_look.rowGap + m_look.minSpace +

@@ -13,7 +13,7 @@
 namespace {
 QuibGlyph warningGlyph()
 {
-    return QuibGlyph(QStringLiteral("exclamationmark.triangle.fill"), QuibFont::footnote().pixelSize());
+    return QuibGlyph(QStringLiteral("exclamationmark.triangle.fill"), QuibFont::footnote().pointSizeF() / 0.75);
 }
 } // namespace
 

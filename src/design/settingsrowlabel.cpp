@@ -14,7 +14,7 @@
 namespace {
 QuibGlyph chevronGlyph()
 {
-    return QuibGlyph(QStringLiteral("chevron.right"), QuibFont::caption(QFont::DemiBold).pixelSize());
+    return QuibGlyph(QStringLiteral("chevron.right"), QuibFont::caption(QFont::DemiBold).pointSizeF() / 0.75);
 }
 } // namespace
 

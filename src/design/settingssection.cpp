@@ -19,7 +19,7 @@ namespace {
 class HeadingGlyph : public QWidget
 {
 public:
-    explicit HeadingGlyph(QString name) : m_glyph(std::move(name), QuibFont::footnote(QFont::DemiBold).pixelSize())
+    explicit HeadingGlyph(QString name) : m_glyph(std::move(name), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
     {
         const QSizeF s = m_glyph.naturalSize();
         setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
