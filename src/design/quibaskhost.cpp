@@ -81,6 +81,11 @@ QList<QuibGlassButton*> QuibAskHost::buttons() const
     return list;
 }
 
+QuibLift QuibAskHost::cardLift() const
+{
+    return m_layer->currentLift();
+}
+
 void QuibAskHost::cancel()
 {
     m_center.answer(std::nullopt);

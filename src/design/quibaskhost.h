@@ -6,6 +6,7 @@
 
 #include "design/askcenter.h"
 #include "design/quibanimatedvalue.h"
+#include "design/quiblift.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +39,8 @@ public:
     QWidget* card() const;
     QRect cardGeometry() const;
     QList<QuibGlassButton*> buttons() const;
+    // The card's current place in its enter or exit transition.
+    QuibLift cardLift() const;
 
     // Cancels the question on screen (no action runs).
     void cancel();

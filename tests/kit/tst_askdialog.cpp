@@ -2,6 +2,7 @@
 // cancel paths, and that an action runs only after the dialog closed.
 
 #include "common/testsupport.h"
+#include "kit/virtualtime.h"
 #include "design/askcenter.h"
 #include "design/quibask.h"
 #include "design/quibaskhost.h"
@@ -16,12 +17,6 @@
 #include <QTest>
 
 namespace {
-void settle()
-{
-    for (int i = 0; i < 120; ++i)
-        QuibFrameClock::shared().advance(1.0 / 60.0);
-}
-
 QStringList buttonTexts(const QuibAskHost& host)
 {
     QStringList texts;
@@ -38,8 +33,7 @@ class TestAskDialog : public QObject
 private Q_SLOTS:
     void init()
     {
-        QuibFrameClock::shared().setManual(true);
-        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
+        m_time = std::make_unique<VirtualTime>();
         AskCenter::shared().setCurrent(std::nullopt);
         m_defaults = std::make_unique<IsolatedDefaults>();
         m_probes = std::make_unique<DesktopProbes>();
@@ -48,7 +42,7 @@ private Q_SLOTS:
     void cleanup()
     {
         AskCenter::shared().setCurrent(std::nullopt);
-        QuibFrameClock::shared().setManual(false);
+        m_time.reset();
         m_probes.reset();
         m_defaults.reset();
     }
@@ -228,6 +222,42 @@ private Q_SLOTS:
         QCOMPARE(buttonTexts(host), QStringList{QStringLiteral("Отмена")});
     }
 
+    void hostShowsTheNewestQuestion()
+    {
+        QWidget window;
+        window.resize(440, 600);
+        QuibAskHost host(&window, m_defaults->store(), *m_probes);
+        QWidget a(&window), b(&window);
+        quibAsk(&a, QStringLiteral("Первый"), std::nullopt, {QuibAskAction{QStringLiteral("Да"), false, [] {}}}, true);
+        quibAsk(&b, QStringLiteral("Второй"), std::nullopt, {QuibAskAction{QStringLiteral("Удалить"), true, [] {}}}, true);
+        QCOMPARE(buttonTexts(host), (QStringList{QStringLiteral("Удалить"), QStringLiteral("Отмена")}));
+    }
+
+    void cardTransition_data()
+    {
+        QTest::addColumn<bool>("lite");
+        QTest::newRow("normal: grows and sharpens") << false;
+        QTest::newRow("reduced: only fades") << true;
+    }
+    void cardTransition()
+    {
+        QFETCH(bool, lite);
+        m_defaults->store().set(QStringLiteral("liteGraphics"), lite ? 1 : 0);
+        QWidget window;
+        window.resize(440, 600);
+        QuibAskHost host(&window, m_defaults->store(), *m_probes);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        quibAsk(&window, QStringLiteral("Удалить?"), std::nullopt, {}, true);
+        QuibFrameClock::shared().advance(0.05);
+        const QuibLift mid = host.cardLift();
+        QVERIFY(mid.opacity > 0.0 && mid.opacity < 1.0);
+        QCOMPARE(mid.scale == 1.0, lite);
+        QCOMPARE(mid.blur == 0.0, lite);
+        settle();
+        QCOMPARE(host.cardLift(), QuibLift::identity());
+    }
+
     void reducedGraphicsResolvedByTheHost()
     {
         QWidget window;
@@ -243,6 +273,7 @@ private Q_SLOTS:
     }
 
 private:
+    std::unique_ptr<VirtualTime> m_time;
     std::unique_ptr<IsolatedDefaults> m_defaults;
     std::unique_ptr<DesktopProbes> m_probes;
 };

@@ -3,6 +3,7 @@
 // rules; and one still per palette.
 
 #include "common/testsupport.h"
+#include "kit/virtualtime.h"
 #include "design/backdrop.h"
 #include "design/quibframeclock.h"
 #include "design/quibglasssurface.h"
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void settle()
-{
-    for (int i = 0; i < 180; ++i)
-        QuibFrameClock::shared().advance(1.0 / 60.0);
-}
-
 double meanDistance(const QImage& a, const QImage& b)
 {
     double sum = 0;
@@ -39,12 +34,8 @@ class TestBackdrop : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QuibFrameClock::shared().setManual(true);
-        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
-    }
-    void cleanup() { QuibFrameClock::shared().setManual(false); }
+    void init() { m_time = std::make_unique<VirtualTime>(); }
+    void cleanup() { m_time.reset(); }
 
     void renderedOncePerLook()
     {
@@ -142,6 +133,9 @@ private Q_SLOTS:
         QVERIFY(img.save(QDir(testOutputDir())
                              .filePath(QStringLiteral("kit-backdrop-%1-%2.png").arg(palette, up ? "up" : "down"))));
     }
+
+private:
+    std::unique_ptr<VirtualTime> m_time;
 };
 
 QTEST_MAIN(TestBackdrop)

@@ -3,6 +3,7 @@
 // push request, and a rendered sample section.
 
 #include "common/testsupport.h"
+#include "kit/virtualtime.h"
 #include "design/backdrop.h"
 #include "design/quibframeclock.h"
 #include "design/quibglasssurface.h"
@@ -44,11 +45,6 @@ public:
     }
 };
 
-void settle()
-{
-    for (int i = 0; i < 90; ++i)
-        QuibFrameClock::shared().advance(1.0 / 60.0);
-}
 } // namespace
 
 class TestSettingsRows : public QObject
@@ -56,12 +52,8 @@ class TestSettingsRows : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QuibFrameClock::shared().setManual(true);
-        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
-    }
-    void cleanup() { QuibFrameClock::shared().setManual(false); }
+    void init() { m_time = std::make_unique<VirtualTime>(); }
+    void cleanup() { m_time.reset(); }
 
     void toggleShowsWhatTheCallerStores_data()
     {
@@ -327,6 +319,9 @@ private Q_SLOTS:
         QCOMPARE(icon->mapTo(section->card(), QPoint(0, 0)).x(), 14);
         QVERIFY(screen.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("kit-settings-%1.png").arg(palette))));
     }
+
+private:
+    std::unique_ptr<VirtualTime> m_time;
 };
 
 QTEST_MAIN(TestSettingsRows)
