@@ -74,9 +74,12 @@ void QuibChoice::setOpen(bool open)
 void QuibChoice::pick(const QString& key)
 {
     // Called even for the current option: the caller may re-apply it.
+    QPointer<QuibChoice> self(this);
     if (m_set)
         m_set(key);
-    setOpen(false);
+    // The caller may have rebuilt its screen, picker included.
+    if (self)
+        setOpen(false);
 }
 
 QSize QuibChoice::sizeHint() const

@@ -1,5 +1,6 @@
 #include "settingsrows.h"
 
+#include "core/l10n.h"
 #include "design/quibplainbutton.h"
 #include "design/settingschoice.h"
 #include "design/settingsdivider.h"
@@ -41,7 +42,7 @@ QuibPlainButton* link(const QString& title, const QString& subtitle, const QStri
     auto* button = new QuibPlainButton;
     button->setFocusRingEnabled(false);
     button->setContent(rowLabel(title, subtitle, icon, true));
-    button->setAccessibleName(title);
+    button->setAccessibleName(L(title));
     QObject::connect(button, &QAbstractButton::clicked, button, [button, to] { push(button, to); });
     return button;
 }
