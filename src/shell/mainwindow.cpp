@@ -2,6 +2,7 @@
 
 #include "design/litegraphics.h"
 #include "design/litegraphicsroot.h"
+#include "design/quibaskhost.h"
 #include "design/quibfont.h"
 #include "design/quibthemeroot.h"
 #include "model/appmodel.h"

@@ -2,7 +2,7 @@
 
 #include "design/quibtheme.h"
 #include "model/appmodel.h"
-#include "shell/pending.h"
+#include "design/backdrop.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>

@@ -5,7 +5,8 @@
 // layers are the backdrop's children, so glass in any of them sees it.
 
 #include "notices/importantnoticehost.h"
-#include "shell/pending.h"
+#include "design/backdrop.h"
+#include "design/splashview.h"
 
 #include <QPointer>
 #include <QWidget>

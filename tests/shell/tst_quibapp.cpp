@@ -4,6 +4,7 @@
 
 #include "design/litegraphicsroot.h"
 #include "platform/trayicon.h"
+#include "design/quibaskhost.h"
 #include "shell/mainwindow.h"
 #include "shell/menubarmenu.h"
 #include "shell/quibapp.h"

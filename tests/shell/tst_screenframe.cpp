@@ -96,17 +96,29 @@ private Q_SLOTS:
         QFETCH(bool, splash);
         auto model = m_f->make();
         model->feed(status);
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        if (splash) {
+            // Moments before the mark lands, on a clock moved by hand.
+            clock.setInstant(false);
+            clock.setManual(true);
+        }
         MainWindow window(*model, m_f->defaults.store(), m_f->desktop, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        if (!splash)
+        if (splash) {
+            for (int i = 0; i < 45; ++i)
+                clock.advance(1.0 / 60);
+            QVERIFY(window.root()->splash());
+        } else {
             window.root()->finishSplash();
+        }
         if (MainTabs* tabs = window.root()->tabs())
             tabs->setTab(MainTabs::Item(tab));
         QTest::qWait(50);
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size(), QSize(440, 840));
         QVERIFY(image.save(testOutputDir() + QStringLiteral("/shell-%1.png").arg(QTest::currentDataTag())));
+        clock.setManual(false);
     }
 };
 
