@@ -37,9 +37,10 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, DesktopProbes& d
     setObjectName(QStringLiteral("main"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_root = new RootView(model, this);
+    // The roots publish their values before anything inside reads them.
     new LiteGraphicsRoot(defaults, desktop, LiteGraphics::shared(), this);
     new QuibThemeRoot(this, defaults, desktop);
+    m_root = new RootView(model, this);
     // Starting twice is harmless: only the first call of the run does the work.
     modelStart(model);
     setFixedSize(frameSize(availableHeight));
