@@ -293,6 +293,26 @@ protected:
     static QString failureText();
 
 private:
+    // A GET whose failure becomes the message line and gives none; none too when the
+    // model died meanwhile, so callers check their own guard.
+    template <class T>
+    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout)
+    {
+        QPointer<AppModel> self(this);
+        std::optional<T> value;
+        std::optional<QString> failure;
+        try {
+            value = co_await m_core.send<T>(QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
+        } catch (const std::exception&) {
+            failure = failureText();
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (failure)
+            setMessage(*failure);
+        co_return value;
+    }
+
     static QCoro::Task<> poll(QPointer<AppModel> self);
     QCoro::Task<> connectBody();
     QCoro::Task<> disconnectBody();
@@ -337,3 +357,9 @@ private:
     OverlayControl m_overlay;
     NoticeFeed m_feed;
 };
+
+// The answer to a command is not read, so it need not be an object.
+template <>
+inline void json::decodeValue<AppModel::Ignored>(const QJsonValue&, AppModel::Ignored&, const json::Path&)
+{
+}

@@ -57,11 +57,7 @@ class TestProbing : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        QTest::qWait(20);
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void measureNeedsTheTunnelDown_data()
     {
