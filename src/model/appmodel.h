@@ -15,6 +15,7 @@
 #include "vpnstatus.h"
 
 #include <QCoroTask>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -160,6 +161,9 @@ public:
     bool updateRequired() const;
     // When the tunnel came up, while it is connected.
     std::optional<QDateTime> since() const;
+    // The accent of the current palette: brand while the tunnel looks up, else orange.
+    // Redraw on tunnelChanged and on the theme's paletteChanged.
+    QColor accent() const;
 
     // Runs once per model (later calls return at once): the first status, the poll task
     // for the rest of the model's life, and for a logged-in user the notification
