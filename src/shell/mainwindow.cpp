@@ -6,7 +6,6 @@
 #include "design/quibfont.h"
 #include "design/quibthemeroot.h"
 #include "model/appmodel.h"
-#include "shell/pending.h"
 #include "shell/rootview.h"
 
 #include <QGuiApplication>
@@ -42,7 +41,7 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, DesktopProbes& d
     new QuibThemeRoot(this, defaults, desktop);
     m_root = new RootView(model, this);
     // Starting twice is harmless: only the first call of the run does the work.
-    modelStart(model);
+    model.start();
     setFixedSize(frameSize(availableHeight));
     // Default look of the controls inside: the body font; the theme root gives the
     // standard widgets their colours and the emerald tint.

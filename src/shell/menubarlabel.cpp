@@ -3,7 +3,6 @@
 #include "design/quibglyph.h"
 #include "model/appmodel.h"
 #include "platform/trayicon.h"
-#include "shell/pending.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -32,7 +31,7 @@ MenuBarLabel::MenuBarLabel(AppModel& model, TrayIcon& tray, QObject* parent)
     connect(&m_model, &AppModel::vpnChanged, this, &MenuBarLabel::refresh);
     refresh();
     // Starting twice is harmless: only the first call of the run does the work.
-    modelStart(m_model);
+    m_model.start();
 }
 
 void MenuBarLabel::refresh()

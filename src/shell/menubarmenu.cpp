@@ -3,7 +3,6 @@
 #include "core/l10n.h"
 #include "model/countries.h"
 #include "platform/userdefaults.h"
-#include "shell/pending.h"
 
 QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile)
 {
@@ -33,7 +32,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     m_open = m_menu->addAction(L(QStringLiteral("Открыть Quib route")));
     connect(m_open, &QAction::triggered, this, std::move(openWindow));
     m_command = m_menu->addAction(QString());
-    connect(m_command, &QAction::triggered, this, [this] { modelToggle(m_model); });
+    connect(m_command, &QAction::triggered, this, [this] { m_model.toggle(); });
     m_overlay = m_menu->addAction(L(QStringLiteral("Пинг поверх игры")));
     m_overlay->setCheckable(true);
     connect(m_overlay, &QAction::triggered, this, [this](bool on) { m_defaults.set(overlayKey, on); });

@@ -7,7 +7,6 @@
 #include "notices/importantnoticehost.h"
 #include "notices/updaterequiredview.h"
 #include "shell/maintabs.h"
-#include "shell/pending.h"
 #include "shell/quibscreen.h"
 
 #include <QGuiApplication>
@@ -146,5 +145,5 @@ void RootView::onApplicationState(Qt::ApplicationState state)
 {
     // Each activation asks on its own; several in a row are not merged.
     if (state == Qt::ApplicationActive)
-        modelAskNotices(m_model);
+        m_model.askNotices();
 }
