@@ -102,9 +102,9 @@ public:
         QStringLiteral("Отключитесь, чтобы проверить скорость серверов");
     static inline const QString noServersProbedText =
         QStringLiteral("Список серверов пуст — обновите его на вкладке «Серверы»");
-    // %1: the first error of the test, or noAnswerText.
+    // %@: the first error of the test, or noAnswerText.
     static inline const QString noServerAnsweredText = QStringLiteral(
-        "Ни один сервер не ответил на проверку пинга (%1). Попробуйте ещё раз или подключитесь автоматически");
+        "Ни один сервер не ответил на проверку пинга (%@). Попробуйте ещё раз или подключитесь автоматически");
     static inline const QString noAnswerText = QStringLiteral("нет ответа");
     static inline const QString noLinkText = QStringLiteral("нет связи");
 
