@@ -60,28 +60,25 @@ bool mailClientError(const QString& message)
 
 } // namespace
 
-template <>
-struct JsonFields<CodeReply>
+template <> struct JsonFields<CodeReply>
 {
     static constexpr auto fields = std::make_tuple(json::field("retryAfter", &CodeReply::retryAfter));
 };
 
-template <>
-struct JsonFields<DevicePollReply>
+template <> struct JsonFields<DevicePollReply>
 {
     using R = DevicePollReply;
-    static constexpr auto fields = std::make_tuple(json::field("pending", &R::pending), json::field("loggedIn", &R::loggedIn),
-                                                   json::field("warning", &R::warning), json::field("error", &R::error));
+    static constexpr auto fields =
+        std::make_tuple(json::field("pending", &R::pending), json::field("loggedIn", &R::loggedIn),
+                        json::field("warning", &R::warning), json::field("error", &R::error));
 };
 
-template <>
-struct JsonFields<SignupReply>
+template <> struct JsonFields<SignupReply>
 {
     static constexpr auto fields = std::make_tuple(json::field("words", &SignupReply::words));
 };
 
-template <>
-struct JsonFields<DeletedReply>
+template <> struct JsonFields<DeletedReply>
 {
     static constexpr auto fields = std::make_tuple(json::field("deleted", &DeletedReply::deleted));
 };
@@ -101,8 +98,8 @@ QCoro::Task<> AppModel::loginWithKey(QString key)
 QCoro::Task<> AppModel::passwordLoginBody(LoginRequest request, LoginKind kind)
 {
     QPointer<AppModel> self(this);
-    LoginResult result = co_await m_core.send<LoginResult>(QStringLiteral("POST"), QStringLiteral("/api/login"),
-                                                           request, AccountTimeouts::login);
+    LoginResult result = co_await m_core.send<LoginResult>(
+        QStringLiteral("POST"), QStringLiteral("/api/login"), request, AccountTimeouts::login);
     if (self)
         co_await completeLogin(std::move(result), kind);
 }
@@ -118,8 +115,9 @@ QCoro::Task<> AppModel::codeLoginBody(QString email, QString code)
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
     std::optional<LoginResult> result;
     try {
-        result = co_await m_core.send<LoginResult>(QStringLiteral("POST"), QStringLiteral("/api/login-code/verify"),
-                                                   body, AccountTimeouts::codeLogin);
+        result = co_await m_core.send<LoginResult>(QStringLiteral("POST"),
+                                                   QStringLiteral("/api/login-code/verify"), body,
+                                                   AccountTimeouts::codeLogin);
     } catch (const APIError& e) {
         if (mailClientError(e.message) && !e.message.contains(QLatin1String("account_deleted")))
             throw APIError(codeRefusedText);
@@ -169,8 +167,9 @@ QCoro::Task<> AppModel::requestCodeBody(QString email, std::optional<qint64>* re
     std::optional<CodeReply> reply;
     std::optional<APIError> refusal;
     try {
-        reply = co_await m_core.send<CodeReply>(QStringLiteral("POST"), QStringLiteral("/api/login-code/request"),
-                                                body, AccountTimeouts::codeRequest);
+        reply =
+            co_await m_core.send<CodeReply>(QStringLiteral("POST"), QStringLiteral("/api/login-code/request"),
+                                            body, AccountTimeouts::codeRequest);
     } catch (const APIError& e) {
         refusal = e;
     }
@@ -209,8 +208,9 @@ QCoro::Task<std::optional<DeviceLogin>> AppModel::startDeviceLogin()
 QCoro::Task<> AppModel::startDeviceLoginBody(std::optional<DeviceLogin>* result)
 {
     const QJsonObject empty;
-    *result = co_await m_core.send<std::optional<DeviceLogin>>(
-        QStringLiteral("POST"), QStringLiteral("/api/login-device/start"), empty, AccountTimeouts::deviceLogin);
+    *result = co_await m_core.send<std::optional<DeviceLogin>>(QStringLiteral("POST"),
+                                                               QStringLiteral("/api/login-device/start"),
+                                                               empty, AccountTimeouts::deviceLogin);
 }
 
 QCoro::Task<bool> AppModel::pollDeviceLogin(QString code)
@@ -241,8 +241,8 @@ QCoro::Task<std::optional<QString>> AppModel::signupAnon()
 QCoro::Task<> AppModel::signupAnonBody(std::optional<QString>* result)
 {
     const QJsonObject empty;
-    const SignupReply reply = co_await m_core.send<SignupReply>(QStringLiteral("POST"), QStringLiteral("/api/signup/anon"),
-                                                                empty, AccountTimeouts::signup);
+    const SignupReply reply = co_await m_core.send<SignupReply>(
+        QStringLiteral("POST"), QStringLiteral("/api/signup/anon"), empty, AccountTimeouts::signup);
     *result = reply.words;
 }
 
@@ -255,8 +255,8 @@ QCoro::Task<> AppModel::signOutBody()
 {
     QPointer<AppModel> self(this);
     const QJsonObject empty;
-    const LoginResult result = co_await m_core.send<LoginResult>(QStringLiteral("POST"), QStringLiteral("/api/logout"),
-                                                                 empty, AccountTimeouts::signOut);
+    const LoginResult result = co_await m_core.send<LoginResult>(
+        QStringLiteral("POST"), QStringLiteral("/api/logout"), empty, AccountTimeouts::signOut);
     if (result.loggedIn)
         throw APIError(result.error.value_or(signOutFailedText));
     if (!self)

@@ -44,8 +44,8 @@ QCoro::Task<> AppModel::writeSettings(Settings next, Settings previous, qint64 s
     std::optional<Settings> written;
     std::optional<QString> failure;
     try {
-        written = co_await m_core.send<Settings>(QStringLiteral("POST"), QStringLiteral("/api/settings"), next,
-                                                 SettingsTimeouts::write);
+        written = co_await m_core.send<Settings>(QStringLiteral("POST"), QStringLiteral("/api/settings"),
+                                                 next, SettingsTimeouts::write);
     } catch (const std::exception&) {
         failure = failureText();
     }
@@ -65,8 +65,8 @@ QCoro::Task<> AppModel::loadPolicy()
     QPointer<AppModel> self(this);
     std::optional<PolicyInfo> policy;
     try {
-        policy = co_await m_core.send<std::optional<PolicyInfo>>(QStringLiteral("GET"), QStringLiteral("/api/policy"),
-                                                                 Core::NoBody{}, SettingsTimeouts::policy);
+        policy = co_await m_core.send<std::optional<PolicyInfo>>(
+            QStringLiteral("GET"), QStringLiteral("/api/policy"), Core::NoBody{}, SettingsTimeouts::policy);
     } catch (const std::exception&) {
         co_return;
     }
@@ -116,8 +116,8 @@ QCoro::Task<> AppModel::dismissCrash()
     QPointer<AppModel> self(this);
     const BugRequest dismiss{QString(), QString(), true, true};
     try {
-        co_await m_core.send<std::optional<BugResult>>(QStringLiteral("POST"), QStringLiteral("/api/bugreport"),
-                                                       dismiss, SettingsTimeouts::crash);
+        co_await m_core.send<std::optional<BugResult>>(
+            QStringLiteral("POST"), QStringLiteral("/api/bugreport"), dismiss, SettingsTimeouts::crash);
     } catch (const std::exception&) {
         // The banner goes by the status either way.
     }

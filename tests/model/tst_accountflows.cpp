@@ -2,8 +2,8 @@
 // which order; the code request's refusal rules over (virtual) time; device login,
 // anonymous sign-up, sign-out and deletion.
 
-#include "testmodel.h"
 #include "notices/noticetap.h"
+#include "testmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -60,8 +60,7 @@ QString loginPath(Kind kind)
     return kind == Kind::code ? QStringLiteral("/api/login-code/verify") : QStringLiteral("/api/login");
 }
 
-template <class T>
-QCoro::Task<> finish(QCoro::Task<T> task)
+template <class T> QCoro::Task<> finish(QCoro::Task<T> task)
 {
     co_await task;
 }
@@ -115,7 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<OptText>("warning");
         QTest::newRow("password") << Kind::password
-                                  << QJsonObject{{"email", email}, {"password", " pass word "}, {"key", ""}} << OptText();
+                                  << QJsonObject{{"email", email}, {"password", " pass word "}, {"key", ""}}
+                                  << OptText();
         QTest::newRow("key, with a warning")
             << Kind::key << QJsonObject{{"email", ""}, {"password", ""}, {"key", "alpha bravo charlie"}}
             << OptText(QStringLiteral("Подписка скоро закончится"));
@@ -175,14 +175,17 @@ private Q_SLOTS:
         QTest::newRow("password, service text")
             << Kind::password << FakeService::Reply::json(R"({"loggedIn":false,"error":"Неверный пароль."})")
             << QStringLiteral("Неверный пароль.");
-        QTest::newRow("key, service error") << Kind::key << FakeService::Reply::json(unavailable, 503)
-                                            << unavailableText;
-        QTest::newRow("code, mail 401") << Kind::code << refusal("почта: код 401") << AppModel::codeRefusedText;
-        QTest::newRow("code, mail 429") << Kind::code << refusal("почта: код 429") << QStringLiteral("почта: код 429");
-        QTest::newRow("code, deleted account") << Kind::code << refusal("код 401 account_deleted") << genericText;
+        QTest::newRow("key, service error")
+            << Kind::key << FakeService::Reply::json(unavailable, 503) << unavailableText;
+        QTest::newRow("code, mail 401")
+            << Kind::code << refusal("почта: код 401") << AppModel::codeRefusedText;
+        QTest::newRow("code, mail 429")
+            << Kind::code << refusal("почта: код 429") << QStringLiteral("почта: код 429");
+        QTest::newRow("code, deleted account")
+            << Kind::code << refusal("код 401 account_deleted") << genericText;
         // The code rule belongs to the code login only.
-        QTest::newRow("password, mail 401") << Kind::password << refusal("почта: код 401")
-                                            << QStringLiteral("почта: код 401");
+        QTest::newRow("password, mail 401")
+            << Kind::password << refusal("почта: код 401") << QStringLiteral("почта: код 401");
     }
     void loginRefused()
     {
@@ -206,20 +209,21 @@ private Q_SLOTS:
         QTest::addColumn<OptCount>("result");
         QTest::addColumn<OptText>("message");
         QTest::newRow("sent, no wait named") << FakeService::Reply::json("{}") << OptCount(0) << OptText();
-        QTest::newRow("sent, wait named") << FakeService::Reply::json(R"({"retryAfter":42})") << OptCount(42)
-                                          << OptText();
-        QTest::newRow("cooldown right after launch") << refusal("cooldown", "cooldown", 429) << OptCount(-1)
-                                                     << OptText();
+        QTest::newRow("sent, wait named")
+            << FakeService::Reply::json(R"({"retryAfter":42})") << OptCount(42) << OptText();
+        QTest::newRow("cooldown right after launch")
+            << refusal("cooldown", "cooldown", 429) << OptCount(-1) << OptText();
         QTest::newRow("cooldown wins over the mail code")
             << refusal("почта: код 404", "cooldown") << OptCount(-1) << OptText();
         QTest::newRow("send failed") << refusal("Письмо не ушло.", "send_failed") << OptCount()
                                      << OptText("Письмо не ушло.");
-        QTest::newRow("mail 404") << refusal("почта: код 404") << OptCount() << OptText(AppModel::checkEmailText);
+        QTest::newRow("mail 404") << refusal("почта: код 404") << OptCount()
+                                  << OptText(AppModel::checkEmailText);
         QTest::newRow("mail 404, other reason")
             << refusal("почта: код 404", "smtp") << OptCount() << OptText(AppModel::checkEmailText);
         QTest::newRow("mail 429") << refusal("почта: код 429") << OptCount() << OptText("почта: код 429");
-        QTest::newRow("mail 404 and 429") << refusal("почта: код 404, повтор 429") << OptCount()
-                                          << OptText("почта: код 404, повтор 429");
+        QTest::newRow("mail 404 and 429")
+            << refusal("почта: код 404, повтор 429") << OptCount() << OptText("почта: код 404, повтор 429");
         QTest::newRow("no mail code") << refusal("почта: код 40") << OptCount() << OptText("почта: код 40");
         QTest::newRow("unreadable") << FakeService::Reply::json(R"({"retryAfter":"soon"})") << OptCount()
                                     << OptText(DecodeError::description());
@@ -248,16 +252,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("laterMs");
         QTest::addColumn<OptCount>("result");
         QTest::addColumn<OptText>("message");
-        QTest::newRow("send failed, at once") << QByteArray("send_failed") << false << 0 << OptCount()
-                                              << OptText(AppModel::codeWaitText);
-        QTest::newRow("send failed, just inside") << QByteArray("send_failed") << false << 19999 << OptCount()
-                                                  << OptText(AppModel::codeWaitText);
-        QTest::newRow("send failed, 20 s later") << QByteArray("send_failed") << false << 20000 << OptCount(-1)
-                                                 << OptText();
-        QTest::newRow("rate limited") << QByteArray("rate_limited") << false << 5000 << OptCount()
-                                      << OptText(AppModel::codeWaitText);
-        QTest::newRow("a later send forgets it") << QByteArray("send_failed") << true << 1000 << OptCount(-1)
-                                                 << OptText();
+        QTest::newRow("send failed, at once")
+            << QByteArray("send_failed") << false << 0 << OptCount() << OptText(AppModel::codeWaitText);
+        QTest::newRow("send failed, just inside")
+            << QByteArray("send_failed") << false << 19999 << OptCount() << OptText(AppModel::codeWaitText);
+        QTest::newRow("send failed, 20 s later")
+            << QByteArray("send_failed") << false << 20000 << OptCount(-1) << OptText();
+        QTest::newRow("rate limited")
+            << QByteArray("rate_limited") << false << 5000 << OptCount() << OptText(AppModel::codeWaitText);
+        QTest::newRow("a later send forgets it")
+            << QByteArray("send_failed") << true << 1000 << OptCount(-1) << OptText();
     }
     void cooldownAfterFailedSend()
     {
@@ -286,7 +290,8 @@ private Q_SLOTS:
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<OptDeviceLogin>("result");
         QTest::addColumn<OptText>("message");
-        QTest::newRow("code") << FakeService::Reply::json("{\"code\":\"K7\",\"url\":\"https://x/K7\",\"interval\":5}")
+        QTest::newRow("code") << FakeService::Reply::json(
+                                     "{\"code\":\"K7\",\"url\":\"https://x/K7\",\"interval\":5}")
                               << OptDeviceLogin(DeviceLogin{"K7", "https://x/K7", {}, 5}) << OptText();
         QTest::newRow("null") << FakeService::Reply::json("null") << OptDeviceLogin() << OptText();
         QTest::newRow("refused") << FakeService::Reply::json(unavailable, 503) << OptDeviceLogin()
@@ -313,8 +318,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<OptText>("message");
         QTest::newRow("approved, with a warning")
-            << QByteArray(R"({"loggedIn":true,"warning":"Новое устройство"})") << true << OptText("Новое устройство");
-        QTest::newRow("approved") << QByteArray(R"({"loggedIn":true,"pending":false})") << true << OptText("старое");
+            << QByteArray(R"({"loggedIn":true,"warning":"Новое устройство"})") << true
+            << OptText("Новое устройство");
+        QTest::newRow("approved") << QByteArray(R"({"loggedIn":true,"pending":false})") << true
+                                  << OptText("старое");
         QTest::newRow("pending") << QByteArray(R"({"pending":true})") << false << OptText("старое");
         QTest::newRow("refused") << QByteArray(R"({"loggedIn":false,"error":"x","warning":"w"})") << false
                                  << OptText("старое");
@@ -335,9 +342,9 @@ private Q_SLOTS:
         QCOMPARE(model->message(), message);
         QCOMPARE(busy.count(), 0);
         // Only the status and the server list: the settings wait for the settings screen.
-        const QStringList expected = loggedIn ? QStringList{"POST /api/login-device/poll", "GET /api/status",
-                                                            "GET /api/profiles"}
-                                              : QStringList{"POST /api/login-device/poll"};
+        const QStringList expected =
+            loggedIn ? QStringList{"POST /api/login-device/poll", "GET /api/status", "GET /api/profiles"}
+                     : QStringList{"POST /api/login-device/poll"};
         QCOMPARE(log(), expected);
         QCOMPARE(model->status().loggedIn, loggedIn);
         QVERIFY(!delegateInstalled());
@@ -360,10 +367,12 @@ private Q_SLOTS:
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<OptText>("words");
         QTest::addColumn<OptText>("message");
-        QTest::newRow("words") << FakeService::Reply::json(R"({"words":"one two three"})") << OptText("one two three")
-                               << OptText();
-        QTest::newRow("no words") << FakeService::Reply::json("{}") << OptText() << OptText(DecodeError::description());
-        QTest::newRow("refused") << FakeService::Reply::json(unavailable, 503) << OptText() << OptText(unavailableText);
+        QTest::newRow("words") << FakeService::Reply::json(R"({"words":"one two three"})")
+                               << OptText("one two three") << OptText();
+        QTest::newRow("no words") << FakeService::Reply::json("{}") << OptText()
+                                  << OptText(DecodeError::description());
+        QTest::newRow("refused") << FakeService::Reply::json(unavailable, 503) << OptText()
+                                 << OptText(unavailableText);
     }
     void signupAnon()
     {
@@ -385,23 +394,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<OptText>("message");
-        QTest::newRow("signed out") << "/api/logout" << FakeService::Reply::json(R"({"loggedIn":false})") << OptText();
+        QTest::newRow("signed out") << "/api/logout" << FakeService::Reply::json(R"({"loggedIn":false})")
+                                    << OptText();
         QTest::newRow("still logged in") << "/api/logout" << FakeService::Reply::json(R"({"loggedIn":true})")
                                          << OptText(AppModel::signOutFailedText);
         QTest::newRow("still logged in, service text")
             << "/api/logout" << FakeService::Reply::json(R"({"loggedIn":true,"error":"Выход не удался."})")
             << OptText("Выход не удался.");
-        QTest::newRow("sign-out refused") << "/api/logout" << FakeService::Reply::json(unavailable, 503)
-                                          << OptText(unavailableText);
+        QTest::newRow("sign-out refused")
+            << "/api/logout" << FakeService::Reply::json(unavailable, 503) << OptText(unavailableText);
         QTest::newRow("deleted") << "/api/account/delete" << FakeService::Reply::json(R"({"deleted":true})")
                                  << OptText();
-        QTest::newRow("deletion unconfirmed") << "/api/account/delete" << FakeService::Reply::json("{}")
-                                              << OptText(AppModel::deleteFailedText);
+        QTest::newRow("deletion unconfirmed")
+            << "/api/account/delete" << FakeService::Reply::json("{}") << OptText(AppModel::deleteFailedText);
         QTest::newRow("deletion declined")
             << "/api/account/delete" << FakeService::Reply::json(R"({"deleted":false,"error":"Нельзя."})")
             << OptText(AppModel::deleteFailedText);
-        QTest::newRow("deletion refused") << "/api/account/delete" << FakeService::Reply::json(unavailable, 503)
-                                          << OptText(unavailableText);
+        QTest::newRow("deletion refused")
+            << "/api/account/delete" << FakeService::Reply::json(unavailable, 503)
+            << OptText(unavailableText);
     }
     void signOutAndDeletion()
     {
@@ -442,8 +453,8 @@ private Q_SLOTS:
     void destroyedWhileWaiting_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"password", "key", "code", "requestCode", "startDeviceLogin", "pollDeviceLogin",
-                               "signupAnon", "signOut", "deleteAccount"})
+        for (const char* op : {"password", "key", "code", "requestCode", "startDeviceLogin",
+                               "pollDeviceLogin", "signupAnon", "signOut", "deleteAccount"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
     void destroyedWhileWaiting()
@@ -452,9 +463,9 @@ private Q_SLOTS:
         FakeService::Reply slow = FakeService::Reply::json(
             R"({"loggedIn":true,"deleted":true,"words":"w","code":"c","url":"u","retryAfter":1})");
         slow.delayMs = 150;
-        for (const char* path : {"/api/login", "/api/login-code/verify", "/api/login-code/request",
-                                 "/api/login-device/start", "/api/login-device/poll", "/api/signup/anon",
-                                 "/api/account/delete"})
+        for (const char* path :
+             {"/api/login", "/api/login-code/verify", "/api/login-code/request", "/api/login-device/start",
+              "/api/login-device/poll", "/api/signup/anon", "/api/account/delete"})
             fake().on("POST", path, slow);
         FakeService::Reply out = FakeService::Reply::json(R"({"loggedIn":false})");
         out.delayMs = 150;

@@ -33,13 +33,15 @@ QJsonObject bodyOf(const FakeService::Request& r)
 }
 
 // What the service stores for a write: the request with a value of its own.
-FakeService::Reply stored(const FakeService::Request& r, const QString& dns, int delayMs = 0, int status = 200)
+FakeService::Reply stored(const FakeService::Request& r, const QString& dns, int delayMs = 0,
+                          int status = 200)
 {
     QJsonObject body = bodyOf(r);
     QJsonObject tunnel = body.value("tunnel").toObject();
     tunnel.insert("dns", dns);
     body.insert("tunnel", tunnel);
-    FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+    FakeService::Reply reply =
+        FakeService::Reply::json(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
     reply.delayMs = delayMs;
     return reply;
 }
@@ -136,7 +138,8 @@ private Q_SLOTS:
         QFETCH(int, row);
         const auto model = loadedModel();
         // A write in flight whose reply differs from what was sent.
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) { return stored(r, "adguard", 200); });
+        fake().on("POST", "/api/settings",
+                  [](const FakeService::Request& r) { return stored(r, "adguard", 200); });
         model->update([](Settings& s) { s.autoConnect = true; });
         QTRY_COMPARE(m_fx->count("POST", "/api/settings"), 1);
 
@@ -207,10 +210,11 @@ private Q_SLOTS:
             << delayed(FakeService::Reply::json(loadedJson), 300)
             << delayed(FakeService::Reply::json(unavailable, 503), 0) << unavailableText;
         QTest::newRow("both fail") << delayed(FakeService::Reply::json(R"({"error":"boom"})", 500), 300)
-                                   << delayed(FakeService::Reply::json(unavailable, 503), 0) << unavailableText;
-        QTest::newRow("B unreadable") << delayed(FakeService::Reply::json(loadedJson), 50)
-                                      << delayed(FakeService::Reply::json(R"({"autoConnect":1})"), 150)
-                                      << DecodeError::description();
+                                   << delayed(FakeService::Reply::json(unavailable, 503), 0)
+                                   << unavailableText;
+        QTest::newRow("B unreadable")
+            << delayed(FakeService::Reply::json(loadedJson), 50)
+            << delayed(FakeService::Reply::json(R"({"autoConnect":1})"), 150) << DecodeError::description();
     }
     void failedLatestWriteRestores()
     {
@@ -238,7 +242,8 @@ private Q_SLOTS:
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
         fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
-            return isWriteA(r) ? delayed(FakeService::Reply::json(unavailable, 503), 300) : stored(r, "google");
+            return isWriteA(r) ? delayed(FakeService::Reply::json(unavailable, 503), 300)
+                               : stored(r, "google");
         });
         model->update(changeA);
         model->update(changeB);
@@ -257,10 +262,12 @@ private Q_SLOTS:
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<OptPolicy>("expected");
         const PolicyInfo first = decodeJson<PolicyInfo>(policyJson);
-        QTest::newRow("record") << FakeService::Reply::json(R"({"version":4})") << OptPolicy(PolicyInfo{4, {}});
+        QTest::newRow("record") << FakeService::Reply::json(R"({"version":4})")
+                                << OptPolicy(PolicyInfo{4, {}});
         QTest::newRow("null keeps") << FakeService::Reply::json("null") << OptPolicy(first);
         QTest::newRow("failure keeps") << FakeService::Reply::json(unavailable, 503) << OptPolicy(first);
-        QTest::newRow("unreadable keeps") << FakeService::Reply::json(R"({"userSet":[]})") << OptPolicy(first);
+        QTest::newRow("unreadable keeps")
+            << FakeService::Reply::json(R"({"userSet":[]})") << OptPolicy(first);
     }
     void loadPolicy()
     {
@@ -324,7 +331,9 @@ private Q_SLOTS:
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
         fake().on("POST", "/api/reset", reply);
-        fake().on("GET", "/api/settings", FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
+        fake().on("GET", "/api/settings",
+                  FakeService::Reply::json(
+                      R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
 
         QCOMPARE(awaitTask(model->resetSettings(own)), accepted);
@@ -332,7 +341,9 @@ private Q_SLOTS:
         QCOMPARE(busy.count(), 0);
         if (accepted) {
             QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
-            QCOMPARE(model->settings(), decodeJson<Settings>(R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
+            QCOMPARE(model->settings(),
+                     decodeJson<Settings>(
+                         R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
             QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
         } else {
             QCOMPARE(m_fx->count("GET", "/api/settings"), 0);
