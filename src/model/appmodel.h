@@ -213,7 +213,6 @@ public:
     int unreadNotices() const { return m_feed.unreadNotices(); }
     std::optional<Notice> importantNotice(const QStringList& shown) const { return m_feed.importantNotice(shown); }
 
-
     // ---- Settings writes, policy and reset ---------------------------------------
     // A change edits a settings record in place: one field, or one bit of dnsBlock.
     using SettingsChange = std::function<void(Settings&)>;
@@ -398,7 +397,7 @@ private:
     // ---- Account flows -----------------------------------------------------------
     // Kinds of login that share the completion steps; each has its own refusal text.
     enum class LoginKind { password, key, code };
-    QCoro::Task<> passwordLoginBody(LoginRequest request, LoginKind kind);
+    QCoro::Task<> loginBody(LoginRequest request, LoginKind kind);
     QCoro::Task<> codeLoginBody(QString email, QString code);
     QCoro::Task<> completeLogin(LoginResult result, LoginKind kind);
     QCoro::Task<> requestCodeBody(QString email, std::optional<qint64>* result);

@@ -86,16 +86,16 @@ template <> struct JsonFields<DeletedReply>
 QCoro::Task<> AppModel::loginWithPassword(QString email, QString password)
 {
     const LoginRequest request{std::move(email), std::move(password), QString()};
-    co_await run([this, request] { return passwordLoginBody(request, LoginKind::password); });
+    co_await run([this, request] { return loginBody(request, LoginKind::password); });
 }
 
 QCoro::Task<> AppModel::loginWithKey(QString key)
 {
     const LoginRequest request{QString(), QString(), std::move(key)};
-    co_await run([this, request] { return passwordLoginBody(request, LoginKind::key); });
+    co_await run([this, request] { return loginBody(request, LoginKind::key); });
 }
 
-QCoro::Task<> AppModel::passwordLoginBody(LoginRequest request, LoginKind kind)
+QCoro::Task<> AppModel::loginBody(LoginRequest request, LoginKind kind)
 {
     QPointer<AppModel> self(this);
     LoginResult result = co_await m_core.send<LoginResult>(
