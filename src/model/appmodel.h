@@ -16,6 +16,7 @@
 #include "vpnstatus.h"
 
 #include <QCoroTask>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -161,6 +162,9 @@ public:
     bool updateRequired() const;
     // When the tunnel came up, while it is connected.
     std::optional<QDateTime> since() const;
+    // The accent of the current palette: brand while the tunnel looks up, else orange.
+    // Redraw on tunnelChanged and on the theme's paletteChanged.
+    QColor accent() const;
 
     // Runs once per model (later calls return at once): the first status, the poll task
     // for the rest of the model's life, and for a logged-in user the notification
@@ -346,6 +350,26 @@ protected:
     static QString failureText();
 
 private:
+    // A GET whose failure becomes the message line and gives none; none too when the
+    // model died meanwhile, so callers check their own guard.
+    template <class T>
+    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout)
+    {
+        QPointer<AppModel> self(this);
+        std::optional<T> value;
+        std::optional<QString> failure;
+        try {
+            value = co_await m_core.send<T>(QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
+        } catch (const std::exception&) {
+            failure = failureText();
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (failure)
+            setMessage(*failure);
+        co_return value;
+    }
+
     static QCoro::Task<> poll(QPointer<AppModel> self);
     QCoro::Task<> connectBody();
     QCoro::Task<> disconnectBody();
@@ -407,3 +431,9 @@ private:
     QCoro::Task<> deleteAccountBody();
     void forgetServers();
 };
+
+// The answer to a command is not read, so it need not be an object.
+template <>
+inline void json::decodeValue<AppModel::Ignored>(const QJsonValue&, AppModel::Ignored&, const json::Path&)
+{
+}

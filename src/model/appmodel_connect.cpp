@@ -28,12 +28,6 @@ struct JsonFields<ConnectRequest>
                                                    json::field("auto", &ConnectRequest::automatic));
 };
 
-// The answer to a command is not read, so it need not be an object.
-template <>
-void json::decodeValue<AppModel::Ignored>(const QJsonValue&, AppModel::Ignored&, const json::Path&)
-{
-}
-
 QCoro::Task<> AppModel::connect()
 {
     co_await run([this] { return connectBody(); });

@@ -8,18 +8,8 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
 {
     QPointer<AppModel> self(this);
     const QString path = refresh ? QStringLiteral("/api/profiles?refresh=1") : QStringLiteral("/api/profiles");
-    std::optional<ProfilesBody> body;
-    std::optional<QString> failure;
-    try {
-        body = co_await m_core.send<ProfilesBody>(QStringLiteral("GET"), path, Core::NoBody{}, loadTimeout);
-    } catch (const std::exception&) {
-        failure = failureText();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        setMessage(*failure);
-    else
+    std::optional<ProfilesBody> body = co_await fetchOrSay<ProfilesBody>(path, loadTimeout);
+    if (self && body)
         setProfiles(std::move(body->profiles));
 }
 

@@ -64,19 +64,10 @@ QCoro::Task<> AppModel::measure()
     setProbing(true);
     setMessage(std::nullopt);
 
-    std::optional<ProbeBody> body;
-    std::optional<QString> failure;
-    try {
-        body = co_await m_core.send<ProbeBody>(QStringLiteral("GET"), QStringLiteral("/api/probe"), Core::NoBody{},
-                                               probeTimeout);
-    } catch (const std::exception&) {
-        failure = failureText();
-    }
+    const std::optional<ProbeBody> body = co_await fetchOrSay<ProbeBody>(QStringLiteral("/api/probe"), probeTimeout);
     if (!self)
         co_return;
-    if (failure)
-        setMessage(*failure);
-    else
+    if (body)
         applyProbe(body->results);
     setProbing(false);
 }

@@ -1,5 +1,6 @@
 #include "noticetap.h"
 
+#include "design/sharedhelpers.h"
 #include "platform/urlopener.h"
 
 #include <QCoreApplication>
@@ -30,12 +31,5 @@ std::optional<QUrl> NoticeTap::link(const QVariantMap& userInfo)
     const QVariant value = userInfo.value(QStringLiteral("url"));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    const QString text = value.toString();
-    // QUrl lower-cases the scheme, so the raw text must already say "https:".
-    if (!text.startsWith(QLatin1String("https:")))
-        return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https"))
-        return std::nullopt;
-    return url;
+    return safeLink(value.toString());
 }

@@ -9,8 +9,15 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <chrono>
+
+// Lets queued resumptions and quick replies of the fake service run.
+inline void settle()
+{
+    QTest::qWait(50);
+}
 
 struct FakeClock
 {
@@ -111,6 +118,9 @@ public:
 // notification centre and the overlay's calls for each test.
 struct ModelFixture
 {
+    // Tasks left running by a test end before the service and the store go.
+    ~ModelFixture() { settle(); }
+
     IsolatedDefaults defaults;
     RecordingNotifications notifications;
     ServiceFixture service;

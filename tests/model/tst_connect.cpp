@@ -30,8 +30,6 @@ class TestConnect : public QObject
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
 
-    static void settle() { QTest::qWait(50); }
-
     // Answers the route and remembers the tunnel state the model showed when it was asked.
     void answer(const QByteArray& method, const QString& path, FakeService::Reply reply, const AppModel& model,
                 QList<VpnStatus>& seen)
@@ -44,11 +42,7 @@ class TestConnect : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void connectSendsTheSelection_data()
     {

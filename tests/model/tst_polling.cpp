@@ -27,9 +27,6 @@ class TestPolling : public QObject
 
     std::unique_ptr<ModelFixture> m_fx;
 
-    // Lets queued resumptions and short replies run.
-    static void settle() { QTest::qWait(50); }
-
 private Q_SLOTS:
     void init()
     {
@@ -38,7 +35,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        settle();
         m_fx.reset();
         AppModel::homeVisible = true;
     }

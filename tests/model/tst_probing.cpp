@@ -57,11 +57,7 @@ class TestProbing : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        QTest::qWait(20);
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void measureNeedsTheTunnelDown_data()
     {
@@ -91,39 +87,39 @@ private Q_SLOTS:
     void summary_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QStringList>("measured");
+        QTest::addColumn<QList<ProbeResult>>("kept");
         QTest::addColumn<OptText>("message");
         const auto noneAnswered = [](const char* why) {
             return OptText(AppModel::noServerAnsweredText.arg(QString::fromUtf8(why)));
         };
-        QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << QStringList() << OptText(AppModel::noServersProbedText);
+        using Results = QList<ProbeResult>;
+        QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << Results{}
+                                        << OptText(AppModel::noServersProbedText);
         QTest::newRow("one answered") << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"B","rtt":31}]})")
-                                      << QStringList{"A", "B"} << OptText();
+                                      << Results{ping("A", {}, "timeout"), ping("B", 31)} << OptText();
         QTest::newRow("all failed") << QByteArray(R"({"results":[{"name":"A","rtt":5,"error":"tls"},{"name":"B","error":"timeout"}]})")
-                                    << QStringList{"A", "B"} << noneAnswered("tls");
+                                    << Results{ping("A", 5, "tls"), ping("B", {}, "timeout")} << noneAnswered("tls");
         QTest::newRow("no error named") << QByteArray(R"({"results":[{"name":"A"},{"name":"B","rtt":0}]})")
-                                        << QStringList{"A", "B"} << noneAnswered("нет ответа");
-        QTest::newRow("first error in reply order") << QByteArray(R"({"results":[{"name":"A","rtt":0},{"name":"B","error":"refused"},{"name":"C","error":"tls"}]})")
-                                                    << QStringList{"A", "B", "C"} << noneAnswered("refused");
-        QTest::newRow("later result replaces") << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"A","rtt":9}]})")
-                                               << QStringList{"A"} << OptText();
+                                        << Results{ping("A", {}), ping("B", 0)} << noneAnswered("нет ответа");
+        QTest::newRow("first error in reply order")
+            << QByteArray(R"({"results":[{"name":"A","rtt":0},{"name":"B","error":"refused"},{"name":"C","error":"tls"}]})")
+            << Results{ping("A", 0), ping("B", {}, "refused"), ping("C", {}, "tls")} << noneAnswered("refused");
+        QTest::newRow("later result replaces")
+            << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"A","rtt":9}]})") << Results{ping("A", 9)}
+            << OptText();
     }
     void summary()
     {
         QFETCH(QByteArray, reply);
-        QFETCH(QStringList, measured);
+        QFETCH(QList<ProbeResult>, kept);
         QFETCH(OptText, message);
         m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(reply));
         const auto model = m_fx->make();
         model->setProbe(probes({ping("old", 5)}));
         model->setMessage(QStringLiteral("старое"));
         awaitTask(model->measure());
-        QStringList keys = model->probe().keys();
-        keys.sort();
-        QCOMPARE(keys, measured);
+        QCOMPARE(model->probe(), probes(kept));
         QCOMPARE(model->message(), message);
-        if (QTest::currentDataTag() == QByteArray("later result replaces"))
-            QCOMPARE(model->probe().value(QStringLiteral("A")), ping("A", 9));
     }
 
     void failedTestKeepsResults()

@@ -18,8 +18,6 @@ class TestStatusReports : public QObject
 
     std::unique_ptr<ModelFixture> m_fx;
 
-    static void settle() { QTest::qWait(50); }
-
     // One poll step against a report with these extra members.
     void tickWith(OpenModel& model, const QByteArray& extra)
     {
@@ -29,11 +27,7 @@ class TestStatusReports : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void postQuantumRetryHoldsConnecting_data()
     {
