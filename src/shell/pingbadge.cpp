@@ -4,6 +4,7 @@
 #include "design/quibfont.h"
 #include "design/quibglass.h"
 #include "design/quibtheme.h"
+#include "placeholders.h"
 #include "systemcolors.h"
 
 #include <QFontMetricsF>
@@ -65,7 +66,7 @@ QString PingBadge::accessibleText(const ProbeResult& result)
 {
     if (result.failed())
         return L(QStringLiteral("Нет связи с сервером"));
-    return L(QStringLiteral("Пинг %lld миллисекунд")).replace(QStringLiteral("%lld"), QString::number(*result.rtt));
+    return fillPlaceholders(L(QStringLiteral("Пинг %lld миллисекунд")), {QString::number(*result.rtt)});
 }
 
 QSizeF PingBadge::measure(const ProbeResult& result)

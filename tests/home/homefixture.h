@@ -1,0 +1,79 @@
+#pragma once
+// The app model in each home-screen phase, a backdrop host for glass, and PNG output.
+#include "design/quibpalette.h"
+#include "model/testmodel.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QWidget>
+
+// The test model with the rest of the model's writers the home widgets read.
+class HomeModel : public TestModel
+{
+public:
+    using TestModel::TestModel;
+    using AppModel::setDownHistory;
+    using AppModel::setNotices;
+    using AppModel::setProbing;
+    using AppModel::setProfiles;
+};
+
+struct HomeFixture
+{
+    IsolatedDefaults defaults;
+    ServiceFixture service;
+    FakeClock clock;
+    std::unique_ptr<HomeModel> make() { return std::make_unique<HomeModel>(*service.core, clock); }
+};
+
+// Puts the model into a phase the way the service's reports would.
+struct Phases
+{
+    static void off(TestModel& m)
+    {
+        m.setVpnKnown(true);
+        m.feed(QJsonObject{{"state", "offline"}});
+    }
+    static void searching(TestModel& m)
+    {
+        m.setVpnKnown(true);
+        m.setLastProfile(std::nullopt);
+        m.feed(QJsonObject{{"state", "racing"}});
+    }
+    static void connecting(TestModel& m, const QString& server = QStringLiteral("🇩🇪 Берлин"))
+    {
+        m.setVpnKnown(true);
+        m.setLastProfile(server);
+        m.feed(QJsonObject{{"state", "connecting"}});
+    }
+    static void on(TestModel& m, const QJsonObject& extra = {})
+    {
+        m.setVpnKnown(true);
+        QJsonObject s{{"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            s.insert(it.key(), it.value());
+        m.feed(s);
+    }
+    static void stopping(TestModel& m)
+    {
+        on(m);
+        m.setVpn(VpnStatus::disconnecting);
+    }
+};
+
+// The screens' backdrop stand-in: palette colours with soft glows, registered for glass.
+class BackdropHost : public QWidget
+{
+public:
+    explicit BackdropHost(const QuibPalette& palette, QSize size);
+    static QImage backdrop(QSize size, const QuibPalette& p);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage m_image;
+};
+
+// Saves a widget's picture under testOutputDir(); returns the path.
+QString savePng(QWidget& widget, const QString& name);
