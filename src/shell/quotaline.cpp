@@ -61,7 +61,9 @@ QString bytesLeft(qint64 count, bool english)
 {
     if (count < gib)
         return bytes(count, english);
-    const qint64 tenths = qint64(double(count) / double(gib) * 10.0);
+    // Tenths rounded down, counting the byte count as the half-byte-wide interval it
+    // stands for: 1 181 116 006 bytes is 1.1 GiB to the byte and reads 1,1.
+    const qint64 tenths = qint64((double(count) + 0.5) * 10.0 / double(gib));
     QString text = QString::number(tenths / 10);
     if (tenths % 10 != 0)
         text += (english ? QLatin1Char('.') : QLatin1Char(',')) + QString::number(tenths % 10);
