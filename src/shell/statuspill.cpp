@@ -19,7 +19,11 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
-    m_fade.setCallback([this] { update(); });
+    m_fade.setCallback([this] {
+        update();
+        if (!m_fade.animating())
+            apply(); // the old content's spinner may stop now
+    });
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &StatusPill::refresh);
     connect(&model, &AppModel::tunnelChanged, this, &StatusPill::onModel);
@@ -78,8 +82,9 @@ void StatusPill::apply()
         m_tick.start();
     else if (!run)
         m_tick.stop();
+    const auto spins = [](const PillContent& c) { return c.spinner || c.trailingSpinner; };
     m_spinner.setRunning(isVisible() && shownOpacity() > 0
-                         && (m_shown.spinner || m_shown.trailingSpinner || m_fade.animating()));
+                         && (spins(m_shown) || (m_fade.animating() && spins(m_previous))));
 }
 
 void StatusPill::showEvent(QShowEvent* event)

@@ -5,11 +5,13 @@
 #include "design/quibframeclock.h"
 #include "design/quibtheme.h"
 #include "homefixture.h"
+#include "design/quibplainbutton.h"
 #include "shell/homeview.h"
 #include "shell/servercard.h"
 #include "shell/statuspill.h"
 #include "switches/classicswitch.h"
 #include "switches/powercontrol.h"
+#include "switches/switchstyle.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -63,6 +65,17 @@ class TestHomeScreen : public QObject
     HomeFixture m_fixture;
     std::unique_ptr<HomeModel> m_model;
 
+    // Lets a running screen settle on the real clock, then counts its paints for a while.
+    static int paintsWhileIdle(QWidget& root, int ms)
+    {
+        QTest::qWait(1200);
+        PaintCounter counter(&root);
+        QTest::qWait(ms);
+        if (counter.count > 0)
+            qWarning() << "repainted:" << counter.who;
+        return counter.count;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -74,6 +87,154 @@ private Q_SLOTS:
     {
         m_model.reset();
         AppModel::homeVisible = false;
+        QuibFrameClock::shared().setInstant(false);
+    }
+
+    void visibleFlagFollowsTheScreen()
+    {
+        Screen screen(*m_model);
+        AppModel::homeVisible = false;
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        QVERIFY(AppModel::homeVisible);
+        screen.view->hide(); // another tab took its place
+        QVERIFY(!AppModel::homeVisible);
+        screen.view->show();
+        QVERIFY(AppModel::homeVisible);
+        screen.host.hide(); // the window went away
+        QVERIFY(!AppModel::homeVisible);
+    }
+
+    void powerTapIsDroppedWhileBusy()
+    {
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        ClassicSwitch* knob = screen.view->powerControl()->view();
+        m_model->setBusy(true);
+        QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
+        QCOMPARE(m_model->connectCalls, 0);
+        m_model->setBusy(false);
+        QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
+        QCOMPARE(m_model->connectCalls, 1);
+        // The card opens the servers tab.
+        QTest::mouseClick(screen.view->serverButton(), Qt::LeftButton);
+        QCOMPARE(screen.opened, 1);
+    }
+
+    void titleAndPowerStateFollowThePhase_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("off") << "off" << "Не защищено" << false << false;
+        QTest::newRow("searching") << "searching" << "Подключаюсь…" << false << true;
+        QTest::newRow("connecting") << "connecting" << "Подключаюсь…" << false << true;
+        QTest::newRow("on") << "on" << "Защищено" << true << false;
+        QTest::newRow("recovering") << "recovering" << "Восстанавливаю…" << true << true;
+        QTest::newRow("stopping") << "stopping" << "Отключаюсь…" << false << true;
+    }
+    void titleAndPowerStateFollowThePhase()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, title);
+        QFETCH(bool, on);
+        QFETCH(bool, pending);
+        Screen screen(*m_model);
+        if (phase == u"off")
+            Phases::off(*m_model);
+        else if (phase == u"searching")
+            Phases::searching(*m_model);
+        else if (phase == u"connecting")
+            Phases::connecting(*m_model);
+        else if (phase == u"on")
+            Phases::on(*m_model);
+        else if (phase == u"recovering")
+            Phases::on(*m_model, QJsonObject{{"state", "recovering"}});
+        else
+            Phases::stopping(*m_model);
+        QCOMPARE(screen.view->titleText(), title);
+        QCOMPARE(screen.view->powerControl()->state().on, on);
+        QCOMPARE(screen.view->powerControl()->state().pending, pending);
+        QCOMPARE(screen.view->speedPanelShown(), on);
+        QCOMPARE(screen.view->speedButtonShown(), !on);
+    }
+
+    void statusLinesAndCards()
+    {
+        Screen screen(*m_model);
+        HomeView* view = screen.view;
+        Phases::on(*m_model, QJsonObject{{"postQuantum", true}, {"pqMode", true}});
+        QCOMPARE(view->pqLine(), 1);
+        Phases::on(*m_model, QJsonObject{{"pqMode", true}});
+        QCOMPARE(view->pqLine(), 2);
+        // Reasserting: no post-quantum line, but the special-mode card shows.
+        Phases::on(*m_model, QJsonObject{{"state", "recovering"}, {"pqMode", true}, {"whitelist", true}});
+        QCOMPARE(view->pqLine(), 0);
+        QVERIFY(view->specialShown());
+        Phases::off(*m_model);
+        m_model->storeStatus(TestModel::report(QJsonObject{{"whitelist", true}, {"crashed", true}}));
+        QVERIFY(!view->specialShown());
+        QVERIFY(view->crashShown());
+
+        m_model->setMessage(QStringLiteral("Не удалось подключиться"));
+        QVERIFY(view->messageShown());
+        QVERIFY(view->findWorkingShown());
+        m_model->setMessage(QStringLiteral("Нет подписки"));
+        QVERIFY(view->messageShown());
+        QVERIFY(!view->findWorkingShown());
+        QCOMPARE(view->messageText(), QStringLiteral("Нет подписки"));
+        m_model->setMessage(std::nullopt);
+        QVERIFY(!view->messageShown());
+    }
+
+    void switchStyleComesFromPreferences()
+    {
+        m_fixture.defaults.store().set(QStringLiteral("switchStyle"), "vault");
+        Screen screen(*m_model);
+        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::vault));
+        m_fixture.defaults.store().set(QStringLiteral("switchStyle"), "nonsense");
+        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::classic));
+    }
+
+    // While nothing changes the screen costs no frames; while pending, the one frame clock runs.
+    void idleScreenDoesNotRepaint_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("off") << "off";
+        QTest::newRow("on") << "on";
+    }
+    void idleScreenDoesNotRepaint()
+    {
+        QFETCH(QString, phase);
+        QuibFrameClock::shared().setInstant(false);
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        if (phase == u"on")
+            Phases::on(*m_model, QJsonObject{{"pingMs", 40}});
+        QCOMPARE(paintsWhileIdle(screen.host, 1500), 0);
+        QVERIFY(!QuibFrameClock::shared().running());
+    }
+
+    void pendingRunsTheFrameClock()
+    {
+        QuibFrameClock::shared().setInstant(false);
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        Phases::searching(*m_model);
+        const quint64 before = QuibFrameClock::shared().tickCount();
+        QTest::qWait(300);
+        QVERIFY(QuibFrameClock::shared().running());
+        QVERIFY(QuibFrameClock::shared().tickCount() > before + 5);
+        Phases::off(*m_model);
+        QTest::qWait(1500);
+        QVERIFY(!QuibFrameClock::shared().running());
     }
 
     void rendersEveryPhaseInEveryPalette()
