@@ -59,6 +59,24 @@ struct Phases
         on(m);
         m.setVpn(VpnStatus::disconnecting);
     }
+    // By name: off, searching, connecting, on, recovering, improving, stopping.
+    static void apply(TestModel& m, const QString& phase)
+    {
+        if (phase == u"off")
+            off(m);
+        else if (phase == u"searching")
+            searching(m);
+        else if (phase == u"connecting")
+            connecting(m);
+        else if (phase == u"on")
+            on(m);
+        else if (phase == u"recovering")
+            on(m, QJsonObject{{"state", "recovering"}});
+        else if (phase == u"improving")
+            on(m, QJsonObject{{"state", "degraded"}});
+        else
+            stopping(m);
+    }
 };
 
 // The screens' backdrop stand-in: palette colours with soft glows, registered for glass.

@@ -143,18 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(bool, pending);
         Screen screen(*m_model);
-        if (phase == u"off")
-            Phases::off(*m_model);
-        else if (phase == u"searching")
-            Phases::searching(*m_model);
-        else if (phase == u"connecting")
-            Phases::connecting(*m_model);
-        else if (phase == u"on")
-            Phases::on(*m_model);
-        else if (phase == u"recovering")
-            Phases::on(*m_model, QJsonObject{{"state", "recovering"}});
-        else
-            Phases::stopping(*m_model);
+        Phases::apply(*m_model, phase);
         QCOMPARE(screen.view->titleText(), title);
         QCOMPARE(screen.view->powerControl()->state().on, on);
         QCOMPARE(screen.view->powerControl()->state().pending, pending);
@@ -244,13 +233,8 @@ private Q_SLOTS:
             QuibTheme::shared().setPalette(*pal);
             for (const QString phase : {"off", "searching", "connecting", "on", "stopping"}) {
                 auto model = m_fixture.make();
-                if (phase == u"off")
-                    Phases::off(*model);
-                else if (phase == u"searching")
-                    Phases::searching(*model);
-                else if (phase == u"connecting")
-                    Phases::connecting(*model);
-                else if (phase == u"on") {
+                Phases::apply(*model, phase);
+                if (phase == u"on") {
                     Phases::on(*model, QJsonObject{{"pingMs", 42}, {"killSwitch", true}, {"postQuantum", true}});
                     model->setDownRate(1.5 * 1024 * 1024);
                     model->setUpRate(220 * 1024);
@@ -258,8 +242,7 @@ private Q_SLOTS:
                     for (int i = 0; i < 30; ++i)
                         history << 400000 + 300000 * std::sin(i / 3.0) + 20000 * i;
                     model->setDownHistory(history);
-                } else
-                    Phases::stopping(*model);
+                }
                 Screen screen(*model, *pal);
                 screen.host.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&screen.host));

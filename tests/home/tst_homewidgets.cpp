@@ -139,22 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         if (manual)
             m_model->selectQuietly(QStringLiteral("country:FR"));
-        // A last profile the searching card must ignore.
-        m_model->setLastProfile(QStringLiteral("🇩🇪 Берлин"));
-        if (phase == u"off")
-            Phases::off(*m_model);
-        else if (phase == u"searching") {
-            m_model->setVpnKnown(true);
-            m_model->setLastProfile(std::nullopt);
-            m_model->feed(QJsonObject{{"state", "racing"}});
-        } else if (phase == u"connecting")
-            Phases::connecting(*m_model);
-        else if (phase == u"on")
-            Phases::on(*m_model);
-        else if (phase == u"improving")
-            Phases::on(*m_model, QJsonObject{{"state", "degraded"}});
-        else
-            Phases::stopping(*m_model);
+        Phases::apply(*m_model, phase);
         ServerCard card(*m_model);
         QCOMPARE(card.title(), title);
         QCOMPARE(card.subtitle(), subtitle);

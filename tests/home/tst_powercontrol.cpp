@@ -7,9 +7,12 @@
 #include "design/quibtheme.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
+#include "switches/breathe.h"
 #include "switches/burstring.h"
 #include "switches/classicswitch.h"
 #include "switches/powercontrol.h"
+#include "switches/shimmer.h"
+#include "switches/spin.h"
 #include "switches/switchstyle.h"
 
 #include <QAccessible>
@@ -187,6 +190,38 @@ private Q_SLOTS:
         control.setState(f.state(true, false));
         clock.advance(3.0);
         QCOMPARE(clock.activeCount(), 0);
+        clock.setManual(false);
+    }
+
+    void sharedMotionsFollowTheClock()
+    {
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        clock.setInstant(false);
+        clock.setManual(true);
+        int frames = 0;
+        Breathe breathe([&frames] { ++frames; }, 0.035, 2.0);
+        Spin spin([] {}, 4.0);
+        QCOMPARE(breathe.scale(), 1.0);
+        breathe.setOn(true);
+        spin.setOn(true);
+        clock.advance(1.0);
+        QCOMPARE(qRound(breathe.scale() * 1000), 1035); // the top of the breath at half the period
+        QCOMPARE(qRound(spin.angle()), 90);
+        QVERIFY(frames > 0);
+        clock.advance(2.0);
+        QCOMPARE(qRound(breathe.scale() * 1000), 1035);
+        QCOMPARE(qRound(spin.angle()), 270);
+        breathe.setOn(false);
+        spin.setOn(false);
+        QCOMPARE(qRound(spin.angle()), 270); // eases back from where it was
+        clock.advance(0.5);
+        QCOMPARE(breathe.scale(), 1.0);
+        QCOMPARE(spin.angle(), 0.0);
+        QCOMPARE(clock.activeCount(), 0);
+        // Every shimmer band is at the same place at the same time: in at the left, out at the right.
+        QCOMPARE(Shimmer::bandOffset(0.0), -0.45);
+        QCOMPARE(qRound(Shimmer::bandOffset(0.55) * 100), 45);
+        QCOMPARE(qRound(Shimmer::bandOffset(1.1 + 0.55) * 100), 45);
         clock.setManual(false);
     }
 
