@@ -1,0 +1,37 @@
+#pragma once
+// Draws one frame of the launch splash for a clock value t: the board's glow and
+// grid, the eight trails, the ring, the mark with its glow, and the exit (a slight
+// scale-up while everything fades) from t = 1.68 to 2.0.
+
+#include <QImage>
+#include <QSizeF>
+
+class QPainter;
+
+class SplashScene
+{
+public:
+    SplashScene();
+
+    // Paints the frame over the whole area (top-left at 0, 0).
+    void paint(QPainter& painter, QSizeF area, double t);
+    // The frame as an image (for tests and stills).
+    QImage render(QSize size, double t);
+
+    // The scene's group scale and opacity at t.
+    static double exitScale(double t);
+    static double exitOpacity(double t);
+
+    static constexpr double markStart = 0.76, holdPoint = 1.68, end = 2.0;
+
+private:
+    void paintCanvas(QPainter& p, QSizeF area, double t) const;
+    void paintMark(QPainter& p, QSizeF area, double t);
+    void prepareMark(double f);
+
+    QImage m_frame;
+    QImage m_logo;
+    double m_markF = -1;
+    QImage m_markImage, m_glowWide, m_glowTight;
+    double m_padWide = 0, m_padTight = 0;
+};

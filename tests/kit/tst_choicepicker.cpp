@@ -1,0 +1,154 @@
+// The choice picker: its label, picking (also the current option), dismissal
+// without a pick, and the list's size limits.
+
+#include "common/testsupport.h"
+#include "design/quibchoice.h"
+#include "design/quibchoicepopup.h"
+#include "design/quibframeclock.h"
+#include "design/quibtheme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QList<QuibChoiceOption> protocols = {{QStringLiteral("auto"), QStringLiteral("Автоматически")},
+                                           {QStringLiteral("wg"), QStringLiteral("WireGuard")},
+                                           {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}};
+} // namespace
+
+class TestChoicePicker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QuibTheme::shared().setPalette(QuibPalette::brandPalette()); }
+
+    void capsuleLabel_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("known") << "wg" << "WireGuard";
+        QTest::newRow("unknown shows the value") << "quic" << "quic";
+    }
+    void capsuleLabel()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QuibChoice choice(QStringLiteral("Протокол"), value, protocols, {});
+        QCOMPARE(choice.shownLabel(), label);
+    }
+
+    void pickCallsSetAlsoForCurrent_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("another") << 2 << "awg";
+        QTest::newRow("current") << 1 << "wg";
+    }
+    void pickCallsSetAlsoForCurrent()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, key);
+        QWidget window;
+        QStringList picks;
+        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
+                                      [&picks](const QString& k) { picks << k; }, &window);
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->rect().center());
+        QVERIFY(choice->isOpen());
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QRect r = popup->rowRects().at(row);
+        QTest::mouseClick(popup->list(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(picks, QStringList{key});
+        QVERIFY(!choice->isOpen());
+    }
+
+    void outsideClickClosesWithoutPick()
+    {
+        QWidget window;
+        int picks = 0;
+        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
+                                      [&picks](const QString&) { ++picks; }, &window);
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->click();
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QSignalSpy closed(choice, &QuibChoice::openChanged);
+        // The press lands outside the list's window.
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-40, popup->height() + 40));
+        QTRY_VERIFY(!choice->isOpen());
+        QCOMPARE(picks, 0);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void listSize_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << 3 << false;
+        QTest::newRow("long") << 30 << true;
+    }
+    void listSize()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, scrolls);
+        QList<QuibChoiceOption> options;
+        for (int i = 0; i < count; ++i)
+            options.append({QString::number(i), QStringLiteral("Порт %1").arg(51820 + i)});
+        QWidget window;
+        auto* choice = new QuibChoice(QStringLiteral("Порт"), QStringLiteral("0"), options, {}, &window);
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->setOpen(true);
+        QuibChoicePopup* popup = choice->popup();
+        QScrollArea* area = popup->scrollArea();
+        QVERIFY(area->width() >= 220);
+        QVERIFY(area->height() <= 360);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        if (!scrolls)
+            QCOMPARE(area->height(), popup->list()->sizeHint().height());
+    }
+
+    void render()
+    {
+        QWidget window;
+        window.resize(320, 80);
+        window.setAutoFillBackground(true);
+        QPalette wp = window.palette();
+        wp.setColor(QPalette::Window, QuibTheme::shared().palette().deep);
+        window.setPalette(wp);
+        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
+        choice->move(100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->setOpen(true);
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        // Capsule and list side by side in one still.
+        const QPixmap capsule = window.grab();
+        const QPixmap list = popup->grab();
+        QImage still(capsule.width() + list.width() + 20, std::max(capsule.height(), list.height()) + 20,
+                     QImage::Format_ARGB32_Premultiplied);
+        still.fill(QuibTheme::shared().palette().deep);
+        QPainter p(&still);
+        p.fillRect(QRect(10, 10, capsule.width(), capsule.height()), QuibTheme::shared().palette().background);
+        p.drawPixmap(10, 10, capsule);
+        p.drawPixmap(capsule.width() + 10, 10, list);
+        p.end();
+        QVERIFY(still.save(QDir(testOutputDir()).filePath(QStringLiteral("kit-choice.png"))));
+    }
+};
+
+QTEST_MAIN(TestChoicePicker)
+#include "tst_choicepicker.moc"

@@ -1,0 +1,193 @@
+// The launch splash on virtual time: when it finishes with the model ready, never
+// ready, or ready during the hold; the reduced start; the trail geometry; and stills.
+
+#include "common/testsupport.h"
+#include "design/litegraphics.h"
+#include "design/quibframeclock.h"
+#include "design/splash.h"
+#include "design/splashscene.h"
+#include "design/splashview.h"
+#include "model/appmodel.h"
+
+#include <QDir>
+#include <QPainterPath>
+#include <QTest>
+
+namespace {
+// The model with its ready flag opened up.
+class ReadyModel : public AppModel
+{
+public:
+    explicit ReadyModel(Core& core) : AppModel(core) {}
+    using AppModel::setReady;
+};
+
+constexpr double frame = 1.0 / 60.0;
+} // namespace
+
+class TestSplash : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibFrameClock::shared().setManual(true);
+        LiteGraphics::shared().setValue(false);
+        m_defaults = std::make_unique<IsolatedDefaults>();
+        m_core = std::make_unique<Core>(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent"));
+        m_model = std::make_unique<ReadyModel>(*m_core);
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_core.reset();
+        m_defaults.reset();
+        LiteGraphics::shared().setValue(false);
+        QuibFrameClock::shared().setManual(false);
+    }
+
+    // Seconds from appearing to onFinish; readyAt < 0: ready from the start; no value: never.
+    void finishTime_data()
+    {
+        QTest::addColumn<bool>("lite");
+        QTest::addColumn<double>("readyAt");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("ready from the start") << false << -1.0 << 2.0 / 1.4 << false;
+        QTest::newRow("ready before the hold point") << false << 0.9 << 2.0 / 1.4 << false;
+        QTest::newRow("never ready: holds one second") << false << 99.0 << 2.0 / 1.4 + 1.0 << true;
+        QTest::newRow("ready 0.3 s into the hold") << false << 1.68 / 1.4 + 0.3 << 2.0 / 1.4 + 0.3 << true;
+        QTest::newRow("reduced, ready") << true << -1.0 << 1.24 << false;
+        QTest::newRow("reduced, never ready") << true << 99.0 << 2.24 << true;
+    }
+    void finishTime()
+    {
+        QFETCH(bool, lite);
+        QFETCH(double, readyAt);
+        QFETCH(double, expected);
+        QFETCH(bool, holds);
+        LiteGraphics::shared().setValue(lite);
+        if (readyAt < 0)
+            m_model->setReady(true);
+        int finishes = 0;
+        double finishedAt = -1;
+        double elapsed = 0;
+        bool sawHold = false;
+        SplashView splash(*m_model, [&] {
+            ++finishes;
+            finishedAt = elapsed;
+        });
+        splash.resize(440, 800);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        if (lite)
+            QVERIFY(qAbs(splash.t() - 1.36) < 1e-9); // starts late, every trail drawn
+        while (elapsed < 5.0) {
+            elapsed += frame;
+            QuibFrameClock::shared().advance(frame);
+            if (readyAt >= 0 && elapsed >= readyAt && !m_model->ready())
+                m_model->setReady(true);
+            if (splash.held()) {
+                sawHold = true;
+                QCOMPARE(splash.t(), SplashScene::holdPoint);
+            }
+        }
+        QCOMPARE(finishes, 1);
+        QVERIFY2(qAbs(finishedAt - expected) <= 2 * frame,
+                 qPrintable(QStringLiteral("finished at %1 s, expected %2 s").arg(finishedAt).arg(expected)));
+        QCOMPARE(sawHold, holds);
+        QVERIFY(splash.paused() <= SplashView::maxHold + frame);
+        QVERIFY(splash.finished());
+    }
+
+    void clicksPassThrough()
+    {
+        SplashView splash(*m_model, [] {});
+        QVERIFY(splash.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void trailsEndOnTheMarkBorder()
+    {
+        const auto& trails = Splash::trails();
+        QCOMPARE(trails.size(), 8);
+        const QRectF mark = Splash::markRect;
+        for (const auto& trail : trails) {
+            const QPointF end = trail.last();
+            const bool onBorder = (qFuzzyCompare(end.x(), mark.left()) || qFuzzyCompare(end.x(), mark.right()) ||
+                                   qFuzzyCompare(end.y(), mark.top()) || qFuzzyCompare(end.y(), mark.bottom()));
+            QVERIFY2(onBorder, qPrintable(QStringLiteral("%1,%2").arg(end.x()).arg(end.y())));
+            QVERIFY(trail.size() >= 2);
+        }
+        // Route 1 comes up x = 40 from y = 112 and meets the bottom edge.
+        QCOMPARE(trails[0].last(), QPointF(40, 108));
+    }
+
+    void polylineHelpers()
+    {
+        const Splash::Polyline l = {{0, 0}, {10, 0}, {10, 10}};
+        QCOMPARE(Splash::length(l), 20.0);
+        QCOMPARE(Splash::pointAt(l, 15), QPointF(10, 5));
+        QCOMPARE(Splash::pointAt(l, 99), QPointF(10, 10));
+        QCOMPARE(Splash::pointAt({}, 3), QPointF(0, 0));
+        QVERIFY(Splash::part(l, 5, 5).isEmpty());
+        const QPainterPath p = Splash::part(l, 5, 15);
+        QCOMPARE(p.elementCount(), 3);
+        QCOMPARE(QPointF(p.elementAt(0)), QPointF(5, 0));
+        QCOMPARE(QPointF(p.elementAt(1)), QPointF(10, 0));
+        QCOMPARE(QPointF(p.elementAt(2)), QPointF(10, 5));
+    }
+
+    void boardCropsTheLongerSide_data()
+    {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<double>("f");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("main window") << QSizeF(440, 840) << 4.4 << QPointF(0, -20);
+        QTest::newRow("narrow") << QSizeF(100, 400) << 2.0 << QPointF(-50, 0);
+    }
+    void boardCropsTheLongerSide()
+    {
+        QFETCH(QSizeF, area);
+        QFETCH(double, f);
+        QFETCH(QPointF, offset);
+        const Splash::Board b = Splash::Board::cover(area);
+        QVERIFY(qFuzzyCompare(b.f, f));
+        QCOMPARE(b.o, offset);
+        QCOMPARE(b.map(Splash::centre), QPointF(area.width() / 2, area.height() / 2));
+    }
+
+    void exitCurve()
+    {
+        QCOMPARE(SplashScene::exitOpacity(1.68), 1.0);
+        QCOMPARE(SplashScene::exitScale(1.68), 1.0);
+        QCOMPARE(SplashScene::exitOpacity(2.0), 0.0);
+        QVERIFY(qFuzzyCompare(SplashScene::exitScale(2.0), 1.08));
+    }
+
+    void stills()
+    {
+        SplashScene scene;
+        const QSize size(440, 840);
+        const QList<double> frames = {0.5, 1.1, SplashScene::holdPoint, 1.85};
+        for (double t : frames) {
+            const QImage img = scene.render(size, t);
+            QVERIFY(img.save(QDir(testOutputDir()).filePath(QStringLiteral("kit-splash-t%1.png").arg(t, 0, 'f', 2))));
+        }
+        // At the end the scene is gone.
+        const QImage gone = scene.render(size, 2.0);
+        QCOMPARE(qAlpha(gone.pixel(size.width() / 2, size.height() / 2)), 0);
+        // Mid-run the board is the dark green edge colour in the corners.
+        const QImage early = scene.render(size, 0.5);
+        const QColor corner(early.pixel(2, 2));
+        QVERIFY(qAbs(corner.redF() - 0.01) < 0.03 && qAbs(corner.greenF() - 0.07) < 0.03);
+    }
+
+private:
+    std::unique_ptr<IsolatedDefaults> m_defaults;
+    std::unique_ptr<Core> m_core;
+    std::unique_ptr<ReadyModel> m_model;
+};
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
