@@ -10,6 +10,7 @@
 #include "design/quibtheme.h"
 #include "design/quibtransition.h"
 #include "desktop/gamemodechip.h"
+#include "glyphline.h"
 #include "homepending.h"
 #include "homeslot.h"
 #include "model/appmodel.h"
@@ -45,48 +46,6 @@ QFont roundedBold(double pixels)
     f.setWeight(QFont::Bold);
     return f;
 }
-
-// The post-quantum line: an optional glyph before a text.
-class GlyphLine : public QWidget
-{
-public:
-    GlyphLine(QString symbol, QString text, ThemedLabel::Ink ink, QWidget* parent)
-        : QWidget(parent), m_symbol(std::move(symbol)), m_ink(ink)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 16, 0);
-        row->setSpacing(6);
-        row->addStretch(1);
-        if (!m_symbol.isEmpty()) {
-            m_glyph = new QWidget(this);
-            m_glyph->setFixedSize(14, 14);
-            m_glyph->installEventFilter(this);
-            row->addWidget(m_glyph);
-        }
-        auto* label = new ThemedLabel(text, QuibFont::caption(), ink, this);
-        // The short labelled line stays on one line; the long plain one wraps.
-        label->setWordWrap(m_symbol.isEmpty());
-        label->setAlignment(Qt::AlignCenter);
-        row->addWidget(label, m_symbol.isEmpty() ? 1 : 0);
-        row->addStretch(1);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_glyph && event->type() == QEvent::Paint) {
-            QPainter p(m_glyph);
-            QuibGlyph(m_symbol, 14).paint(p, QRectF(m_glyph->rect()), m_ink(QuibTheme::shared().palette()));
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QString m_symbol;
-    ThemedLabel::Ink m_ink;
-    QWidget* m_glyph = nullptr;
-};
 
 QuibTransition speedTransition(bool lite, double scale)
 {
@@ -206,13 +165,13 @@ QWidget* HomeView::buildStatusArea()
     column->addWidget(m_pill, 0, Qt::AlignHCenter);
 
     m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
-                                        [](const QuibPalette&) { return SystemColors::teal(); }, nullptr),
+                                        QuibFont::caption(), [](const QuibPalette&) { return SystemColors::teal(); }),
                           false, area);
-    m_pqOff = new HomeSlot(
-        new GlyphLine(QString(),
-                      L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
-                      [](const QuibPalette& p) { return p.hint; }, nullptr),
-        false, area);
+    auto* unavailable =
+        new GlyphLine(QString(), L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
+                      QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
+    unavailable->setSidePadding(m_look.sidePad);
+    m_pqOff = new HomeSlot(unavailable, false, area);
     column->addWidget(m_pqOn);
     column->addWidget(m_pqOff);
 

@@ -6,6 +6,7 @@
 #include "design/quibglasssurface.h"
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
+#include "glyphline.h"
 #include "homepending.h"
 #include "minispinner.h"
 #include "model/appmodel.h"
@@ -67,9 +68,8 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad);
     card->setSpacing(m_look.spacing);
-    m_cardTitle = new ThemedLabel(QString(), QuibFont::callout(QFont::DemiBold), [](const QuibPalette& p) { return p.orange; });
-    m_cardTitle->setAlignment(Qt::AlignCenter);
-    m_cardTitle->setWordWrap(true);
+    m_cardTitle = new GlyphLine(QStringLiteral("lock.trianglebadge.exclamationmark"), QString(),
+                                QuibFont::callout(QFont::DemiBold), [](const QuibPalette& p) { return p.orange; });
     card->addWidget(m_cardTitle);
     auto* about = new ThemedLabel(L(QStringLiteral("Подключитесь без неё — связь будет зашифрована как обычно. "
                                                    "Включить обратно можно в расширенных настройках.")),

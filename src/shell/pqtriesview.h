@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppModel;
+class GlyphLine;
 class QuibGlassButton;
 class QuibGlassSurface;
 class ThemedLabel;
@@ -42,6 +43,6 @@ private:
     QWidget* m_line;
     ThemedLabel* m_lineLabel;
     QuibGlassSurface* m_card;
-    ThemedLabel* m_cardTitle;
+    GlyphLine* m_cardTitle;
     QuibGlassButton* m_button;
 };

@@ -226,6 +226,51 @@ private Q_SLOTS:
         QVERIFY(!QuibFrameClock::shared().running());
     }
 
+    // The blocks that show only in some states, in one picture per palette and state.
+    void rendersTheOccasionalBlocks()
+    {
+        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
+        for (const QuibPalette* pal : palettes) {
+            QuibTheme::shared().setPalette(*pal);
+            auto down = m_fixture.make();
+            down->selectQuietly(QStringLiteral("country:FR"));
+            Phases::off(*down);
+            down->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇳🇱 Амстердам"),
+                               profileNamed("🇫🇮 Хельсинки")});
+            down->setProbe({{"🇩🇪 Берлин", probeResult(48)},
+                            {"🇫🇷 Париж", probeResult(95)},
+                            {"🇳🇱 Амстердам", probeResult(230)},
+                            {"🇫🇮 Хельсинки", probeResult(std::nullopt, QStringLiteral("timeout"))}});
+            down->storeStatus(TestModel::report(QJsonObject{{"crashed", true}}));
+            down->setMessage(QStringLiteral("Не удалось подключиться"));
+            Screen offScreen(*down, *pal);
+            offScreen.host.resize(440, 1100);
+            offScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&offScreen.host));
+            savePng(offScreen.host, QStringLiteral("home-%1-off-details").arg(pal->id));
+
+            auto special = m_fixture.make();
+            Phases::on(*special, QJsonObject{{"state", "recovering"},
+                                             {"whitelist", true},
+                                             {"special", QJsonObject{{"usedBytes", 930000000},
+                                                                     {"limitBytes", 1000000000},
+                                                                     {"resetsAt", "2026-05-05T00:00:00Z"}}}});
+            Screen onScreen(*special, *pal);
+            onScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&onScreen.host));
+            QVERIFY(onScreen.view->specialShown());
+            savePng(onScreen.host, QStringLiteral("home-%1-special").arg(pal->id));
+
+            auto pq = m_fixture.make();
+            Phases::connecting(*pq);
+            pq->feed(QJsonObject{{"state", "connecting"}, {"pqMode", true}, {"pqFails", 5}});
+            Screen pqScreen(*pq, *pal);
+            pqScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&pqScreen.host));
+            savePng(pqScreen.host, QStringLiteral("home-%1-pq-card").arg(pal->id));
+        }
+    }
+
     void rendersEveryPhaseInEveryPalette()
     {
         const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};

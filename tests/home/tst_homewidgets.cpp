@@ -19,23 +19,6 @@
 #include <QJsonArray>
 #include <QTest>
 
-namespace {
-ProbeResult result(std::optional<qint64> rtt, std::optional<QString> error = std::nullopt, QString name = {})
-{
-    ProbeResult r;
-    r.name = std::move(name);
-    r.rtt = rtt;
-    r.error = std::move(error);
-    return r;
-}
-
-Profile profile(const QString& name)
-{
-    Profile p;
-    p.name = name;
-    return p;
-}
-} // namespace
 
 class TestHomeWidgets : public QObject
 {
@@ -148,7 +131,7 @@ private Q_SLOTS:
 
     void cardBadgeLiveOrProbe()
     {
-        m_model->setProfiles({profile(QStringLiteral("🇩🇪 Берлин"))});
+        m_model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин"))});
         ServerCard card(*m_model);
         Phases::off(*m_model);
         QVERIFY(!card.badge()); // automatic, nothing shown
@@ -157,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(card.badge()->first.rtt, qint64(130));
         QVERIFY(card.badge()->second);
         // The service reports no ping: the last test's result, with the probe thresholds.
-        m_model->setProbe({{QStringLiteral("🇩🇪 Берлин"), result(95, std::nullopt, QStringLiteral("🇩🇪 Берлин"))}});
+        m_model->setProbe({{QStringLiteral("🇩🇪 Берлин"), probeResult(95, std::nullopt, QStringLiteral("🇩🇪 Берлин"))}});
         Phases::on(*m_model, QJsonObject{{"pingMs", 0}});
         QCOMPARE(card.badge()->first.rtt, qint64(95));
         QVERIFY(!card.badge()->second);
@@ -170,19 +153,19 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
         const QuibPalette& p = QuibPalette::night();
         const QColor red = SystemColors::red(), yellow = SystemColors::yellow();
-        QTest::newRow("error with rtt") << result(30, QStringLiteral("timeout")) << false << red;
-        QTest::newRow("rtt 0") << result(0) << true << red;
-        QTest::newRow("no rtt") << result(std::nullopt) << false << red;
-        QTest::newRow("live 59") << result(59) << true << p.brand;
-        QTest::newRow("live 60") << result(60) << true << yellow;
-        QTest::newRow("live 119") << result(119) << true << yellow;
-        QTest::newRow("live 120") << result(120) << true << red;
-        QTest::newRow("live 500") << result(500) << true << red;
-        QTest::newRow("probe 89") << result(89) << false << p.brand;
-        QTest::newRow("probe 90") << result(90) << false << yellow;
-        QTest::newRow("probe 120") << result(120) << false << yellow;
-        QTest::newRow("probe 199") << result(199) << false << yellow;
-        QTest::newRow("probe 200") << result(200) << false << p.orange;
+        QTest::newRow("error with rtt") << probeResult(30, QStringLiteral("timeout")) << false << red;
+        QTest::newRow("rtt 0") << probeResult(0) << true << red;
+        QTest::newRow("no rtt") << probeResult(std::nullopt) << false << red;
+        QTest::newRow("live 59") << probeResult(59) << true << p.brand;
+        QTest::newRow("live 60") << probeResult(60) << true << yellow;
+        QTest::newRow("live 119") << probeResult(119) << true << yellow;
+        QTest::newRow("live 120") << probeResult(120) << true << red;
+        QTest::newRow("live 500") << probeResult(500) << true << red;
+        QTest::newRow("probe 89") << probeResult(89) << false << p.brand;
+        QTest::newRow("probe 90") << probeResult(90) << false << yellow;
+        QTest::newRow("probe 120") << probeResult(120) << false << yellow;
+        QTest::newRow("probe 199") << probeResult(199) << false << yellow;
+        QTest::newRow("probe 200") << probeResult(200) << false << p.orange;
     }
     void badgeColour()
     {
@@ -196,13 +179,13 @@ private Q_SLOTS:
     void fastestGroups()
     {
         // Two German servers, one French, one Dutch that failed, one unmeasured Finnish.
-        m_model->setProfiles({profile("🇩🇪 Берлин"), profile("🇫🇷 Париж"), profile("🇩🇪 Франкфурт"),
-                              profile("🇳🇱 Амстердам"), profile("🇫🇮 Хельсинки"), profile("🇪🇸 Мадрид")});
-        m_model->setProbe({{"🇩🇪 Берлин", result(40)},
-                           {"🇩🇪 Франкфурт", result(25)},
-                           {"🇫🇷 Париж", result(25)},
-                           {"🇳🇱 Амстердам", result(std::nullopt, QStringLiteral("timeout"))},
-                           {"🇪🇸 Мадрид", result(70)}});
+        m_model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇩🇪 Франкфурт"),
+                              profileNamed("🇳🇱 Амстердам"), profileNamed("🇫🇮 Хельсинки"), profileNamed("🇪🇸 Мадрид")});
+        m_model->setProbe({{"🇩🇪 Берлин", probeResult(40)},
+                           {"🇩🇪 Франкфурт", probeResult(25)},
+                           {"🇫🇷 Париж", probeResult(25)},
+                           {"🇳🇱 Амстердам", probeResult(std::nullopt, QStringLiteral("timeout"))},
+                           {"🇪🇸 Мадрид", probeResult(70)}});
         PingTop top(*m_model);
         const QList<PingTop::Item> best = top.best();
         QCOMPARE(best.size(), 3);
