@@ -7,6 +7,7 @@
 #include "design/quibtheme.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
+#include "shell/pressscale.h"
 #include "switches/breathe.h"
 #include "switches/burstring.h"
 #include "switches/classicswitch.h"
@@ -190,6 +191,30 @@ private Q_SLOTS:
         control.setState(f.state(true, false));
         clock.advance(3.0);
         QCOMPARE(clock.activeCount(), 0);
+        clock.setManual(false);
+    }
+
+    // The press look: the drawing shrinks to 0.94 while held and springs back.
+    void pressShrinksTheSwitch()
+    {
+        Fixture f;
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        clock.setInstant(false);
+        clock.setManual(true);
+        PowerControl control(SwitchStyle::classic, f.state(false, false));
+        control.resize(control.sizeHint());
+        control.show();
+        ClassicSwitch* view = control.view();
+        const PressScale* press = view->findChild<PressScale*>();
+        QVERIFY(press);
+        const QPoint centre = view->trackRect().center().toPoint();
+        QTest::mousePress(view, Qt::LeftButton, {}, centre);
+        clock.advance(2.0);
+        QCOMPARE(qRound(press->scale() * 100), 94);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, centre);
+        clock.advance(2.0);
+        QCOMPARE(press->scale(), 1.0);
+        QCOMPARE(f.calls, 1);
         clock.setManual(false);
     }
 
