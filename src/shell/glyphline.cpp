@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, ThemedLabel::Ink ink, QWidget* parent)
+GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink, QWidget* parent)
     : QWidget(parent), m_symbol(std::move(symbol)), m_ink(ink)
 {
     auto* row = new QHBoxLayout(this);
@@ -22,7 +22,7 @@ GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, The
         m_glyph->installEventFilter(this);
         row->addWidget(m_glyph);
     }
-    m_label = new ThemedLabel(text, font, std::move(ink), this);
+    m_label = new QuibTextLabel(text, font, std::move(ink), this);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     row->addWidget(m_label, 1);

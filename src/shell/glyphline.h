@@ -1,13 +1,13 @@
 #pragma once
 // One centred line of text with an optional glyph before it, in a palette colour.
 // Text wider than the line wraps; the glyph stays beside it.
-#include "themedlabel.h"
+#include "design/quibtextlabel.h"
 
 class GlyphLine : public QWidget
 {
     Q_OBJECT
 public:
-    GlyphLine(QString symbol, const QString& text, const QFont& font, ThemedLabel::Ink ink, QWidget* parent = nullptr);
+    GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
     void setSidePadding(int pad);
@@ -18,7 +18,7 @@ protected:
 private:
     void fitLabel();
     QString m_symbol;
-    ThemedLabel::Ink m_ink;
+    QuibTextLabel::Role m_ink;
     QWidget* m_glyph = nullptr;
-    ThemedLabel* m_label;
+    QuibTextLabel* m_label;
 };

@@ -28,7 +28,7 @@
 #include "statuspill.h"
 #include "switches/powercontrol.h"
 #include "systemcolors.h"
-#include "themedlabel.h"
+#include "design/quibtextlabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ void HomeView::buildToolbar(QLayout* into)
     mark->setPixmap(pix);
     mark->setFixedSize(m_look.logo, m_look.logo);
     row->addWidget(mark);
-    row->addWidget(new ThemedLabel(QStringLiteral("QUIB"), roundedBold(20), [](const QuibPalette& p) { return p.text; }, bar));
+    row->addWidget(new QuibTextLabel(QStringLiteral("QUIB"), roundedBold(20), [](const QuibPalette& p) { return p.text; }, bar));
     row->addStretch(1);
     m_bell = new NoticesBell(m_model, [this] { m_showNotices = true; }, bar);
     row->addWidget(m_bell);
@@ -154,7 +154,7 @@ QWidget* HomeView::buildStatusArea()
     const double pixels = m_look.titlePixels;
     m_title = new QuibSwap(
         [pixels](const QVariant& value) -> QWidget* {
-            auto* label = new ThemedLabel(value.toString(), roundedBold(pixels), [](const QuibPalette& p) { return p.text; });
+            auto* label = new QuibTextLabel(value.toString(), roundedBold(pixels), [](const QuibPalette& p) { return p.text; });
             label->setAlignment(Qt::AlignCenter);
             return label;
         },
@@ -181,7 +181,7 @@ QWidget* HomeView::buildStatusArea()
     pqBox->addWidget(m_pq);
     column->addLayout(pqBox);
 
-    m_messageLabel = new ThemedLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
+    m_messageLabel = new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);

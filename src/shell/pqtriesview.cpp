@@ -11,7 +11,7 @@
 #include "minispinner.h"
 #include "model/appmodel.h"
 #include "placeholders.h"
-#include "themedlabel.h"
+#include "design/quibtextlabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,7 +52,7 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     row->setSpacing(m_look.lineSpacing);
     row->addStretch(1);
     row->addWidget(new LineSpinner(m_look.spinner, m_line));
-    m_lineLabel = new ThemedLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
+    m_lineLabel = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     row->addWidget(m_lineLabel);
     row->addStretch(1);
     column->addWidget(m_line);
@@ -71,7 +71,7 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_cardTitle = new GlyphLine(QStringLiteral("lock.trianglebadge.exclamationmark"), QString(),
                                 QuibFont::callout(QFont::DemiBold), [](const QuibPalette& p) { return p.orange; });
     card->addWidget(m_cardTitle);
-    auto* about = new ThemedLabel(L(QStringLiteral("Подключитесь без неё — связь будет зашифрована как обычно. "
+    auto* about = new QuibTextLabel(L(QStringLiteral("Подключитесь без неё — связь будет зашифрована как обычно. "
                                                    "Включить обратно можно в расширенных настройках.")),
                                   QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     about->setAlignment(Qt::AlignCenter);

@@ -8,7 +8,7 @@ class AppModel;
 class GlyphLine;
 class QuibGlassButton;
 class QuibGlassSurface;
-class ThemedLabel;
+class QuibTextLabel;
 
 struct PQTriesLook
 {
@@ -41,7 +41,7 @@ private:
     AppModel& m_model;
     PQTriesLook m_look;
     QWidget* m_line;
-    ThemedLabel* m_lineLabel;
+    QuibTextLabel* m_lineLabel;
     QuibGlassSurface* m_card;
     GlyphLine* m_cardTitle;
     QuibGlassButton* m_button;

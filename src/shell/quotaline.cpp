@@ -7,7 +7,7 @@
 #include "design/sharedhelpers.h"
 #include "model/internetdate.h"
 #include "placeholders.h"
-#include "themedlabel.h"
+#include "design/quibtextlabel.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -77,9 +77,9 @@ QuotaLine::QuotaLine(SpecialQuota quota, QWidget* parent) : QWidget(parent), m_q
     column->setSpacing(m_look.spacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
-    m_amount = new ThemedLabel(QString(), QuibFont::footnote(QFont::DemiBold), [](const QuibPalette& p) { return p.text; });
+    m_amount = new QuibTextLabel(QString(), QuibFont::footnote(QFont::DemiBold), [](const QuibPalette& p) { return p.text; });
     m_amount->setWordWrap(true);
-    m_date = new ThemedLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
+    m_date = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
     texts->addWidget(m_amount);
     texts->addWidget(m_date);
     column->addLayout(texts);
@@ -100,7 +100,7 @@ void QuotaLine::fill()
 {
     m_amount->setText(amountText());
     const bool warn = low(m_quota);
-    m_amount->setInk([warn](const QuibPalette& p) { return warn ? p.orange : p.text; });
+    m_amount->setRole([warn](const QuibPalette& p) { return warn ? p.orange : p.text; });
     const QString d = dateText();
     m_date->setText(d);
     m_date->setVisible(!d.isEmpty());

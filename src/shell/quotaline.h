@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class ThemedLabel;
+class QuibTextLabel;
 
 struct QuotaLineLook
 {
@@ -32,8 +32,8 @@ private:
     void fill();
     QuotaLineLook m_look;
     SpecialQuota m_quota;
-    ThemedLabel* m_amount;
-    ThemedLabel* m_date;
+    QuibTextLabel* m_amount;
+    QuibTextLabel* m_date;
     QWidget* m_bar;
 };
 

@@ -5,7 +5,7 @@
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
 #include "quotaline.h"
-#include "themedlabel.h"
+#include "design/quibtextlabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,15 +52,15 @@ SpecialModeCard::SpecialModeCard(std::optional<SpecialQuota> quota, QWidget* par
     header->addWidget(new AntennaDisc(m_look.disc, m_look.glyph, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(m_look.textSpacing);
-    titles->addWidget(new ThemedLabel(L(QStringLiteral("Особый режим")), QuibFont::headline(),
+    titles->addWidget(new QuibTextLabel(L(QStringLiteral("Особый режим")), QuibFont::headline(),
                                       [](const QuibPalette& p) { return p.text; }));
-    titles->addWidget(new ThemedLabel(L(QStringLiteral("Оператор пропускает не всё")), QuibFont::caption(),
+    titles->addWidget(new QuibTextLabel(L(QStringLiteral("Оператор пропускает не всё")), QuibFont::caption(),
                                       [](const QuibPalette& p) { return p.orange; }));
     header->addLayout(titles);
     header->addStretch(1);
     column->addLayout(header);
 
-    auto* about = new ThemedLabel(
+    auto* about = new QuibTextLabel(
         L(QStringLiteral("QUIB держит связь сам: сайты и мессенджеры работают, тяжёлое видео может не открываться.")),
         QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     about->setWordWrap(true);

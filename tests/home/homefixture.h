@@ -1,9 +1,7 @@
 #pragma once
-// The app model in each home-screen phase, a backdrop host for glass, and PNG output.
-#include "design/quibpalette.h"
+// The app model in each home-screen phase, and PNG output.
 #include "model/testmodel.h"
 
-#include <QImage>
 #include <QJsonObject>
 #include <QWidget>
 
@@ -94,20 +92,6 @@ struct Phases
         else
             stopping(m);
     }
-};
-
-// The screens' backdrop stand-in: palette colours with soft glows, registered for glass.
-class BackdropHost : public QWidget
-{
-public:
-    explicit BackdropHost(const QuibPalette& palette, QSize size);
-    static QImage backdrop(QSize size, const QuibPalette& p);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QImage m_image;
 };
 
 // Saves a widget's picture under testOutputDir(); returns the path.

@@ -1,6 +1,7 @@
 // The home screen as a whole: its looks in every phase and palette, what it shows for
 // the model's state, the power action, the visible flag and its idle cost.
 #include "common/testsupport.h"
+#include "design/backdrop.h"
 #include "design/litegraphics.h"
 #include "design/quibframeclock.h"
 #include "design/quibtheme.h"
@@ -45,15 +46,15 @@ protected:
 
 struct Screen
 {
-    explicit Screen(TestModel& model, const QuibPalette& palette = QuibPalette::night())
-        : host(palette, QSize(440, 960))
+    explicit Screen(TestModel& model) : host(model.accent(), false)
     {
+        host.resize(440, 960);
         auto* box = new QVBoxLayout(&host);
         box->setContentsMargins(0, 0, 0, 0);
         view = new HomeView(model, [this] { ++opened; });
         box->addWidget(view);
     }
-    BackdropHost host;
+    Backdrop host;
     HomeView* view;
     int opened = 0;
 };
@@ -243,7 +244,7 @@ private Q_SLOTS:
                             {"🇫🇮 Хельсинки", probeResult(std::nullopt, QStringLiteral("timeout"))}});
             down->storeStatus(TestModel::report(QJsonObject{{"crashed", true}}));
             down->setMessage(QStringLiteral("Не удалось подключиться"));
-            Screen offScreen(*down, *pal);
+            Screen offScreen(*down);
             offScreen.host.resize(440, 1100);
             offScreen.host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&offScreen.host));
@@ -255,7 +256,7 @@ private Q_SLOTS:
                                              {"special", QJsonObject{{"usedBytes", 930000000},
                                                                      {"limitBytes", 1000000000},
                                                                      {"resetsAt", "2026-05-05T00:00:00Z"}}}});
-            Screen onScreen(*special, *pal);
+            Screen onScreen(*special);
             onScreen.host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&onScreen.host));
             QVERIFY(onScreen.view->specialShown());
@@ -264,7 +265,7 @@ private Q_SLOTS:
             auto pq = m_fixture.make();
             Phases::connecting(*pq);
             pq->feed(QJsonObject{{"state", "connecting"}, {"pqMode", true}, {"pqFails", 5}});
-            Screen pqScreen(*pq, *pal);
+            Screen pqScreen(*pq);
             pqScreen.host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&pqScreen.host));
             savePng(pqScreen.host, QStringLiteral("home-%1-pq-card").arg(pal->id));
@@ -288,7 +289,7 @@ private Q_SLOTS:
                         history << 400000 + 300000 * std::sin(i / 3.0) + 20000 * i;
                     model->setDownHistory(history);
                 }
-                Screen screen(*model, *pal);
+                Screen screen(*model);
                 screen.host.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
                 QTest::qWait(20);
