@@ -23,8 +23,8 @@ GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, Qui
         row->addWidget(m_glyph);
     }
     m_label = new QuibTextLabel(text, font, std::move(ink), this);
-    m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
+    m_label->setMinimumWidth(1);
     row->addWidget(m_label, 1);
     row->addStretch(0);
     fitLabel();
@@ -36,12 +36,23 @@ void GlyphLine::setText(const QString& text)
     fitLabel();
 }
 
+void GlyphLine::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLabel();
+}
+
 void GlyphLine::fitLabel()
 {
-    // The label takes the line's room up to its text's width, so it wraps only when the
-    // line is too narrow and stays centred otherwise (a wrapping label alone would pick
-    // a narrow width of its own).
-    m_label->setMaximumWidth(QFontMetrics(m_label->font()).horizontalAdvance(m_label->text()) + 2);
+    // The label takes the line's room up to its text's width and wraps only when the
+    // line is too narrow: a wrapping label alone picks a narrow width of its own.
+    const int natural = QFontMetrics(m_label->font()).horizontalAdvance(m_label->text()) + 2;
+    m_label->setMaximumWidth(natural);
+    const QMargins m = layout()->contentsMargins();
+    int available = width() - m.left() - m.right();
+    if (m_glyph)
+        available -= m_glyph->width() + layout()->spacing();
+    m_label->setWordWrap(natural > available);
 }
 
 QString GlyphLine::text() const
