@@ -1,14 +1,22 @@
 #include "appmodel.h"
 
 #include "countries.h"
+#include "desktop/gameoverlay.h"
 #include "internetdate.h"
 #include "platform/userdefaults.h"
+#include "windowprobe.h"
 
 bool AppModel::homeVisible = true;
 
 AppModel::AppModel(Core& core, Clock clock, QObject* parent)
-    : QObject(parent), m_core(core), m_clock(std::move(clock))
+    : QObject(parent),
+      m_core(core),
+      m_clock(std::move(clock)),
+      m_windowProbe(&appWindowOnScreen),
+      m_overlay([](bool playing) { GameOverlay::shared().update(playing); }),
+      m_feed(core, [this] { return m_status.loggedIn; })
 {
+    QObject::connect(&m_feed, &NoticeFeed::noticesChanged, this, &AppModel::noticesChanged);
     m_noticesAt = now();
     m_lastProfile = UserDefaults::standard().string(lastProfileKey);
     restoreSelection();
@@ -23,6 +31,12 @@ void AppModel::restoreSelection()
         return;
     if (const auto code = countryCode(*m_selected))
         setSelected(QStringLiteral("country:") + *code);
+}
+
+void AppModel::setSleeper(Sleeper sleeper)
+{
+    m_feed.setSleeper(sleeper);
+    m_sleeper = std::move(sleeper);
 }
 
 QDateTime AppModel::now() const
@@ -158,11 +172,6 @@ void AppModel::setSettings(Settings value)
 void AppModel::setSettingsLoaded(bool value)
 {
     assign(m_settingsLoaded, value, &AppModel::settingsLoadedChanged);
-}
-
-void AppModel::setNotices(QList<Notice> value)
-{
-    assign(m_notices, std::move(value), &AppModel::noticesChanged);
 }
 
 void AppModel::setLastProfile(std::optional<QString> value)

@@ -10,7 +10,8 @@
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
-#include "notices/notice.h"
+#include "notices/noticefeed.h"
+#include "servergroups.h"
 #include "vpnstatus.h"
 
 #include <QCoroTask>
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -73,6 +75,17 @@ public:
     Q_ENUM(Phase)
 
     using Clock = std::function<QDateTime()>;
+    // Starts a wait and calls wake() once when it is over; the wait dies with `context`.
+    // Tests replace it so poll periods and pauses pass in no time.
+    using Sleeper = NoticeWait::Sleeper;
+    // Whether a window of the app is on screen: visible, not minimised, and a normal
+    // window that can be the main one (menus, tool windows and dialogs do not count).
+    using WindowProbe = std::function<bool()>;
+    // Runs or stops the game overlay; called once per poll step.
+    using OverlayControl = std::function<void(bool playing)>;
+
+    // Reply of a command whose answer is not read: any JSON value is accepted.
+    struct Ignored {};
 
     // Preference keys.
     static inline const QString selectedKey = QStringLiteral("selected");
@@ -81,9 +94,29 @@ public:
     // Set by the home screen while it is on screen; only the poll period reads it.
     static bool homeVisible;
 
+    static inline const QString operatorBalanceText =
+        QStringLiteral("Похоже, у оператора закончились деньги или трафик. Пополните счёт");
+    static inline const QString settingsLoadingText =
+        QStringLiteral("Настройки ещё загружаются — попробуйте через секунду");
+    static inline const QString disconnectToProbeText =
+        QStringLiteral("Отключитесь, чтобы проверить скорость серверов");
+    static inline const QString noServersProbedText =
+        QStringLiteral("Список серверов пуст — обновите его на вкладке «Серверы»");
+    // %1: the first error of the test, or noAnswerText.
+    static inline const QString noServerAnsweredText = QStringLiteral(
+        "Ни один сервер не ответил на проверку пинга (%1). Попробуйте ещё раз или подключитесь автоматически");
+    static inline const QString noAnswerText = QStringLiteral("нет ответа");
+    static inline const QString noLinkText = QStringLiteral("нет связи");
+
     // Restores the selection and the last server from the preference store. An empty
     // clock means the system clock.
     explicit AppModel(Core& core = Core::shared(), Clock clock = {}, QObject* parent = nullptr);
+
+    // Seams for tests; the defaults are real timers, the application's window list and
+    // GameOverlay::shared(). Set them before start(). The sleeper also paces askNotices().
+    void setSleeper(Sleeper sleeper);
+    void setWindowProbe(WindowProbe probe) { m_windowProbe = std::move(probe); }
+    void setOverlayControl(OverlayControl control) { m_overlay = std::move(control); }
 
     const Status& status() const { return m_status; }
     const QList<Profile>& profiles() const { return m_profiles; }
@@ -102,7 +135,7 @@ public:
     const QList<double>& downHistory() const { return m_downHistory; }
     const Settings& settings() const { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
-    const QList<Notice>& notices() const { return m_notices; }
+    const QList<Notice>& notices() const { return m_feed.notices(); }
     const std::optional<QString>& lastProfile() const { return m_lastProfile; }
     const std::optional<PolicyInfo>& policy() const { return m_policy; }
 
@@ -132,9 +165,56 @@ public:
     // Redraw on tunnelChanged and on the theme's paletteChanged.
     QColor accent() const;
 
+    // Runs once per model (later calls return at once): the first status, the poll task
+    // for the rest of the model's life, and for a logged-in user the notification
+    // set-up, the server list, the settings and the notices. `ready` is set at the end.
+    QCoro::Task<> start();
+    // The seconds the poll sleeps before its next step: 2 with a window on screen
+    // showing home, 5 with a window on another screen, 15 with no window on screen.
+    double pollEvery() const;
+
+    // None of these fail: the status and settings loads are silent, a failed list load
+    // puts its error on the message line.
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> loadProfiles(bool refresh);
+    QCoro::Task<> loadSettings();
+
     // Brings the tunnel up with the current selection; never fails.
     virtual QCoro::Task<> connect();
     using QObject::connect;
+    // Disconnects while the tunnel is up or coming up, else connects.
+    QCoro::Task<> toggle();
+    // Turns post-quantum set-up off in the service's settings, then connects. Needs
+    // loaded settings: before that it only says so and starts loading them.
+    QCoro::Task<> connectWithoutPQ();
+
+    // Hands the choice back to the service after a failed connect: automatic selection,
+    // a refreshed server list, then a connect. Nothing while busy.
+    QCoro::Task<> findWorking();
+    // The message line is one a failed connect leaves and nothing runs. Changes with
+    // busyChanged and messageChanged.
+    bool canFindWorking() const;
+    // One ping test of the servers; refused while connected. Results land in `probe`.
+    QCoro::Task<> measure();
+    // The group's fastest usable result; a "no link" result when none of its servers
+    // answered a finished test; none before any test or while one runs.
+    std::optional<ProbeResult> groupProbe(const ServerGroup& group) const;
+    // The result for a selection value: a country's best, else the server's own.
+    std::optional<ProbeResult> probeFor(const QString& key) const;
+    // The server list by ping, then by name; unmeasured servers last. Unchanged before
+    // any test. Changes with profilesChanged and probeChanged.
+    QList<Profile> sortedProfiles() const;
+
+    // The notice feed (its failures are swallowed, `message` is never touched).
+    QCoro::Task<> loadNotices() { return m_feed.loadNotices(); }
+    // While logged in: load, pause 4 s, load again. `cancelScope` going away ends the pause.
+    QCoro::Task<> askNotices(const QObject* cancelScope = nullptr) { return m_feed.askNotices(cancelScope); }
+    QCoro::Task<> dismissNotices(QStringList ids, bool undo) { return m_feed.dismissNotices(std::move(ids), undo); }
+    QCoro::Task<> clearDismissedNotices() { return m_feed.clearDismissedNotices(); }
+    QCoro::Task<> markNoticesSeen() { return m_feed.markNoticesSeen(); }
+    QCoro::Task<> markImportantShown(QString id) { return m_feed.markImportantShown(std::move(id)); }
+    int unreadNotices() const { return m_feed.unreadNotices(); }
+    std::optional<Notice> importantNotice(const QStringList& shown) const { return m_feed.importantNotice(shown); }
 
 Q_SIGNALS:
     void statusChanged();
@@ -164,6 +244,15 @@ Q_SIGNALS:
     void updateRequiredChanged();
 
 protected:
+    // One poll step: fetch and apply the status, derive the tunnel state, reload the
+    // notices now and then, drive the overlay and the rates, clear a stale message.
+    QCoro::Task<> tick();
+    // Applies a report: fallback to automatic, following the service's pick, a list
+    // reload on a subscription change, the last connected server; then stores it.
+    void setStatus(Status s);
+    // Clears the message once the tunnel has come up or moved to another server.
+    void clearStale(bool wasConnected, const std::optional<QString>& previousServer);
+
     // Writers for the model's own operations. setStatus, the report rules, builds on storeStatus.
     void storeStatus(Status value);
     void setProfiles(QList<Profile> value);
@@ -179,7 +268,6 @@ protected:
     void setDownHistory(QList<double> value);
     void setSettings(Settings value);
     void setSettingsLoaded(bool value);
-    void setNotices(QList<Notice> value);
     // Also writes the preference when the value changes.
     void setLastProfile(std::optional<QString> value);
     void setPolicy(std::optional<PolicyInfo> value);
@@ -205,8 +293,36 @@ protected:
     // coroutine's task (never a capturing lambda coroutine).
     using Body = std::function<QCoro::Task<>()>;
     QCoro::Task<> run(Body body);
+    // The user text of the exception being handled; call it only inside a catch block.
+    static QString failureText();
 
 private:
+    // A GET whose failure becomes the message line and gives none; none too when the
+    // model died meanwhile, so callers check their own guard.
+    template <class T>
+    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout)
+    {
+        QPointer<AppModel> self(this);
+        std::optional<T> value;
+        std::optional<QString> failure;
+        try {
+            value = co_await m_core.send<T>(QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
+        } catch (const std::exception&) {
+            failure = failureText();
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (failure)
+            setMessage(*failure);
+        co_return value;
+    }
+
+    static QCoro::Task<> poll(QPointer<AppModel> self);
+    QCoro::Task<> connectBody();
+    QCoro::Task<> disconnectBody();
+    QCoro::Task<> writeSettingsWithoutPQ();
+    void applyProbe(const QList<ProbeResult>& results);
+
     template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
     void restoreSelection();
 
@@ -230,7 +346,6 @@ private:
     QList<double> m_downHistory;
     Settings m_settings;
     bool m_settingsLoaded = false;
-    QList<Notice> m_notices;
     std::optional<ByteSample> m_lastBytes;
     std::optional<QString> m_lastProfile;
     std::optional<PolicyInfo> m_policy;
@@ -240,4 +355,15 @@ private:
     QDateTime m_noticesAt;
     std::optional<QDateTime> m_codeFailAt;
     qint64 m_settingsSeq = 0;
+
+    Sleeper m_sleeper = NoticeWait::realSleeper();
+    WindowProbe m_windowProbe;
+    OverlayControl m_overlay;
+    NoticeFeed m_feed;
 };
+
+// The answer to a command is not read, so it need not be an object.
+template <>
+inline void json::decodeValue<AppModel::Ignored>(const QJsonValue&, AppModel::Ignored&, const json::Path&)
+{
+}

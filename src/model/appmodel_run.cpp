@@ -4,6 +4,19 @@
 
 #include <QPointer>
 
+QString AppModel::failureText()
+{
+    try {
+        throw;
+    } catch (const APIError& e) {
+        return L(APIError::human(e.message));
+    } catch (const DecodeError&) {
+        return L(APIError::human(DecodeError::description()));
+    } catch (const std::exception& e) {
+        return L(APIError::human(QString::fromLocal8Bit(e.what())));
+    }
+}
+
 QCoro::Task<> AppModel::run(Body body)
 {
     QPointer<AppModel> self(this);
@@ -12,16 +25,12 @@ QCoro::Task<> AppModel::run(Body body)
     std::optional<QString> failure;
     try {
         co_await body();
-    } catch (const APIError& e) {
-        failure = APIError::human(e.message);
-    } catch (const DecodeError&) {
-        failure = APIError::human(DecodeError::description());
-    } catch (const std::exception& e) {
-        failure = APIError::human(QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception&) {
+        failure = failureText();
     }
     if (!self)
         co_return;
     if (failure)
-        setMessage(L(*failure));
+        setMessage(*failure);
     setBusy(false);
 }

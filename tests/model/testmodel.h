@@ -1,12 +1,23 @@
 #pragma once
-// The app model for tests: a clock the test moves, a connect() that only counts, and
-// the model's own writers opened up.
+// The app model for tests: a clock the test moves, a sleeper the test wakes, a window
+// state and an overlay the test decides and reads, and the model's own writers opened up.
 
+#include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "model/appmodel.h"
+#include "notices/recordingnotifications.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
+
+#include <chrono>
+
+// Lets queued resumptions and quick replies of the fake service run.
+inline void settle()
+{
+    QTest::qWait(50);
+}
 
 struct FakeClock
 {
@@ -18,17 +29,33 @@ struct FakeClock
     }
 };
 
-class TestModel : public AppModel
+// Keeps every wait until the test wakes it, and remembers how long each one was.
+struct ManualSleeper
+{
+    QList<std::chrono::milliseconds> asked;
+    QList<std::function<void()>> pending;
+
+    AppModel::Sleeper sleeper()
+    {
+        return [this](std::chrono::milliseconds duration, QObject*, std::function<void()> wake) {
+            asked.append(duration);
+            pending.append(std::move(wake));
+        };
+    }
+    // The wake functions guard themselves: a wait whose context died ignores its wake.
+    void wakeAll()
+    {
+        const auto waiting = std::exchange(pending, {});
+        for (const auto& wake : waiting)
+            wake();
+    }
+};
+
+// The real model with its protected operations and writers opened up.
+class OpenModel : public AppModel
 {
 public:
-    TestModel(Core& core, FakeClock& clock) : AppModel(core, clock.clock()) {}
-
-    int connectCalls = 0;
-    QCoro::Task<> connect() override
-    {
-        ++connectCalls;
-        co_return;
-    }
+    OpenModel(Core& core, FakeClock& clock) : AppModel(core, clock.clock()) {}
 
     // A report as the service sends it, with the tunnel state derived from it.
     void feed(const QJsonObject& fields)
@@ -50,6 +77,7 @@ public:
         return decodeJson<Status>(QJsonDocument(json).toJson(QJsonDocument::Compact));
     }
 
+    using AppModel::clearStale;
     using AppModel::lastBytes;
     using AppModel::resetRates;
     using AppModel::selectQuietly;
@@ -58,20 +86,63 @@ public:
     using AppModel::setLastBytes;
     using AppModel::setLastProfile;
     using AppModel::setProbe;
+    using AppModel::setProbing;
+    using AppModel::setProfiles;
     using AppModel::setSettings;
+    using AppModel::setSettingsLoaded;
+    using AppModel::setStatus;
     using AppModel::setUpdateBlocked;
     using AppModel::setUpRate;
     using AppModel::setVpn;
     using AppModel::setVpnKnown;
     using AppModel::storeStatus;
+    using AppModel::tick;
     using AppModel::updateRates;
 };
 
-// A fresh preference store, a fake service and a clock for each test.
+// A model whose connect() only counts, for the rules that start a connect.
+class TestModel : public OpenModel
+{
+public:
+    using OpenModel::OpenModel;
+
+    int connectCalls = 0;
+    QCoro::Task<> connect() override
+    {
+        ++connectCalls;
+        co_return;
+    }
+};
+
+// A fresh preference store, a fake service, a clock, a sleeper, a recording
+// notification centre and the overlay's calls for each test.
 struct ModelFixture
 {
+    // Tasks left running by a test end before the service and the store go.
+    ~ModelFixture() { settle(); }
+
     IsolatedDefaults defaults;
+    RecordingNotifications notifications;
     ServiceFixture service;
     FakeClock clock;
-    std::unique_ptr<TestModel> make() { return std::make_unique<TestModel>(*service.core, clock); }
+    ManualSleeper sleeper;
+    bool windowShown = true;
+    QList<bool> overlayCalls;
+
+    template <class Model = TestModel>
+    std::unique_ptr<Model> make()
+    {
+        auto model = std::make_unique<Model>(*service.core, clock);
+        model->setSleeper(sleeper.sleeper());
+        model->setWindowProbe([this] { return windowShown; });
+        model->setOverlayControl([this](bool playing) { overlayCalls.append(playing); });
+        return model;
+    }
+
+    FakeService& fake() { return service.service; }
+    void serveStatus(const QByteArray& extra = QByteArray())
+    {
+        fake().on("GET", "/api/status", FakeService::Reply::json(statusJson(extra)));
+    }
+    int count(const QByteArray& method, const QString& route) const { return service.service.count(method, route); }
 };

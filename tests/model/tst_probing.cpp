@@ -1,0 +1,250 @@
+// The ping test and what the screens read from it: the summary line, the best result of
+// a country, the result for a selection, the list by ping, and when to offer finding a
+// working server.
+
+#include "testmodel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using OptText = std::optional<QString>;
+using OptProbe = std::optional<ProbeResult>;
+Q_DECLARE_METATYPE(OptText)
+Q_DECLARE_METATYPE(OptProbe)
+
+namespace {
+
+ProbeResult ping(const QString& name, std::optional<qint64> rtt, std::optional<QString> error = std::nullopt)
+{
+    ProbeResult r;
+    r.name = name;
+    r.rtt = rtt;
+    r.error = std::move(error);
+    return r;
+}
+
+ProbeMap probes(const QList<ProbeResult>& results)
+{
+    ProbeMap map;
+    for (const ProbeResult& r : results)
+        map.insert(r.name, r);
+    return map;
+}
+
+Profile server(const QString& name)
+{
+    Profile p;
+    p.name = name;
+    p.protocol = QStringLiteral("vless");
+    return p;
+}
+
+QStringList names(const QList<Profile>& profiles)
+{
+    QStringList out;
+    for (const Profile& p : profiles)
+        out.append(p.name);
+    return out;
+}
+
+} // namespace
+
+class TestProbing : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_fx;
+
+private Q_SLOTS:
+    void init() { m_fx = std::make_unique<ModelFixture>(); }
+    void cleanup() { m_fx.reset(); }
+
+    void measureNeedsTheTunnelDown_data()
+    {
+        QTest::addColumn<VpnStatus>("vpn");
+        QTest::addColumn<bool>("probes");
+        QTest::newRow("connected") << VpnStatus::connected << false;
+        QTest::newRow("reasserting") << VpnStatus::reasserting << true;
+        QTest::newRow("connecting") << VpnStatus::connecting << true;
+        QTest::newRow("disconnected") << VpnStatus::disconnected << true;
+    }
+    void measureNeedsTheTunnelDown()
+    {
+        QFETCH(VpnStatus, vpn);
+        QFETCH(bool, probes);
+        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(R"({"results":[{"name":"A","rtt":20}]})"));
+        const auto model = m_fx->make();
+        model->setVpn(vpn);
+        QSignalSpy probing(model.get(), &AppModel::probingChanged);
+        awaitTask(model->measure());
+        QCOMPARE(m_fx->count("GET", "/api/probe"), probes ? 1 : 0);
+        QCOMPARE(model->message(), probes ? OptText() : OptText(AppModel::disconnectToProbeText));
+        QCOMPARE(model->probe().size(), probes ? 1 : 0);
+        QCOMPARE(probing.size(), probes ? 2 : 0);
+        QVERIFY(!model->probing());
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QList<ProbeResult>>("kept");
+        QTest::addColumn<OptText>("message");
+        const auto noneAnswered = [](const char* why) {
+            return OptText(AppModel::noServerAnsweredText.arg(QString::fromUtf8(why)));
+        };
+        using Results = QList<ProbeResult>;
+        QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << Results{}
+                                        << OptText(AppModel::noServersProbedText);
+        QTest::newRow("one answered") << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"B","rtt":31}]})")
+                                      << Results{ping("A", {}, "timeout"), ping("B", 31)} << OptText();
+        QTest::newRow("all failed") << QByteArray(R"({"results":[{"name":"A","rtt":5,"error":"tls"},{"name":"B","error":"timeout"}]})")
+                                    << Results{ping("A", 5, "tls"), ping("B", {}, "timeout")} << noneAnswered("tls");
+        QTest::newRow("no error named") << QByteArray(R"({"results":[{"name":"A"},{"name":"B","rtt":0}]})")
+                                        << Results{ping("A", {}), ping("B", 0)} << noneAnswered("нет ответа");
+        QTest::newRow("first error in reply order")
+            << QByteArray(R"({"results":[{"name":"A","rtt":0},{"name":"B","error":"refused"},{"name":"C","error":"tls"}]})")
+            << Results{ping("A", 0), ping("B", {}, "refused"), ping("C", {}, "tls")} << noneAnswered("refused");
+        QTest::newRow("later result replaces")
+            << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"A","rtt":9}]})") << Results{ping("A", 9)}
+            << OptText();
+    }
+    void summary()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QList<ProbeResult>, kept);
+        QFETCH(OptText, message);
+        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(reply));
+        const auto model = m_fx->make();
+        model->setProbe(probes({ping("old", 5)}));
+        model->setMessage(QStringLiteral("старое"));
+        awaitTask(model->measure());
+        QCOMPARE(model->probe(), probes(kept));
+        QCOMPARE(model->message(), message);
+    }
+
+    void failedTestKeepsResults()
+    {
+        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
+        const auto model = m_fx->make();
+        model->setProbe(probes({ping("A", 12)}));
+        awaitTask(model->measure());
+        QCOMPARE(model->message(), OptText("Проверка уже идёт, подождите."));
+        QCOMPARE(model->probe(), probes({ping("A", 12)}));
+        QVERIFY(!model->probing());
+        QVERIFY(!model->busy());
+
+        // One test at a time.
+        model->setProbing(true);
+        awaitTask(model->measure());
+        QCOMPARE(m_fx->count("GET", "/api/probe"), 1);
+    }
+
+    void groupProbe_data()
+    {
+        QTest::addColumn<QList<ProbeResult>>("results");
+        QTest::addColumn<bool>("probing");
+        QTest::addColumn<OptProbe>("best");
+        const ProbeResult b25 = ping("B", 25);
+        const ProbeResult noLink = [] {
+            ProbeResult r;
+            r.name = QStringLiteral("country:DE");
+            r.error = AppModel::noLinkText;
+            return r;
+        }();
+        QTest::newRow("first of equal fastest") << QList<ProbeResult>{ping("A", 40), b25, ping("C", 25)} << false
+                                                << OptProbe(b25);
+        QTest::newRow("failed ones skipped")
+            << QList<ProbeResult>{ping("A", 3, "tls"), ping("B", 0), b25, ping("C", std::nullopt)} << false
+            << OptProbe(b25);
+        QTest::newRow("no test yet") << QList<ProbeResult>{} << false << OptProbe();
+        QTest::newRow("other servers measured") << QList<ProbeResult>{ping("Z", 10)} << false << OptProbe(noLink);
+        QTest::newRow("all failed") << QList<ProbeResult>{ping("A", 0), ping("C", 5, "x")} << false << OptProbe(noLink);
+        QTest::newRow("all failed, test running") << QList<ProbeResult>{ping("A", 0)} << true << OptProbe();
+        QTest::newRow("test running keeps the best") << QList<ProbeResult>{b25} << true << OptProbe(b25);
+    }
+    void groupProbe()
+    {
+        QFETCH(QList<ProbeResult>, results);
+        QFETCH(bool, probing);
+        QFETCH(OptProbe, best);
+        const auto model = m_fx->make();
+        model->setProbe(probes(results));
+        model->setProbing(probing);
+        const ServerGroup group{QStringLiteral("country:DE"), {server("A"), server("B"), server("C")}};
+        QCOMPARE(model->groupProbe(group), best);
+    }
+
+    void probeFor()
+    {
+        const auto model = m_fx->make();
+        model->setProfiles({server("🇩🇪 Берлин"), server("🇩🇪 Франкфурт"), server("🇳🇱 Амстердам"), server("Frankfurt 2")});
+        model->setProbe(probes({ping("🇩🇪 Берлин", 40), ping("🇩🇪 Франкфурт", 22), ping("Frankfurt 2", 7)}));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")), OptProbe(ping("🇩🇪 Франкфурт", 22)));
+        QCOMPARE(model->probeFor(QStringLiteral("country:NL"))->error, OptText(AppModel::noLinkText));
+        QCOMPARE(model->probeFor(QStringLiteral("country:FI")), OptProbe());
+        QCOMPARE(model->probeFor(QStringLiteral("Frankfurt 2")), OptProbe(ping("Frankfurt 2", 7)));
+        QCOMPARE(model->probeFor(QStringLiteral("🇳🇱 Амстердам")), OptProbe());
+    }
+
+    void sortedProfiles_data()
+    {
+        QTest::addColumn<QStringList>("servers");
+        QTest::addColumn<QList<ProbeResult>>("results");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("no test: list order") << QStringList{"b", "a", "c"} << QList<ProbeResult>{}
+                                             << QStringList{"b", "a", "c"};
+        QTest::newRow("by ping, then unmeasured by name")
+            << QStringList{"d", "slow", "c", "fast", "b"} << QList<ProbeResult>{ping("slow", 30), ping("fast", 12)}
+            << QStringList{"fast", "slow", "b", "c", "d"};
+        QTest::newRow("zero and failed go last")
+            << QStringList{"z0", "ok", "err"} << QList<ProbeResult>{ping("z0", 0), ping("ok", 50), ping("err", 1, "x")}
+            << QStringList{"ok", "err", "z0"};
+        QTest::newRow("equal pings by name") << QStringList{"b", "a"} << QList<ProbeResult>{ping("a", 9), ping("b", 9)}
+                                             << QStringList{"a", "b"};
+        // Upper case before lower, code points not UTF-16 units, composed before compared.
+        QTest::newRow("scalar order") << QStringList{"b", "B", "😀", "\uFF21", "e\u0301", "\u00E9x"}
+                                      << QList<ProbeResult>{ping("none", 1)}
+                                      << QStringList{"B", "b", "e\u0301", "\u00E9x", "\uFF21", "😀"};
+    }
+    void sortedProfiles()
+    {
+        QFETCH(QStringList, servers);
+        QFETCH(QList<ProbeResult>, results);
+        QFETCH(QStringList, sorted);
+        const auto model = m_fx->make();
+        QList<Profile> list;
+        for (const QString& n : servers)
+            list.append(server(n));
+        model->setProfiles(list);
+        model->setProbe(probes(results));
+        QCOMPARE(names(model->sortedProfiles()), sorted);
+    }
+
+    void canFindWorking_data()
+    {
+        QTest::addColumn<OptText>("message");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("could not connect") << OptText("Не удалось подключиться") << false << true;
+        QTest::newRow("servers blocked") << OptText("Интернет есть, но наши серверы недоступны в этой сети") << false << true;
+        QTest::newRow("generic") << OptText("Не получилось. Попробуйте ещё раз") << false << true;
+        QTest::newRow("server silent") << OptText("Сервер не отвечает: Берлин") << false << true;
+        QTest::newRow("busy") << OptText("Не удалось подключиться") << true << false;
+        QTest::newRow("other text") << OptText("Нет интернета") << false << false;
+        QTest::newRow("longer text") << OptText("Не удалось подключиться к серверу") << false << false;
+        QTest::newRow("no message") << OptText() << false << false;
+    }
+    void canFindWorking()
+    {
+        QFETCH(OptText, message);
+        QFETCH(bool, busy);
+        QFETCH(bool, offered);
+        const auto model = m_fx->make();
+        model->setMessage(message);
+        model->setBusy(busy);
+        QCOMPARE(model->canFindWorking(), offered);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProbing)
+#include "tst_probing.moc"
