@@ -11,7 +11,6 @@
 #include "design/quibtransition.h"
 #include "desktop/gamemodechip.h"
 #include "glyphline.h"
-#include "homepending.h"
 #include "homeslot.h"
 #include "model/appmodel.h"
 #include "notices/crashbanner.h"
@@ -193,7 +192,7 @@ QWidget* HomeView::buildStatusArea()
     m_findWorking->setFont(QuibFont::callout(QFont::DemiBold));
     m_findWorking->setLabelColor(QuibTheme::shared().palette().brand);
     connect(m_findWorking, &QAbstractButton::clicked, this, [this] {
-        auto task = HomePending::findWorking(m_model);
+        auto task = m_model.findWorking();
         Q_UNUSED(task);
     });
     m_findSlot = new HomeSlot(m_findWorking, false, area);
@@ -292,7 +291,7 @@ void HomeView::refresh()
     if (message)
         m_messageLabel->setText(L(*message));
     m_message->setShown(message.has_value(), QuibTransition::enterExit(lite, false), status);
-    m_findSlot->setShown(message.has_value() && HomePending::canFindWorking(m_model),
+    m_findSlot->setShown(message.has_value() && m_model.canFindWorking(),
                          QuibTransition::enterExit(lite, false), status);
 
     m_crash->setShown(s.crashed.value_or(false), QuibTransition::enterExit(lite, true), cards);
@@ -309,7 +308,7 @@ void HomeView::power()
     // A tap while the model is busy with a user action is dropped.
     if (m_model.busy())
         return;
-    auto task = HomePending::toggle(m_model);
+    auto task = m_model.toggle();
     Q_UNUSED(task);
 }
 
@@ -330,7 +329,10 @@ void HomeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     AppModel::homeVisible = true;
-    auto task = HomePending::askNotices(m_model);
+    // The appearance task ends its pause when the screen goes away.
+    delete m_appearance;
+    m_appearance = new QObject(this);
+    auto task = m_model.askNotices(m_appearance);
     Q_UNUSED(task);
     placePower();
 }
@@ -339,6 +341,7 @@ void HomeView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     AppModel::homeVisible = false;
+    delete m_appearance;
 }
 
 bool HomeView::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 // that explain the state, the game-mode chip, and the card group (crash banner,
 // special mode, speed, own servers, server card, ping test). Everything it draws is
 // derived from the model, so each status poll redraws it.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -104,5 +105,6 @@ private:
     ServerCard* m_card = nullptr;
     QuibPlainButton* m_cardButton = nullptr;
     HomeSlot* m_speedTest = nullptr;
+    QPointer<QObject> m_appearance;
     NoticesBell* m_bell = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
 #include "flagdot.h"
-#include "homepending.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/servergroups.h"
@@ -36,8 +35,8 @@ PingTop::PingTop(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
 QList<PingTop::Item> PingTop::best() const
 {
     QList<Item> items;
-    for (const ServerGroup& g : serverGroups(HomePending::sortedProfiles(m_model))) {
-        const auto r = HomePending::groupProbe(m_model, g);
+    for (const ServerGroup& g : serverGroups(m_model.sortedProfiles())) {
+        const auto r = m_model.groupProbe(g);
         if (r && !r->failed())
             items.append({g.id, *r});
     }

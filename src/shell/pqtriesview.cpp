@@ -7,7 +7,6 @@
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
 #include "glyphline.h"
-#include "homepending.h"
 #include "minispinner.h"
 #include "model/appmodel.h"
 #include "placeholders.h"
@@ -148,6 +147,6 @@ void PQTriesView::connectWithout()
     if (m_model.busy())
         return;
     // The model outlives the screen; the task runs to its end on its own.
-    auto task = HomePending::connectWithoutPQ(m_model);
+    auto task = m_model.connectWithoutPQ();
     Q_UNUSED(task);
 }

@@ -6,7 +6,6 @@
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
 #include "flagdot.h"
-#include "homepending.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "pingbadge.h"
@@ -41,7 +40,7 @@ QString ServerCard::title() const
     const auto s = shown();
     if (!s)
         return L(QStringLiteral("Автоматически"));
-    return HomePending::ownTitle(s).value_or(plainTitle(*s));
+    return plainTitle(*s);
 }
 
 QString ServerCard::subtitle() const
@@ -81,7 +80,7 @@ std::optional<std::pair<ProbeResult, bool>> ServerCard::badge() const
         live.rtt = *ping;
         return std::pair{live, true};
     }
-    if (auto probe = HomePending::probeFor(m_model, *s))
+    if (auto probe = m_model.probeFor(*s))
         return std::pair{*probe, false};
     return std::nullopt;
 }

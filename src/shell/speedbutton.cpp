@@ -5,7 +5,6 @@
 #include "design/quibglass.h"
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
-#include "homepending.h"
 #include "model/appmodel.h"
 #include "platform/haptics.h"
 
@@ -25,7 +24,7 @@ SpeedButton::SpeedButton(AppModel& model, QWidget* parent)
     connect(&model, &AppModel::probeChanged, this, &SpeedButton::onProbe);
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The model reports refusals and failures on its message line.
-        auto task = HomePending::measure(m_model);
+        auto task = m_model.measure();
         Q_UNUSED(task);
     });
     refresh();

@@ -28,7 +28,6 @@ class HomeModel : public TestModel
 public:
     using TestModel::TestModel;
     using AppModel::setDownHistory;
-    using AppModel::setNotices;
     using AppModel::setProbing;
     using AppModel::setProfiles;
 };
