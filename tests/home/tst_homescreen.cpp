@@ -93,11 +93,14 @@ private Q_SLOTS:
 
     void visibleFlagFollowsTheScreen()
     {
+        Phases::off(*m_model); // logged in
         Screen screen(*m_model);
         AppModel::homeVisible = false;
         screen.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         QVERIFY(AppModel::homeVisible);
+        // Appearing asks for the notices.
+        QTRY_VERIFY(m_fixture.service.service.count("GET", "/api/notices") >= 1);
         screen.view->hide(); // another tab took its place
         QVERIFY(!AppModel::homeVisible);
         screen.view->show();
