@@ -63,7 +63,7 @@ struct Screen
 class TestHomeScreen : public QObject
 {
     Q_OBJECT
-    HomeFixture m_fixture;
+    std::unique_ptr<HomeFixture> m_fixture;
     std::unique_ptr<HomeModel> m_model;
 
     // Lets a running screen settle on the real clock, then counts its paints for a while.
@@ -82,11 +82,13 @@ private Q_SLOTS:
     {
         QuibFrameClock::shared().setInstant(true);
         QuibTheme::shared().setPalette(QuibPalette::night());
-        m_model = m_fixture.make();
+        m_fixture = std::make_unique<HomeFixture>();
+        m_model = m_fixture->make();
     }
     void cleanup()
     {
         m_model.reset();
+        m_fixture.reset();
         AppModel::homeVisible = false;
         QuibFrameClock::shared().setInstant(false);
     }
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         QVERIFY(AppModel::homeVisible);
         // Appearing asks for the notices.
-        QTRY_VERIFY(m_fixture.service.service.count("GET", "/api/notices") >= 1);
+        QTRY_VERIFY(m_fixture->service.service.count("GET", "/api/notices") >= 1);
         screen.view->hide(); // another tab took its place
         QVERIFY(!AppModel::homeVisible);
         screen.view->show();
@@ -185,10 +187,10 @@ private Q_SLOTS:
 
     void switchStyleComesFromPreferences()
     {
-        m_fixture.defaults.store().set(QStringLiteral("switchStyle"), "vault");
+        m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "vault");
         Screen screen(*m_model);
         QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::vault));
-        m_fixture.defaults.store().set(QStringLiteral("switchStyle"), "nonsense");
+        m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "nonsense");
         QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::classic));
     }
 
@@ -236,7 +238,7 @@ private Q_SLOTS:
         const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
         for (const QuibPalette* pal : palettes) {
             QuibTheme::shared().setPalette(*pal);
-            auto down = m_fixture.make();
+            auto down = m_fixture->make();
             down->selectQuietly(QStringLiteral("country:FR"));
             Phases::off(*down);
             down->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇳🇱 Амстердам"),
@@ -253,7 +255,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&offScreen.host));
             savePng(offScreen.host, QStringLiteral("home-%1-off-details").arg(pal->id));
 
-            auto special = m_fixture.make();
+            auto special = m_fixture->make();
             Phases::on(*special, QJsonObject{{"state", "recovering"},
                                              {"whitelist", true},
                                              {"special", QJsonObject{{"usedBytes", 930000000},
@@ -265,7 +267,7 @@ private Q_SLOTS:
             QVERIFY(onScreen.view->specialShown());
             savePng(onScreen.host, QStringLiteral("home-%1-special").arg(pal->id));
 
-            auto pq = m_fixture.make();
+            auto pq = m_fixture->make();
             Phases::connecting(*pq);
             pq->feed(QJsonObject{{"state", "connecting"}, {"pqMode", true}, {"pqFails", 5}});
             Screen pqScreen(*pq);
@@ -281,7 +283,7 @@ private Q_SLOTS:
         for (const QuibPalette* pal : palettes) {
             QuibTheme::shared().setPalette(*pal);
             for (const QString phase : {"off", "searching", "connecting", "on", "stopping"}) {
-                auto model = m_fixture.make();
+                auto model = m_fixture->make();
                 Phases::apply(*model, phase);
                 if (phase == u"on") {
                     Phases::on(*model, QJsonObject{{"pingMs", 42}, {"killSwitch", true}, {"postQuantum", true}});
