@@ -138,7 +138,7 @@ void HomeView::buildToolbar(QLayout* into)
     row->addWidget(mark);
     row->addWidget(new QuibTextLabel(QStringLiteral("QUIB"), roundedBold(20), [](const QuibPalette& p) { return p.text; }, bar));
     row->addStretch(1);
-    m_bell = new NoticesBell(m_model, [this] { m_showNotices = true; }, bar);
+    m_bell = new NoticesBell(m_model, [this] { setShowNotices(true); }, bar);
     row->addWidget(m_bell);
     into->addWidget(bar);
 }
@@ -239,6 +239,14 @@ QWidget* HomeView::buildCards()
     m_speedTest = new HomeSlot(test, !m_model.looksUp(), group);
     group->addWidget(m_speedTest);
     return outer;
+}
+
+void HomeView::setShowNotices(bool show)
+{
+    if (m_showNotices == show)
+        return;
+    m_showNotices = show;
+    Q_EMIT showNoticesChanged(show);
 }
 
 bool HomeView::pending() const

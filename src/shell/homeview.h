@@ -45,7 +45,10 @@ public:
     // The busy look of the power control.
     bool pending() const;
     QString titleText() const; // looked up
+    // True while the notices screen should be pushed over home; the bell sets it, going
+    // back clears it.
     bool showNotices() const { return m_showNotices; }
+    void setShowNotices(bool show);
 
     PowerControl* powerControl() const { return m_power; }
     StatusPill* statusPill() const { return m_pill; }
@@ -64,6 +67,9 @@ public:
     int pqLine() const;
     QString messageText() const;
     QuibPlainButton* findWorkingButton() const { return m_findWorking; }
+
+Q_SIGNALS:
+    void showNoticesChanged(bool show);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,8 @@
 #include "design/quibframeclock.h"
 #include "design/quibtheme.h"
 #include "homefixture.h"
+#include "notices/noticesbell.h"
+#include "platform/haptics.h"
 #include "design/quibplainbutton.h"
 #include "shell/homeview.h"
 #include "shell/servercard.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -124,9 +127,28 @@ private Q_SLOTS:
         m_model->setBusy(false);
         QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
         QCOMPARE(m_model->connectCalls, 1);
-        // The card opens the servers tab.
+        // The card opens the servers tab; the bell asks for the notices screen.
         QTest::mouseClick(screen.view->serverButton(), Qt::LeftButton);
         QCOMPARE(screen.opened, 1);
+        QSignalSpy notices(screen.view, &HomeView::showNoticesChanged);
+        QTest::mouseClick(screen.view->bell(), Qt::LeftButton);
+        QVERIFY(screen.view->showNotices());
+        QCOMPARE(notices.count(), 1);
+    }
+
+    void phaseOnPlaysSuccessOnce()
+    {
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        Haptics::shared().clear();
+        Phases::connecting(*m_model);
+        QVERIFY(Haptics::shared().requests().isEmpty());
+        Phases::on(*m_model);
+        // The control's own on-change success and the screen's phase success.
+        const QList<Haptics::Kind> expected{Haptics::Kind::success, Haptics::Kind::success};
+        QCOMPARE(Haptics::shared().requests(), expected);
+        Phases::on(*m_model, QJsonObject{{"pingMs", 30}}); // still on: nothing more
+        QCOMPARE(Haptics::shared().requests().size(), 2);
     }
 
     void titleAndPowerStateFollowThePhase_data()
