@@ -6,6 +6,7 @@
 // tunnelChanged and updateRequiredChanged whenever one of their inputs changed.
 // Operations live in appmodel_<concern>.cpp files next to this one.
 
+#include "core/account.h"
 #include "core/core.h"
 #include "core/profiles.h"
 #include "core/settings.h"
@@ -102,9 +103,9 @@ public:
         QStringLiteral("Отключитесь, чтобы проверить скорость серверов");
     static inline const QString noServersProbedText =
         QStringLiteral("Список серверов пуст — обновите его на вкладке «Серверы»");
-    // %1: the first error of the test, or noAnswerText.
+    // %@: the first error of the test, or noAnswerText.
     static inline const QString noServerAnsweredText = QStringLiteral(
-        "Ни один сервер не ответил на проверку пинга (%1). Попробуйте ещё раз или подключитесь автоматически");
+        "Ни один сервер не ответил на проверку пинга (%@). Попробуйте ещё раз или подключитесь автоматически");
     static inline const QString noAnswerText = QStringLiteral("нет ответа");
     static inline const QString noLinkText = QStringLiteral("нет связи");
 
@@ -215,6 +216,58 @@ public:
     QCoro::Task<> markImportantShown(QString id) { return m_feed.markImportantShown(std::move(id)); }
     int unreadNotices() const { return m_feed.unreadNotices(); }
     std::optional<Notice> importantNotice(const QStringList& shown) const { return m_feed.importantNotice(shown); }
+
+    // ---- Settings writes, policy and reset ---------------------------------------
+    // A change edits a settings record in place: one field, or one bit of dnsBlock.
+    using SettingsChange = std::function<void(Settings&)>;
+    // Applies the change to `settings` at once and sends the whole record in a task of
+    // its own; returns at once. Only the latest write's outcome counts: its reply becomes
+    // the settings (then the policy reloads), its failure restores the settings from just
+    // before it and shows the message. An unchanged record sends nothing. Refused with
+    // settingsLoadingText until the settings have loaded, and the load then starts.
+    void update(const SettingsChange& change);
+    // The recommended-settings record; a null reply or a failure keeps the old one, silently.
+    QCoro::Task<> loadPolicy();
+    // A user action (busy, message): the reply, possibly none, becomes `policy`.
+    QCoro::Task<> resetPolicy();
+    // Resets the service's settings (`own` as the screen's button says) and reloads them.
+    // True when the service accepted; a failure goes to the message line, busy untouched.
+    QCoro::Task<bool> resetSettings(bool own);
+    // Clears a pending crash report without sending it, then refreshes the status.
+    QCoro::Task<> dismissCrash();
+
+    // ---- Account flows -----------------------------------------------------------
+    // Every one but pollDeviceLogin is a user action (busy, message line) and never
+    // throws; a failure leaves its text in `message` and, with a result, gives none.
+    // A login that succeeds reloads the status, the server list and the settings, sets
+    // up notifications and loads the notices; its warning stays on the message line.
+    static inline const QString passwordRefusedText = QStringLiteral("Не удалось войти");
+    static inline const QString keyRefusedText = QStringLiteral("Ключ не подошёл");
+    static inline const QString codeRefusedText = QStringLiteral("Код не подошёл");
+    static inline const QString codeWaitText = QStringLiteral("Подождите 15 секунд и попробуйте снова");
+    static inline const QString checkEmailText = QStringLiteral("Проверьте адрес почты");
+    static inline const QString signOutFailedText = QStringLiteral("Не удалось выйти");
+    static inline const QString deleteFailedText = QStringLiteral("Не удалось удалить аккаунт");
+
+    QCoro::Task<> loginWithPassword(QString email, QString password);
+    QCoro::Task<> loginWithKey(QString key);
+    QCoro::Task<> loginWithCode(QString email, QString code);
+    // Asks the service to mail a login code. Seconds to wait before the next request (0
+    // when the service names none); -1 when a code was sent a short while ago and should
+    // be used; none on failure.
+    QCoro::Task<std::optional<qint64>> requestCode(QString email);
+    // The code and address of a login that another device approves; none on failure or
+    // a null reply.
+    QCoro::Task<std::optional<DeviceLogin>> startDeviceLogin();
+    // True once the other device approved: the status and the server list are reloaded
+    // (the settings load later, with the settings screen). Not a user action: a failed
+    // request is thrown to the caller, and busy and message are left alone.
+    QCoro::Task<bool> pollDeviceLogin(QString code);
+    // A new anonymous account's 12-word key; it does not log in.
+    QCoro::Task<std::optional<QString>> signupAnon();
+    // Both clear the server list and the ping results, then refresh the status.
+    QCoro::Task<> signOut();
+    QCoro::Task<> deleteAccount();
 
 Q_SIGNALS:
     void statusChanged();
@@ -360,6 +413,23 @@ private:
     WindowProbe m_windowProbe;
     OverlayControl m_overlay;
     NoticeFeed m_feed;
+
+    // ---- Settings writes, policy and reset ---------------------------------------
+    QCoro::Task<> writeSettings(Settings next, Settings previous, qint64 seq);
+    QCoro::Task<> resetPolicyBody();
+
+    // ---- Account flows -----------------------------------------------------------
+    // Kinds of login that share the completion steps; each has its own refusal text.
+    enum class LoginKind { password, key, code };
+    QCoro::Task<> loginBody(LoginRequest request, LoginKind kind);
+    QCoro::Task<> codeLoginBody(QString email, QString code);
+    QCoro::Task<> completeLogin(LoginResult result, LoginKind kind);
+    QCoro::Task<> requestCodeBody(QString email, std::optional<qint64>* result);
+    QCoro::Task<> startDeviceLoginBody(std::optional<DeviceLogin>* result);
+    QCoro::Task<> signupAnonBody(std::optional<QString>* result);
+    QCoro::Task<> signOutBody();
+    QCoro::Task<> deleteAccountBody();
+    void forgetServers();
 };
 
 // The answer to a command is not read, so it need not be an object.

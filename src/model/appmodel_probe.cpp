@@ -87,7 +87,7 @@ void AppModel::applyProbe(const QList<ProbeResult>& results)
         return;
     const auto withError = std::find_if(results.begin(), results.end(), [](const ProbeResult& r) { return r.error; });
     const QString error = withError != results.end() ? *withError->error : noAnswerText;
-    setMessage(L(noServerAnsweredText).arg(L(error)));
+    setMessage(L(noServerAnsweredText, {L(error)}));
 }
 
 std::optional<ProbeResult> AppModel::groupProbe(const ServerGroup& group) const

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<ProbeResult>>("kept");
         QTest::addColumn<OptText>("message");
         const auto noneAnswered = [](const char* why) {
-            return OptText(AppModel::noServerAnsweredText.arg(QString::fromUtf8(why)));
+            return OptText(QString(AppModel::noServerAnsweredText).replace(QStringLiteral("%@"), QString::fromUtf8(why)));
         };
         using Results = QList<ProbeResult>;
         QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << Results{}

@@ -1,0 +1,414 @@
+// Settings writes against the fake service, out-of-order replies included: only the
+// latest write decides, a failed latest write restores the settings from just before
+// it; and the policy, reset and crash-dismissal requests around them.
+
+#include "testmodel.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using OptText = std::optional<QString>;
+using OptPolicy = std::optional<PolicyInfo>;
+Q_DECLARE_METATYPE(OptText)
+Q_DECLARE_METATYPE(OptPolicy)
+Q_DECLARE_METATYPE(FakeService::Reply)
+
+namespace {
+
+const QByteArray loadedJson =
+    R"({"autoConnect":false,"killSwitch":false,"lanAllowed":false,"tunnel":{"dns":"quad9","dnsBlock":5}})";
+const QByteArray policyJson = R"({"version":3,"userSet":["tunnel.mux"]})";
+const QByteArray unavailable = R"({"error":"сервис временно недоступен"})";
+const QString unavailableText = QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже");
+
+Settings loaded()
+{
+    return decodeJson<Settings>(loadedJson);
+}
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// What the service stores for a write: the request with a value of its own.
+FakeService::Reply stored(const FakeService::Request& r, const QString& dns, int delayMs = 0,
+                          int status = 200)
+{
+    QJsonObject body = bodyOf(r);
+    QJsonObject tunnel = body.value("tunnel").toObject();
+    tunnel.insert("dns", dns);
+    body.insert("tunnel", tunnel);
+    FakeService::Reply reply =
+        FakeService::Reply::json(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+FakeService::Reply delayed(FakeService::Reply reply, int delayMs)
+{
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+// Two writes: A turns auto-connect on, B turns LAN access on. Tells them apart by body.
+bool isWriteA(const FakeService::Request& r)
+{
+    return !bodyOf(r).value("lanAllowed").toBool();
+}
+
+void changeA(Settings& s)
+{
+    s.autoConnect = true;
+    s.tunnel.dnsBlock |= qint64(DnsBlock::trackers);
+}
+
+void changeB(Settings& s)
+{
+    s.lanAllowed = true;
+    s.tunnel.dnsBlock |= qint64(DnsBlock::gambling);
+}
+
+} // namespace
+
+class TestSettingsWrites : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_fx;
+    FakeService& fake() { return m_fx->fake(); }
+
+    static void settle() { QTest::qWait(50); }
+
+    std::unique_ptr<OpenModel> loadedModel()
+    {
+        auto model = m_fx->make<OpenModel>();
+        model->setSettings(loaded());
+        model->setSettingsLoaded(true);
+        return model;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ModelFixture>();
+        fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
+    }
+    void cleanup()
+    {
+        settle();
+        m_fx.reset();
+    }
+
+    void refusedUntilLoaded()
+    {
+        const auto model = m_fx->make<OpenModel>();
+        fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
+        fake().on("POST", "/api/settings", [](const FakeService::Request& r) { return stored(r, "quad9"); });
+        QSignalSpy changed(model.get(), &AppModel::settingsChanged);
+
+        model->update([](Settings& s) { s.autoConnect = true; });
+        QCOMPARE(model->message(), OptText(AppModel::settingsLoadingText));
+        QCOMPARE(model->settings(), Settings());
+        QCOMPARE(changed.count(), 0);
+        QTRY_VERIFY(model->settingsLoaded());
+        QCOMPARE(model->settings(), loaded());
+        QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
+        QCOMPARE(m_fx->count("POST", "/api/settings"), 0);
+
+        // Once loaded, the same change goes through.
+        model->update([](Settings& s) { s.autoConnect = true; });
+        QVERIFY(model->settings().autoConnect);
+        QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QCOMPARE(m_fx->count("POST", "/api/settings"), 1);
+        QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
+    }
+
+    void unchangedRecordSendsNothing_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("switch to its own state") << 0;
+        QTest::newRow("resolver already chosen") << 1;
+        QTest::newRow("category already blocked") << 2;
+        QTest::newRow("entry already automatic") << 3;
+    }
+    void unchangedRecordSendsNothing()
+    {
+        QFETCH(int, row);
+        const auto model = loadedModel();
+        // A write in flight whose reply differs from what was sent.
+        fake().on("POST", "/api/settings",
+                  [](const FakeService::Request& r) { return stored(r, "adguard", 200); });
+        model->update([](Settings& s) { s.autoConnect = true; });
+        QTRY_COMPARE(m_fx->count("POST", "/api/settings"), 1);
+
+        QSignalSpy changed(model.get(), &AppModel::settingsChanged);
+        model->update([row](Settings& s) {
+            if (row == 0)
+                s.killSwitch = false;
+            else if (row == 1)
+                s.tunnel.dns = QStringLiteral("quad9");
+            else if (row == 2)
+                s.tunnel.dnsBlock |= qint64(DnsBlock::malware);
+            else
+                s.tunnel.multihopEntry.clear();
+        });
+        QCOMPARE(changed.count(), 0);
+
+        // The counter did not move: the earlier write is still the latest and its reply counts.
+        QTRY_COMPARE(model->settings().tunnel.dns, QStringLiteral("adguard"));
+        QVERIFY(model->settings().autoConnect);
+        QCOMPARE(m_fx->count("POST", "/api/settings"), 1);
+    }
+
+    void latestReplyWins()
+    {
+        const auto model = loadedModel();
+        model->setMessage(QStringLiteral("старое"));
+        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+            return isWriteA(r) ? stored(r, "google", 300) : stored(r, "adguard");
+        });
+        QSignalSpy busy(model.get(), &AppModel::busyChanged);
+
+        model->update(changeA);
+        model->update(changeB);
+        Settings both = loaded();
+        changeA(both);
+        changeB(both);
+        QCOMPARE(model->settings(), both); // shown at once, before any reply
+
+        QTRY_COMPARE(model->settings().tunnel.dns, QStringLiteral("adguard"));
+        QTRY_COMPARE(model->policy(), OptPolicy(decodeJson<PolicyInfo>(policyJson)));
+        // B carries A's change as well: the whole record as the model holds it.
+        const auto sent = fake().requests("POST", "/api/settings");
+        QCOMPARE(sent.size(), 2);
+        const QJsonObject bBody = bodyOf(isWriteA(sent.at(0)) ? sent.at(1) : sent.at(0));
+        QCOMPARE(bBody, QJsonDocument::fromJson(encodeJson(both)).object());
+        QCOMPARE(bBody.value("tunnel").toObject().size(), 16);
+        QCOMPARE(bBody.value("tunnel").toObject().value("dnsBlock").toInt(), 5 | 2 | 8);
+
+        // A's late reply is dropped and loads no policy.
+        QTest::qWait(400);
+        Settings expected = both;
+        expected.tunnel.dns = QStringLiteral("adguard");
+        QCOMPARE(model->settings(), expected);
+        QCOMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
+        QCOMPARE(busy.count(), 0);
+    }
+
+    void failedLatestWriteRestores_data()
+    {
+        QTest::addColumn<FakeService::Reply>("replyA");
+        QTest::addColumn<FakeService::Reply>("replyB");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("A answered while B is in flight")
+            << delayed(FakeService::Reply::json(loadedJson), 50)
+            << delayed(FakeService::Reply::json(unavailable, 503), 250) << unavailableText;
+        QTest::newRow("A answered after B failed")
+            << delayed(FakeService::Reply::json(loadedJson), 300)
+            << delayed(FakeService::Reply::json(unavailable, 503), 0) << unavailableText;
+        QTest::newRow("both fail") << delayed(FakeService::Reply::json(R"({"error":"boom"})", 500), 300)
+                                   << delayed(FakeService::Reply::json(unavailable, 503), 0)
+                                   << unavailableText;
+        QTest::newRow("B unreadable")
+            << delayed(FakeService::Reply::json(loadedJson), 50)
+            << delayed(FakeService::Reply::json(R"({"autoConnect":1})"), 150) << DecodeError::description();
+    }
+    void failedLatestWriteRestores()
+    {
+        QFETCH(FakeService::Reply, replyA);
+        QFETCH(FakeService::Reply, replyB);
+        QFETCH(QString, message);
+        const auto model = loadedModel();
+        fake().on("POST", "/api/settings",
+                  [replyA, replyB](const FakeService::Request& r) { return isWriteA(r) ? replyA : replyB; });
+        model->update(changeA);
+        model->update(changeB);
+
+        QTRY_COMPARE(model->message(), OptText(message));
+        QTest::qWait(400);
+        // The state just before B, which still holds A's change.
+        Settings beforeB = loaded();
+        changeA(beforeB);
+        QCOMPARE(model->settings(), beforeB);
+        QCOMPARE(model->message(), OptText(message));
+        QCOMPARE(m_fx->count("GET", "/api/policy"), 0);
+    }
+
+    void earlierFailureLeavesNoTrace()
+    {
+        const auto model = loadedModel();
+        model->setMessage(QStringLiteral("старое"));
+        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+            return isWriteA(r) ? delayed(FakeService::Reply::json(unavailable, 503), 300)
+                               : stored(r, "google");
+        });
+        model->update(changeA);
+        model->update(changeB);
+        QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QTest::qWait(400);
+        Settings expected = loaded();
+        changeA(expected);
+        changeB(expected);
+        expected.tunnel.dns = QStringLiteral("google");
+        QCOMPARE(model->settings(), expected);
+        QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
+    }
+
+    void loadPolicy_data()
+    {
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<OptPolicy>("expected");
+        const PolicyInfo first = decodeJson<PolicyInfo>(policyJson);
+        QTest::newRow("record") << FakeService::Reply::json(R"({"version":4})")
+                                << OptPolicy(PolicyInfo{4, {}});
+        QTest::newRow("null keeps") << FakeService::Reply::json("null") << OptPolicy(first);
+        QTest::newRow("failure keeps") << FakeService::Reply::json(unavailable, 503) << OptPolicy(first);
+        QTest::newRow("unreadable keeps")
+            << FakeService::Reply::json(R"({"userSet":[]})") << OptPolicy(first);
+    }
+    void loadPolicy()
+    {
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(OptPolicy, expected);
+        const auto model = loadedModel();
+        awaitTask(model->loadPolicy());
+        QCOMPARE(model->policy(), OptPolicy(decodeJson<PolicyInfo>(policyJson)));
+        fake().on("GET", "/api/policy", reply);
+        awaitTask(model->loadPolicy());
+        QCOMPARE(model->policy(), expected);
+        QCOMPARE(model->message(), OptText());
+    }
+
+    void resetPolicy_data()
+    {
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<OptPolicy>("expected");
+        QTest::addColumn<OptText>("message");
+        const PolicyInfo first = decodeJson<PolicyInfo>(policyJson);
+        QTest::newRow("record") << FakeService::Reply::json(R"({"version":5,"userSet":[]})")
+                                << OptPolicy(PolicyInfo{5, QStringList()}) << OptText();
+        QTest::newRow("null clears") << FakeService::Reply::json("null") << OptPolicy() << OptText();
+        QTest::newRow("failure") << FakeService::Reply::json(unavailable, 503) << OptPolicy(first)
+                                 << OptText(unavailableText);
+    }
+    void resetPolicy()
+    {
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(OptPolicy, expected);
+        QFETCH(OptText, message);
+        const auto model = loadedModel();
+        awaitTask(model->loadPolicy());
+        model->setMessage(QStringLiteral("старое"));
+        fake().on("POST", "/api/policy/reset", reply);
+        QSignalSpy busy(model.get(), &AppModel::busyChanged);
+
+        awaitTask(model->resetPolicy());
+        QCOMPARE(model->policy(), expected);
+        QCOMPARE(model->message(), message);
+        QCOMPARE(busy.count(), 2);
+        QVERIFY(!model->busy());
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/policy/reset").value(0)), QJsonObject());
+    }
+
+    void resetSettings_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own, ok false") << true << FakeService::Reply::json(R"({"ok":false})") << true;
+        QTest::newRow("own, no ok") << true << FakeService::Reply::json("{}") << true;
+        QTest::newRow("recommended, ok") << false << FakeService::Reply::json(R"({"ok":true})") << true;
+        QTest::newRow("refused") << true << FakeService::Reply::json(unavailable, 503) << false;
+    }
+    void resetSettings()
+    {
+        QFETCH(bool, own);
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(bool, accepted);
+        const auto model = loadedModel();
+        model->setMessage(QStringLiteral("старое"));
+        fake().on("POST", "/api/reset", reply);
+        fake().on("GET", "/api/settings",
+                  FakeService::Reply::json(
+                      R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
+        QSignalSpy busy(model.get(), &AppModel::busyChanged);
+
+        QCOMPARE(awaitTask(model->resetSettings(own)), accepted);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/reset").value(0)), QJsonObject({{"own", own}}));
+        QCOMPARE(busy.count(), 0);
+        if (accepted) {
+            QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
+            QCOMPARE(model->settings(),
+                     decodeJson<Settings>(
+                         R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
+            QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
+        } else {
+            QCOMPARE(m_fx->count("GET", "/api/settings"), 0);
+            QCOMPARE(model->settings(), loaded());
+            QCOMPARE(model->message(), OptText(unavailableText));
+        }
+    }
+
+    void dismissCrashRefreshesTheStatus_data()
+    {
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::newRow("sent") << FakeService::Reply::json(R"({"sent":false})");
+        QTest::newRow("null") << FakeService::Reply::json("null");
+        QTest::newRow("refused") << FakeService::Reply::json(unavailable, 503);
+    }
+    void dismissCrashRefreshesTheStatus()
+    {
+        QFETCH(FakeService::Reply, reply);
+        const auto model = loadedModel();
+        model->feed({{"crashed", true}});
+        m_fx->serveStatus();
+        fake().on("POST", "/api/bugreport", reply);
+
+        awaitTask(model->dismissCrash());
+        const QJsonObject dismiss{{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}};
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/bugreport").value(0)), dismiss);
+        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(model->status().crashed, std::optional<bool>());
+        QCOMPARE(model->message(), OptText());
+    }
+
+    // Each operation's model destroyed while its request is out: nothing follows.
+    void destroyedWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char* op : {"update", "loadPolicy", "resetPolicy", "resetSettings", "dismissCrash"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void destroyedWhileWaiting()
+    {
+        QFETCH(QString, operation);
+        for (const char* path : {"/api/settings", "/api/policy/reset", "/api/reset", "/api/bugreport"})
+            fake().on("POST", path, delayed(FakeService::Reply::json(loadedJson), 150));
+        fake().on("GET", "/api/policy", delayed(FakeService::Reply::json(policyJson), 150));
+        auto model = loadedModel();
+        QCoro::Task<> task = [&]() -> QCoro::Task<> {
+            if (operation == u"update") {
+                model->update(changeA);
+                return []() -> QCoro::Task<> { co_return; }();
+            }
+            if (operation == u"loadPolicy")
+                return model->loadPolicy();
+            if (operation == u"resetPolicy")
+                return model->resetPolicy();
+            if (operation == u"dismissCrash")
+                return model->dismissCrash();
+            return [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await t; }(model->resetSettings(true));
+        }();
+        QTRY_VERIFY(!fake().requests().isEmpty());
+        model.reset();
+        awaitTask(std::move(task));
+        QTest::qWait(300);
+        QCOMPARE(fake().requests().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSettingsWrites)
+#include "tst_settingswrites.moc"
