@@ -1,15 +1,116 @@
 #pragma once
-// The protection tab's screen; openServers switches to the server list.
-
+// The home tab: the power control, the state title with the status pill and the lines
+// that explain the state, the game-mode chip, and the card group (crash banner,
+// special mode, speed, own servers, server card, ping test). Everything it draws is
+// derived from the model, so each status poll redraws it.
+#include <QPointer>
 #include <QWidget>
-
 #include <functional>
 
 class AppModel;
+class GameModeChip;
+class HomeSlot;
+class NoticesBell;
+class PingTop;
+class PowerControl;
+class PQTriesView;
+class QuibPlainButton;
+class QuibSwap;
+class ServerCard;
+class SpecialModeCard;
+class SpeedButton;
+class SpeedPanel;
+class StatusPill;
+class QLabel;
+class QScrollArea;
+
+struct HomeLook
+{
+    int spacing = 24, bottom = 96, top = 24;
+    int powerHeight = 150;
+    int statusSpacing = 10, cardSpacing = 12, sidePad = 16;
+    int toolbarPad = 12, toolbarSpacing = 10, logo = 30;
+    double titlePixels = 30;
+    double statusResponse = 0.5, cardsResponse = 0.45, speedScale = 0.92;
+    int maxWidth = 560;
+};
 
 class HomeView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HomeView(AppModel& model, std::function<void()> openServers, QWidget* parent = nullptr);
+    HomeView(AppModel& model, std::function<void()> openServers, QWidget* parent = nullptr);
+    ~HomeView() override;
+
+    // The busy look of the power control.
+    bool pending() const;
+    QString titleText() const; // looked up
+    // True while the notices screen should be pushed over home; the bell sets it, going
+    // back clears it.
+    bool showNotices() const { return m_showNotices; }
+    void setShowNotices(bool show);
+
+    PowerControl* powerControl() const { return m_power; }
+    StatusPill* statusPill() const { return m_pill; }
+    ServerCard* serverCard() const { return m_card; }
+    QuibPlainButton* serverButton() const { return m_cardButton; }
+    PQTriesView* pqTries() const { return m_pq; }
+    NoticesBell* bell() const { return m_bell; }
+    // Which optional blocks are in (entering counts as in).
+    bool crashShown() const;
+    bool specialShown() const;
+    bool speedPanelShown() const;
+    bool speedButtonShown() const;
+    bool messageShown() const;
+    bool findWorkingShown() const;
+    // 0: none, 1: "Квантовая защита включена", 2: the unavailable line.
+    int pqLine() const;
+    QString messageText() const;
+    QuibPlainButton* findWorkingButton() const { return m_findWorking; }
+
+Q_SIGNALS:
+    void showNoticesChanged(bool show);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar(QLayout* into);
+    QWidget* buildStatusArea();
+    QWidget* buildCards();
+    void refresh();
+    void refreshPower();
+    void placePower();
+    void power();
+
+    AppModel& m_model;
+    std::function<void()> m_openServers;
+    HomeLook m_look;
+    bool m_showNotices = false;
+    int m_lastPhase;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_powerSlot = nullptr;
+    PowerControl* m_power = nullptr;
+    QuibSwap* m_title = nullptr;
+    StatusPill* m_pill = nullptr;
+    HomeSlot* m_pqOn = nullptr;
+    HomeSlot* m_pqOff = nullptr;
+    PQTriesView* m_pq = nullptr;
+    HomeSlot* m_message = nullptr;
+    QLabel* m_messageLabel = nullptr;
+    HomeSlot* m_findSlot = nullptr;
+    QuibPlainButton* m_findWorking = nullptr;
+    HomeSlot* m_crash = nullptr;
+    HomeSlot* m_special = nullptr;
+    SpecialModeCard* m_specialCard = nullptr;
+    HomeSlot* m_speed = nullptr;
+    ServerCard* m_card = nullptr;
+    QuibPlainButton* m_cardButton = nullptr;
+    HomeSlot* m_speedTest = nullptr;
+    QPointer<QObject> m_appearance;
+    NoticesBell* m_bell = nullptr;
 };

@@ -1,0 +1,6 @@
+#include "ownserverssection.h"
+
+OwnServersSection::OwnServersSection(QWidget* parent) : QWidget(parent)
+{
+    hide();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The glass card that names the server the user is on or about to use: flag, title,
+// a subtitle of what happens with it, and its ping. The home screen wraps it in a
+// button that opens the servers tab; the card itself has no action.
+#include "core/profiles.h"
+
+#include <QWidget>
+#include <optional>
+
+class AppModel;
+
+struct ServerCardLook
+{
+    double pad = 16, spacing = 14, textSpacing = 3;
+    double box = 46, boxInkOpacity = 0.08, flagSize = 26, boltSize = 18;
+    double chevron = 13, radius = 26;
+};
+
+class ServerCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ServerCard(AppModel& model, QWidget* parent = nullptr);
+
+    std::optional<QString> shown() const;
+    QString title() const;    // display text
+    QString subtitle() const; // display key
+    QString flag() const;     // empty: the bolt symbol instead
+    // The badge and whether it is the running connection's ping.
+    std::optional<std::pair<ProbeResult, bool>> badge() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppModel& m_model;
+    ServerCardLook m_look;
+};

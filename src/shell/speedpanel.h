@@ -1,0 +1,46 @@
+#pragma once
+// While the tunnel is up: download and upload rates, the kill-switch shield, and a
+// chart of the last 40 download rates, newest at the right edge.
+#include <QList>
+#include <QWidget>
+
+class AppModel;
+
+struct SpeedPanelLook
+{
+    double pad = 16, spacing = 14, rowSpacing = 18, rateSpacing = 2;
+    double radius = 26, chartHeight = 64;
+    double lineWidth = 2, fillTop = 0.4, fillBottom = 0.02;
+    double symbol = 12, shield = 20;
+    int points = 40;
+    double minTop = 65536, headroom = 1.15;
+};
+
+class SpeedPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpeedPanel(AppModel& model, QWidget* parent = nullptr);
+
+    // Exactly 40 values: zeros first when the history is short, the newest last.
+    static QList<double> chartPoints(const QList<double>& history);
+    // The chart's upper bound for its points.
+    static double chartTop(const QList<double>& points);
+    // "1,5 МБ/с": the fraction dropped, then bytes().
+    static QString rateText(double bytesPerSecond, bool english);
+    bool shieldShown() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
+                   const QColor& color) const;
+    void paintChart(QPainter& p, const QRectF& area) const;
+
+    AppModel& m_model;
+    SpeedPanelLook m_look;
+};

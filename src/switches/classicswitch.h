@@ -1,0 +1,65 @@
+#pragma once
+// The classic rocker: a capsule track with a round knob that slides left (off) or
+// right (on), the word on the free side, and a power symbol on the knob. While pending
+// the knob waits in the middle with a turning arc, the words blur away and a light
+// band sweeps the track. Any click on the track calls the state's action once.
+#include "classiclook.h"
+#include "design/quibanimatedvalue.h"
+#include "frameticker.h"
+#include "shimmer.h"
+#include "switchstate.h"
+
+#include <QAbstractButton>
+#include <memory>
+
+class PressScale;
+
+class ClassicSwitch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit ClassicSwitch(SwitchState state, QWidget* parent = nullptr);
+
+    void setState(SwitchState state);
+    const SwitchState& state() const { return m_state; }
+
+    // What is drawn now, for tests and neighbours.
+    QRectF trackRect() const;
+    double knobLeft() const; // in track coordinates (9 off, 177 on, 93 pending)
+    double wordBlur() const;
+    bool shimmerActive() const { return m_shimmer.active(); }
+    bool arcShown() const { return m_pend.value() > 0.0; }
+    double arcAngle() const;
+    int flipCount() const { return m_flip; }
+    double squashX() const { return m_squashX.value(); }
+    double squashY() const { return m_squashY.value(); }
+    bool lite() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void refreshTickers();
+    void bounce();
+    void paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend) const;
+    void paintWords(QPainter& p, const QuibPalette& pal, double onMix, double pend) const;
+    void paintKnob(QPainter& p, const QuibPalette& pal, double pend) const;
+
+    ClassicLook m_look;
+    SwitchState m_state;
+    int m_flip = 0;
+    QuibAnimatedValue m_onMix;
+    QuibAnimatedValue m_pend;
+    QuibAnimatedValue m_knobX;
+    QuibAnimatedValue m_squashX{1.0};
+    QuibAnimatedValue m_squashY{1.0};
+    QuibAnimatedValue m_symbolBounce{1.0};
+    Shimmer m_shimmer;
+    FrameTicker m_arcTicker;
+    double m_arcStart = 0.0;
+    PressScale* m_press;
+};

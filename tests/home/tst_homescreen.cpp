@@ -1,0 +1,331 @@
+// The home screen as a whole: its looks in every phase and palette, what it shows for
+// the model's state, the power action, the visible flag and its idle cost.
+#include "common/testsupport.h"
+#include "design/backdrop.h"
+#include "design/litegraphics.h"
+#include "design/quibframeclock.h"
+#include "design/quibtheme.h"
+#include "homefixture.h"
+#include "notices/noticesbell.h"
+#include "platform/haptics.h"
+#include "design/quibplainbutton.h"
+#include "shell/homeview.h"
+#include "shell/servercard.h"
+#include "shell/statuspill.h"
+#include "switches/classicswitch.h"
+#include "switches/powercontrol.h"
+#include "switches/switchstyle.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+// Counts paint events of a widget and all its children.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* root)
+    {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int count = 0;
+    QStringList who;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++count;
+            who << QString::fromUtf8(o->metaObject()->className());
+        }
+        return false;
+    }
+};
+
+struct Screen
+{
+    explicit Screen(TestModel& model) : host(model.accent(), false)
+    {
+        host.resize(440, 960);
+        auto* box = new QVBoxLayout(&host);
+        box->setContentsMargins(0, 0, 0, 0);
+        view = new HomeView(model, [this] { ++opened; });
+        box->addWidget(view);
+    }
+    Backdrop host;
+    HomeView* view;
+    int opened = 0;
+};
+} // namespace
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<HomeFixture> m_fixture;
+    std::unique_ptr<HomeModel> m_model;
+
+    // Lets a running screen settle on the real clock, then counts its paints for a while.
+    static int paintsWhileIdle(QWidget& root, int ms)
+    {
+        QTest::qWait(1200);
+        PaintCounter counter(&root);
+        QTest::qWait(ms);
+        if (counter.count > 0)
+            qWarning() << "repainted:" << counter.who;
+        return counter.count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibFrameClock::shared().setInstant(true);
+        QuibTheme::shared().setPalette(QuibPalette::night());
+        m_fixture = std::make_unique<HomeFixture>();
+        m_model = m_fixture->make();
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_fixture.reset();
+        AppModel::homeVisible = false;
+        QuibFrameClock::shared().setInstant(false);
+    }
+
+    void visibleFlagFollowsTheScreen()
+    {
+        Phases::off(*m_model); // logged in
+        Screen screen(*m_model);
+        AppModel::homeVisible = false;
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        QVERIFY(AppModel::homeVisible);
+        // Appearing asks for the notices.
+        QTRY_VERIFY(m_fixture->service.service.count("GET", "/api/notices") >= 1);
+        screen.view->hide(); // another tab took its place
+        QVERIFY(!AppModel::homeVisible);
+        screen.view->show();
+        QVERIFY(AppModel::homeVisible);
+        screen.host.hide(); // the window went away
+        QVERIFY(!AppModel::homeVisible);
+    }
+
+    void powerTapIsDroppedWhileBusy()
+    {
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        ClassicSwitch* knob = screen.view->powerControl()->view();
+        m_model->setBusy(true);
+        QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
+        QCOMPARE(m_model->connectCalls, 0);
+        m_model->setBusy(false);
+        QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
+        QCOMPARE(m_model->connectCalls, 1);
+        // The card opens the servers tab; the bell asks for the notices screen.
+        QTest::mouseClick(screen.view->serverButton(), Qt::LeftButton);
+        QCOMPARE(screen.opened, 1);
+        QSignalSpy notices(screen.view, &HomeView::showNoticesChanged);
+        QTest::mouseClick(screen.view->bell(), Qt::LeftButton);
+        QVERIFY(screen.view->showNotices());
+        QCOMPARE(notices.count(), 1);
+    }
+
+    void phaseOnPlaysSuccessOnce()
+    {
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        Haptics::shared().clear();
+        Phases::connecting(*m_model);
+        QVERIFY(Haptics::shared().requests().isEmpty());
+        Phases::on(*m_model);
+        // The control's own on-change success and the screen's phase success.
+        const QList<Haptics::Kind> expected{Haptics::Kind::success, Haptics::Kind::success};
+        QCOMPARE(Haptics::shared().requests(), expected);
+        Phases::on(*m_model, QJsonObject{{"pingMs", 30}}); // still on: nothing more
+        QCOMPARE(Haptics::shared().requests().size(), 2);
+    }
+
+    void titleAndPowerStateFollowThePhase_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("off") << "off" << "Не защищено" << false << false;
+        QTest::newRow("searching") << "searching" << "Подключаюсь…" << false << true;
+        QTest::newRow("connecting") << "connecting" << "Подключаюсь…" << false << true;
+        QTest::newRow("on") << "on" << "Защищено" << true << false;
+        QTest::newRow("recovering") << "recovering" << "Восстанавливаю…" << true << true;
+        QTest::newRow("stopping") << "stopping" << "Отключаюсь…" << false << true;
+    }
+    void titleAndPowerStateFollowThePhase()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, title);
+        QFETCH(bool, on);
+        QFETCH(bool, pending);
+        Screen screen(*m_model);
+        Phases::apply(*m_model, phase);
+        QCOMPARE(screen.view->titleText(), title);
+        QCOMPARE(screen.view->powerControl()->state().on, on);
+        QCOMPARE(screen.view->powerControl()->state().pending, pending);
+        QCOMPARE(screen.view->speedPanelShown(), on);
+        QCOMPARE(screen.view->speedButtonShown(), !on);
+    }
+
+    void statusLinesAndCards()
+    {
+        Screen screen(*m_model);
+        HomeView* view = screen.view;
+        Phases::on(*m_model, QJsonObject{{"postQuantum", true}, {"pqMode", true}});
+        QCOMPARE(view->pqLine(), 1);
+        Phases::on(*m_model, QJsonObject{{"pqMode", true}});
+        QCOMPARE(view->pqLine(), 2);
+        // Reasserting: no post-quantum line, but the special-mode card shows.
+        Phases::on(*m_model, QJsonObject{{"state", "recovering"}, {"pqMode", true}, {"whitelist", true}});
+        QCOMPARE(view->pqLine(), 0);
+        QVERIFY(view->specialShown());
+        Phases::off(*m_model);
+        m_model->storeStatus(TestModel::report(QJsonObject{{"whitelist", true}, {"crashed", true}}));
+        QVERIFY(!view->specialShown());
+        QVERIFY(view->crashShown());
+
+        m_model->setMessage(QStringLiteral("Не удалось подключиться"));
+        QVERIFY(view->messageShown());
+        QVERIFY(view->findWorkingShown());
+        m_model->setMessage(QStringLiteral("Нет подписки"));
+        QVERIFY(view->messageShown());
+        QVERIFY(!view->findWorkingShown());
+        QCOMPARE(view->messageText(), QStringLiteral("Нет подписки"));
+        m_model->setMessage(std::nullopt);
+        QVERIFY(!view->messageShown());
+    }
+
+    void switchStyleComesFromPreferences()
+    {
+        m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "vault");
+        Screen screen(*m_model);
+        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::vault));
+        m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "nonsense");
+        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::classic));
+    }
+
+    // While nothing changes the screen costs no frames; while pending, the one frame clock runs.
+    void idleScreenDoesNotRepaint_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("off") << "off";
+        QTest::newRow("on") << "on";
+    }
+    void idleScreenDoesNotRepaint()
+    {
+        QFETCH(QString, phase);
+        QuibFrameClock::shared().setInstant(false);
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        if (phase == u"on")
+            Phases::on(*m_model, QJsonObject{{"pingMs", 40}});
+        QCOMPARE(paintsWhileIdle(screen.host, 1500), 0);
+        QVERIFY(!QuibFrameClock::shared().running());
+    }
+
+    void pendingRunsTheFrameClock()
+    {
+        QuibFrameClock::shared().setInstant(false);
+        Phases::off(*m_model);
+        Screen screen(*m_model);
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        Phases::searching(*m_model);
+        const quint64 before = QuibFrameClock::shared().tickCount();
+        QTest::qWait(300);
+        QVERIFY(QuibFrameClock::shared().running());
+        QVERIFY(QuibFrameClock::shared().tickCount() > before + 5);
+        Phases::off(*m_model);
+        QTest::qWait(1500);
+        QVERIFY(!QuibFrameClock::shared().running());
+    }
+
+    // The blocks that show only in some states, in one picture per palette and state.
+    void rendersTheOccasionalBlocks()
+    {
+        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
+        for (const QuibPalette* pal : palettes) {
+            QuibTheme::shared().setPalette(*pal);
+            auto down = m_fixture->make();
+            down->selectQuietly(QStringLiteral("country:FR"));
+            Phases::off(*down);
+            down->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇳🇱 Амстердам"),
+                               profileNamed("🇫🇮 Хельсинки")});
+            down->setProbe({{"🇩🇪 Берлин", probeResult(48)},
+                            {"🇫🇷 Париж", probeResult(95)},
+                            {"🇳🇱 Амстердам", probeResult(230)},
+                            {"🇫🇮 Хельсинки", probeResult(std::nullopt, QStringLiteral("timeout"))}});
+            down->storeStatus(TestModel::report(QJsonObject{{"crashed", true}}));
+            down->setMessage(QStringLiteral("Не удалось подключиться"));
+            Screen offScreen(*down);
+            offScreen.host.resize(440, 1100);
+            offScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&offScreen.host));
+            savePng(offScreen.host, QStringLiteral("home-%1-off-details").arg(pal->id));
+
+            auto special = m_fixture->make();
+            Phases::on(*special, QJsonObject{{"state", "recovering"},
+                                             {"whitelist", true},
+                                             {"special", QJsonObject{{"usedBytes", 930000000},
+                                                                     {"limitBytes", 1000000000},
+                                                                     {"resetsAt", "2026-05-05T00:00:00Z"}}}});
+            Screen onScreen(*special);
+            onScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&onScreen.host));
+            QVERIFY(onScreen.view->specialShown());
+            savePng(onScreen.host, QStringLiteral("home-%1-special").arg(pal->id));
+
+            auto pq = m_fixture->make();
+            Phases::connecting(*pq);
+            pq->feed(QJsonObject{{"state", "connecting"}, {"pqMode", true}, {"pqFails", 5}});
+            Screen pqScreen(*pq);
+            pqScreen.host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&pqScreen.host));
+            savePng(pqScreen.host, QStringLiteral("home-%1-pq-card").arg(pal->id));
+        }
+    }
+
+    void rendersEveryPhaseInEveryPalette()
+    {
+        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
+        for (const QuibPalette* pal : palettes) {
+            QuibTheme::shared().setPalette(*pal);
+            for (const QString phase : {"off", "searching", "connecting", "on", "stopping"}) {
+                auto model = m_fixture->make();
+                Phases::apply(*model, phase);
+                if (phase == u"on") {
+                    Phases::on(*model, QJsonObject{{"pingMs", 42}, {"killSwitch", true}, {"postQuantum", true}});
+                    model->setDownRate(1.5 * 1024 * 1024);
+                    model->setUpRate(220 * 1024);
+                    QList<double> history;
+                    for (int i = 0; i < 30; ++i)
+                        history << 400000 + 300000 * std::sin(i / 3.0) + 20000 * i;
+                    model->setDownHistory(history);
+                }
+                Screen screen(*model);
+                screen.host.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+                QTest::qWait(20);
+                const QString path = savePng(screen.host, QStringLiteral("home-%1-%2").arg(pal->id, phase));
+                QVERIFY(QFile::exists(path));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_homescreen.moc"

@@ -1,0 +1,329 @@
+// The home screen's parts on their own: the status pill's texts over virtual time, the
+// server card, ping badges and the fastest groups, the post-quantum retry view, the
+// special-mode quota and the speed panel's numbers.
+#include "common/testsupport.h"
+#include "design/quibframeclock.h"
+#include "design/quibtheme.h"
+#include "homefixture.h"
+#include "design/quibglassbutton.h"
+#include "shell/bytes.h"
+#include "shell/pingbadge.h"
+#include "shell/pingtop.h"
+#include "shell/pqtriesview.h"
+#include "shell/quotaline.h"
+#include "shell/servercard.h"
+#include "shell/speedpanel.h"
+#include "shell/statuspill.h"
+#include "shell/systemcolors.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+
+class TestHomeWidgets : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<HomeFixture> m_fixture;
+    std::unique_ptr<HomeModel> m_model;
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibFrameClock::shared().setInstant(true);
+        QuibTheme::shared().setPalette(QuibPalette::night());
+        m_fixture = std::make_unique<HomeFixture>();
+        m_model = m_fixture->make();
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_fixture.reset();
+    }
+
+    void pillSearchTextsOverTime_data()
+    {
+        QTest::addColumn<std::optional<QString>>("selected");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        const std::optional<QString> automatic;
+        const std::optional<QString> germany = QStringLiteral("country:DE");
+        QTest::newRow("automatic, start") << automatic << qint64(0) << "Ищу сервер…";
+        QTest::newRow("automatic, 7.9 s") << automatic << qint64(7900) << "Ищу сервер…";
+        QTest::newRow("automatic, 8.0 s") << automatic << qint64(8000) << "Подключение чуть дольше обычного…";
+        QTest::newRow("manual, 7.999 s") << germany << qint64(7999) << "Германия";
+        QTest::newRow("manual, 8.0 s") << germany << qint64(8000) << "Подключение чуть дольше обычного…";
+        QTest::newRow("manual, 17.9 s") << germany << qint64(17900) << "Подключение чуть дольше обычного…";
+        QTest::newRow("manual, 18.0 s") << germany << qint64(18000) << "Пробую другой способ подключения…";
+        QTest::newRow("automatic, 60 s") << automatic << qint64(60000) << "Пробую другой способ подключения…";
+    }
+    void pillSearchTextsOverTime()
+    {
+        QFETCH(std::optional<QString>, selected);
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        m_model->selectQuietly(selected);
+        Phases::off(*m_model);
+        QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        StatusPill pill(*m_model);
+        pill.setClock([&now] { return now; });
+        pill.show();
+        now = now.addSecs(100); // time spent off does not count
+        Phases::searching(*m_model);
+        QVERIFY(pill.ticking());
+        now = now.addMSecs(ms);
+        pill.refresh();
+        QCOMPARE(pill.shownText(), text);
+        QCOMPARE(pill.shownOpacity(), 1.0);
+        // A new search starts its steps from zero.
+        Phases::off(*m_model);
+        QVERIFY(!pill.ticking());
+        Phases::searching(*m_model);
+        QCOMPARE(pill.shownText(), selected ? QStringLiteral("Германия") : QStringLiteral("Ищу сервер…"));
+    }
+
+    void pillVisibilityAndLine()
+    {
+        QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        StatusPill pill(*m_model);
+        pill.setClock([&now] { return now; });
+        QCOMPARE(pill.shownOpacity(), 0.0); // no status yet
+        Phases::off(*m_model);
+        QCOMPARE(pill.shownOpacity(), 1.0);
+        QCOMPARE(pill.shownText(), QStringLiteral("Нажмите, чтобы защитить трафик"));
+        Phases::on(*m_model, QJsonObject{{"since", "2026-03-01T11:58:55Z"}});
+        QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:05"));
+        Phases::on(*m_model, QJsonObject{{"state", "switching"}, {"since", "2026-03-01T11:58:55Z"}});
+        QVERIFY(pill.content().trailingSpinner);
+        QVERIFY(!pill.content().timerFrom);
+        Phases::stopping(*m_model);
+        QCOMPARE(pill.shownOpacity(), 0.0);
+    }
+
+    void cardTitleAndSubtitle_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("off auto") << "off" << false << "Автоматически" << "Самый быстрый сервер";
+        QTest::newRow("off manual") << "off" << true << "Франция" << "Выбран вручную";
+        QTest::newRow("searching auto") << "searching" << false << "Автоматически" << "Ищу самый быстрый…";
+        QTest::newRow("searching manual") << "searching" << true << "Франция" << "Подключаюсь…";
+        QTest::newRow("connecting") << "connecting" << false << "Германия" << "Подключаюсь…";
+        QTest::newRow("on") << "on" << true << "Германия" << "Сменить страну";
+        QTest::newRow("improving") << "improving" << false << "Германия" << "Связь нестабильна, подбираю сервер получше…";
+        QTest::newRow("stopping") << "stopping" << false << "Автоматически" << "Отключаюсь…";
+    }
+    void cardTitleAndSubtitle()
+    {
+        QFETCH(QString, phase);
+        QFETCH(bool, manual);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        if (manual)
+            m_model->selectQuietly(QStringLiteral("country:FR"));
+        Phases::apply(*m_model, phase);
+        ServerCard card(*m_model);
+        QCOMPARE(card.title(), title);
+        QCOMPARE(card.subtitle(), subtitle);
+        QCOMPARE(card.flag().isEmpty(), title == u"Автоматически");
+    }
+
+    void cardBadgeLiveOrProbe()
+    {
+        m_model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин"))});
+        ServerCard card(*m_model);
+        Phases::off(*m_model);
+        QVERIFY(!card.badge()); // automatic, nothing shown
+        Phases::on(*m_model, QJsonObject{{"pingMs", 130}});
+        QVERIFY(card.badge());
+        QCOMPARE(card.badge()->first.rtt, qint64(130));
+        QVERIFY(card.badge()->second);
+        // The service reports no ping: the last test's result, with the probe thresholds.
+        m_model->setProbe({{QStringLiteral("🇩🇪 Берлин"), probeResult(95, std::nullopt, QStringLiteral("🇩🇪 Берлин"))}});
+        Phases::on(*m_model, QJsonObject{{"pingMs", 0}});
+        QCOMPARE(card.badge()->first.rtt, qint64(95));
+        QVERIFY(!card.badge()->second);
+    }
+
+    void badgeColour_data()
+    {
+        QTest::addColumn<ProbeResult>("r");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QColor>("colour");
+        const QuibPalette& p = QuibPalette::night();
+        const QColor red = SystemColors::red(), yellow = SystemColors::yellow();
+        QTest::newRow("error with rtt") << probeResult(30, QStringLiteral("timeout")) << false << red;
+        QTest::newRow("rtt 0") << probeResult(0) << true << red;
+        QTest::newRow("no rtt") << probeResult(std::nullopt) << false << red;
+        QTest::newRow("live 59") << probeResult(59) << true << p.brand;
+        QTest::newRow("live 60") << probeResult(60) << true << yellow;
+        QTest::newRow("live 119") << probeResult(119) << true << yellow;
+        QTest::newRow("live 120") << probeResult(120) << true << red;
+        QTest::newRow("live 500") << probeResult(500) << true << red;
+        QTest::newRow("probe 89") << probeResult(89) << false << p.brand;
+        QTest::newRow("probe 90") << probeResult(90) << false << yellow;
+        QTest::newRow("probe 120") << probeResult(120) << false << yellow;
+        QTest::newRow("probe 199") << probeResult(199) << false << yellow;
+        QTest::newRow("probe 200") << probeResult(200) << false << p.orange;
+    }
+    void badgeColour()
+    {
+        QFETCH(ProbeResult, r);
+        QFETCH(bool, live);
+        QFETCH(QColor, colour);
+        QCOMPARE(PingBadge::color(r, live, QuibPalette::night()), colour);
+        QCOMPARE(PingBadge::text(r), r.failed() ? QStringLiteral("нет связи") : QString::number(*r.rtt) + " мс");
+    }
+
+    void fastestGroups()
+    {
+        // Two German servers, one French, one Dutch that failed, one unmeasured Finnish.
+        m_model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇩🇪 Франкфурт"),
+                              profileNamed("🇳🇱 Амстердам"), profileNamed("🇫🇮 Хельсинки"), profileNamed("🇪🇸 Мадрид")});
+        m_model->setProbe({{"🇩🇪 Берлин", probeResult(40)},
+                           {"🇩🇪 Франкфурт", probeResult(25)},
+                           {"🇫🇷 Париж", probeResult(25)},
+                           {"🇳🇱 Амстердам", probeResult(std::nullopt, QStringLiteral("timeout"))},
+                           {"🇪🇸 Мадрид", probeResult(70)}});
+        PingTop top(*m_model);
+        const QList<PingTop::Item> best = top.best();
+        QCOMPARE(best.size(), 3);
+        // Equal pings keep the list's group order: Germany came first.
+        QCOMPARE(best[0].id, QStringLiteral("country:DE"));
+        QCOMPARE(best[0].r.rtt, qint64(25));
+        QCOMPARE(best[1].id, QStringLiteral("country:FR"));
+        QCOMPARE(best[2].id, QStringLiteral("country:ES"));
+        QCOMPARE(top.countText(), QStringLiteral("отвечают 4 из 5"));
+        QVERIFY(top.present());
+        top.choose(1);
+        QCOMPARE(m_model->selected(), std::optional<QString>(QStringLiteral("country:FR")));
+        m_model->setProbing(true);
+        QVERIFY(!top.present());
+    }
+
+    void pqRetryView_data()
+    {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<int>("shows");
+        QTest::addColumn<QString>("text");
+        const int nothing = int(PQTriesView::Shows::nothing), line = int(PQTriesView::Shows::line),
+                  card = int(PQTriesView::Shows::card);
+        const QJsonObject base{{"state", "connecting"}, {"pqMode", true}};
+        const auto with = [&](QJsonObject extra) {
+            QJsonObject o = base;
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                o.insert(it.key(), it.value());
+            return o;
+        };
+        QTest::newRow("no failure yet") << base << nothing << "";
+        for (int n = 1; n <= 4; ++n)
+            QTest::addRow("fail %d of 5", n)
+                << with({{"pqFails", n}}) << line
+                << QStringLiteral("Квантовая защита не включилась. Пробую ещё раз (%1 из 5)…").arg(n + 1);
+        QTest::newRow("fail 5 of 5") << with({{"pqFails", 5}}) << card
+                                     << "Квантовая защита не включилась: 5 из 5 попыток";
+        QTest::newRow("fail 3 of 3") << with({{"pqFails", 3}, {"pqTries", 3}}) << card
+                                     << "Квантовая защита не включилась: 3 из 3 попыток";
+        QTest::newRow("no tries at all") << with({{"pqTries", 0}}) << card << "Квантовая защита сейчас недоступна";
+        QTest::newRow("connected") << with({{"state", "connected"}, {"pqFails", 5}}) << nothing << "";
+        QTest::newRow("pq mode off") << QJsonObject{{"state", "connecting"}, {"pqFails", 5}} << nothing << "";
+    }
+    void pqRetryView()
+    {
+        QFETCH(QJsonObject, status);
+        QFETCH(int, shows);
+        QFETCH(QString, text);
+        m_model->feed(status);
+        PQTriesView view(*m_model);
+        QCOMPARE(int(view.shows()), shows);
+        if (shows == int(PQTriesView::Shows::line))
+            QCOMPARE(view.lineText(), text);
+        if (shows == int(PQTriesView::Shows::card)) {
+            QCOMPARE(view.cardTitle(), text);
+            QVERIFY(view.fallbackButton()->isEnabled());
+            m_model->setBusy(true);
+            QVERIFY(!view.fallbackButton()->isEnabled());
+        }
+    }
+
+    void quotaLine_data()
+    {
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("exhausted");
+        QTest::addColumn<bool>("low");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("100 of 1000 left") << qint64(900) << qint64(1000) << false << false << "Осталось 100 Б из 1000 Б";
+        QTest::newRow("99 of 1000 left") << qint64(901) << qint64(1000) << false << true << "Осталось 99 Б из 1000 Б";
+        QTest::newRow("overused") << qint64(20) << qint64(10) << false << true << "Осталось 0 Б из 10 Б";
+        QTest::newRow("tiny quota") << qint64(9) << qint64(9) << false << false << "Осталось 0 Б из 9 Б";
+        QTest::newRow("exhausted") << qint64(0) << qint64(1000) << true << true << "Лимит исчерпан";
+    }
+    void quotaLine()
+    {
+        QFETCH(qint64, used);
+        QFETCH(qint64, limit);
+        QFETCH(bool, exhausted);
+        QFETCH(bool, low);
+        QFETCH(QString, amount);
+        SpecialQuota q;
+        q.usedBytes = used;
+        q.limitBytes = limit;
+        if (exhausted)
+            q.exhausted = true;
+        QCOMPARE(QuotaLine::low(q), low);
+        QuotaLine line(q);
+        QCOMPARE(line.amountText().replace(QChar(0xA0), ' '), amount);
+        QVERIFY(QuotaLine::fraction(q) <= 1.0);
+    }
+
+    void quotaRenewalAndBytesLeft()
+    {
+        SpecialQuota q;
+        q.resetsAt = QStringLiteral("2026-05-05T12:00:00Z");
+        QVERIFY(QuotaLine::date(q, false).contains(QStringLiteral("5")));
+        q.resetsAt = QStringLiteral("2026-05-05T12:00:00.250Z");
+        QVERIFY(!QuotaLine::date(q, true).isEmpty());
+        q.resetsAt = QStringLiteral("2026-05-05");
+        QVERIFY(QuotaLine::date(q, false).isEmpty());
+        q.resetsAt.reset();
+        QVERIFY(QuotaLine::date(q, false).isEmpty());
+
+        const QString nb(QChar(0xA0));
+        QCOMPARE(bytesLeft(1073741823, false), bytes(1073741823, false));
+        QCOMPARE(bytesLeft(1073741824, false), "1" + nb + "ГБ");
+        QCOMPARE(bytesLeft(1181116006, false), "1,1" + nb + "ГБ");
+        QCOMPARE(bytesLeft(1181116006, true), "1.1" + nb + "GB");
+        QCOMPARE(bytesLeft(qint64(1073741824) * 2 - 1, false), "1,9" + nb + "ГБ"); // tenths round down
+    }
+
+    void speedChart()
+    {
+        const QList<double> empty = SpeedPanel::chartPoints({});
+        QCOMPARE(empty, QList<double>(40, 0.0));
+        QCOMPARE(SpeedPanel::chartTop(empty), 65536.0);
+
+        QList<double> ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << i * 1000.0;
+        const QList<double> points = SpeedPanel::chartPoints(ten);
+        QCOMPARE(points.size(), 40);
+        QCOMPARE(points.mid(0, 30), QList<double>(30, 0.0));
+        QCOMPARE(points.last(), 10000.0);
+
+        QList<double> many;
+        for (int i = 0; i < 50; ++i)
+            many << double(i);
+        QCOMPARE(SpeedPanel::chartPoints(many).first(), 10.0);
+        QCOMPARE(SpeedPanel::chartPoints(many).last(), 49.0);
+
+        QCOMPARE(SpeedPanel::chartTop(QList<double>{100000}), 115000.0);
+        QCOMPARE(SpeedPanel::chartTop(QList<double>{50000}), 65536.0);
+        QCOMPARE(SpeedPanel::rateText(1023.9, false), QStringLiteral("1023") + QChar(0xA0) + "Б/с");
+        QCOMPARE(SpeedPanel::rateText(1.5 * 1024 * 1024, true), QStringLiteral("1.5") + QChar(0xA0) + "MB/s");
+    }
+};
+
+QTEST_MAIN(TestHomeWidgets)
+#include "tst_homewidgets.moc"
