@@ -1,5 +1,7 @@
 #include "settingschoice.h"
 
+#include "platform/haptics.h"
+
 #include "core/l10n.h"
 #include "design/quibglyph.h"
 #include "design/quibtheme.h"
@@ -93,5 +95,6 @@ void SettingsChoice::refresh()
         return;
     m_selected = now;
     m_check.animateTo(now ? 1.0 : 0.0, QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
+    Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT selectionFeedback();
 }

@@ -1,5 +1,7 @@
 #include "settingstoggle.h"
 
+#include "platform/haptics.h"
+
 #include "design/settingsicon.h"
 #include "design/settingsrows.h"
 #include "design/settingsswitch.h"
@@ -44,5 +46,6 @@ void SettingsToggle::refresh()
     m_shown = now;
     m_switch->setOn(now);
     m_icon->setLit(now);
+    Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT selectionFeedback();
 }

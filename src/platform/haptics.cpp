@@ -8,6 +8,10 @@ Haptics& Haptics::shared()
 
 void Haptics::request(Kind kind)
 {
+    // Only the recent requests are kept: enough for tests, bounded over a long run.
+    constexpr qsizetype kept = 64;
+    if (m_requests.size() == kept)
+        m_requests.removeFirst();
     m_requests.append(kind);
     Q_EMIT requested(kind);
 }

@@ -1,5 +1,7 @@
 #include "maintabs.h"
 
+#include "platform/haptics.h"
+
 #include "core/l10n.h"
 #include "model/appmodel.h"
 #include "settings/settingsview.h"
@@ -52,6 +54,7 @@ void MainTabs::setTab(Item item)
     m_tab = item;
     m_bar->setCurrent(int(item));
     build();
+    Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT tabChanged(item);
 }
 

@@ -14,6 +14,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include "platform/haptics.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -84,6 +86,7 @@ private Q_SLOTS:
         tabs.stack()->push(new QLabel(QStringLiteral("pushed")));
         QPointer<NavStack> homeStack = tabs.stack();
         QSignalSpy changed(&tabs, &MainTabs::tabChanged);
+        QSignalSpy feedback(&Haptics::shared(), &Haptics::requested);
         QTest::mouseClick(tabs.bar()->button(1), Qt::LeftButton);
         QCOMPARE(tabs.tab(), Item::servers);
         QCOMPARE(changed.count(), 1);
@@ -101,6 +104,9 @@ private Q_SLOTS:
         QTest::mouseClick(tabs.bar()->button(0), Qt::LeftButton);
         QCOMPARE(tabs.stack(), same);
         QCOMPARE(changed.count(), 3);
+        // Each change of tab, and only a change, plays the selection feedback.
+        QCOMPARE(feedback.count(), 3);
+        QCOMPARE(feedback.first().first().value<Haptics::Kind>(), Haptics::Kind::selection);
 
         // The screen ends above the bar, which floats centred at the bottom.
         const QRect bar = tabs.bar()->geometry();
