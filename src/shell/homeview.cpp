@@ -81,6 +81,8 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     // behind the other blocks instead of inside the layout.
     m_powerSlot = new QWidget(m_content);
     m_powerSlot->setFixedHeight(m_look.powerHeight);
+    // The slot only holds the place; clicks must fall through to the control below it.
+    m_powerSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_powerSlot->installEventFilter(this);
     column->addWidget(m_powerSlot);
     SwitchState state;

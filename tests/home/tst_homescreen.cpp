@@ -121,6 +121,10 @@ private Q_SLOTS:
         screen.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         ClassicSwitch* knob = screen.view->powerControl()->view();
+        // Nothing on the screen lies over the switch: a click there reaches it.
+        const QPoint centre = knob->mapTo(&screen.host, knob->trackRect().center().toPoint());
+        QWidget* hit = screen.host.childAt(centre);
+        QVERIFY2(hit == knob || knob->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
         m_model->setBusy(true);
         QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
         QCOMPARE(m_model->connectCalls, 0);
