@@ -65,6 +65,15 @@ Core::Core(QUrl base, QString tokenPath, QObject* parent)
     m_http.setProxy(QNetworkProxy::NoProxy);
 }
 
+Core::~Core()
+{
+    const auto replies = m_http.findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
+
 QString Core::readToken(const QString& path)
 {
     QFile file(path);

@@ -32,6 +32,9 @@ public:
     static Core& shared();
 
     Core(QUrl base, QString tokenPath, QObject* parent = nullptr);
+    // Ends the exchanges still running, so every task awaiting one resumes (with the
+    // no-answer failure) instead of staying suspended for good.
+    ~Core() override;
 
     // Reads the token file: UTF-8, trimmed; empty on any failure.
     static QString readToken(const QString& path = defaultTokenPath);

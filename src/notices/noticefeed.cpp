@@ -101,6 +101,8 @@ QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
     QPointer<NoticeFeed> self(this);
     // Tied to the scope now, while the pointer is surely good.
     const auto pause = std::make_unique<NoticeWait>(cancelScope);
+    // A feed that goes away mid-pause lets the task end instead of leaving it suspended.
+    pause->alsoEndWith(this);
     co_await loadNotices();
     if (!self)
         co_return;

@@ -15,6 +15,11 @@ NoticeWait::NoticeWait(const QObject* scope)
         connect(scope, &QObject::destroyed, this, &NoticeWait::end);
 }
 
+void NoticeWait::alsoEndWith(const QObject* other)
+{
+    connect(other, &QObject::destroyed, this, &NoticeWait::end);
+}
+
 void NoticeWait::start(const Sleeper& sleeper, std::chrono::milliseconds duration)
 {
     if (m_over)

@@ -21,6 +21,9 @@ public:
     // A null scope: the wait is tied to nothing.
     explicit NoticeWait(const QObject* scope);
 
+    // Ends the wait as well when `other` is destroyed (the owner of the waiting task).
+    void alsoEndWith(const QObject* other);
+
     void start(const Sleeper& sleeper, std::chrono::milliseconds duration);
     bool isOver() const { return m_over; }
 
