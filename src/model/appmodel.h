@@ -371,6 +371,8 @@ private:
     }
 
     static QCoro::Task<> poll(QPointer<AppModel> self);
+    // A logged-in account gets the notice taps and is asked for notification permission.
+    static void takeNotifications();
     QCoro::Task<> connectBody();
     QCoro::Task<> disconnectBody();
     QCoro::Task<> writeSettingsWithoutPQ();

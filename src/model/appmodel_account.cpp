@@ -1,8 +1,5 @@
 #include "appmodel.h"
 
-#include "notices/corenotifier.h"
-#include "notices/noticetap.h"
-#include "platform/notifications.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -148,8 +145,7 @@ QCoro::Task<> AppModel::completeLogin(LoginResult result, LoginKind kind)
     co_await loadSettings();
     if (!self)
         co_return;
-    NotificationCenter::current().setDelegate(&NoticeTap::shared());
-    CoreNotifier::requestPermission();
+    takeNotifications();
     co_await loadNotices();
 }
 

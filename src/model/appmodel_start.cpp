@@ -41,8 +41,7 @@ QCoro::Task<> AppModel::start()
         setReady(true);
         co_return;
     }
-    NotificationCenter::current().setDelegate(&NoticeTap::shared());
-    CoreNotifier::requestPermission();
+    takeNotifications();
     co_await loadProfiles(false);
     if (!self)
         co_return;
@@ -51,6 +50,12 @@ QCoro::Task<> AppModel::start()
         co_return;
     setReady(true);
     co_await loadNotices();
+}
+
+void AppModel::takeNotifications()
+{
+    NotificationCenter::current().setDelegate(&NoticeTap::shared());
+    CoreNotifier::requestPermission();
 }
 
 double AppModel::pollEvery() const
