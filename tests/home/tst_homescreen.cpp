@@ -250,9 +250,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         Phases::searching(*m_model);
         const quint64 before = QuibFrameClock::shared().tickCount();
-        QTest::qWait(300);
         QVERIFY(QuibFrameClock::shared().running());
-        QVERIFY(QuibFrameClock::shared().tickCount() > before + 5);
+        // Ticks come at display rate; a loaded machine (the sanitizer pass) needs longer.
+        QTRY_VERIFY_WITH_TIMEOUT(QuibFrameClock::shared().tickCount() > before + 5, 5000);
+        QVERIFY(QuibFrameClock::shared().running());
         Phases::off(*m_model);
         QTest::qWait(1500);
         QVERIFY(!QuibFrameClock::shared().running());
