@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 bool QUIBApp::startInTray(const QStringList& arguments)
 {
     return arguments.contains(QStringLiteral("--tray"), Qt::CaseSensitive);
@@ -57,6 +59,9 @@ void QUIBApp::launch()
     QApplication::setQuitOnLastWindowClosed(!TrayIcon::hostAvailable());
     if (!m_startInTray)
         openWindow();
+    else if (!TrayIcon::hostAvailable())
+        std::fprintf(stderr, "QUIB: this desktop shows no tray icons, so the client runs without a window; "
+                             "launch QUIB again to open it\n");
 }
 
 void QUIBApp::openWindow()

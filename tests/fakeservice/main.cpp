@@ -11,9 +11,50 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QUuid>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(quitPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the event loop normally, so the token file is cleaned up.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
+// Removes the token file only while it still holds the token this process wrote.
+void removeOwnToken(const QString& path, const QByteArray& written)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && f.readAll() == written) {
+        f.close();
+        f.remove();
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -34,11 +75,14 @@ int main(int argc, char* argv[])
         tokenPath = Core::defaultTokenPath;
     }
 
+    quitOnSignals(app);
+
     FakeService service;
     if (!service.listen(listenPort)) {
         std::fprintf(stderr, "fakeservice: cannot listen on 127.0.0.1:%u\n", listenPort);
         return 1;
     }
+    QByteArray writtenToken;
     if (!tokenPath.isEmpty()) {
         const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         QDir().mkpath(QFileInfo(tokenPath).path());
@@ -48,12 +92,16 @@ int main(int argc, char* argv[])
             return 1;
         }
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        f.write(token + '\n');
+        writtenToken = token + '\n';
+        f.write(writtenToken);
         f.close();
         service.setToken(token);
     }
     DemoService state(service);
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
-    return app.exec();
+    const int code = app.exec();
+    if (!writtenToken.isEmpty())
+        removeOwnToken(tokenPath, writtenToken);
+    return code;
 }
