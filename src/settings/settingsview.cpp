@@ -88,7 +88,6 @@ void SettingsView::build()
     outer->addWidget(m_scroll);
 
     m_column = new QWidget;
-    m_column->setAutoFillBackground(false);
     m_blocks = new QVBoxLayout(m_column);
     m_blocks->setContentsMargins(look.side, look.top, look.side, look.bottom);
     m_blocks->setSpacing(look.spacing);
@@ -120,6 +119,8 @@ void SettingsView::build()
     m_blocks->addWidget(m_accountRows);
     m_blocks->addStretch(1);
     m_scroll->setWidget(m_column);
+    // setWidget turns the fill on; the backdrop must show through.
+    m_column->setAutoFillBackground(false);
 
     QPointer<SettingsView> self(this);
     m_askAdvanced = quibAsk(
