@@ -7,6 +7,8 @@ QuibTextLabel::QuibTextLabel(const QString& text, const QFont& font, Role role, 
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role; ours is WindowText.
+    setForegroundRole(QPalette::WindowText);
     applyColor();
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &QuibTextLabel::applyColor);
 }

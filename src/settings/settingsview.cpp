@@ -1,8 +1,353 @@
 #include "settingsview.h"
 
-#include "shell/standin.h"
+#include "account/accountcard.h"
+#include "account/linkemailrow.h"
+#include "core/core.h"
+#include "core/l10n.h"
+#include "design/quibask.h"
+#include "design/quibbackbutton.h"
+#include "design/quibfont.h"
+#include "design/quibtextlabel.h"
+#include "design/settingsinfo.h"
+#include "design/quibplainbutton.h"
+#include "design/settingspicker.h"
+#include "design/settingsrows.h"
+#include "design/settingstoggle.h"
+#include "settings/dividedrows.h"
+#include "design/settingssection.h"
+#include "design/settingstoggle.h"
+#include "model/appmodel.h"
+#include "platform/userdefaults.h"
+#include "settings/accountrows.h"
+#include "settings/advancedcard.h"
+#include "settings/advancedsettings.h"
+#include "settings/livelink.h"
+#include "settings/messagebanner.h"
+#include "settings/signoutbutton.h"
+#include "shell/navstack.h"
 
-SettingsView::SettingsView(AppModel&, QWidget* parent) : QWidget(parent)
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace {
+struct SettingsLook
 {
-    standInTitle(this, QStringLiteral("Настройки"));
+    int side = 20, top = 12, bottom = 16 + 60, spacing = 20;
+    int bannerSide = 16, bannerTop = 8;
+};
+
+std::function<QString()>& hostNameSource()
+{
+    static std::function<QString()> source = [] { return QSysInfo::machineHostName(); };
+    return source;
+}
+
+// A row's destination: the owner's builder, or nothing while it has none.
+std::function<QWidget*()> destination(const SettingsScreens::Build& build)
+{
+    return [build]() -> QWidget* { return build ? build() : nullptr; };
+}
+} // namespace
+
+SettingsView::SettingsView(AppModel& model, SettingsScreens screens, Core& core, QWidget* parent)
+    : QWidget(parent), m_model(model), m_core(core), m_screens(std::move(screens))
+{
+    build();
+}
+
+SettingsView::SettingsView(AppModel& model, SettingsScreens screens, QWidget* parent)
+    : SettingsView(model, std::move(screens), Core::shared(), parent)
+{
+}
+
+SettingsView::~SettingsView()
+{
+    if (isVisible())
+        m_banner->screenGone();
+}
+
+void SettingsView::setHostName(std::function<QString()> source)
+{
+    hostNameSource() = source ? std::move(source) : [] { return QSysInfo::machineHostName(); };
+}
+
+void SettingsView::build()
+{
+    const SettingsLook look;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window's backdrop shows through.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    m_column = new QWidget;
+    m_blocks = new QVBoxLayout(m_column);
+    m_blocks->setContentsMargins(look.side, look.top, look.side, look.bottom);
+    m_blocks->setSpacing(look.spacing);
+
+    auto* title = new QuibTextLabel(L(QStringLiteral("Настройки")), QuibFont::title2(), QuibTextLabel::textRole);
+    m_blocks->addWidget(title);
+
+    m_accountCard = new AccountCard(m_model, m_column);
+    m_blocks->addWidget(m_accountCard);
+    m_blocks->addWidget(basicSections());
+    // The look and help sections follow the basic ones; the reset section follows the
+    // advanced area.
+
+    m_advancedCard = new AdvancedCard(m_column);
+    connect(m_advancedCard, &QAbstractButton::clicked, this, &SettingsView::tapAdvanced);
+    m_blocks->addWidget(m_advancedCard);
+    auto* advancedArea = new QWidget(m_column);
+    m_advancedSlot = new QVBoxLayout(advancedArea);
+    m_advancedSlot->setContentsMargins(0, 0, 0, 0);
+    m_blocks->addWidget(advancedArea);
+    advancedArea->hide();
+
+    m_emailRow = new LinkEmailRow(m_model, m_column);
+    m_blocks->addWidget(m_emailRow);
+    m_blocks->addWidget(appSection());
+    m_signOut = new SignOutButton(m_model, m_column);
+    m_blocks->addWidget(m_signOut);
+    m_accountRows = new AccountRows(m_model, m_column);
+    m_blocks->addWidget(m_accountRows);
+    m_blocks->addStretch(1);
+    m_scroll->setWidget(m_column);
+    // setWidget turns the fill on; the backdrop must show through.
+    m_column->setAutoFillBackground(false);
+
+    QPointer<SettingsView> self(this);
+    m_askAdvanced = quibAsk(
+        this, QStringLiteral("Расширенные настройки"),
+        QStringLiteral("Этот раздел для опытных пользователей: протоколы, DNS, пакеты, свои серверы. Неверные значения "
+                       "могут помешать подключению."),
+        {QuibAskAction{QStringLiteral("Открыть"), false, [self] {
+                           if (self)
+                               self->setAdvancedOpen(true);
+                       }}});
+    if (advancedOpen())
+        setAdvancedOpen(true);
+
+    m_banner = new MessageBanner(m_model, this);
+    connect(m_banner, &MessageBanner::shownChanged, this, &SettingsView::placeBanner);
+
+    connect(&m_model, &AppModel::settingsChanged, this, &SettingsView::followModel);
+    connect(&m_model, &AppModel::statusChanged, this, &SettingsView::followModel);
+    followModel();
+    placeBanner();
+}
+
+QWidget* SettingsView::basicSections()
+{
+    AppModel* m = &m_model;
+    auto* box = new QWidget(m_column);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(SettingsLook().spacing);
+
+    m_autoConnect = SettingsRows::toggle(
+        QStringLiteral("Автоподключение"), QStringLiteral("Сам включается в любой сети"),
+        QStringLiteral("bolt.badge.automatic.fill"), [m] { return m->settings().autoConnect; },
+        [m](bool on) { m->update([on](Settings& s) { s.autoConnect = on; }); });
+    m_killSwitch = SettingsRows::toggle(
+        QStringLiteral("Защита при обрыве"), QStringLiteral("Без туннеля интернет не пойдёт мимо"),
+        QStringLiteral("shield.lefthalf.filled"), [m] { return m->settings().killSwitch; },
+        [m](bool on) { m->update([on](Settings& s) { s.killSwitch = on; }); });
+    column->addWidget(SettingsRows::section(
+        QStringLiteral("Основное"), QStringLiteral("lock.shield.fill"), std::nullopt,
+        dividedRows({m_autoConnect, m_killSwitch,
+                      SettingsRows::link(QStringLiteral("Подключить другое устройство"),
+                                         QStringLiteral("Телефон, телевизор или компьютер по QR"),
+                                         QStringLiteral("qrcode.viewfinder"), destination(m_screens.linkDevice)),
+                      SettingsRows::link(QStringLiteral("Пригласить друга"), QStringLiteral("Ссылка и QR-код для друга"),
+                                         QStringLiteral("gift.fill"), destination(m_screens.invite))})));
+
+    column->addWidget(SettingsRows::section(
+        QStringLiteral("Мимо туннеля"), QStringLiteral("arrow.triangle.branch"), std::nullopt,
+        dividedRows({SettingsRows::link(QStringLiteral("Приложения мимо туннеля"),
+                                         QStringLiteral("Отмеченные программы ходят напрямую"),
+                                         QStringLiteral("square.grid.2x2.fill"), destination(m_screens.apps)),
+                      SettingsRows::link(QStringLiteral("Сайты мимо туннеля"), QStringLiteral("Свои сайты и список QUIB"),
+                                         QStringLiteral("arrow.triangle.branch"), destination(m_screens.split))})));
+
+    m_lan = SettingsRows::toggle(
+        QStringLiteral("Доступ к локальной сети"), QStringLiteral("Принтер и телевизор доступны"),
+        QStringLiteral("wifi.router.fill"), [m] { return m->settings().lanAllowed; },
+        [m](bool on) { m->update([on](Settings& s) { s.lanAllowed = on; }); });
+    column->addWidget(SettingsRows::section(
+        QStringLiteral("Сеть и устройства"), QStringLiteral("network"), std::nullopt,
+        dividedRows({m_lan,
+                      SettingsRows::link(QStringLiteral("Прокси для сети"),
+                                         QStringLiteral("Телевизор и другие устройства через туннель"),
+                                         QStringLiteral("network"), destination(m_screens.lanProxy)),
+                      SettingsRows::link(QStringLiteral("Устройства"), QStringLiteral("Привязанные к подписке"),
+                                         QStringLiteral("laptopcomputer.and.iphone"), destination(m_screens.devices))})));
+
+    m_games = new LiveLink(
+        QStringLiteral("Игровой режим"), [m] { return m->status().game ? gameOnText : gameOffText; },
+        QStringLiteral("gamecontroller.fill"), destination(m_screens.games));
+    column->addWidget(
+        SettingsRows::section(QStringLiteral("Игры"), QStringLiteral("gamecontroller.fill"), std::nullopt, {m_games}));
+    return box;
+}
+
+QWidget* SettingsView::appSection()
+{
+    m_computer = SettingsRows::info(QStringLiteral("Компьютер"), computerName(), QStringLiteral("laptopcomputer"));
+    m_version = SettingsRows::info(QStringLiteral("Версия"), m_core.version, QStringLiteral("tag.fill"));
+    return SettingsRows::section(QStringLiteral("Приложение"), QStringLiteral("app.badge.fill"), std::nullopt,
+                                 dividedRows({m_computer, m_version}));
+}
+
+QString SettingsView::computerName() const
+{
+    const QString host = hostNameSource()();
+    if (!host.isEmpty())
+        return host;
+    if (m_model.status().device)
+        return *m_model.status().device;
+    return QStringLiteral("—");
+}
+
+bool SettingsView::advancedOpen() const
+{
+    return UserDefaults::standard().boolValue(advancedKey).value_or(false);
+}
+
+void SettingsView::tapAdvanced()
+{
+    if (advancedOpen())
+        setAdvancedOpen(false);
+    else
+        m_askAdvanced->setPresented(true);
+}
+
+void SettingsView::setAdvancedOpen(bool open)
+{
+    if (open != advancedOpen())
+        UserDefaults::standard().set(advancedKey, open);
+    m_advancedCard->setOpen(open);
+    if (open && !m_advanced) {
+        m_advanced = new AdvancedSettings(m_model);
+        m_advancedSlot->addWidget(m_advanced);
+    } else if (!open && m_advanced) {
+        // The rows go away with the block; nothing of the settings changes.
+        delete m_advanced;
+        m_advanced = nullptr;
+    }
+    m_advancedSlot->parentWidget()->setVisible(open);
+}
+
+void SettingsView::setShowReport(bool show)
+{
+    if (show == m_showReport)
+        return;
+    if (!show) {
+        m_showReport = false;
+        return;
+    }
+    QWidget* report = m_screens.bugReport ? m_screens.bugReport() : nullptr;
+    if (!report)
+        return;
+    m_showReport = true;
+    QPointer<SettingsView> self(this);
+    connect(report, &QObject::destroyed, this, [self] {
+        if (self)
+            self->m_showReport = false;
+    });
+    if (!pushScreen(report)) {
+        delete report;
+        m_showReport = false;
+    }
+}
+
+void SettingsView::followModel()
+{
+    SettingsRows::refresh(m_column);
+    const Status& status = m_model.status();
+    m_accountCard->setVisible(status.subscription.has_value());
+    m_emailRow->setVisible(status.emailKnown.value_or(false) && status.email.value_or(QString()).isEmpty());
+    m_computer->setValue(computerName());
+    m_version->setValue(m_core.version);
+}
+
+bool SettingsView::pushScreen(QWidget* screen)
+{
+    NavStack* nav = nullptr;
+    for (QWidget* w = parentWidget(); w && !nav; w = w->parentWidget())
+        nav = qobject_cast<NavStack*>(w);
+    if (!nav || !screen)
+        return false;
+    QPointer<NavStack> stack(nav);
+    QPointer<QWidget> pushed(screen);
+    quibBack(screen, [stack, pushed] {
+        if (stack && pushed && stack->top() == pushed)
+            stack->pop();
+    });
+    nav->push(screen);
+    return true;
+}
+
+bool SettingsView::event(QEvent* event)
+{
+    if (event->type() == SettingsRows::PushEvent::type()) {
+        QWidget* screen = static_cast<SettingsRows::PushEvent*>(event)->build();
+        if (screen && !pushScreen(screen))
+            delete screen;
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    followModel();
+    auto task = appear(QPointer<SettingsView>(this), QPointer<AppModel>(&m_model), ++m_visit);
+}
+
+void SettingsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    ++m_visit;
+    m_banner->screenGone();
+}
+
+void SettingsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBanner();
+}
+
+void SettingsView::placeBanner()
+{
+    const SettingsLook look;
+    const int width = std::max(0, this->width() - 2 * look.bannerSide);
+    m_banner->setGeometry(look.bannerSide, look.bannerTop, width, m_banner->heightForWidth(width));
+    m_banner->raise();
+}
+
+QCoro::Task<> SettingsView::appear(QPointer<SettingsView> self, QPointer<AppModel> model, quint64 visit)
+{
+    const auto current = [&] { return self && model && self->m_visit == visit; };
+    co_await model->refreshStatus();
+    if (!current())
+        co_return;
+    // The version arrives with the status, after the status signal.
+    self->followModel();
+    co_await model->loadSettings();
+    if (!current())
+        co_return;
+    co_await model->loadPolicy();
 }

@@ -8,6 +8,7 @@
 #include "shell/homeview.h"
 #include "shell/maintabbar.h"
 #include "shell/navstack.h"
+#include "shell/settingsstandins.h"
 #include "shell/serversview.h"
 
 QString MainTabs::title(Item item)
@@ -69,7 +70,7 @@ void MainTabs::build()
         screen = new ServersView(m_model, [this] { setTab(Item::home); });
         break;
     case Item::settings:
-        screen = new SettingsView(m_model);
+        screen = new SettingsView(m_model, settingsScreens(m_model));
         break;
     }
     if (m_stack) {

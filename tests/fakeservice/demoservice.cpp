@@ -88,6 +88,11 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_loggedIn = false;
         return Reply::json(R"({"loggedIn":false})");
     });
+    m_service.on("POST", QStringLiteral("/api/account/delete"), [this](const Request&) {
+        disconnectNow();
+        m_loggedIn = false;
+        return Reply::json(R"({"deleted":true})");
+    });
     m_service.on("POST", QStringLiteral("/api/login"), [this](const Request&) {
         m_loggedIn = true;
         return Reply::json(R"({"loggedIn":true,"device":"Demo"})");

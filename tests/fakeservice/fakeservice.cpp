@@ -122,6 +122,10 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     if (reply.hang)
         return;
     QPointer<QTcpSocket> guard(socket);
+    if (reply.hold) {
+        m_held.append(Held{guard, request, reply});
+        return;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [guard, reply] {
             if (guard)
@@ -130,6 +134,13 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     } else {
         write(socket, reply);
     }
+}
+
+void FakeService::release(int index)
+{
+    const Held held = m_held.takeAt(index);
+    if (held.socket)
+        write(held.socket, held.reply);
 }
 
 void FakeService::write(QTcpSocket* socket, const Reply& reply)

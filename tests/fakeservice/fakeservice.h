@@ -40,10 +40,12 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool hang = false; // never answer (the connection stays open)
+        bool hold = false; // kept until the test releases it (release())
         QByteArray contentType = "application/json";
 
         static Reply json(QByteArray body, int status = 200) { return Reply{status, std::move(body)}; }
         static Reply never() { Reply r; r.hang = true; return r; }
+        static Reply held(Reply r) { r.hold = true; return r; }
     };
 
     using Handler = std::function<Reply(const Request&)>;
@@ -69,6 +71,14 @@ public:
     int count(const QByteArray& method, const QString& route) const { return int(requests(method, route).size()); }
     void clearRequests() { m_requests.clear(); }
 
+    // Replies marked hold wait here, in arrival order, until released; a test answers
+    // them in any order it likes.
+    int heldCount() const { return int(m_held.size()); }
+    // The request whose reply is held at `index`.
+    Request heldRequest(int index) const { return m_held.at(index).request; }
+    // Sends the held reply at `index` and forgets it.
+    void release(int index = 0);
+
 Q_SIGNALS:
     void requestReceived(const FakeService::Request& request);
 
@@ -92,4 +102,11 @@ private:
     QList<Route> m_routes;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        Reply reply;
+    };
+    QList<Held> m_held;
 };

@@ -1,0 +1,66 @@
+#include "accountbutton.h"
+
+#include "core/l10n.h"
+#include "design/quibbuttonlabel.h"
+#include "design/quibfont.h"
+
+#include <QPainter>
+
+AccountButton::AccountButton(QString title, QString symbol, QWidget* parent)
+    : QuibGlassButton(QString(), false, parent), m_title(std::move(title)), m_symbol(std::move(symbol)),
+      m_spinner([this] { update(); })
+{
+    setAccessibleName(L(m_title));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AccountButton::setSpinning(bool spinning)
+{
+    if (spinning == m_spinner.running())
+        return;
+    m_spinner.setRunning(spinning);
+    update();
+}
+
+QFont AccountButton::font() const
+{
+    return QuibFont::body(QFont::DemiBold);
+}
+
+QSize AccountButton::sizeHint() const
+{
+    const QSizeF label = QuibButtonLabel{L(m_title), m_symbol}.measure(font(), 1, 10000);
+    return {int(std::ceil(label.width() + 2 * m_look.padX)),
+            int(std::ceil(std::max(m_look.minHeight, label.height() + 2 * m_look.padY)))};
+}
+
+QSize AccountButton::minimumSizeHint() const
+{
+    return {int(m_look.minHeight), sizeHint().height()};
+}
+
+int AccountButton::heightForWidth(int) const
+{
+    return sizeHint().height();
+}
+
+void AccountButton::paintEvent(QPaintEvent* event)
+{
+    // The glass, press and disabled looks come from the base, which has no text to draw.
+    QuibGlassButton::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shownOpacity());
+    const double scale = shownScale();
+    const QPointF c = QRectF(rect()).center();
+    p.translate(c);
+    p.scale(scale, scale);
+    p.translate(-c);
+    if (m_spinner.running()) {
+        const double s = m_look.spinner;
+        m_spinner.paint(p, QRectF(c.x() - s / 2, c.y() - s / 2, s, s), m_look.red);
+        return;
+    }
+    QuibButtonLabel{L(m_title), m_symbol}.paint(
+        p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), font(), m_look.red, 1);
+}

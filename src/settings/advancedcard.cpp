@@ -1,0 +1,79 @@
+#include "advancedcard.h"
+
+#include "core/l10n.h"
+#include "design/quibglasssurface.h"
+#include "design/quibglyph.h"
+#include "design/quibtextlabel.h"
+#include "design/quibtheme.h"
+#include "design/settingsicon.h"
+#include "design/settingstexts.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+const QString closedTitle = QStringLiteral("Расширенные настройки");
+const QString openTitle = QStringLiteral("Скрыть расширенные настройки");
+
+// The trailing chevron: "chevron.down", turned half a turn while open.
+class Chevron : public QWidget
+{
+public:
+    explicit Chevron(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+    }
+    bool up = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        if (up)
+            p.rotate(180);
+        p.translate(-c);
+        // Caption size, semibold.
+        QuibGlyph(QStringLiteral("chevron.down"), 12)
+            .paint(p, QRectF(rect()), QuibTheme::shared().palette().hint);
+    }
+};
+} // namespace
+
+AdvancedCard::AdvancedCard(QWidget* parent)
+    : QuibPlainButton(QString(), parent), m_card(new QuibGlassSurface(m_look.cardRadius)),
+      m_texts(new SettingsTexts(closedTitle, QStringLiteral("Протоколы, DNS, свои серверы"), m_card)),
+      m_chevron(new Chevron(m_card))
+{
+    setFocusRingEnabled(false);
+    auto* row = new QHBoxLayout(m_card);
+    row->setContentsMargins(m_look.side, m_look.rowPadY + m_look.cardPadY, m_look.side,
+                            m_look.rowPadY + m_look.cardPadY);
+    row->setSpacing(m_look.gap);
+    row->addWidget(new SettingsIcon(QStringLiteral("slider.horizontal.3"), true, m_card));
+    row->addWidget(m_texts, 1);
+    row->addWidget(m_chevron);
+    m_chevron->setAccessibleName(QString());
+    setContent(m_card);
+    setAccessibleName(L(closedTitle));
+}
+
+void AdvancedCard::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    m_texts->title()->setText(L(open ? openTitle : closedTitle));
+    setAccessibleName(m_texts->title()->text());
+    static_cast<Chevron*>(m_chevron)->up = open;
+    m_chevron->update();
+}
+
+QString AdvancedCard::titleText() const
+{
+    return m_texts->title()->text();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The card that opens and closes the advanced sections: lit "slider.horizontal.3"
+// plate, the title for the current state, the subtitle, and a chevron that points up
+// while the sections are open. It is one plain button on a glass card of its own.
+
+#include "design/quibplainbutton.h"
+#include "design/settingsrowslook.h"
+
+class QuibGlassSurface;
+class SettingsTexts;
+
+class AdvancedCard : public QuibPlainButton
+{
+    Q_OBJECT
+public:
+    explicit AdvancedCard(QWidget* parent = nullptr);
+
+    bool isOpen() const { return m_open; }
+    void setOpen(bool open);
+    // The title shown now, looked up.
+    QString titleText() const;
+
+private:
+    SettingsRowsLook m_look;
+    QuibGlassSurface* m_card;
+    SettingsTexts* m_texts;
+    QWidget* m_chevron;
+    bool m_open = false;
+};

@@ -1,0 +1,19 @@
+#include "dnsview.h"
+
+#include "shell/standin.h"
+
+DnsView::DnsView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("DNS в туннеле"));
+}
+
+const QList<DnsView::Resolver>& DnsView::resolvers()
+{
+    static const QList<Resolver> list{
+        {QStringLiteral("cloudflare"), QStringLiteral("Cloudflare")},
+        {QStringLiteral("google"), QStringLiteral("Google")},
+        {QStringLiteral("quad9"), QStringLiteral("Quad9")},
+        {QStringLiteral("adguard"), QStringLiteral("AdGuard")},
+    };
+    return list;
+}

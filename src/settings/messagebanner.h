@@ -1,0 +1,59 @@
+#pragma once
+// The settings screen's banner over the model's message line. A tap clears the line;
+// each new text starts a 6-s wait after which the line is cleared if it still holds
+// that text; a newer text restarts the wait. When the screen goes away (screenGone)
+// the line is cleared if it still holds the text shown.
+
+#include "design/quibglasssurface.h"
+#include "model/appmodel.h"
+
+#include <chrono>
+#include <optional>
+
+class QuibTextLabel;
+
+struct MessageBannerLook
+{
+    int padX = 16, padY = 10, radius = 16;
+    double tint = 0.12;
+    std::chrono::milliseconds clearAfter{6000};
+};
+
+class MessageBanner : public QuibGlassSurface
+{
+    Q_OBJECT
+public:
+    explicit MessageBanner(AppModel& model, QWidget* parent = nullptr);
+
+    // The wait before the line is cleared; tests put a sleeper of their own.
+    static void setSleeper(AppModel::Sleeper sleeper);
+    static void resetSleeper();
+
+    // The text being shown (as the model holds it, before look-up).
+    const std::optional<QString>& shownText() const { return m_text; }
+    QString shownLabel() const;
+    // The screen left: clears the line if it still holds the shown text.
+    void screenGone();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The banner came or went; its owner places it.
+    void shownChanged(bool shown);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void follow();
+    void clearIfStill(const QString& text);
+
+    MessageBannerLook m_look;
+    AppModel& m_model;
+    QuibTextLabel* m_label;
+    std::optional<QString> m_text;
+    // Every text starts a new wait; an older wait sees a newer number and does nothing.
+    quint64 m_wait = 0;
+};

@@ -1,0 +1,84 @@
+#include "settingsstandins.h"
+
+#include "account/linkdeviceview.h"
+#include "shell/standin.h"
+
+InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Пригласить друга"));
+}
+
+AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Приложения мимо туннеля"));
+}
+
+SplitView::SplitView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Сайты мимо туннеля"));
+}
+
+LanProxyView::LanProxyView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Прокси для сети"));
+}
+
+DevicesView::DevicesView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Устройства"));
+}
+
+GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Игровой режим"));
+}
+
+SwitchGallery::SwitchGallery(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Стиль переключателя"));
+}
+
+BugReportView::BugReportView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Сообщить о проблеме"));
+}
+
+SupportChatView::SupportChatView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Чат с поддержкой"));
+}
+
+DoctorView::DoctorView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Проверить и починить"));
+}
+
+ConnectionsView::ConnectionsView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Активные подключения"));
+}
+
+SiteJournalView::SiteJournalView(AppModel&, QWidget* parent) : QWidget(parent)
+{
+    standInTitle(this, QStringLiteral("Журнал"));
+}
+
+SettingsScreens settingsScreens(AppModel& model)
+{
+    AppModel* m = &model;
+    SettingsScreens s;
+    s.linkDevice = [m] { return new LinkDeviceView(*m); };
+    s.invite = [m] { return new InviteView(*m); };
+    s.apps = [m] { return new AppsView(*m); };
+    s.split = [m] { return new SplitView(*m); };
+    s.lanProxy = [m] { return new LanProxyView(*m); };
+    s.devices = [m] { return new DevicesView(*m); };
+    s.games = [m] { return new GamesView(*m); };
+    s.switchGallery = [m] { return new SwitchGallery(*m); };
+    s.bugReport = [m] { return new BugReportView(*m); };
+    s.supportChat = [m] { return new SupportChatView(*m); };
+    s.doctor = [m] { return new DoctorView(*m); };
+    s.connections = [m] { return new ConnectionsView(*m); };
+    s.siteJournal = [m] { return new SiteJournalView(*m); };
+    return s;
+}

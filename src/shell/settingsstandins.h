@@ -1,0 +1,96 @@
+#pragma once
+// Screens the settings tab opens that later work builds; until then each shows its
+// title, under the class name the real screen keeps. settingsScreens() hands the
+// settings screen a builder for each of them and for the device-approval screen.
+
+#include "settings/settingsscreens.h"
+
+#include <QWidget>
+
+class AppModel;
+
+class InviteView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InviteView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class AppsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppsView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class SplitView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SplitView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class LanProxyView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LanProxyView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class DevicesView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DevicesView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class GamesView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GamesView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class SwitchGallery : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
+};
+
+class BugReportView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BugReportView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class SupportChatView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SupportChatView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class DoctorView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DoctorView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class ConnectionsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ConnectionsView(AppModel& model, QWidget* parent = nullptr);
+};
+
+class SiteJournalView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SiteJournalView(AppModel& model, QWidget* parent = nullptr);
+};
+
+SettingsScreens settingsScreens(AppModel& model);
