@@ -1,6 +1,6 @@
 #include "settingsview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 SettingsView::SettingsView(AppModel&, QWidget* parent) : QWidget(parent)
 {

@@ -3,11 +3,11 @@
 #include "platform/haptics.h"
 
 #include "core/l10n.h"
+#include "design/kit/navstack.h"
+#include "home/homeview.h"
 #include "model/appmodel.h"
 #include "settings/settingsview.h"
-#include "shell/homeview.h"
 #include "shell/maintabbar.h"
-#include "shell/navstack.h"
 #include "shell/serversview.h"
 
 QString MainTabs::title(Item item)
