@@ -1,6 +1,6 @@
 #include "accountcard.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 AccountCard::AccountCard(AppModel&, QWidget* parent) : QWidget(parent)
 {

@@ -1,6 +1,6 @@
 #include "linkdeviceview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 LinkDeviceView::LinkDeviceView(AppModel&, QWidget* parent) : QWidget(parent)
 {

@@ -1,6 +1,6 @@
 #include "linkemailrow.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 LinkEmailRow::LinkEmailRow(AppModel&, QWidget* parent) : QWidget(parent)
 {

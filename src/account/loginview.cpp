@@ -1,6 +1,6 @@
 #include "loginview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 LoginView::LoginView(AppModel&, QWidget* parent) : QWidget(parent)
 {

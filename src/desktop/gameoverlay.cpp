@@ -1,7 +1,7 @@
 #include "gameoverlay.h"
 
 #include "overlaymark.h"
-#include "platform/userdefaults.h"
+#include "platform/preferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,6 @@
 #include <QProcess>
 
 namespace {
-const QString overlayKey = QStringLiteral("gameOverlay");
 const QString programName = QStringLiteral("quib-overlay");
 } // namespace
 
@@ -49,7 +48,7 @@ bool GameOverlay::wanted(bool playing) const
 {
     if (!playing)
         return false;
-    const QJsonValue v = UserDefaults::standard().value(overlayKey);
+    const QJsonValue v = UserDefaults::standard().value(Prefs::gameOverlay.key);
     const bool off = (v.isBool() && !v.toBool()) || (v.isDouble() && v.toDouble() == 0);
     return !off;
 }

@@ -3,7 +3,7 @@
 #include "countries.h"
 #include "desktop/gameoverlay.h"
 #include "internetdate.h"
-#include "platform/userdefaults.h"
+#include "platform/preferences.h"
 #include "windowprobe.h"
 
 bool AppModel::homeVisible = true;
@@ -18,7 +18,7 @@ AppModel::AppModel(Core& core, Clock clock, QObject* parent)
 {
     QObject::connect(&m_feed, &NoticeFeed::noticesChanged, this, &AppModel::noticesChanged);
     m_noticesAt = now();
-    m_lastProfile = UserDefaults::standard().string(lastProfileKey);
+    m_lastProfile = Prefs::lastProfile.stored();
     restoreSelection();
 }
 
@@ -26,7 +26,7 @@ AppModel::AppModel(Core& core, Clock clock, QObject* parent)
 // that country, so the user keeps the place and the service picks the server.
 void AppModel::restoreSelection()
 {
-    setSelected(UserDefaults::standard().string(selectedKey));
+    setSelected(Prefs::selected.stored());
     if (!m_selected || m_selected->startsWith(QLatin1String("country:")))
         return;
     if (const auto code = countryCode(*m_selected))
@@ -68,9 +68,9 @@ void AppModel::setSelected(std::optional<QString> value)
 
     // Written on every assignment, so an equal value repairs an edited store.
     if (m_selected)
-        UserDefaults::standard().set(selectedKey, *m_selected);
+        Prefs::selected.set(*m_selected);
     else
-        UserDefaults::standard().remove(selectedKey);
+        Prefs::selected.remove();
 
     if (m_selected == previous)
         return;
@@ -179,9 +179,9 @@ void AppModel::setLastProfile(std::optional<QString> value)
     if (!assign(m_lastProfile, std::move(value), &AppModel::lastProfileChanged))
         return;
     if (m_lastProfile)
-        UserDefaults::standard().set(lastProfileKey, *m_lastProfile);
+        Prefs::lastProfile.set(*m_lastProfile);
     else
-        UserDefaults::standard().remove(lastProfileKey);
+        Prefs::lastProfile.remove();
     Q_EMIT tunnelChanged();
 }
 

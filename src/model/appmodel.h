@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "notices/noticefeed.h"
+#include "platform/preferences.h"
 #include "servergroups.h"
 #include "vpnstatus.h"
 
@@ -89,8 +90,8 @@ public:
     struct Ignored {};
 
     // Preference keys.
-    static inline const QString selectedKey = QStringLiteral("selected");
-    static inline const QString lastProfileKey = QStringLiteral("lastProfile");
+    static inline const QString& selectedKey = Prefs::selected.key;
+    static inline const QString& lastProfileKey = Prefs::lastProfile.key;
 
     // Set by the home screen while it is on screen; only the poll period reads it.
     static bool homeVisible;
@@ -162,9 +163,6 @@ public:
     bool updateRequired() const;
     // When the tunnel came up, while it is connected.
     std::optional<QDateTime> since() const;
-    // The accent of the current palette: brand while the tunnel looks up, else orange.
-    // Redraw on tunnelChanged and on the theme's paletteChanged.
-    QColor accent() const;
 
     // Runs once per model (later calls return at once): the first status, the poll task
     // for the rest of the model's life, and for a logged-in user the notification
@@ -179,6 +177,11 @@ public:
     QCoro::Task<> refreshStatus();
     QCoro::Task<> loadProfiles(bool refresh);
     QCoro::Task<> loadSettings();
+
+    // Lets a task run on to its end without anyone awaiting it: how a view starts an
+    // operation from a click (AppModel::detach(model.toggle())). The model outlives its
+    // views, and every operation guards itself against the model going away.
+    static void detach(QCoro::Task<> task);
 
     // Brings the tunnel up with the current selection; never fails.
     virtual QCoro::Task<> connect();
@@ -337,9 +340,6 @@ protected:
     QDateTime now() const;
     Core& core() const { return m_core; }
 
-    // Lets a task run on to its end without anyone awaiting it.
-    static void detach(QCoro::Task<> task);
-
     // Every user action of the model runs inside run(): busy while it runs, the message
     // line cleared at its start and one user text in it when the body fails. The body is
     // called only after that first step; pass a plain lambda that returns a member
@@ -373,6 +373,9 @@ private:
     static QCoro::Task<> poll(QPointer<AppModel> self);
     // A logged-in account gets the notice taps and is asked for notification permission.
     static void takeNotifications();
+    // What a logged-in account needs, shared by start-up and login: the server list, the
+    // settings, then the notification set-up. False when the model went away meanwhile.
+    QCoro::Task<bool> loadAccount();
     QCoro::Task<> connectBody();
     QCoro::Task<> disconnectBody();
     QCoro::Task<> writeSettingsWithoutPQ();

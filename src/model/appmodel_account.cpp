@@ -139,13 +139,8 @@ QCoro::Task<> AppModel::completeLogin(LoginResult result, LoginKind kind)
     co_await refreshStatus();
     if (!self)
         co_return;
-    co_await loadProfiles(false);
-    if (!self)
+    if (!co_await loadAccount())
         co_return;
-    co_await loadSettings();
-    if (!self)
-        co_return;
-    takeNotifications();
     co_await loadNotices();
 }
 

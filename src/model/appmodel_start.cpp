@@ -41,15 +41,23 @@ QCoro::Task<> AppModel::start()
         setReady(true);
         co_return;
     }
-    takeNotifications();
-    co_await loadProfiles(false);
-    if (!self)
-        co_return;
-    co_await loadSettings();
-    if (!self)
+    if (!co_await loadAccount())
         co_return;
     setReady(true);
     co_await loadNotices();
+}
+
+QCoro::Task<bool> AppModel::loadAccount()
+{
+    QPointer<AppModel> self(this);
+    co_await loadProfiles(false);
+    if (!self)
+        co_return false;
+    co_await loadSettings();
+    if (!self)
+        co_return false;
+    takeNotifications();
+    co_return true;
 }
 
 void AppModel::takeNotifications()

@@ -1,6 +1,6 @@
 #include "countries.h"
 
-#include "design/sharedhelpers.h"
+#include "platform/sharedhelpers.h"
 #include "regionnames.h"
 
 #include <unicode/uchar.h>

@@ -3,7 +3,7 @@
 #include "corenotifier.h"
 #include "core/account.h"
 #include "core/core.h"
-#include "platform/userdefaults.h"
+#include "platform/preferences.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -12,8 +12,6 @@
 #include <memory>
 
 namespace {
-const QString shownKey = QStringLiteral("noticesShown");
-const QString popupShownKey = QStringLiteral("noticePopupShown");
 
 // Sends a notice request whose reply and failure do not matter.
 template <class Body>
@@ -73,8 +71,8 @@ QCoro::Task<> NoticeFeed::loadNotices()
 void NoticeFeed::announceNew()
 {
     UserDefaults& defaults = UserDefaults::standard();
-    const bool known = defaults.contains(shownKey);
-    const QStringList stored = defaults.stringList(shownKey).value_or(QStringList());
+    const bool known = defaults.contains(Prefs::noticesShown.key);
+    const QStringList stored = Prefs::noticesShown.value(defaults);
     QSet<QString> shown(stored.begin(), stored.end());
 
     // The first feed ever loaded here is only recorded: its notices are not news.
@@ -91,7 +89,7 @@ void NoticeFeed::announceNew()
         if (shown.contains(n.id) && !keep.contains(n.id))
             keep.append(n.id);
     }
-    defaults.set(shownKey, keep);
+    Prefs::noticesShown.set(keep, defaults);
 }
 
 QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
@@ -164,13 +162,13 @@ QCoro::Task<> NoticeFeed::markNoticesSeen()
 QCoro::Task<> NoticeFeed::markImportantShown(QString id)
 {
     UserDefaults& defaults = UserDefaults::standard();
-    QStringList remembered = defaults.stringList(popupShownKey).value_or(QStringList());
+    QStringList remembered = Prefs::noticePopupShown.value(defaults);
     if (!remembered.contains(id)) {
         remembered.append(id);
         if (remembered.size() > popupMemory)
             remembered = remembered.mid(remembered.size() - popupMemory);
     }
-    defaults.set(popupShownKey, remembered);
+    Prefs::noticePopupShown.set(remembered, defaults);
 
     QList<Notice> changed = m_notices;
     const auto it = std::find_if(changed.begin(), changed.end(), [&](const Notice& n) { return n.id == id; });

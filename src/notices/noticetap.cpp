@@ -1,6 +1,6 @@
 #include "noticetap.h"
 
-#include "design/sharedhelpers.h"
+#include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "accountbutton.h"
 
 #include "core/l10n.h"
-#include "design/quibbuttonlabel.h"
-#include "design/quibfont.h"
+#include "design/controls/quibbuttonlabel.h"
+#include "design/controls/quibfont.h"
 
 #include <QPainter>
 

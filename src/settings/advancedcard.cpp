@@ -1,12 +1,12 @@
 #include "advancedcard.h"
 
 #include "core/l10n.h"
-#include "design/quibglasssurface.h"
-#include "design/quibglyph.h"
-#include "design/quibtextlabel.h"
-#include "design/quibtheme.h"
-#include "design/settingsicon.h"
-#include "design/settingstexts.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/settingsicon.h"
+#include "design/kit/settingstexts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // plate, the title for the current state, the subtitle, and a chevron that points up
 // while the sections are open. It is one plain button on a glass card of its own.
 
-#include "design/quibplainbutton.h"
-#include "design/settingsrowslook.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/settingsrowslook.h"
 
 class QuibGlassSurface;
 class SettingsTexts;

@@ -4,7 +4,7 @@
 // and changes one field through AppModel::update, so a refused change springs back.
 
 #include "core/settings.h"
-#include "design/quibchoice.h"
+#include "design/kit/quibchoice.h"
 
 #include <QWidget>
 

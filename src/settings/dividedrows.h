@@ -1,8 +1,8 @@
 #pragma once
 // Rows of one card with the kit's divider between each two.
 
-#include "design/settingsdivider.h"
-#include "design/settingsrows.h"
+#include "design/kit/settingsdivider.h"
+#include "design/kit/settingsrows.h"
 
 #include <QList>
 #include <QWidget>

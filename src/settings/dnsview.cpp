@@ -1,6 +1,6 @@
 #include "dnsview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 DnsView::DnsView(AppModel&, QWidget* parent) : QWidget(parent)
 {

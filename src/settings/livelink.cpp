@@ -1,7 +1,7 @@
 #include "livelink.h"
 
-#include "design/quibplainbutton.h"
-#include "design/settingsrows.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/settingsrows.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 // A navigation row whose subtitle follows the model: refresh() reads the subtitle again
 // and rebuilds the row when it changed. Following it pushes a fresh screen.
 
-#include "design/settingslive.h"
+#include "design/kit/settingslive.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "messagebanner.h"
 
 #include "core/l10n.h"
-#include "design/quibfont.h"
-#include "design/quibtextlabel.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
 #include "notices/noticewait.h"
 
 #include <QAccessible>

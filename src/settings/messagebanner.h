@@ -4,7 +4,7 @@
 // that text; a newer text restarts the wait. When the screen goes away (screenGone)
 // the line is cleared if it still holds the text shown.
 
-#include "design/quibglasssurface.h"
+#include "design/controls/quibglasssurface.h"
 #include "model/appmodel.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "multihopview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 MultihopView::MultihopView(AppModel&, QWidget* parent) : QWidget(parent)
 {

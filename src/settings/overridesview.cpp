@@ -1,6 +1,6 @@
 #include "overridesview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 OverridesView::OverridesView(AppModel&, QWidget* parent) : QWidget(parent)
 {

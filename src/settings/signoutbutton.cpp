@@ -1,6 +1,6 @@
 #include "signoutbutton.h"
 
-#include "design/quibask.h"
+#include "design/kit/quibask.h"
 #include "model/appmodel.h"
 #include "settings/accountbutton.h"
 

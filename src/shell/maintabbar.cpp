@@ -1,11 +1,11 @@
 #include "maintabbar.h"
 
-#include "design/litegraphics.h"
-#include "design/quibglass.h"
-#include "design/quibmotion.h"
-#include "design/quibplainbutton.h"
-#include "design/quibtheme.h"
-#include "shell/colorblend.h"
+#include "design/controls/colorblend.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibmotion.h"
 #include "shell/tabface.h"
 
 #include <QPainter>

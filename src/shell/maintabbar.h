@@ -3,7 +3,7 @@
 // with a brand pill behind the selected one. The pill slides between buttons; with
 // reduced graphics it fades out on one button and in on the other instead.
 
-#include "design/quibanimatedvalue.h"
+#include "design/motion/quibanimatedvalue.h"
 
 #include <QWidget>
 

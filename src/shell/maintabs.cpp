@@ -5,9 +5,9 @@
 #include "core/l10n.h"
 #include "model/appmodel.h"
 #include "settings/settingsview.h"
-#include "shell/homeview.h"
+#include "home/homeview.h"
 #include "shell/maintabbar.h"
-#include "shell/navstack.h"
+#include "design/kit/navstack.h"
 #include "shell/settingsstandins.h"
 #include "shell/serversview.h"
 

@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
-#include "design/litegraphics.h"
-#include "design/litegraphicsroot.h"
-#include "design/quibaskhost.h"
-#include "design/quibfont.h"
-#include "design/quibthemeroot.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibthemeroot.h"
+#include "design/kit/quibaskhost.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/litegraphicsroot.h"
 #include "model/appmodel.h"
 #include "shell/rootview.h"
 

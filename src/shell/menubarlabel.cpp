@@ -1,6 +1,6 @@
 #include "menubarlabel.h"
 
-#include "design/quibglyph.h"
+#include "design/controls/quibglyph.h"
 #include "model/appmodel.h"
 #include "platform/trayicon.h"
 

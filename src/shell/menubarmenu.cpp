@@ -2,7 +2,7 @@
 
 #include "core/l10n.h"
 #include "model/countries.h"
-#include "platform/userdefaults.h"
+#include "platform/preferences.h"
 
 QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile)
 {
@@ -35,7 +35,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     connect(m_command, &QAction::triggered, this, [this] { m_model.toggle(); });
     m_overlay = m_menu->addAction(L(QStringLiteral("Пинг поверх игры")));
     m_overlay->setCheckable(true);
-    connect(m_overlay, &QAction::triggered, this, [this](bool on) { m_defaults.set(overlayKey, on); });
+    connect(m_overlay, &QAction::triggered, this, [this](bool on) { Prefs::gameOverlay.set(on, m_defaults); });
     m_menu->addSeparator();
     m_quit = m_menu->addAction(L(QStringLiteral("Выйти из Quib route")));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -46,7 +46,7 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     connect(&m_model, &AppModel::statusChanged, this, &MenuBarMenu::refresh);
     connect(&m_model, &AppModel::busyChanged, this, &MenuBarMenu::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == overlayKey)
+        if (Prefs::gameOverlay.is(key))
             refreshOverlay();
     });
     refresh();
@@ -67,5 +67,5 @@ void MenuBarMenu::refresh()
 void MenuBarMenu::refreshOverlay()
 {
     // Absent (or not a Bool) reads as on, as the overlay control itself reads it.
-    m_overlay->setChecked(m_defaults.boolValue(overlayKey).value_or(true));
+    m_overlay->setChecked(Prefs::gameOverlay.value(m_defaults));
 }

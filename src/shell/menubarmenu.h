@@ -4,6 +4,7 @@
 // and can be read with no tray host at all.
 
 #include "model/appmodel.h"
+#include "platform/preferences.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,7 +19,7 @@ class MenuBarMenu : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString overlayKey = QStringLiteral("gameOverlay");
+    static inline const QString& overlayKey = Prefs::gameOverlay.key;
 
     // The state line for a phase and the profile on show.
     static QString stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile);

@@ -1,8 +1,8 @@
 #include "quibscreen.h"
 
-#include "design/quibtheme.h"
+#include "design/backdrop/backdrop.h"
+#include "design/controls/quibtheme.h"
 #include "model/appmodel.h"
-#include "design/backdrop.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
@@ -24,7 +24,7 @@ void clearScrollBackgrounds(QWidget* content)
 } // namespace
 
 QuibScreen::QuibScreen(AppModel& model, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_backdrop(new Backdrop(model.accent(), model.looksUp(), this)), m_content(content)
+    : QWidget(parent), m_backdrop(new Backdrop(quibAccent(model.looksUp()), model.looksUp(), this)), m_content(content)
 {
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +46,7 @@ void followModel(Backdrop* backdrop, AppModel& model, bool brandWhenLoggedOut)
 {
     const auto apply = [backdrop, &model, brandWhenLoggedOut] {
         const bool accent = !brandWhenLoggedOut || model.status().loggedIn;
-        backdrop->setAccent(accent ? model.accent() : QuibTheme::shared().palette().brand);
+        backdrop->setAccent(accent ? quibAccent(model.looksUp()) : QuibTheme::shared().palette().brand);
         backdrop->setStrong(model.looksUp());
     };
     QObject::connect(&model, &AppModel::tunnelChanged, backdrop, apply);

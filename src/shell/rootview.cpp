@@ -1,23 +1,18 @@
 #include "rootview.h"
 
 #include "account/loginview.h"
-#include "design/quibtheme.h"
-#include "design/quibtransitionlayer.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibmotion.h"
+#include "design/motion/quibtransitionlayer.h"
 #include "model/appmodel.h"
-#include "notices/importantnoticehost.h"
-#include "notices/updaterequiredview.h"
+#include "notices/views/importantnoticehost.h"
+#include "notices/views/updaterequiredview.h"
 #include "shell/maintabs.h"
 #include "shell/quibscreen.h"
 
 #include <QGuiApplication>
 
 namespace {
-// Login and logout cross-fade on this spring.
-QuibTiming contentFade()
-{
-    return QuibTiming::spring(0.4, 1.0);
-}
-
 void dropWhenHidden(QuibTransitionLayer* layer)
 {
     QObject::connect(layer, &QuibTransitionLayer::transitionFinished, layer, [layer](bool shown) {
@@ -31,7 +26,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_backdrop(new Backdrop(QuibTheme::shared().palette().brand, false, this))
 {
     followModel(m_backdrop, m_model, true);
-    m_splashView = new SplashView(m_model, [this] { finishSplash(); }, m_backdrop);
+    m_splashView = new SplashView([this] { return m_model.ready(); }, [this] { finishSplash(); }, m_backdrop);
+    connect(&m_model, &AppModel::readyChanged, m_splashView, &SplashView::readyChanged);
     // The splash is only a picture: clicks reach the content below.
     m_splashView->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
@@ -89,7 +85,7 @@ void RootView::swapContent(bool loggedIn)
 {
     const bool first = !m_content;
     if (m_content)
-        m_content->setShown(false, QuibTransition::fade(), contentFade());
+        m_content->setShown(false, QuibTransition::fade(), QuibMotion::contentFade());
     QWidget* screen = loggedIn ? static_cast<QWidget*>(new MainTabs(m_model)) : new LoginView(m_model);
     m_content = new QuibTransitionLayer(screen, m_backdrop);
     m_contentLoggedIn = loggedIn;
@@ -97,7 +93,7 @@ void RootView::swapContent(bool loggedIn)
     m_content->show();
     if (!first) {
         m_content->setShownNow(false);
-        m_content->setShown(true, QuibTransition::fade(), contentFade());
+        m_content->setShown(true, QuibTransition::fade(), QuibMotion::contentFade());
     }
     // Watched only now: starting hidden above also reports a finished hide.
     dropWhenHidden(m_content);

@@ -4,9 +4,9 @@
 // popup, the update-required screen and, over everything, the launch splash. The
 // layers are the backdrop's children, so glass in any of them sees it.
 
-#include "notices/importantnoticehost.h"
-#include "design/backdrop.h"
-#include "design/splashview.h"
+#include "design/backdrop/backdrop.h"
+#include "design/backdrop/splashview.h"
+#include "notices/views/importantnoticehost.h"
 
 #include <QPointer>
 #include <QWidget>

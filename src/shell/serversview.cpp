@@ -1,6 +1,6 @@
 #include "serversview.h"
 
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 ServersView::ServersView(AppModel&, std::function<void()>, QWidget* parent) : QWidget(parent)
 {

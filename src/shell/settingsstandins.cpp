@@ -1,7 +1,7 @@
 #include "settingsstandins.h"
 
 #include "account/linkdeviceview.h"
-#include "shell/standin.h"
+#include "design/kit/standin.h"
 
 InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
 {

@@ -1,7 +1,7 @@
 #include "tabface.h"
 
-#include "design/quibfont.h"
-#include "shell/glyphview.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibfont.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

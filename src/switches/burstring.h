@@ -1,7 +1,7 @@
 #pragma once
 // The ring that flashes out from the power control when it turns on. It never takes
 // clicks; at rest it is invisible and costs nothing.
-#include "design/quibanimatedvalue.h"
+#include "design/motion/quibanimatedvalue.h"
 #include <QWidget>
 
 struct BurstRingLook

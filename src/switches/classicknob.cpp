@@ -1,6 +1,6 @@
 #include "classicknob.h"
 
-#include "design/quibglass.h"
+#include "design/controls/quibglass.h"
 #include "softshadow.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // The classic rocker's sizes and colour tables. Colours depend on the palette, the
 // on flag and the accent; nothing here animates.
-#include "design/quibpalette.h"
+#include "design/controls/quibpalette.h"
 #include <QColor>
 
 struct ClassicLook

@@ -1,13 +1,14 @@
 #include "classicswitch.h"
 
 #include "classicknob.h"
-#include "design/litegraphics.h"
-#include "design/quibglass.h"
-#include "design/quibglyph.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/pressscale.h"
 #include "platform/desktopprobes.h"
 #include "platform/imageblur.h"
-#include "shell/pressscale.h"
 #include "softshadow.h"
 
 #include <QLinearGradient>
@@ -36,9 +37,7 @@ QuibKeyframes squashTrack(double first, double second)
 
 QFont wordFont(const ClassicLook& look)
 {
-    QFont f(QStringLiteral("Comfortaa"));
-    f.setPixelSize(int(look.wordPixels));
-    f.setWeight(QFont::Black);
+    QFont f = QuibFont::rounded(look.wordPixels, QFont::Black);
     f.setLetterSpacing(QFont::AbsoluteSpacing, look.wordSpacing);
     return f;
 }

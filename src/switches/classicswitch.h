@@ -4,8 +4,8 @@
 // the knob waits in the middle with a turning arc, the words blur away and a light
 // band sweeps the track. Any click on the track calls the state's action once.
 #include "classiclook.h"
-#include "design/quibanimatedvalue.h"
-#include "frameticker.h"
+#include "design/motion/frameticker.h"
+#include "design/motion/quibanimatedvalue.h"
 #include "shimmer.h"
 #include "switchstate.h"
 

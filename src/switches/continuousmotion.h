@@ -1,8 +1,8 @@
 #pragma once
 // A value that moves on its own while on (a breath, a turn), from rest each time it
 // starts, and eases back to rest when it stops. Only its shape differs per kind.
-#include "design/quibanimatedvalue.h"
-#include "frameticker.h"
+#include "design/motion/frameticker.h"
+#include "design/motion/quibanimatedvalue.h"
 
 class ContinuousMotion
 {

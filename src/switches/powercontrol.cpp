@@ -3,8 +3,8 @@
 #include "burstring.h"
 #include "classicswitch.h"
 #include "core/l10n.h"
-#include "design/litegraphics.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
 #include "platform/haptics.h"
 #include "powercontrolaccessible.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A light band sweeping across a shape while something is pending. Every shimmer
 // reads the same clock, so all of them move in step. The caller clips to its shape.
-#include "frameticker.h"
+#include "design/motion/frameticker.h"
 #include <QRectF>
 
 class QPainter;

@@ -1,5 +1,7 @@
 #pragma once
 // The seven looks of the power control, stored under "switchStyle" by their text.
+#include "platform/preferences.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -7,7 +9,7 @@
 enum class SwitchStyle { classic, hoodie, breaker, toggle, ignition, vault, slider };
 
 namespace SwitchStyles {
-inline const QString key = QStringLiteral("switchStyle");
+inline const QString& key = Prefs::switchStyle.key;
 
 // Every style in gallery order.
 QList<SwitchStyle> allCases();

@@ -1,12 +1,13 @@
 // Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
 
-#include "design/quibbackbutton.h"
-#include "design/quibbarbutton.h"
-#include "design/quibframeclock.h"
-#include "design/quibglassbutton.h"
-#include "design/quibglasssurface.h"
-#include "design/quibplainbutton.h"
-#include "design/quibtheme.h"
+#include "common/fixtures.h"
+#include "design/controls/quibbackbutton.h"
+#include "design/controls/quibbarbutton.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibframeclock.h"
 #include "platform/glassbackdrop.h"
 
 #include <QApplication>
@@ -29,18 +30,6 @@ QImage gradient(QSize size)
     return img;
 }
 
-// Counts paint events of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 } // namespace
 
 class TestGlassControls : public QObject
@@ -197,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         for (int i = 0; i < 5; ++i)
             card->repaint();
-        QVERIFY(counter.paints >= 5);
+        QVERIFY(counter.count >= 5);
         QCOMPARE(GlassBackdrop::blurCount(), before + 1);
 
         // The slice under the card is the card's share of the blurred backdrop.
@@ -227,17 +216,17 @@ private Q_SLOTS:
         button->installEventFilter(&counter);
         const quint64 ticks = QuibFrameClock::shared().tickCount();
         QTest::qWait(300);
-        QCOMPARE(counter.paints, 0);
+        QCOMPARE(counter.count, 0);
         QCOMPARE(QuibFrameClock::shared().tickCount(), ticks);
 
         // A press animates, then everything goes quiet again.
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
         QTRY_VERIFY(!QuibFrameClock::shared().running());
-        QVERIFY(counter.paints > 1);
-        const int after = counter.paints;
+        QVERIFY(counter.count > 1);
+        const int after = counter.count;
         QTest::qWait(200);
-        QCOMPARE(counter.paints, after);
+        QCOMPARE(counter.count, after);
     }
 
     void dayGlassHasHairline()
@@ -264,7 +253,7 @@ private Q_SLOTS:
         PaintCounter counter;
         b.installEventFilter(&counter);
         QuibTheme::shared().setPalette(QuibPalette::day());
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(counter.count > 0);
     }
 };
 

@@ -1,6 +1,6 @@
 // Glyph names: our own images, the icon-font fallback and the names the screens use.
 
-#include "design/quibglyph.h"
+#include "design/controls/quibglyph.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
 // The reduced-graphics decision and the window-wide flag.
 
-#include "design/litechoice.h"
-#include "design/litegraphics.h"
-#include "design/litegraphicsroot.h"
-#include "platform/desktopprobes.h"
 #include "common/testsupport.h"
+#include "design/motion/litechoice.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/litegraphicsroot.h"
+#include "platform/desktopprobes.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The motion engine: spring maths, timing curves, keyframes and the frame clock.
 
-#include "design/quibanimatedvalue.h"
-#include "design/quibbezier.h"
-#include "design/quibframeclock.h"
-#include "design/quibkeyframes.h"
-#include "design/quibmotion.h"
-#include "design/quibspring.h"
+#include "design/motion/quibanimatedvalue.h"
+#include "design/motion/quibbezier.h"
+#include "design/motion/quibframeclock.h"
+#include "design/motion/quibkeyframes.h"
+#include "design/motion/quibmotion.h"
+#include "design/motion/quibspring.h"
 
 #include <QTest>
 

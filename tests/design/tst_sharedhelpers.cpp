@@ -1,4 +1,4 @@
-#include "design/sharedhelpers.h"
+#include "platform/sharedhelpers.h"
 
 #include <QLocale>
 #include <QtTest>

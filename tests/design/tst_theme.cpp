@@ -1,11 +1,11 @@
 // Palettes, their resolution from the stored choice, and the theme's change rules.
 
-#include "design/quibframeclock.h"
-#include "design/quibmotion.h"
-#include "design/quibtheme.h"
-#include "design/quibthemeroot.h"
-#include "platform/desktopprobes.h"
 #include "common/testsupport.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/quibthemeroot.h"
+#include "design/motion/quibframeclock.h"
+#include "design/motion/quibmotion.h"
+#include "platform/desktopprobes.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Transition vocabulary, the appear/swap hosts and the shake.
 
-#include "design/litegraphics.h"
-#include "design/quibframeclock.h"
-#include "design/quibshake.h"
-#include "design/quibswap.h"
-#include "design/quibtransition.h"
-#include "design/quibtransitionlayer.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibframeclock.h"
+#include "design/motion/quibshake.h"
+#include "design/motion/quibswap.h"
+#include "design/motion/quibtransition.h"
+#include "design/motion/quibtransitionlayer.h"
 
 #include <QLabel>
 #include <QTest>

@@ -34,6 +34,7 @@ public:
 
 struct HomeFixture
 {
+    QuietLooks looks;
     IsolatedDefaults defaults;
     ServiceFixture service;
     FakeClock clock;

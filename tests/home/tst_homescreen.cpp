@@ -1,17 +1,17 @@
 // The home screen as a whole: its looks in every phase and palette, what it shows for
 // the model's state, the power action, the visible flag and its idle cost.
 #include "common/testsupport.h"
-#include "design/backdrop.h"
-#include "design/litegraphics.h"
-#include "design/quibframeclock.h"
-#include "design/quibtheme.h"
+#include "design/backdrop/backdrop.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibframeclock.h"
+#include "home/homeview.h"
+#include "home/noticesbell.h"
+#include "home/servercard.h"
+#include "home/statuspill.h"
 #include "homefixture.h"
-#include "notices/noticesbell.h"
 #include "platform/haptics.h"
-#include "design/quibplainbutton.h"
-#include "shell/homeview.h"
-#include "shell/servercard.h"
-#include "shell/statuspill.h"
 #include "switches/classicswitch.h"
 #include "switches/powercontrol.h"
 #include "switches/switchstyle.h"
@@ -23,33 +23,10 @@
 #include <QVBoxLayout>
 
 namespace {
-// Counts paint events of a widget and all its children.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* root)
-    {
-        root->installEventFilter(this);
-        for (QWidget* w : root->findChildren<QWidget*>())
-            w->installEventFilter(this);
-    }
-    int count = 0;
-    QStringList who;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            ++count;
-            who << QString::fromUtf8(o->metaObject()->className());
-        }
-        return false;
-    }
-};
 
 struct Screen
 {
-    explicit Screen(TestModel& model) : host(model.accent(), false)
+    explicit Screen(TestModel& model) : host(quibAccent(model.looksUp()), false)
     {
         host.resize(440, 960);
         auto* box = new QVBoxLayout(&host);
@@ -83,8 +60,6 @@ class TestHomeScreen : public QObject
 private Q_SLOTS:
     void init()
     {
-        QuibFrameClock::shared().setInstant(true);
-        QuibTheme::shared().setPalette(QuibPalette::night());
         m_fixture = std::make_unique<HomeFixture>();
         m_model = m_fixture->make();
     }
@@ -93,7 +68,6 @@ private Q_SLOTS:
         m_model.reset();
         m_fixture.reset();
         AppModel::homeVisible = false;
-        QuibFrameClock::shared().setInstant(false);
     }
 
     void visibleFlagFollowsTheScreen()

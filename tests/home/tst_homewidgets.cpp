@@ -2,19 +2,19 @@
 // server card, ping badges and the fastest groups, the post-quantum retry view, the
 // special-mode quota and the speed panel's numbers.
 #include "common/testsupport.h"
-#include "design/quibframeclock.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/systemcolors.h"
+#include "design/kit/pingbadge.h"
+#include "design/motion/quibframeclock.h"
+#include "home/bytes.h"
+#include "home/pingtop.h"
+#include "home/pqtriesview.h"
+#include "home/quotaline.h"
+#include "home/servercard.h"
+#include "home/speedpanel.h"
+#include "home/statuspill.h"
 #include "homefixture.h"
-#include "design/quibglassbutton.h"
-#include "shell/bytes.h"
-#include "shell/pingbadge.h"
-#include "shell/pingtop.h"
-#include "shell/pqtriesview.h"
-#include "shell/quotaline.h"
-#include "shell/servercard.h"
-#include "shell/speedpanel.h"
-#include "shell/statuspill.h"
-#include "shell/systemcolors.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -29,8 +29,6 @@ class TestHomeWidgets : public QObject
 private Q_SLOTS:
     void init()
     {
-        QuibFrameClock::shared().setInstant(true);
-        QuibTheme::shared().setPalette(QuibPalette::night());
         m_fixture = std::make_unique<HomeFixture>();
         m_model = m_fixture->make();
     }

@@ -1,13 +1,13 @@
 // The power control and its classic rocker: clicks, the knob's places, the pending
 // look with and without reduced graphics, bounces, haptics and accessibility.
 #include "common/testsupport.h"
-#include "design/litegraphics.h"
-#include "design/quibframeclock.h"
-#include "design/quibpalette.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibpalette.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/pressscale.h"
+#include "design/motion/quibframeclock.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
-#include "shell/pressscale.h"
 #include "switches/breathe.h"
 #include "switches/burstring.h"
 #include "switches/classicswitch.h"

@@ -2,13 +2,13 @@
 // cancel paths, and that an action runs only after the dialog closed.
 
 #include "common/testsupport.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/quibask.h"
+#include "design/kit/quibaskhost.h"
+#include "design/motion/quibframeclock.h"
 #include "kit/virtualtime.h"
-#include "design/askcenter.h"
-#include "design/quibask.h"
-#include "design/quibaskhost.h"
-#include "design/quibframeclock.h"
-#include "design/quibglassbutton.h"
-#include "design/quibtheme.h"
 #include "platform/desktopprobes.h"
 
 #include <QDir>

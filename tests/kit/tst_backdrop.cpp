@@ -3,11 +3,11 @@
 // rules; and one still per palette.
 
 #include "common/testsupport.h"
+#include "design/backdrop/backdrop.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibframeclock.h"
 #include "kit/virtualtime.h"
-#include "design/backdrop.h"
-#include "design/quibframeclock.h"
-#include "design/quibglasssurface.h"
-#include "design/quibtheme.h"
 #include "platform/glassbackdrop.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // without a pick, and the list's size limits.
 
 #include "common/testsupport.h"
-#include "design/quibchoice.h"
-#include "design/quibchoicepopup.h"
-#include "design/quibframeclock.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/quibchoicepopup.h"
+#include "design/motion/quibframeclock.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // ready, or ready during the hold; the reduced start; the trail geometry; and stills.
 
 #include "common/testsupport.h"
-#include "design/litegraphics.h"
-#include "design/quibframeclock.h"
-#include "design/splash.h"
-#include "design/splashscene.h"
-#include "design/splashview.h"
+#include "design/backdrop/splash.h"
+#include "design/backdrop/splashscene.h"
+#include "design/backdrop/splashview.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
 
 #include <QDir>
@@ -74,10 +74,11 @@ private Q_SLOTS:
         double finishedAt = -1;
         double elapsed = 0;
         bool sawHold = false;
-        SplashView splash(*m_model, [&] {
+        SplashView splash([this] { return m_model->ready(); }, [&] {
             ++finishes;
             finishedAt = elapsed;
         });
+        connect(m_model.get(), &AppModel::readyChanged, &splash, &SplashView::readyChanged);
         splash.resize(440, 800);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
@@ -103,7 +104,7 @@ private Q_SLOTS:
 
     void clicksPassThrough()
     {
-        SplashView splash(*m_model, [] {});
+        SplashView splash([this] { return m_model->ready(); }, [] {});
         QVERIFY(splash.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 

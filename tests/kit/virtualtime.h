@@ -1,8 +1,8 @@
 #pragma once
 // The kit's tests run animations on the frame clock by hand.
 
-#include "design/quibframeclock.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibframeclock.h"
 
 // Manual frame clock and the brand palette for the fixture's lifetime.
 struct VirtualTime

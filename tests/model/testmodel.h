@@ -3,6 +3,7 @@
 // state and an overlay the test decides and reads, and the model's own writers opened up.
 
 #include "common/awaittask.h"
+#include "common/fixtures.h"
 #include "common/testsupport.h"
 #include "model/appmodel.h"
 #include "notices/recordingnotifications.h"
@@ -12,12 +13,6 @@
 #include <QTest>
 
 #include <chrono>
-
-// Lets queued resumptions and quick replies of the fake service run.
-inline void settle()
-{
-    QTest::qWait(50);
-}
 
 struct FakeClock
 {

@@ -76,7 +76,6 @@ class TestAccountFlows : public QObject
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
 
-    static void settle() { QTest::qWait(50); }
 
     // The request log as "METHOD route" lines.
     QStringList log() const

@@ -79,7 +79,6 @@ class TestSettingsWrites : public QObject
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
 
-    static void settle() { QTest::qWait(50); }
 
     std::unique_ptr<OpenModel> loadedModel()
     {

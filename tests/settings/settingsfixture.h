@@ -5,11 +5,11 @@
 
 #include "shell/shellfixture.h"
 
-#include "design/backdrop.h"
-#include "design/quibtheme.h"
+#include "design/backdrop/backdrop.h"
+#include "design/controls/quibtheme.h"
 #include "settings/messagebanner.h"
 #include "settings/settingsview.h"
-#include "shell/navstack.h"
+#include "design/kit/navstack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 
 #include "settingsfixture.h"
 
-#include "design/askcenter.h"
-#include "design/quibask.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/quibask.h"
 #include "settings/accountbutton.h"
 #include "settings/accountrows.h"
 #include "settings/signoutbutton.h"

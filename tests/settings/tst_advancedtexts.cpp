@@ -4,8 +4,8 @@
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
-#include "design/quibchoice.h"
-#include "design/settingspicker.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/settingspicker.h"
 #include "settings/advancedsettings.h"
 #include "settings/livelink.h"
 

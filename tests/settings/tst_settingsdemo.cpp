@@ -4,12 +4,12 @@
 
 #include "shell/shellfixture.h"
 
-#include "design/askcenter.h"
-#include "design/quibchoice.h"
-#include "design/quibchoicepopup.h"
-#include "design/settingspicker.h"
-#include "design/settingsswitch.h"
-#include "design/settingstoggle.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/quibchoicepopup.h"
+#include "design/kit/settingspicker.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstoggle.h"
 #include "fakeservice/demoservice.h"
 #include "settings/accountbutton.h"
 #include "settings/advancedsettings.h"
@@ -17,7 +17,7 @@
 #include "settings/signoutbutton.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
-#include "shell/navstack.h"
+#include "design/kit/navstack.h"
 #include "shell/rootview.h"
 
 #include <QJsonDocument>

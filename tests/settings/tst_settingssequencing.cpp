@@ -6,11 +6,11 @@
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
-#include "design/quibchoice.h"
-#include "design/quibchoicepopup.h"
-#include "design/settingspicker.h"
-#include "design/settingsswitch.h"
-#include "design/settingstoggle.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/quibchoicepopup.h"
+#include "design/kit/settingspicker.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstoggle.h"
 #include "settings/advancedsettings.h"
 
 #include <QSignalSpy>

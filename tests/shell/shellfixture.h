@@ -2,8 +2,8 @@
 // A model over a fake service, with isolated preferences, a plain desktop (no bus) and
 // every animation jumping to its end.
 
-#include "design/litegraphics.h"
-#include "design/quibframeclock.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibframeclock.h"
 #include "model/testmodel.h"
 #include "platform/desktopprobes.h"
 

@@ -1,4 +1,4 @@
-#include "shell/bytes.h"
+#include "home/bytes.h"
 
 #include <QTest>
 

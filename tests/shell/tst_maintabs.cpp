@@ -2,14 +2,14 @@
 
 #include "shellfixture.h"
 
-#include "design/quibbackbutton.h"
-#include "design/quibplainbutton.h"
-#include "design/quibtheme.h"
+#include "design/controls/quibbackbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
+#include "home/homeview.h"
 #include "settings/settingsview.h"
-#include "shell/homeview.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
-#include "shell/navstack.h"
 #include "shell/serversview.h"
 
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "shellfixture.h"
 
-#include "design/litegraphicsroot.h"
+#include "design/kit/quibaskhost.h"
+#include "design/motion/litegraphicsroot.h"
 #include "platform/trayicon.h"
-#include "design/quibaskhost.h"
 #include "shell/mainwindow.h"
 #include "shell/menubarmenu.h"
 #include "shell/quibapp.h"

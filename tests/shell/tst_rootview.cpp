@@ -3,11 +3,11 @@
 #include "shellfixture.h"
 
 #include "account/loginview.h"
-#include "notices/importantnoticehost.h"
-#include "notices/updaterequiredview.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "notices/views/importantnoticehost.h"
+#include "notices/views/updaterequiredview.h"
 #include "shell/maintabs.h"
 #include "shell/rootview.h"
-#include "design/quibtransitionlayer.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -3,11 +3,11 @@
 
 #include "shellfixture.h"
 
-#include "design/quibtheme.h"
-#include "shell/glassfield.h"
-#include "shell/logo.h"
-#include "shell/mainwindow.h"
+#include "design/backdrop/logo.h"
+#include "design/controls/glassfield.h"
+#include "design/controls/quibtheme.h"
 #include "shell/maintabs.h"
+#include "shell/mainwindow.h"
 #include "shell/quibscreen.h"
 #include "shell/rootview.h"
 

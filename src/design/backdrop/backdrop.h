@@ -1,0 +1,50 @@
+#pragma once
+// The background behind the window's content and every framed screen: the theme's
+// mesh gradient with a glow in the accent colour (stronger while `strong`), a dark
+// vignette, a faint grid and the splash's routes. It is static: each combination of
+// size, palette, accent and strength is rendered once into an image, kept, and
+// registered for the glass above it; changes cross-fade between two such images.
+// Content placed inside the backdrop (its children) sees it through glass.
+
+#include "design/controls/quibpalette.h"
+#include "design/motion/quibanimatedvalue.h"
+
+#include <QImage>
+#include <QWidget>
+
+class Backdrop : public QWidget
+{
+    Q_OBJECT
+public:
+    Backdrop(QColor accent, bool strong, QWidget* parent = nullptr);
+
+    QColor accent() const { return m_accent; }
+    bool strong() const { return m_strong; }
+    // Changes cross-fade with a spring (response 0.8 s, critically damped).
+    void setAccent(const QColor& accent);
+    void setStrong(bool strong);
+
+    // The finished picture for the current inputs, and how far a cross-fade to it is.
+    const QImage& image() const { return m_image; }
+    double fade() const { return m_fade.value(); }
+
+    // One full picture for these inputs (what is cached).
+    static QImage render(QSize pixels, const QuibPalette& palette, const QColor& accent, bool strong);
+    // Pictures rendered so far, in the whole process.
+    static quint64 renderCount();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild(bool crossFade, const QuibTiming& timing);
+    QString key() const;
+
+    QColor m_accent;
+    bool m_strong;
+    QString m_paletteId;
+    QImage m_image;
+    QImage m_previous;
+    QuibAnimatedValue m_fade{1.0};
+};

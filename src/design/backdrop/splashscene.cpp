@@ -1,0 +1,225 @@
+#include "splashscene.h"
+
+#include "design/backdrop/splash.h"
+#include "platform/imageblur.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Splash;
+
+namespace {
+struct Look
+{
+    static constexpr double exitGrow = 0.08, exitSpan = 0.32;
+    static constexpr double gridAlpha = 0.04, gridWidth = 0.5;
+    static constexpr double trailRun = 0.8, echoLag = 0.26, echoStep = 0.04;
+    static constexpr double tail = 40, echoTail = 0.6, echoAlpha = 0.7;
+    static constexpr double markWidth = 34, glowWide = 10, glowTight = 3;
+    static constexpr int glowDownscale = 2;
+};
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+    return c;
+}
+
+void drawTrail(QPainter& p, const Polyline& line, double progress, double s, bool strong)
+{
+    const double L = length(line);
+    const double d = L * ease(progress);
+    const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
+    const double d0 = std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade);
+    const QPainterPath glowing = part(line, d0, d);
+    if (strong) {
+        QPen thin(alpha(Splash::line(), 0.22), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        p.strokePath(part(line, 0, d), thin);
+    }
+    const double a = strong ? fade : Look::echoAlpha * fade;
+    const auto stroke = [&](const QBrush& brush, double width) {
+        QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        pen.setMiterLimit(10);
+        p.strokePath(glowing, pen);
+    };
+    stroke(alpha(Splash::line(), 0.1 * a), 3.4 * s);
+    stroke(alpha(Splash::line(), 0.22 * a), 2 * s);
+    stroke(alpha(Splash::line(), 0.6 * a), s);
+    QLinearGradient hot(pointAt(line, d0), pointAt(line, d));
+    hot.setColorAt(0, alpha(Splash::line(), 0));
+    hot.setColorAt(1, alpha(Splash::head(), fade));
+    stroke(QBrush(hot), 0.5 * s);
+    if (progress < 1) {
+        const QPointF at = pointAt(line, d);
+        QRadialGradient dot(at, 2.6 * s);
+        dot.setColorAt(0, alpha(Splash::line(), a));
+        dot.setColorAt(1, Qt::transparent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dot);
+        p.drawEllipse(at, 2.6 * s, 2.6 * s);
+        p.setBrush(alpha(Qt::white, fade));
+        p.drawEllipse(at, 0.8 * s, 0.8 * s);
+    }
+}
+} // namespace
+
+SplashScene::SplashScene()
+{
+    QSvgRenderer svg(QStringLiteral(":/splash/splash-mark.svg"));
+    const QSize natural = svg.defaultSize().isValid() ? svg.defaultSize() : QSize(128, 64);
+    m_logo = QImage(natural * 4, QImage::Format_ARGB32_Premultiplied);
+    m_logo.fill(Qt::transparent);
+    QPainter p(&m_logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p);
+}
+
+double SplashScene::exitScale(double t)
+{
+    return 1 + Look::exitGrow * ease(clamp01((t - holdPoint) / Look::exitSpan));
+}
+
+double SplashScene::exitOpacity(double t)
+{
+    return 1 - ease(clamp01((t - holdPoint) / Look::exitSpan));
+}
+
+QImage SplashScene::render(QSize size, double t)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    paint(p, QSizeF(size), t);
+    return out;
+}
+
+void SplashScene::paint(QPainter& painter, QSizeF area, double t)
+{
+    const double opacity = exitOpacity(t);
+    if (opacity <= 0)
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
+    if (m_frame.size() != px) {
+        m_frame = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(dpr);
+    }
+    m_frame.fill(Qt::transparent);
+    {
+        QPainter p(&m_frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCanvas(p, area, t);
+        paintMark(p, area, t);
+    }
+    // The exit scales and fades the whole scene as one layer.
+    painter.save();
+    const double s = exitScale(t);
+    const QPointF c(area.width() / 2, area.height() / 2);
+    painter.translate(c);
+    painter.scale(s, s);
+    painter.translate(-c);
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), area), m_frame);
+    painter.restore();
+}
+
+void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t) const
+{
+    const double w = area.width(), h = area.height();
+    const Board board = Board::cover(area);
+    const QRectF all(0, 0, w, h);
+    p.fillRect(all, bgEdge());
+
+    const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
+    const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
+    QRadialGradient glow(board.map(centre), (0.55 + 0.1 * g) * std::max(w, h));
+    glow.setColorAt(0, alpha(bgCenter(), (0.85 + 0.15 * g) * a));
+    glow.setColorAt(1, bgEdge());
+    p.fillRect(all, glow);
+
+    p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
+
+    const auto& trails = Splash::trails();
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool strong = pass == 0;
+        for (int i = 0; i < trails.size(); ++i) {
+            const double delay = strong ? delays()[i] : delays()[i] + Look::echoLag + Look::echoStep * (i % 3);
+            const double progress = clamp01((t - delay) / Look::trailRun);
+            if (progress <= 0)
+                continue;
+            Polyline mapped;
+            for (const QPointF& pt : trails[i])
+                mapped.append(board.map(pt));
+            drawTrail(p, mapped, progress, board.f, strong);
+        }
+    }
+
+    const double u = (t - 1.3) / 0.6;
+    if (u > 0 && u < 1) {
+        const double r = (12 + 60 * (1 - std::pow(1 - u, 3))) * board.f;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(alpha(line(), 0.55 * (1 - u)), 2));
+        p.drawEllipse(board.map(centre), r, r);
+    }
+}
+
+void SplashScene::prepareMark(double f)
+{
+    if (f == m_markF)
+        return;
+    m_markF = f;
+    const double w = Look::markWidth * f;
+    const double h = w * m_logo.height() / std::max(1, m_logo.width());
+    m_markImage = m_logo.scaled(QSize(std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h)))),
+                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const auto glowOf = [&](double radius, double& pad) {
+        pad = 2 * radius;
+        QImage silhouette(m_markImage.size() + QSize(int(2 * pad), int(2 * pad)), QImage::Format_ARGB32_Premultiplied);
+        silhouette.fill(Qt::transparent);
+        QPainter s(&silhouette);
+        s.drawImage(QPointF(pad, pad), m_markImage);
+        s.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        s.fillRect(silhouette.rect(), line());
+        s.end();
+        return ImageBlur::blurred(silhouette, radius / 2, Look::glowDownscale);
+    };
+    m_glowWide = glowOf(Look::glowWide * f, m_padWide);
+    m_glowTight = glowOf(Look::glowTight * f, m_padTight);
+}
+
+void SplashScene::paintMark(QPainter& p, QSizeF area, double t)
+{
+    const double m = t - markStart;
+    if (m <= 0)
+        return;
+    const Board board = Board::cover(area);
+    prepareMark(board.f);
+    const double bounce = 1 - std::cos(11 * m) * std::exp(-7 * m);
+    const double appear = clamp01(m / 0.3);
+    const double glow = appear * (1 - 0.5 * clamp01(2 * (t - 1.3)));
+    const double scale = std::max(0.001, 0.4 + 0.6 * bounce);
+    const QPointF c(area.width() / 2, area.height() / 2);
+    p.save();
+    p.translate(c);
+    p.scale(scale, scale);
+    p.setOpacity(clamp01(m / 0.1));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF ms = m_markImage.size();
+    const auto drawGlow = [&](const QImage& img, double pad, double strength) {
+        const QRectF r(-ms.width() / 2 - pad, -ms.height() / 2 - pad, ms.width() + 2 * pad, ms.height() + 2 * pad);
+        const double o = p.opacity();
+        p.setOpacity(o * std::clamp(strength, 0.0, 1.0));
+        p.drawImage(r, img);
+        p.setOpacity(o);
+    };
+    drawGlow(m_glowWide, m_padWide, 0.9 * glow);
+    drawGlow(m_glowTight, m_padTight, 0.5 * glow);
+    p.drawImage(QRectF(-ms.width() / 2, -ms.height() / 2, ms.width(), ms.height()), m_markImage);
+    p.restore();
+}

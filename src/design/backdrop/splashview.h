@@ -1,0 +1,56 @@
+#pragma once
+// The launch splash over the whole window. Its clock runs on the shared frame clock
+// (so tests move it by hand): t grows 1.4 per second (reduced graphics: starts at 1.36
+// and runs one per second). At t = 1.68, if the app is not ready yet (`ready` says so),
+// the picture holds until it is, for at most one second and only once; at t = 2.0 the
+// scene has faded out and `onFinish` runs once. Clicks pass through to the content below.
+// Whoever owns the readiness calls `readyChanged()` when it changes.
+
+#include "design/backdrop/splashscene.h"
+#include "design/motion/quibanimatedvalue.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class SplashView : public QWidget
+{
+    Q_OBJECT
+public:
+    SplashView(std::function<bool()> ready, std::function<void()> onFinish, QWidget* parent = nullptr);
+    void readyChanged() { evaluate(); }
+
+    double t() const { return m_t; }
+    bool held() const { return m_frozenAt.has_value(); }
+    bool finished() const { return m_finished; }
+    // Seconds the clock has been held in total.
+    double paused() const { return m_paused; }
+
+    static constexpr double rate = 1.4, maxHold = 1.0, liteLead = 0.76, liteFloor = 1.36;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Watched
+    {
+        bool hold, release, finish;
+    };
+    void evaluate();
+    Watched watch(double now, double raw) const;
+    double rawAt(double now) const;
+    void keepTicking();
+
+    std::function<bool()> m_ready;
+    std::function<void()> m_onFinish;
+    SplashScene m_scene;
+    QuibAnimatedValue m_ticker{0.0};
+    double m_start;
+    std::optional<double> m_frozenAt;
+    double m_paused = 0;
+    double m_t = 0;
+    std::optional<Watched> m_seen;
+    bool m_finished = false;
+};

@@ -1,0 +1,34 @@
+#include "quibglass.h"
+
+#include "design/controls/quibtheme.h"
+#include "platform/glasspainter.h"
+
+#include <algorithm>
+
+void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPath& shape, const QuibGlass& glass,
+                     bool hovered)
+{
+    const QuibPalette& p = QuibTheme::shared().palette();
+    GlassMaterial m;
+    m.dark = p.dark;
+    m.tint = glass.tint ? glass.tint : p.glassTint;
+    m.edge = p.glassEdge;
+    m.lifted = glass.interactive && hovered;
+    GlassPainter::paint(painter, widget, shape, m);
+}
+
+QPainterPath quibCapsule(const QRectF& rect)
+{
+    QPainterPath path;
+    const double r = std::min(rect.width(), rect.height()) / 2.0;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath quibRoundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::min({radius, rect.width() / 2.0, rect.height() / 2.0});
+    path.addRoundedRect(rect, r, r);
+    return path;
+}

@@ -1,0 +1,134 @@
+#include "quibplainbutton.h"
+
+#include "design/controls/quibglass.h"
+#include "design/controls/quibtheme.h"
+
+#include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QuibPlainButton::QuibPlainButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setFocusPolicy(Qt::TabFocus);
+    QuibTheme::follow(this);
+    connect(this, &QAbstractButton::pressed, this, &QuibPlainButton::updatePressed);
+    connect(this, &QAbstractButton::released, this, &QuibPlainButton::updatePressed);
+}
+
+void QuibPlainButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+void QuibPlainButton::setLabelColor(std::optional<QColor> color)
+{
+    m_labelColor = color;
+    update();
+}
+
+void QuibPlainButton::setContent(QWidget* content)
+{
+    delete layout();
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(content);
+    m_content = content;
+    // The whole rectangle is the hit shape: clicks on the content reach the button.
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateGeometry();
+}
+
+void QuibPlainButton::setFocusRingEnabled(bool enabled)
+{
+    m_ringEnabled = enabled;
+    update();
+}
+
+double QuibPlainButton::shownOpacity() const
+{
+    return isDown() ? m_look.pressedOpacity : 1.0;
+}
+
+bool QuibPlainButton::focusRingShown() const
+{
+    return m_ringEnabled && m_keyboardFocus && hasFocus();
+}
+
+QSize QuibPlainButton::sizeHint() const
+{
+    if (m_content)
+        return QAbstractButton::sizeHint().expandedTo(m_content->sizeHint());
+    const QSizeF s = label().measure(font(), 1, 0.0);
+    const QMarginsF m = labelPadding();
+    return {int(std::ceil(s.width() + m.left() + m.right() + 1)), int(std::ceil(s.height() + m.top() + m.bottom()))};
+}
+
+QSize QuibPlainButton::minimumSizeHint() const
+{
+    return m_content ? m_content->minimumSizeHint() : sizeHint();
+}
+
+void QuibPlainButton::updatePressed()
+{
+    if (m_content) {
+        // Children paint themselves, so the press fade reaches them through an effect,
+        // installed only while pressed.
+        if (isDown() && !m_fade) {
+            m_fade = new QGraphicsOpacityEffect(m_content);
+            m_fade->setOpacity(m_look.pressedOpacity);
+            m_content->setGraphicsEffect(m_fade);
+        } else if (!isDown() && m_fade) {
+            m_content->setGraphicsEffect(nullptr); // deletes the effect
+            m_fade = nullptr;
+        }
+    }
+    update();
+}
+
+void QuibPlainButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason r = event->reason();
+    m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void QuibPlainButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void QuibPlainButton::paintBackground(QPainter&) {}
+
+void QuibPlainButton::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shownOpacity());
+    paintBackground(p);
+    const bool ring = focusRingShown();
+    const QRectF ringRect = QRectF(rect()).adjusted(m_look.ringWidth / 2, m_look.ringWidth / 2,
+                                                    -m_look.ringWidth / 2, -m_look.ringWidth / 2);
+    if (ring) {
+        QColor fill = pal.brand;
+        fill.setAlphaF(float(fill.alphaF() * m_look.ringFill));
+        p.fillPath(quibRoundedRect(QRectF(rect()), m_look.ringRadius), fill);
+    }
+    if (!m_content)
+        label().paint(p, QRectF(rect()).marginsRemoved(labelPadding()), font(), m_labelColor.value_or(pal.text), 1);
+    if (ring) {
+        // Stroked inside the shape: the path is inset by half the pen.
+        p.setPen(QPen(pal.brand, m_look.ringWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(quibRoundedRect(ringRect, m_look.ringRadius - m_look.ringWidth / 2));
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The chromeless button, the window's default: its label (a text with an optional
+// glyph, or any content widget such as a whole row) is the whole look. It fades to
+// 0.7 while pressed and, with keyboard focus only, shows the brand focus ring.
+
+#include "design/controls/quibbuttonlabel.h"
+
+#include <QAbstractButton>
+
+#include <optional>
+
+class QGraphicsOpacityEffect;
+
+struct QuibPlainButtonLook
+{
+    double pressedOpacity = 0.7;
+    double ringRadius = 12, ringWidth = 2, ringFill = 0.1;
+};
+
+class QuibPlainButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit QuibPlainButton(const QString& text = QString(), QWidget* parent = nullptr);
+
+    void setSymbol(const QString& symbol);
+    // The label's colour; none means the palette's text colour.
+    void setLabelColor(std::optional<QColor> color);
+    // Puts a widget (a row, a card) in the button; it fills the button and keeps its own look.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    // Rows and links turn the ring off; the press fade stays.
+    void setFocusRingEnabled(bool enabled);
+
+    double shownOpacity() const;
+    bool focusRingShown() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // What subclasses draw under the label (the back button's glass).
+    virtual void paintBackground(QPainter& painter);
+    virtual QMarginsF labelPadding() const { return {}; }
+    QuibButtonLabel label() const { return {text(), m_symbol}; }
+
+private:
+    void updatePressed();
+
+    QuibPlainButtonLook m_look;
+    QString m_symbol;
+    std::optional<QColor> m_labelColor;
+    QWidget* m_content = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+    bool m_ringEnabled = true;
+    bool m_keyboardFocus = false;
+};

@@ -1,0 +1,217 @@
+#include "quibaskhost.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/litechoice.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "platform/desktopprobes.h"
+#include "platform/userdefaults.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
+    : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new QuibGlassSurface(m_look.cardRadius);
+    auto* box = new QVBoxLayout(m_card);
+    const int pad = int(m_look.cardPadding);
+    box->setContentsMargins(pad, pad, pad, pad);
+    m_layer = new QuibTransitionLayer(m_card, this);
+    m_layer->setShownNow(false);
+    connect(m_layer, &QuibTransitionLayer::transitionFinished, this, &QuibAskHost::settleIfGone);
+    m_dim.setCallback([this] {
+        update();
+        settleIfGone();
+    });
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &QuibAskHost::cancel);
+
+    connect(&m_center, &AskCenter::currentChanged, this, &QuibAskHost::onCurrentChanged);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
+        retint();
+        update();
+    });
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    hide();
+    if (m_center.current())
+        onCurrentChanged();
+}
+
+bool QuibAskHost::lite() const
+{
+    return LiteChoice::resolve(LiteChoice::stored(m_defaults), m_desktop.reduceMotion(), m_desktop);
+}
+
+double QuibAskHost::dimOpacity() const
+{
+    const bool dark = QuibTheme::shared().palette().dark;
+    return (dark ? m_look.dimDark : m_look.dimLight) * m_dim.value();
+}
+
+QWidget* QuibAskHost::card() const
+{
+    return m_body ? m_card : nullptr;
+}
+
+QRect QuibAskHost::cardGeometry() const
+{
+    return m_layer->geometry();
+}
+
+QList<QuibGlassButton*> QuibAskHost::buttons() const
+{
+    QList<QuibGlassButton*> list;
+    for (const auto& [button, destructive] : m_actionButtons)
+        list << button;
+    if (m_cancel)
+        list << m_cancel;
+    return list;
+}
+
+QuibLift QuibAskHost::cardLift() const
+{
+    return m_layer->currentLift();
+}
+
+void QuibAskHost::cancel()
+{
+    m_center.answer(std::nullopt);
+}
+
+void QuibAskHost::onCurrentChanged()
+{
+    const auto& ask = m_center.current();
+    const QuibTiming timing =
+        m_center.animation().value_or(ask ? AskCenter::raiseTiming() : AskCenter::withdrawTiming());
+    const QuibTransition transition = QuibTransition::dialog(lite());
+    if (ask) {
+        build(*ask);
+        if (!m_showing) {
+            m_focusBefore = QApplication::focusWidget();
+            m_showing = true;
+        }
+        show();
+        raise();
+        setFocus(Qt::OtherFocusReason);
+        m_layer->setShownNow(false);
+        m_layer->setShown(true, transition, timing);
+        m_dim.animateTo(1.0, timing);
+        return;
+    }
+    if (!m_showing)
+        return;
+    m_showing = false;
+    m_layer->setShown(false, transition, timing);
+    m_dim.animateTo(0.0, timing);
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    settleIfGone();
+}
+
+void QuibAskHost::settleIfGone()
+{
+    if (!m_showing && !m_dim.animating() && !m_layer->animating())
+        hide();
+}
+
+void QuibAskHost::build(const AskCenter::Ask& ask)
+{
+    // The old buttons may be inside their own click handler: delete them later.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_actionButtons.clear();
+    m_body = new QWidget;
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_look.outerSpacing);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(m_look.textSpacing);
+    auto* title = new QuibTextLabel(L(ask.title), QuibFont::headline(), QuibTextLabel::textRole);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    if (ask.message) {
+        auto* message = new QuibTextLabel(L(*ask.message), QuibFont::subheadline(), QuibTextLabel::hintRole);
+        message->setAlignment(Qt::AlignHCenter);
+        message->setWordWrap(true);
+        texts->addWidget(message);
+    }
+    column->addLayout(texts);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(m_look.buttonSpacing);
+    for (const QuibAskAction& action : ask.actions) {
+        auto* b = new QuibGlassButton(L(action.title), true);
+        const QUuid id = action.id;
+        connect(b, &QAbstractButton::clicked, this, [this, id] { m_center.answer(id); });
+        buttons->addWidget(b);
+        m_actionButtons.append({b, action.destructive});
+    }
+    m_cancel = new QuibGlassButton(L(QStringLiteral("Отмена")), false);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QuibAskHost::cancel);
+    buttons->addWidget(m_cancel);
+    column->addLayout(buttons);
+
+    m_card->layout()->addWidget(m_body);
+    retint();
+    placeCard();
+}
+
+void QuibAskHost::retint()
+{
+    const QuibPalette& p = QuibTheme::shared().palette();
+    for (const auto& [button, destructive] : m_actionButtons)
+        button->setTint(destructive ? m_look.destructive : p.emeraldStrong);
+}
+
+void QuibAskHost::placeCard()
+{
+    const int w = int(m_look.cardWidth);
+    m_card->layout()->activate();
+    const int h = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
+    m_layer->setGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h));
+}
+
+bool QuibAskHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placeCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuibAskHost::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(dimOpacity())));
+}
+
+void QuibAskHost::mousePressEvent(QMouseEvent* event)
+{
+    m_pressOnBackdrop = !m_layer->geometry().contains(event->position().toPoint());
+}
+
+void QuibAskHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool onBackdrop = !m_layer->geometry().contains(event->position().toPoint());
+    if (m_pressOnBackdrop && onBackdrop && m_center.current())
+        cancel();
+    m_pressOnBackdrop = false;
+}

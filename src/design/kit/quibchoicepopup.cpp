@@ -1,0 +1,219 @@
+#include "quibchoicepopup.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtheme.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// The heading and the option rows, painted in one widget.
+class ChoiceList : public QWidget
+{
+public:
+    ChoiceList(QString title, QString value, QList<QuibChoiceOption> options, const QuibChoiceLook& look,
+               std::function<void(int)> chosen)
+        : m_title(std::move(title)), m_value(std::move(value)), m_options(std::move(options)), m_look(look),
+          m_chosen(std::move(chosen))
+    {
+        QuibTheme::follow(this);
+        setMouseTracking(true);
+        layoutRows();
+    }
+
+    const QList<QRect>& rows() const { return m_rows; }
+    QSize sizeHint() const override { return m_size; }
+
+    void choose(int index)
+    {
+        if (index >= 0 && index < m_options.size())
+            m_chosen(index);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].contains(e->position().toPoint())) {
+                choose(i);
+                return;
+            }
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QuibPalette& pal = QuibTheme::shared().palette();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(QuibFont::caption(QFont::DemiBold));
+        p.setPen(pal.hint);
+        p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, L(m_title));
+        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pointSizeF() / 0.75);
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const QRectF r = m_rows[i];
+            const bool current = m_options[i].key == m_value;
+            if (current) {
+                QColor fill = pal.brand;
+                fill.setAlphaF(float(m_look.currentFill));
+                QPainterPath plate;
+                plate.addRoundedRect(r, m_look.rowRadius, m_look.rowRadius);
+                p.fillPath(plate, fill);
+            }
+            const QRectF inner = r.adjusted(m_look.rowPadX, m_look.rowPadY, -m_look.rowPadX, -m_look.rowPadY);
+            p.setFont(QuibFont::body());
+            p.setPen(pal.text);
+            p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, L(m_options[i].label));
+            if (current) {
+                const QSizeF gs = check.naturalSize();
+                check.paint(p, QRectF(inner.right() - gs.width(), inner.center().y() - gs.height() / 2, gs.width(),
+                                      gs.height()),
+                            pal.brand);
+            }
+        }
+    }
+
+private:
+    void layoutRows()
+    {
+        const QFontMetricsF title(QuibFont::caption(QFont::DemiBold));
+        const QFontMetricsF body(QuibFont::body());
+        const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pointSizeF() / 0.75);
+        double widest = title.horizontalAdvance(L(m_title)) + 2 * m_look.titlePadX;
+        for (const auto& o : m_options)
+            widest = std::max(widest, body.horizontalAdvance(L(o.label)) + m_look.rowGap + m_look.minSpace +
+                                          check.naturalSize().width() + 2 * m_look.rowPadX);
+        const int pad = m_look.listPad;
+        const int w = std::max(int(std::ceil(widest)) + 2 * pad, m_look.minWidth);
+        double y = pad;
+        m_titleRect = QRect(pad + int(m_look.titlePadX), int(y), w - 2 * pad - 2 * int(m_look.titlePadX),
+                            int(std::ceil(title.height())));
+        y += m_titleRect.height() + m_look.titleBottom + m_look.listSpacing;
+        const int rowH = int(std::ceil(std::max(body.height(), check.naturalSize().height()) + 2 * m_look.rowPadY));
+        for (int i = 0; i < m_options.size(); ++i) {
+            m_rows.append(QRect(pad, int(y), w - 2 * pad, rowH));
+            y += rowH + m_look.listSpacing;
+        }
+        m_size = QSize(w, int(y) - m_look.listSpacing + pad);
+    }
+
+    QString m_title;
+    QString m_value;
+    QList<QuibChoiceOption> m_options;
+    QuibChoiceLook m_look;
+    std::function<void(int)> m_chosen;
+    QRect m_titleRect;
+    QList<QRect> m_rows;
+    QSize m_size;
+};
+} // namespace
+
+QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value, const QList<QuibChoiceOption>& options,
+                                 QWidget* anchor)
+    : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
+{
+    // A click on the capsule that closes the list must not reopen it.
+    setAttribute(Qt::WA_NoMouseReplay);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_list = new ChoiceList(title, value, options, m_look, [this, options](int i) { Q_EMIT picked(options[i].key); });
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidget(m_list);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_list->setAutoFillBackground(false);
+    QuibTheme::follow(this);
+}
+
+QWidget* QuibChoicePopup::list() const
+{
+    return m_list;
+}
+
+QList<QRect> QuibChoicePopup::rowRects() const
+{
+    return static_cast<ChoiceList*>(m_list)->rows();
+}
+
+void QuibChoicePopup::choose(int index)
+{
+    static_cast<ChoiceList*>(m_list)->choose(index);
+}
+
+void QuibChoicePopup::popUp()
+{
+    const QSize ideal = m_list->sizeHint();
+    const int arrow = int(m_look.arrow);
+    const int viewH = std::min(ideal.height(), m_look.maxHeight);
+    const int scrollW = ideal.height() > viewH ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+    const QSize size(ideal.width() + scrollW, viewH + arrow);
+    m_list->resize(ideal);
+
+    QPoint at(0, 0);
+    if (m_anchor) {
+        const QRect a(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+        at = QPoint(a.center().x() - size.width() / 2, a.bottom() + 1);
+        const QScreen* screen = m_anchor->screen();
+        if (screen) {
+            const QRect avail = screen->availableGeometry();
+            // No room below: open upwards, the arrow then on the list's bottom edge.
+            if (at.y() + size.height() > avail.bottom() && a.top() - size.height() >= avail.top()) {
+                at.setY(a.top() - size.height());
+                m_arrowUp = false;
+            }
+            at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - size.width())));
+        }
+    }
+    resize(size);
+    m_scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
+    move(at);
+    show();
+}
+
+void QuibChoicePopup::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double arrow = m_look.arrow;
+    const QRectF body = m_arrowUp ? QRectF(0, arrow, width(), height() - arrow) : QRectF(0, 0, width(), height() - arrow);
+    QPainterPath shape;
+    shape.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), m_look.panelRadius, m_look.panelRadius);
+    const double cx = width() / 2.0;
+    QPainterPath tip;
+    if (m_arrowUp) {
+        tip.moveTo(cx - arrow, arrow + 1);
+        tip.lineTo(cx, 0.5);
+        tip.lineTo(cx + arrow, arrow + 1);
+    } else {
+        tip.moveTo(cx - arrow, height() - arrow - 1);
+        tip.lineTo(cx, height() - 0.5);
+        tip.lineTo(cx + arrow, height() - arrow - 1);
+    }
+    tip.closeSubpath();
+    shape = shape.united(tip);
+    QColor fill = pal.background;
+    fill.setAlphaF(float(pal.dark ? m_look.panelFillDark : m_look.panelFillLight));
+    p.fillPath(shape, fill);
+    QColor edge = pal.ink;
+    edge.setAlphaF(0.12f);
+    p.setPen(QPen(edge, 0.75));
+    p.drawPath(shape);
+}
+
+void QuibChoicePopup::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT closed();
+}

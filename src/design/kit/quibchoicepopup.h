@@ -1,0 +1,42 @@
+#pragma once
+// The popover list of a QuibChoice: the heading, then one row per option with a check
+// mark and a tinted plate on the current one. It scrolls past its height limit and
+// closes on a click outside without picking anything.
+
+#include "design/kit/quibchoice.h"
+
+#include <QWidget>
+
+class QScrollArea;
+
+class QuibChoicePopup : public QWidget
+{
+    Q_OBJECT
+public:
+    QuibChoicePopup(const QString& title, const QString& value, const QList<QuibChoiceOption>& options,
+                    QWidget* anchor);
+
+    // Shows the list under the anchor's bounds.
+    void popUp();
+    // Each row's rectangle in the list's own coordinates, in option order.
+    QList<QRect> rowRects() const;
+    QWidget* list() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Clicks the row of the option at `index`.
+    void choose(int index);
+
+Q_SIGNALS:
+    void picked(const QString& key);
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QuibChoiceLook m_look;
+    QPointer<QWidget> m_anchor;
+    QScrollArea* m_scroll;
+    QWidget* m_list;
+    bool m_arrowUp = true;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// An option row: title, optional subtitle and, while selected, a check mark that grows
+// in from nothing and fades. Clicking calls `pick`; the row then shows whatever the
+// caller's `selected` getter gives. Selected rows read as checked to accessibility.
+
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/settingslive.h"
+#include "design/kit/settingsrowslook.h"
+#include "design/motion/quibanimatedvalue.h"
+
+#include <functional>
+#include <optional>
+
+class SettingsChoice : public QuibPlainButton, public SettingsLive
+{
+    Q_OBJECT
+public:
+    SettingsChoice(const QString& title, const std::optional<QString>& subtitle, std::function<bool()> selected,
+                   std::function<void()> pick, QWidget* parent = nullptr);
+
+    bool selected() const { return m_selected; }
+    // How present the check mark is now (0 gone, 1 fully in).
+    double checkPresence() const { return m_check.value(); }
+    void refresh() override;
+
+Q_SIGNALS:
+    void selectionFeedback();
+
+private:
+    void onClicked();
+
+    SettingsRowsLook m_look;
+    std::function<bool()> m_selectedGetter;
+    std::function<void()> m_pick;
+    bool m_selected;
+    QuibAnimatedValue m_check;
+    QWidget* m_mark;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The common row body: lit icon plate, title over subtitle, a flexible space and an
+// optional chevron.
+
+#include "design/kit/settingsrowslook.h"
+
+#include <QWidget>
+
+class SettingsIcon;
+class SettingsTexts;
+
+class SettingsRowLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    SettingsRowLabel(const QString& title, const QString& subtitle, const QString& icon, bool chevron,
+                     QWidget* parent = nullptr);
+    SettingsIcon* icon() const { return m_icon; }
+    SettingsTexts* texts() const { return m_texts; }
+    bool hasChevron() const { return m_chevron; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SettingsRowsLook m_look;
+    SettingsIcon* m_icon;
+    SettingsTexts* m_texts;
+    bool m_chevron;
+};

@@ -1,0 +1,57 @@
+#include "settingsswitch.h"
+
+#include "design/controls/quibtheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+SettingsSwitch::SettingsSwitch(bool on, QWidget* parent) : QAbstractButton(parent), m_on(on), m_knob(on ? 1.0 : 0.0)
+{
+    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QString());
+    m_knob.setCallback([this] { update(); });
+    QuibTheme::follow(this);
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT flipRequested(!m_on); });
+}
+
+QSize SettingsSwitch::sizeHint() const
+{
+    return {m_look.switchWidth, m_look.switchHeight};
+}
+
+void SettingsSwitch::setOn(bool on, bool now)
+{
+    m_on = on;
+    if (now)
+        m_knob.jumpTo(on ? 1.0 : 0.0);
+    else
+        m_knob.animateTo(on ? 1.0 : 0.0, QuibTiming::spring(m_look.knobResponse, m_look.knobDamping));
+    update();
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    const double k = m_knob.value();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.45);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor off = pal.ink;
+    off.setAlphaF(float(m_look.offWash));
+    const QColor on = pal.emerald;
+    const auto mix = [k](float a, float b) { return float(a + (b - a) * k); };
+    const QColor fill = QColor::fromRgbF(mix(off.redF(), on.redF()), mix(off.greenF(), on.greenF()),
+                                         mix(off.blueF(), on.blueF()), mix(off.alphaF(), on.alphaF()));
+    const double r = track.height() / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(track, r, r);
+    p.fillPath(shape, fill);
+    const double d = track.height() - 2 * m_look.knobInset;
+    const double x = track.left() + m_look.knobInset + k * (track.width() - 2 * m_look.knobInset - d);
+    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + m_look.knobInset, d, d));
+}

@@ -1,0 +1,25 @@
+#include "settingstexts.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/settingsrowslook.h"
+
+#include <QVBoxLayout>
+
+SettingsTexts::SettingsTexts(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(SettingsRowsLook{}.textSpacing);
+    m_title = new QuibTextLabel(L(title), QuibFont::body(), QuibTextLabel::textRole);
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+    if (subtitle && !subtitle->isEmpty()) {
+        m_subtitle = new QuibTextLabel(L(*subtitle), QuibFont::caption(), QuibTextLabel::hintRole);
+        m_subtitle->setWordWrap(true);
+        column->addWidget(m_subtitle);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}

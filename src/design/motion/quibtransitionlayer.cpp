@@ -1,0 +1,122 @@
+#include "quibtransitionlayer.h"
+
+#include "design/motion/litegraphics.h"
+#include "platform/imageblur.h"
+
+#include <QLayout>
+#include <QPainter>
+
+namespace {
+// Snapshots are blurred at half size: enough for a 6-px blur.
+constexpr int snapshotDownscale = 2;
+} // namespace
+
+QuibTransitionLayer::QuibTransitionLayer(QWidget* content, QWidget* parent) : QWidget(parent), m_content(content)
+{
+    m_content->setParent(this);
+    m_progress.setCallback([this] { onFrame(); });
+}
+
+QuibLift QuibTransitionLayer::currentLift() const
+{
+    const QuibLift& hidden = m_shown ? m_transition.insertedFrom : m_transition.removedTo;
+    return QuibLift::mix(hidden, QuibLift::identity(), m_progress.value());
+}
+
+QSize QuibTransitionLayer::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
+QSize QuibTransitionLayer::minimumSizeHint() const
+{
+    return m_content->minimumSizeHint();
+}
+
+void QuibTransitionLayer::resizeEvent(QResizeEvent*)
+{
+    m_content->setGeometry(rect());
+}
+
+void QuibTransitionLayer::takeSnapshot()
+{
+    m_content->setGeometry(rect());
+    if (QLayout* l = m_content->layout())
+        l->activate();
+    m_snapshot = m_content->grab(QRect(QPoint(0, 0), size()));
+    const bool blurs = m_transition.insertedFrom.blur > 0.0 || m_transition.removedTo.blur > 0.0;
+    m_blurred = blurs && !m_snapshot.isNull()
+                    ? QPixmap::fromImage(ImageBlur::blurred(m_snapshot.toImage(), QuibLift::hiddenBlur,
+                                                            snapshotDownscale))
+                    : QPixmap();
+}
+
+void QuibTransitionLayer::setShown(bool shown, const QuibTransition& transition, const QuibTiming& fallback)
+{
+    if (shown == m_shown && !m_progress.animating())
+        return;
+    m_transition = transition;
+    m_shown = shown;
+    if (m_snapshot.isNull() || !m_progress.animating())
+        takeSnapshot();
+    m_content->hide();
+    // Progress is how present the content is; a reversal carries on from where it is.
+    const auto& own = shown ? transition.insertion : transition.removal;
+    m_progress.animateTo(shown ? 1.0 : 0.0, own.value_or(fallback));
+    if (!m_progress.animating())
+        onFrame(); // ended at once (motion switched off): settle the content now
+    else
+        update();
+}
+
+void QuibTransitionLayer::setShownNow(bool shown)
+{
+    m_shown = shown;
+    m_progress.jumpTo(shown ? 1.0 : 0.0);
+    onFrame();
+}
+
+void QuibTransitionLayer::onFrame()
+{
+    if (!m_progress.animating()) {
+        m_snapshot = QPixmap();
+        m_blurred = QPixmap();
+        m_content->setVisible(m_shown);
+        update();
+        Q_EMIT transitionFinished(m_shown);
+        return;
+    }
+    update();
+}
+
+void QuibTransitionLayer::appearOnFirstShow()
+{
+    m_appear = true;
+    m_shown = false;
+    m_progress.jumpTo(0.0);
+    m_content->hide();
+}
+
+void QuibTransitionLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appear) {
+        m_appear = false;
+        setShown(true, QuibTransition::appear(LiteGraphics::shared().value()));
+    }
+}
+
+void QuibTransitionLayer::paintEvent(QPaintEvent*)
+{
+    if (!m_progress.animating() || m_snapshot.isNull())
+        return;
+    QPainter p(this);
+    currentLift().paint(p, QRectF(rect()), m_snapshot, m_blurred);
+}
+
+QuibTransitionLayer* quibAppear(QWidget* content, QWidget* parent)
+{
+    auto* layer = new QuibTransitionLayer(content, parent);
+    layer->appearOnFirstShow();
+    return layer;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Shows one content widget and moves it in and out with a transition. While a
+// transition runs, the content is hidden and a snapshot of it is painted with the
+// current lift; the real widget comes back when the insertion ends.
+
+#include "design/motion/quibanimatedvalue.h"
+#include "design/motion/quibtransition.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class QuibTransitionLayer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QuibTransitionLayer(QWidget* content, QWidget* parent = nullptr);
+
+    QWidget* content() const { return m_content; }
+    bool isShown() const { return m_shown; }
+    bool animating() const { return m_progress.animating(); }
+    QuibLift currentLift() const;
+
+    // Inserts or removes the content; a transition without its own timing (the
+    // reduced fade) uses `fallback`.
+    void setShown(bool shown, const QuibTransition& transition,
+                  const QuibTiming& fallback = QuibTiming::easeOut(0.2));
+    void setShownNow(bool shown);
+
+    // The appear effect: the first time the layer comes on screen, the content fades
+    // in (and, without reduced graphics, scales and sharpens).
+    void appearOnFirstShow();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void transitionFinished(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void takeSnapshot();
+    void onFrame();
+
+    QWidget* m_content;
+    QuibAnimatedValue m_progress{1.0};
+    QuibTransition m_transition = QuibTransition::fade();
+    bool m_shown = true;
+    bool m_appear = false;
+    QPixmap m_snapshot;
+    QPixmap m_blurred;
+};
+
+// quibAppear for widgets: wraps content in a layer that appears when first shown.
+QuibTransitionLayer* quibAppear(QWidget* content, QWidget* parent = nullptr);

@@ -1,0 +1,352 @@
+#include "homeview.h"
+
+#include "core/l10n.h"
+#include "design/backdrop/logo.h"
+#include "design/controls/glyphline.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassgroup.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/systemcolors.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibmotion.h"
+#include "design/motion/quibswap.h"
+#include "design/motion/quibtransition.h"
+#include "home/crashbanner.h"
+#include "home/gamemodechip.h"
+#include "home/noticesbell.h"
+#include "home/ownserverssection.h"
+#include "homeslot.h"
+#include "model/appmodel.h"
+#include "pingtop.h"
+#include "platform/haptics.h"
+#include "platform/preferences.h"
+#include "pqtriesview.h"
+#include "servercard.h"
+#include "specialmodecard.h"
+#include "speedbutton.h"
+#include "speedpanel.h"
+#include "statuspill.h"
+#include "switches/powercontrol.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+QuibTransition speedTransition(bool lite, double scale)
+{
+    if (lite)
+        return QuibTransition::fade();
+    QuibTransition t;
+    t.insertedFrom = QuibLift{scale, 0.0, 0.0, 0.0};
+    t.removedTo = t.insertedFrom;
+    return t;
+}
+} // namespace
+
+HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* parent)
+    : QWidget(parent), m_model(model), m_openServers(std::move(openServers)), m_lastPhase(int(model.phase()))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    buildToolbar(outer);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The screen's backdrop shows through: nothing in the scroll area fills a background.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, m_look.top, 0, m_look.bottom);
+    column->setSpacing(m_look.spacing);
+
+    // The control draws its glow and burst beyond its slot, so it lies over the column
+    // behind the other blocks instead of inside the layout.
+    m_powerSlot = new QWidget(m_content);
+    m_powerSlot->setFixedHeight(m_look.powerHeight);
+    // The slot only holds the place; clicks must fall through to the control below it.
+    m_powerSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_powerSlot->installEventFilter(this);
+    column->addWidget(m_powerSlot);
+    SwitchState state;
+    state.on = model.looksUp();
+    state.pending = pending();
+    state.accent = quibAccent(model.looksUp());
+    state.action = [this] { power(); };
+    m_power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state,
+                               m_content);
+    m_power->lower();
+
+    column->addWidget(buildStatusArea());
+    auto* chip = new GameModeChip(m_content);
+    column->addWidget(chip, 0, Qt::AlignHCenter);
+    column->addWidget(buildCards());
+    column->addStretch(1);
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+
+    const auto changed = [this] { refresh(); };
+    connect(&model, &AppModel::tunnelChanged, this, changed);
+    connect(&model, &AppModel::statusChanged, this, changed);
+    connect(&model, &AppModel::busyChanged, this, changed);
+    connect(&model, &AppModel::messageChanged, this, changed);
+    connect(&model, &AppModel::vpnChanged, this, changed);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &HomeView::refreshPower);
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (Prefs::switchStyle.is(key))
+            m_power->setStyle(SwitchStyles::resolve(Prefs::switchStyle.stored()));
+    });
+    refresh();
+}
+
+HomeView::~HomeView()
+{
+    if (isVisible())
+        AppModel::homeVisible = false;
+}
+
+void HomeView::buildToolbar(QLayout* into)
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(m_look.toolbarPad + 4, m_look.toolbarPad, m_look.toolbarPad + 4, m_look.toolbarPad);
+    row->setSpacing(m_look.toolbarSpacing);
+    row->addWidget(new Logo(m_look.logo, bar));
+    row->addWidget(new QuibTextLabel(QStringLiteral("QUIB"), QuibFont::rounded(20, QFont::Bold), [](const QuibPalette& p) { return p.text; }, bar));
+    row->addStretch(1);
+    m_bell = new NoticesBell(m_model, [this] { setShowNotices(true); }, bar);
+    row->addWidget(m_bell);
+    into->addWidget(bar);
+}
+
+QWidget* HomeView::buildStatusArea()
+{
+    auto* area = new QWidget(m_content);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_look.statusSpacing);
+
+    const double pixels = m_look.titlePixels;
+    m_title = new QuibSwap(
+        [pixels](const QVariant& value) -> QWidget* {
+            auto* label = new QuibTextLabel(value.toString(), QuibFont::rounded(pixels, QFont::Bold), [](const QuibPalette& p) { return p.text; });
+            label->setAlignment(Qt::AlignCenter);
+            return label;
+        },
+        titleText(), area);
+    column->addWidget(m_title);
+
+    m_pill = new StatusPill(m_model, area);
+    column->addWidget(m_pill, 0, Qt::AlignHCenter);
+
+    m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
+                                        QuibFont::caption(), [](const QuibPalette&) { return SystemColors::teal(); }),
+                          false, area);
+    auto* unavailable =
+        new GlyphLine(QString(), L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
+                      QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
+    unavailable->setSidePadding(m_look.sidePad);
+    m_pqOff = new HomeSlot(unavailable, false, area);
+    column->addWidget(m_pqOn);
+    column->addWidget(m_pqOff);
+
+    m_pq = new PQTriesView(m_model, area);
+    auto* pqBox = new QHBoxLayout;
+    pqBox->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
+    pqBox->addWidget(m_pq);
+    column->addLayout(pqBox);
+
+    m_messageLabel = new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
+    m_message = new HomeSlot(m_messageLabel, false, area);
+    column->addWidget(m_message);
+
+    m_findWorking = new QuibPlainButton(L(QStringLiteral("Найти рабочий сервер")));
+    m_findWorking->setSymbol(QStringLiteral("arrow.clockwise"));
+    m_findWorking->setFont(QuibFont::callout(QFont::DemiBold));
+    m_findWorking->setLabelColor(QuibTheme::shared().palette().brand);
+    connect(m_findWorking, &QAbstractButton::clicked, this, [this] {
+        AppModel::detach(m_model.findWorking());
+    });
+    m_findSlot = new HomeSlot(m_findWorking, false, area);
+    column->addWidget(m_findSlot, 0, Qt::AlignHCenter);
+    return area;
+}
+
+QWidget* HomeView::buildCards()
+{
+    auto* outer = new QWidget(m_content);
+    auto* pad = new QHBoxLayout(outer);
+    pad->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
+    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, m_look.cardSpacing, outer);
+    group->setMaximumWidth(m_look.maxWidth);
+    pad->addWidget(group);
+
+    m_crash = new HomeSlot(new CrashBanner, false, group);
+    group->addWidget(m_crash);
+    m_specialCard = new SpecialModeCard(std::nullopt);
+    m_special = new HomeSlot(m_specialCard, false, group);
+    group->addWidget(m_special);
+    m_speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
+    group->addWidget(m_speed);
+    group->addWidget(new OwnServersSection(group));
+
+    m_card = new ServerCard(m_model);
+    m_cardButton = new QuibPlainButton(QString(), group);
+    m_cardButton->setContent(m_card);
+    m_cardButton->setFocusRingEnabled(false);
+    connect(m_cardButton, &QAbstractButton::clicked, this, [this] {
+        if (m_openServers)
+            m_openServers();
+    });
+    group->addWidget(m_cardButton);
+
+    auto* test = new QWidget;
+    auto* testColumn = new QVBoxLayout(test);
+    testColumn->setContentsMargins(0, 0, 0, 0);
+    testColumn->setSpacing(m_look.cardSpacing);
+    auto* speedButton = new SpeedButton(m_model, test);
+    speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    testColumn->addWidget(speedButton);
+    testColumn->addWidget(new PingTop(m_model, test));
+    m_speedTest = new HomeSlot(test, !m_model.looksUp(), group);
+    group->addWidget(m_speedTest);
+    return outer;
+}
+
+void HomeView::setShowNotices(bool show)
+{
+    if (m_showNotices == show)
+        return;
+    m_showNotices = show;
+    Q_EMIT showNoticesChanged(show);
+}
+
+bool HomeView::pending() const
+{
+    const auto phase = m_model.phase();
+    return phase == AppModel::Phase::searching || phase == AppModel::Phase::connecting
+        || m_model.vpn() == VpnStatus::reasserting || m_model.vpn() == VpnStatus::disconnecting
+        || m_model.recovering();
+}
+
+QString HomeView::titleText() const
+{
+    const auto phase = m_model.phase();
+    if (phase == AppModel::Phase::searching || phase == AppModel::Phase::connecting)
+        return L(QStringLiteral("Подключаюсь…"));
+    return L(m_model.stateTitle());
+}
+
+void HomeView::refreshPower()
+{
+    SwitchState state;
+    state.on = m_model.looksUp();
+    state.pending = pending();
+    state.accent = quibAccent(m_model.looksUp());
+    state.action = [this] { power(); };
+    m_power->setState(state);
+    m_findWorking->setLabelColor(QuibTheme::shared().palette().brand);
+}
+
+void HomeView::refresh()
+{
+    const bool lite = LiteGraphics::shared().value();
+    const QuibTiming status = QuibTiming::spring(m_look.statusResponse, 1.0);
+    const QuibTiming cards = QuibTiming::spring(m_look.cardsResponse, 1.0);
+    const Status& s = m_model.status();
+
+    const int phase = int(m_model.phase());
+    if (phase != m_lastPhase && m_model.phase() == AppModel::Phase::on)
+        Haptics::shared().request(Haptics::Kind::success);
+    m_lastPhase = phase;
+    refreshPower();
+
+    m_title->setValue(titleText());
+    const bool connected = m_model.vpn() == VpnStatus::connected;
+    const bool pqOn = connected && s.postQuantum.value_or(false);
+    m_pqOn->setShown(pqOn, QuibTransition::fade(), QuibMotion::cardFade());
+    m_pqOff->setShown(connected && !pqOn && s.pqMode.value_or(false), QuibTransition::fade(), QuibMotion::cardFade());
+
+    const auto& message = m_model.message();
+    if (message)
+        m_messageLabel->setText(L(*message));
+    m_message->setShown(message.has_value(), QuibTransition::enterExit(lite, false), status);
+    m_findSlot->setShown(message.has_value() && m_model.canFindWorking(),
+                         QuibTransition::enterExit(lite, false), status);
+
+    m_crash->setShown(s.crashed.value_or(false), QuibTransition::enterExit(lite, true), cards);
+    const bool special = s.whitelist.value_or(false) && m_model.looksUp();
+    if (special)
+        m_specialCard->setQuota(s.special);
+    m_special->setShown(special, QuibTransition::enterExit(lite, true), cards);
+    m_speed->setShown(m_model.looksUp(), speedTransition(lite, m_look.speedScale), cards);
+    m_speedTest->setShown(!m_model.looksUp(), QuibTransition::fade(), cards);
+}
+
+void HomeView::power()
+{
+    // A tap while the model is busy with a user action is dropped.
+    if (m_model.busy())
+        return;
+    AppModel::detach(m_model.toggle());
+}
+
+bool HomeView::crashShown() const { return m_crash->isShown(); }
+bool HomeView::specialShown() const { return m_special->isShown(); }
+bool HomeView::speedPanelShown() const { return m_speed->isShown(); }
+bool HomeView::speedButtonShown() const { return m_speedTest->isShown(); }
+bool HomeView::messageShown() const { return m_message->isShown(); }
+bool HomeView::findWorkingShown() const { return m_findSlot->isShown(); }
+QString HomeView::messageText() const { return m_messageLabel->text(); }
+
+int HomeView::pqLine() const
+{
+    return m_pqOn->isShown() ? 1 : m_pqOff->isShown() ? 2 : 0;
+}
+
+void HomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    AppModel::homeVisible = true;
+    // The appearance task ends its pause when the screen goes away.
+    delete m_appearance;
+    m_appearance = new QObject(this);
+    AppModel::detach(m_model.askNotices(m_appearance));
+    placePower();
+}
+
+void HomeView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    AppModel::homeVisible = false;
+    delete m_appearance;
+}
+
+bool HomeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_powerSlot && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placePower();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeView::placePower()
+{
+    QRect r(QPoint(), m_power->sizeHint());
+    r.moveCenter(m_powerSlot->geometry().center());
+    m_power->setGeometry(r);
+    m_power->lower();
+}

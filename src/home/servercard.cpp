@@ -1,0 +1,147 @@
+#include "servercard.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/flagdot.h"
+#include "design/kit/pingbadge.h"
+#include "model/appmodel.h"
+#include "model/countries.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QuibTheme::follow(this);
+    const auto redraw = [this] { update(); };
+    connect(&model, &AppModel::tunnelChanged, this, redraw);
+    connect(&model, &AppModel::selectedChanged, this, redraw);
+    connect(&model, &AppModel::probeChanged, this, redraw);
+    connect(&model, &AppModel::probingChanged, this, redraw);
+    connect(&model, &AppModel::profilesChanged, this, redraw);
+    connect(&model, &AppModel::statusChanged, this, redraw);
+}
+
+std::optional<QString> ServerCard::shown() const
+{
+    if (m_model.phase() == AppModel::Phase::searching)
+        return m_model.selected();
+    if (auto profile = m_model.shownProfile())
+        return profile;
+    return m_model.selected();
+}
+
+QString ServerCard::title() const
+{
+    const auto s = shown();
+    if (!s)
+        return L(QStringLiteral("Автоматически"));
+    return plainTitle(*s);
+}
+
+QString ServerCard::subtitle() const
+{
+    const bool manual = m_model.selected().has_value();
+    switch (m_model.phase()) {
+    case AppModel::Phase::off:
+        return manual ? QStringLiteral("Выбран вручную") : QStringLiteral("Самый быстрый сервер");
+    case AppModel::Phase::searching:
+        return manual ? QStringLiteral("Подключаюсь…") : QStringLiteral("Ищу самый быстрый…");
+    case AppModel::Phase::connecting:
+        return QStringLiteral("Подключаюсь…");
+    case AppModel::Phase::on:
+        return m_model.improving() ? QStringLiteral("Связь нестабильна, подбираю сервер получше…")
+                                   : QStringLiteral("Сменить страну");
+    case AppModel::Phase::stopping:
+        break;
+    }
+    return QStringLiteral("Отключаюсь…");
+}
+
+QString ServerCard::flag() const
+{
+    const auto s = shown();
+    return s ? plainFlag(*s) : QString();
+}
+
+std::optional<std::pair<ProbeResult, bool>> ServerCard::badge() const
+{
+    const auto s = shown();
+    if (!s)
+        return std::nullopt;
+    const auto& ping = m_model.status().pingMs;
+    if (m_model.phase() == AppModel::Phase::on && ping && *ping > 0) {
+        ProbeResult live;
+        live.name = *s;
+        live.rtt = *ping;
+        return std::pair{live, true};
+    }
+    if (auto probe = m_model.probeFor(*s))
+        return std::pair{*probe, false};
+    return std::nullopt;
+}
+
+QSize ServerCard::sizeHint() const
+{
+    const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
+                       + QFontMetricsF(QuibFont::subheadline()).height();
+    return QSize(360, int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad)));
+}
+
+QSize ServerCard::minimumSizeHint() const
+{
+    return QSize(240, sizeHint().height());
+}
+
+void ServerCard::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect());
+    quibGlassEffect(p, this, quibRoundedRect(card, m_look.radius), QuibGlass{});
+    const QRectF inner = card.adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
+
+    const QRectF box(inner.left(), inner.center().y() - m_look.box / 2, m_look.box, m_look.box);
+    QColor ink = pal.ink;
+    ink.setAlphaF(float(ink.alphaF() * m_look.boxInkOpacity));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(box);
+    const QString f = flag();
+    if (f.isEmpty())
+        QuibGlyph(QStringLiteral("bolt.fill"), m_look.boltSize).paint(p, box, pal.brand);
+    else
+        FlagDot::paint(p, box, f, m_look.flagSize);
+
+    double right = inner.right();
+    const QRectF chevron(right - m_look.chevron, inner.center().y() - m_look.chevron / 2, m_look.chevron,
+                         m_look.chevron);
+    QuibGlyph(QStringLiteral("chevron.right"), m_look.chevron).paint(p, chevron, pal.hint);
+    right = chevron.left() - m_look.spacing;
+    if (const auto b = badge()) {
+        const QSizeF size = PingBadge::measure(b->first);
+        PingBadge::paint(p, this, QPointF(right - size.width(), inner.center().y() - size.height() / 2), b->first,
+                         b->second);
+        right -= size.width() + m_look.spacing;
+    }
+
+    const double left = box.right() + m_look.spacing;
+    const QFont head = QuibFont::headline();
+    const QFont sub = QuibFont::subheadline();
+    const double h1 = QFontMetricsF(head).height(), h2 = QFontMetricsF(sub).height();
+    const double top = inner.center().y() - (h1 + m_look.textSpacing + h2) / 2;
+    const double w = std::max(0.0, right - left);
+    p.setFont(head);
+    p.setPen(pal.text);
+    p.drawText(QRectF(left, top, w, h1), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(head).elidedText(title(), Qt::ElideRight, w));
+    p.setFont(sub);
+    p.setPen(pal.hint);
+    p.drawText(QRectF(left, top + h1 + m_look.textSpacing, w, h2), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(sub).elidedText(L(subtitle()), Qt::ElideRight, w));
+}

@@ -1,0 +1,152 @@
+#include "speedpanel.h"
+
+#include "bytes.h"
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/systemcolors.h"
+#include "model/appmodel.h"
+#include "platform/sharedhelpers.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <limits>
+
+SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QuibTheme::follow(this);
+    const auto redraw = [this] { update(); };
+    connect(&model, &AppModel::downRateChanged, this, redraw);
+    connect(&model, &AppModel::upRateChanged, this, redraw);
+    connect(&model, &AppModel::downHistoryChanged, this, redraw);
+    connect(&model, &AppModel::statusChanged, this, redraw);
+}
+
+QList<double> SpeedPanel::chartPoints(const QList<double>& history)
+{
+    const SpeedPanelLook look;
+    const qsizetype n = std::min<qsizetype>(look.points, history.size());
+    QList<double> points(look.points - n, 0.0);
+    points.append(history.mid(history.size() - n));
+    return points;
+}
+
+double SpeedPanel::chartTop(const QList<double>& points)
+{
+    const SpeedPanelLook look;
+    double top = 0;
+    for (double v : points)
+        top = std::max(top, v);
+    return std::max(look.minTop, look.headroom * top);
+}
+
+QString SpeedPanel::rateText(double bytesPerSecond, bool english)
+{
+    // Rates outside the 64-bit range read as zero; smoothing never makes them.
+    qint64 whole = 0;
+    if (std::isfinite(bytesPerSecond) && std::abs(bytesPerSecond) < 9.2e18)
+        whole = qint64(std::trunc(bytesPerSecond));
+    return bytes(whole, english) + (english ? QStringLiteral("/s") : QStringLiteral("/с"));
+}
+
+bool SpeedPanel::shieldShown() const
+{
+    return m_model.status().killSwitch;
+}
+
+QSize SpeedPanel::sizeHint() const
+{
+    const double rate = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                      + QFontMetricsF(QuibFont::title3()).height();
+    return QSize(360, int(std::ceil(2 * m_look.pad + rate + m_look.spacing + m_look.chartHeight)));
+}
+
+QSize SpeedPanel::minimumSizeHint() const
+{
+    return QSize(240, sizeHint().height());
+}
+
+void SpeedPanel::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(rect());
+    quibGlassEffect(p, this, quibRoundedRect(card, m_look.radius), QuibGlass{});
+    const QRectF inner = card.adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
+    const bool english = isEnglishUI();
+
+    const QFontMetricsF valueMetrics(QuibFont::title3());
+    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
+    paintRate(p, inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"), m_model.downRate(), pal.brand);
+    paintRate(p, inner.topLeft() + QPointF(downWidth + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
+              QStringLiteral("arrow.up"), m_model.upRate(), SystemColors::cyan());
+    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                           + valueMetrics.height();
+    if (shieldShown()) {
+        const QRectF r(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2, m_look.shield,
+                       m_look.shield);
+        QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, r, pal.brand);
+    }
+    paintChart(p, QRectF(inner.left(), inner.top() + rowHeight + m_look.spacing, inner.width(), m_look.chartHeight));
+}
+
+void SpeedPanel::paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
+                           const QColor& color) const
+{
+    const QFont caption = QuibFont::caption(QFont::Medium);
+    const double h = QFontMetricsF(caption).height();
+    QuibGlyph(symbol, m_look.symbol).paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
+    p.setFont(caption);
+    p.setPen(color);
+    p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
+    const QFont value = QuibFont::title3();
+    p.setFont(value);
+    p.setPen(QuibTheme::shared().palette().text);
+    p.drawText(QRectF(at.x(), at.y() + h + m_look.rateSpacing, 240, QFontMetricsF(value).height()),
+               Qt::AlignLeft | Qt::AlignVCenter, rateText(rate, isEnglishUI()));
+}
+
+void SpeedPanel::paintChart(QPainter& p, const QRectF& area) const
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    const QList<double> points = chartPoints(m_model.downHistory());
+    const double top = chartTop(points);
+    const double inset = m_look.lineWidth / 2;
+    const QRectF plot = area.adjusted(inset, inset, -inset, -inset);
+    QList<QPointF> at;
+    for (qsizetype i = 0; i < points.size(); ++i)
+        at.append({plot.left() + plot.width() * double(i) / double(points.size() - 1),
+                   plot.bottom() - plot.height() * std::clamp(points[i] / top, 0.0, 1.0)});
+    // One smooth curve through the points (Catmull-Rom as cubic segments), shared by area and line.
+    QPainterPath line(at.first());
+    for (qsizetype i = 0; i + 1 < at.size(); ++i) {
+        const QPointF p0 = at[std::max<qsizetype>(0, i - 1)], p1 = at[i], p2 = at[i + 1];
+        const QPointF p3 = at[std::min<qsizetype>(at.size() - 1, i + 2)];
+        QPointF c1 = p1 + (p2 - p0) / 6.0, c2 = p2 - (p3 - p1) / 6.0;
+        // Keep the curve inside the plot so it never dips below zero.
+        c1.setY(std::min(c1.y(), plot.bottom()));
+        c2.setY(std::min(c2.y(), plot.bottom()));
+        line.cubicTo(c1, c2, p2);
+    }
+    QPainterPath fill = line;
+    fill.lineTo(at.last().x(), plot.bottom());
+    fill.lineTo(at.first().x(), plot.bottom());
+    fill.closeSubpath();
+    QLinearGradient g(plot.topLeft(), plot.bottomLeft());
+    QColor c = pal.brand;
+    c.setAlphaF(float(m_look.fillTop));
+    g.setColorAt(0, c);
+    c.setAlphaF(float(m_look.fillBottom));
+    g.setColorAt(1, c);
+    p.fillPath(fill, g);
+    p.setPen(QPen(pal.brand, m_look.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+}

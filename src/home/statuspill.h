@@ -1,0 +1,83 @@
+#pragma once
+// The glass capsule under the home title: one short line of what the connection does
+// now. A long search changes its text after 8 and 18 seconds; once connected it shows
+// the server and a running clock. It sends nothing and has no action.
+#include "design/controls/minispinner.h"
+#include "design/motion/quibanimatedvalue.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppModel;
+
+struct StatusPillLook
+{
+    double padX = 16, padY = 9, spacing = 8;
+    double flagSize = 20, dot = 5, trailingMinWidth = 40, spinner = 12, symbol = 15;
+    double tintOpacity = 0.12;
+    double fadeSeconds = 0.2;
+    double slowSearch = 8, otherWay = 18; // seconds
+};
+
+// What the pill shows; equal contents draw the same.
+struct PillContent
+{
+    QString symbol;
+    bool spinner = false;
+    std::optional<QString> server; // a selection value or profile name: flag and title
+    QString text;                  // a display key
+    bool trailing = false;         // the brand dot and what follows it
+    bool trailingSpinner = false;
+    std::optional<QDateTime> timerFrom;
+    bool operator==(const PillContent&) const = default;
+};
+
+class StatusPill : public QWidget
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    explicit StatusPill(AppModel& model, QWidget* parent = nullptr);
+
+    // Tests move time by hand; refresh() then redraws as the once-a-second tick would.
+    void setClock(Clock clock);
+    void refresh();
+
+    PillContent content() const;
+    // The line as read: title and texts (looked up), the running clock included.
+    QString shownText() const;
+    double shownOpacity() const;
+    const std::optional<QDateTime>& searchingSince() const { return m_searchingSince; }
+    // Running while a clock is on screen (search steps or connection time).
+    bool ticking() const { return m_tick.isActive(); }
+
+    static QString elapsedText(qint64 seconds);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void onModel();
+    void apply();
+    QSizeF measure(const PillContent& c) const;
+    void paintContent(QPainter& p, const PillContent& c, const QRectF& area) const;
+
+    AppModel& m_model;
+    StatusPillLook m_look;
+    Clock m_clock;
+    std::optional<QDateTime> m_searchingSince;
+    bool m_wasSearching = false;
+    PillContent m_shown;
+    PillContent m_previous;
+    QString m_shownTimer;
+    QuibAnimatedValue m_fade{1.0};
+    MiniSpinner m_spinner;
+    QTimer m_tick;
+};

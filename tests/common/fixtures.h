@@ -1,0 +1,58 @@
+#pragma once
+// Small helpers shared by the widget and model tests.
+
+#include "design/controls/quibpalette.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibframeclock.h"
+
+#include <QEvent>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+// Lets queued resumptions and quick replies of the fake service run.
+inline void settle()
+{
+    QTest::qWait(50);
+}
+
+// Counts paint events of the widgets it watches: a root and all its children, or
+// whatever it is installed on as an event filter.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() = default;
+    explicit PaintCounter(QWidget* root)
+    {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int count = 0;
+    // Class names of the widgets that painted, in order.
+    QStringList who;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++count;
+            who << QString::fromUtf8(o->metaObject()->className());
+        }
+        return false;
+    }
+};
+
+// The shared singletons in a known state for screen tests: animations jump to their end
+// and the night palette is on; animations run again afterwards.
+struct QuietLooks
+{
+    QuietLooks()
+    {
+        QuibFrameClock::shared().setInstant(true);
+        QuibTheme::shared().setPalette(QuibPalette::night());
+    }
+    ~QuietLooks() { QuibFrameClock::shared().setInstant(false); }
+    QuietLooks(const QuietLooks&) = delete;
+    QuietLooks& operator=(const QuietLooks&) = delete;
+};
