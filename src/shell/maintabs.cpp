@@ -8,7 +8,7 @@
 #include "shell/homeview.h"
 #include "shell/maintabbar.h"
 #include "shell/navstack.h"
-#include "shell/serversview.h"
+#include "servers/serversview.h"
 
 QString MainTabs::title(Item item)
 {
