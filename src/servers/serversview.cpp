@@ -12,6 +12,7 @@
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
 #include "servers/announcer.h"
+#include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
 #include "servers/servercounts.h"
@@ -86,10 +87,9 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_autoNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
     m_column->addWidget(m_autoNote);
 
-    m_aiNote = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole);
+    m_aiNote = new ElidedNote(QuibFont::footnote(), QuibTextLabel::hintRole);
     m_aiNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_aiNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
-    m_aiNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_column->addWidget(m_aiNote);
 
     ServerRowData automatic;
@@ -185,12 +185,8 @@ void ServersView::refreshBlocks()
     m_autoNote->setVisible(autoNote);
 
     const bool aiNote = connected && nonEmpty(s.aiExit);
-    if (aiNote) {
-        const QString text = L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit);
-        m_aiNote->setToolTip(text);
-        const int width = std::max(0, m_scroll->viewport()->width() - 2 * m_look.sidePad);
-        m_aiNote->setText(width > 0 ? m_aiNote->fontMetrics().elidedText(text, Qt::ElideRight, width) : text);
-    }
+    if (aiNote)
+        m_aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit));
     m_aiNote->setVisible(aiNote);
 }
 
@@ -330,7 +326,6 @@ void ServersView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeToast();
-    refreshBlocks();
 }
 
 void ServersView::showEvent(QShowEvent* event)
@@ -432,5 +427,10 @@ bool ServersView::aiNoteShown() const
 
 QString ServersView::aiNoteText() const
 {
-    return m_aiNote->toolTip();
+    return m_aiNote->fullText();
+}
+
+QString ServersView::aiNoteShownText() const
+{
+    return m_aiNote->text();
 }

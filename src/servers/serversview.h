@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppModel;
+class ElidedNote;
 class GlyphLine;
 class QLabel;
 class QScrollArea;
@@ -75,6 +76,8 @@ public:
     QString autoNoteText() const;
     bool aiNoteShown() const;
     QString aiNoteText() const;
+    // The note as drawn, cut to the width it has.
+    QString aiNoteShownText() const;
 
 Q_SIGNALS:
     void shownChanged(bool shown);
@@ -116,7 +119,7 @@ private:
     QWidget* m_speedSlot = nullptr;
     QWidget* m_infoSlot = nullptr;
     QuibTextLabel* m_autoNote = nullptr;
-    QuibTextLabel* m_aiNote = nullptr;
+    ElidedNote* m_aiNote = nullptr;
     ServerRow* m_automatic = nullptr;
     QHash<QString, ServerRow*> m_rows;
     QStringList m_order;

@@ -331,6 +331,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("block %1 overlaps the one above").arg(i)));
             QVERIFY(blocks[i]->height() >= blocks[i]->minimumSizeHint().height());
         }
+        QCOMPARE(view->aiNoteShownText(), QStringLiteral("Нейросети · Финляндия")); // room enough: not cut
         saveScreenPng(*screen, QStringLiteral("servers-live-notes"));
     }
 
