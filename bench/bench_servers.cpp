@@ -57,12 +57,20 @@ QByteArray listJson(int offset)
 struct Figures
 {
     QList<double> ms;
-    void add(double v) { ms.append(v); }
+    double first = -1;
+    void add(double v)
+    {
+        // The first run also loads fonts and fills caches; it is reported on its own.
+        if (first < 0)
+            first = v;
+        else
+            ms.append(v);
+    }
     void print(const char* what)
     {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-46s median %7.2f ms   max %7.2f ms   (%lld runs)\n", what, ms[ms.size() / 2], ms.last(),
-                    qlonglong(ms.size()));
+        std::printf("%-46s first %7.2f ms   then median %7.2f ms, max %7.2f ms (%lld runs)\n", what, first,
+                    ms[ms.size() / 2], ms.last(), qlonglong(ms.size()));
     }
 };
 
@@ -112,7 +120,7 @@ int main(int argc, char** argv)
         t.restart();
         for (int step = 1; step <= 20; ++step) {
             bar->setValue(bar->maximum() * step / 20);
-            view.scrollArea()->viewport()->repaint();
+            view.scrollArea()->viewport()->grab();
         }
         scroll.add(since(t) / 20);
         if (view.findChildren<QWidget*>().size() != widgets)
@@ -121,6 +129,6 @@ int main(int argc, char** argv)
     build.print("build the screen (construct, lay out, paint)");
     decode.print("  of a refresh: decode the list");
     refresh.print("refresh (decode, rows, lay out, paint)");
-    scroll.print("one scroll step (repaint of the viewport)");
+    scroll.print("one scroll step (paint of the viewport)");
     return 0;
 }
