@@ -332,12 +332,16 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent) : QWidget(parent), m_
                           QStringLiteral("calendar"), Qt::ElideRight, 1);
     m_traffic = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideRight, 1);
     m_login = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideMiddle, 1);
+    // Centred beside the avatar when the lines are fewer than it is tall.
+    texts->addStretch(1);
     for (QWidget* w : {m_title, m_date, m_traffic, m_login})
         texts->addWidget(w);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     m_chip = new IdChip(m_look);
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
     column->addWidget(card);
+    m_card = card;
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.spacing);
@@ -382,6 +386,9 @@ void AccountCard::refresh()
 
     static_cast<IdChip*>(m_chip)->setText(sub.id.value_or(QString()));
     m_chip->setVisible(sub.id.has_value());
+    // Lines came or went: the card and its owner's layout take the new height.
+    m_card->updateGeometry();
+    updateGeometry();
 }
 
 void AccountCard::setOpening(bool opening)

@@ -64,6 +64,7 @@ private:
     AccountCardLook m_look;
     bool m_opening = false;
 
+    QWidget* m_card = nullptr;
     QWidget* m_avatar = nullptr;
     QWidget* m_title = nullptr;
     QWidget* m_date = nullptr;

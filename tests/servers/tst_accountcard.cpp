@@ -276,7 +276,7 @@ private Q_SLOTS:
             screen->resize(440, 560);
             screen->show();
             QApplication::processEvents();
-            QVERIFY(card->height() >= card->minimumSizeHint().height());
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
             saveScreenPng(*screen, QStringLiteral("account-%1").arg(pal->id));
 
             // A shorter status on the live card: no date, traffic or login line.
@@ -284,7 +284,8 @@ private Q_SLOTS:
             QApplication::processEvents();
             QCOMPARE(card->titleText(), QStringLiteral("QB-7"));
             QVERIFY(!card->endDateText() && !card->trafficText() && !card->loginText());
-            QVERIFY(card->height() >= card->minimumSizeHint().height());
+            // The live card shrinks to its new content.
+            QTRY_COMPARE(card->height(), card->heightForWidth(card->width()));
             saveScreenPng(*screen, QStringLiteral("account-%1-short").arg(pal->id));
 
             model->feed(QJsonObject{{"email", "a@b.org"},
