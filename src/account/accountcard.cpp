@@ -1,8 +1,441 @@
 #include "accountcard.h"
 
-#include "design/kit/standin.h"
+#include "account/cabinetlink.h"
+#include "account/capsulebutton.h"
+#include "account/linkdeviceview.h"
+#include "core/core.h"
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/settingsrows.h"
+#include "platform/sharedhelpers.h"
+#include "model/appmodel.h"
+#include "model/internetdate.h"
+#include "platform/bytes.h"
+#include "design/kit/flagdot.h"
 
-AccountCard::AccountCard(AppModel&, QWidget* parent) : QWidget(parent)
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+using Role = QuibTextLabel::Role;
+
+// The card itself: glass in a rounded rectangle, faintly tinted with the brand colour.
+class CardSurface : public QWidget
 {
-    standInTitle(this, QStringLiteral("Подписка"));
+public:
+    CardSurface(double radius, double tint) : m_radius(radius), m_tint(tint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        QuibTheme::follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = QuibTheme::shared().palette().brand;
+        tint.setAlphaF(float(m_tint));
+        quibGlassEffect(p, this, quibRoundedRect(QRectF(rect()), m_radius), QuibGlass{tint, false});
+    }
+
+private:
+    double m_radius, m_tint;
+};
+
+// The avatar emoji on a glass circle tinted with the brand colour.
+class Avatar : public QWidget
+{
+public:
+    explicit Avatar(const AccountCardLook& look) : m_look(look)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(int(look.avatar), int(look.avatar));
+        QuibTheme::follow(this);
+    }
+    void setEmoji(const QString& emoji)
+    {
+        m_emoji = emoji;
+        update();
+    }
+    const QString& emoji() const { return m_emoji; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = QuibTheme::shared().palette().brand;
+        tint.setAlphaF(float(m_look.avatarTint));
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        quibGlassEffect(p, this, circle, QuibGlass{tint, false});
+        FlagDot::paint(p, QRectF(rect()), m_emoji, m_look.avatarEmoji);
+    }
+
+private:
+    AccountCardLook m_look;
+    QString m_emoji;
+};
+
+// A text in a palette colour with an optional glyph before it, on at most maxLines
+// lines; what does not fit is cut with an ellipsis where `elide` says.
+class TextLine : public QWidget
+{
+public:
+    TextLine(QFont font, Role role, QString symbol, Qt::TextElideMode elide, int maxLines)
+        : m_font(std::move(font)), m_role(std::move(role)), m_symbol(std::move(symbol)), m_elide(elide),
+          m_maxLines(maxLines)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(maxLines > 1);
+        setSizePolicy(policy);
+        QuibTheme::follow(this);
+    }
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    const QString& text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(glyphWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text))) + 1,
+                     int(std::ceil(QFontMetricsF(m_font).height())));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(lines(width - glyphWidth()).size() * QFontMetricsF(m_font).height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QuibPalette& pal = QuibTheme::shared().palette();
+        const QColor ink = m_role(pal);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double lineHeight = QFontMetricsF(m_font).height();
+        const double offset = glyphWidth();
+        if (!m_symbol.isEmpty()) {
+            const double size = glyphSide();
+            QuibGlyph(m_symbol, size).paint(p, QRectF(0, (lineHeight - size) / 2, size, size), ink);
+        }
+        p.setFont(m_font);
+        p.setPen(ink);
+        double y = 0;
+        for (const QString& line : lines(width() - offset)) {
+            p.drawText(QRectF(offset, y, width() - offset, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
+    }
+
+private:
+    // The text styles are set in points at 0.75 pt to the pixel.
+    double glyphSide() const { return m_font.pointSizeF() / 0.75; }
+    double glyphWidth() const { return m_symbol.isEmpty() ? 0.0 : glyphSide() + QuibButtonGap; }
+
+    QStringList lines(double width) const
+    {
+        const QFontMetricsF fm(m_font);
+        if (m_maxLines <= 1 || width <= 0)
+            return {fm.elidedText(m_text, m_elide, std::max(0.0, width))};
+        QStringList out;
+        QTextLayout layout(m_text, m_font);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (out.size() + 1 == m_maxLines) {
+                // The last allowed line takes the rest of the text, cut to fit.
+                out.append(fm.elidedText(m_text.mid(line.textStart()).simplified(), m_elide, width));
+                break;
+            }
+            out.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        if (out.isEmpty())
+            out.append(QString());
+        return out;
+    }
+
+    static constexpr double QuibButtonGap = 6;
+    QFont m_font;
+    Role m_role;
+    QString m_symbol;
+    Qt::TextElideMode m_elide;
+    int m_maxLines;
+    QString m_text;
+};
+
+// The account id on a plain glass capsule.
+class IdChip : public QWidget
+{
+public:
+    explicit IdChip(const AccountCardLook& look) : m_look(look)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QuibTheme::follow(this);
+    }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    const QString& text() const { return m_text; }
+    static QFont font()
+    {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setPointSizeF(QuibFont::caption().pointSizeF());
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(font());
+        return QSize(int(std::ceil(fm.horizontalAdvance(m_text) + 2 * m_look.chipPadX)),
+                     int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{});
+        p.setFont(font());
+        p.setPen(QuibTheme::shared().palette().text);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+    }
+
+private:
+    AccountCardLook m_look;
+    QString m_text;
+};
+
+TextLine* line(QWidget* w)
+{
+    return static_cast<TextLine*>(w);
+}
+
+std::optional<QString> shownText(QWidget* w)
+{
+    if (w->isHidden())
+        return std::nullopt;
+    return line(w)->text();
+}
+} // namespace
+
+QString AccountCard::title(const Subscription& sub)
+{
+    if (sub.name)
+        return *sub.name;
+    if (sub.id)
+        return *sub.id;
+    return L(QStringLiteral("Аккаунт"));
+}
+
+QString AccountCard::longDate(const QDateTime& at, bool english)
+{
+    const char* locale = english ? "en_US" : "ru_RU";
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(udatpg_open(locale, &status),
+                                                                                       udatpg_close);
+    if (U_FAILURE(status))
+        return at.date().toString(Qt::ISODate);
+    // Day, full month name and year, in the locale's own order.
+    const char16_t skeleton[] = u"yMMMMd";
+    UChar pattern[64];
+    const int32_t patternLength = udatpg_getBestPattern(generator.get(), reinterpret_cast<const UChar*>(skeleton), -1,
+                                                        pattern, 64, &status);
+    if (U_FAILURE(status))
+        return at.date().toString(Qt::ISODate);
+    const std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, pattern, patternLength, &status), udat_close);
+    if (U_FAILURE(status))
+        return at.date().toString(Qt::ISODate);
+    UChar out[128];
+    const int32_t length = udat_format(format.get(), UDate(at.toMSecsSinceEpoch()), out, 128, nullptr, &status);
+    if (U_FAILURE(status))
+        return at.date().toString(Qt::ISODate);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(out), length);
+}
+
+std::optional<QString> AccountCard::endDate(const Subscription& sub, bool english)
+{
+    if (!sub.expire)
+        return std::nullopt;
+    const std::optional<QDateTime> at = parseInternetDateTime(*sub.expire);
+    if (!at)
+        return std::nullopt;
+    return L(QStringLiteral("до")) + QLatin1Char(' ') + longDate(*at, english);
+}
+
+std::optional<QString> AccountCard::loginLine(const Status& status)
+{
+    if (status.email && !status.email->isEmpty())
+        return L(QStringLiteral("Почта:")) + QLatin1Char(' ') + *status.email;
+    if (status.emailKnown.value_or(false))
+        return L(QStringLiteral("Вход: анонимный ключ"));
+    return std::nullopt;
+}
+
+std::optional<QString> AccountCard::loginLine() const
+{
+    return loginLine(m_model.status());
+}
+
+AccountCard::AccountCard(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_core(&Core::shared())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_look.spacing);
+
+    auto* card = new CardSurface(m_look.radius, m_look.cardTint);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad);
+    row->setSpacing(m_look.cardSpacing);
+    m_avatar = new Avatar(m_look);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(m_look.textSpacing);
+    m_title = new TextLine(QuibFont::headline(), QuibTextLabel::textRole, QString(), Qt::ElideRight, 2);
+    m_date = new TextLine(QuibFont::subheadline(), [](const QuibPalette& p) { return p.brand; },
+                          QStringLiteral("calendar"), Qt::ElideRight, 1);
+    m_traffic = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideRight, 1);
+    m_login = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideMiddle, 1);
+    // Centred beside the avatar when the lines are fewer than it is tall.
+    texts->addStretch(1);
+    for (QWidget* w : {m_title, m_date, m_traffic, m_login})
+        texts->addWidget(w);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    m_chip = new IdChip(m_look);
+    row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    column->addWidget(card);
+    m_card = card;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(m_look.spacing);
+    m_qr = new CapsuleButton({QuibButtonLabel{L(QStringLiteral("Вход по QR")), QStringLiteral("qrcode.viewfinder")}},
+                             QuibFont::subheadline(QFont::Medium), m_look.qrPadX);
+    const QString renew = L(QStringLiteral("Продлить подписку"));
+    const QString shortRenew = L(QStringLiteral("Продлить"));
+    const QString card_ = QStringLiteral("creditcard.fill");
+    m_renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
+                                 QuibButtonLabel{shortRenew, QString()}},
+                                QuibFont::subheadline(QFont::DemiBold), m_look.renewPadX);
+    m_renew->setTint([](const QuibPalette& p) { return p.brand; });
+    m_renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
+    buttons->addWidget(m_qr, 1);
+    buttons->addWidget(m_renew, 1);
+    column->addLayout(buttons);
+
+    connect(m_qr, &QAbstractButton::clicked, this, [this] { SettingsRows::push(this, linkDeviceScreen); });
+    connect(m_renew, &QAbstractButton::clicked, this, &AccountCard::startRenew);
+    connect(&model, &AppModel::statusChanged, this, &AccountCard::refresh);
+    refresh();
+}
+
+void AccountCard::refresh()
+{
+    const Status& status = m_model.status();
+    const Subscription sub = status.subscription.value_or(Subscription{});
+    static_cast<Avatar*>(m_avatar)->setEmoji(sub.avatarEmoji.value_or(QStringLiteral("🛡️")));
+    line(m_title)->setText(title(sub));
+
+    const std::optional<QString> date = endDate(sub, isEnglishUI());
+    line(m_date)->setText(date.value_or(QString()));
+    m_date->setVisible(date.has_value());
+
+    if (sub.used)
+        line(m_traffic)->setText(L(QStringLiteral("Израсходовано")) + QLatin1Char(' ') + bytes(*sub.used));
+    m_traffic->setVisible(sub.used.has_value());
+
+    const std::optional<QString> login = loginLine(status);
+    line(m_login)->setText(login.value_or(QString()));
+    m_login->setVisible(login.has_value());
+
+    static_cast<IdChip*>(m_chip)->setText(sub.id.value_or(QString()));
+    m_chip->setVisible(sub.id.has_value());
+    // Lines came or went: the card and its owner's layout take the new height.
+    m_card->updateGeometry();
+    updateGeometry();
+}
+
+void AccountCard::setOpening(bool opening)
+{
+    m_opening = opening;
+    m_renew->setBusy(opening);
+    m_renew->setEnabled(!opening);
+}
+
+void AccountCard::startRenew()
+{
+    auto task = renew();
+    Q_UNUSED(task);
+}
+
+QCoro::Task<> AccountCard::renew()
+{
+    const QPointer<AccountCard> self(this);
+    setOpening(true);
+    co_await openCabinetLink(*m_core, QStringLiteral("tariffs"), pricingPage());
+    if (self)
+        self->setOpening(false);
+}
+
+QString AccountCard::titleText() const
+{
+    return line(m_title)->text();
+}
+
+std::optional<QString> AccountCard::endDateText() const
+{
+    return shownText(m_date);
+}
+
+std::optional<QString> AccountCard::trafficText() const
+{
+    return shownText(m_traffic);
+}
+
+std::optional<QString> AccountCard::loginText() const
+{
+    return shownText(m_login);
+}
+
+std::optional<QString> AccountCard::idText() const
+{
+    if (m_chip->isHidden())
+        return std::nullopt;
+    return static_cast<IdChip*>(m_chip)->text();
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Approving another device's login by its code or QR image. Until it is built it shows its title.
+// The screen on which this computer lets another device into the account by that
+// device's login code or QR code.
 
 #include <QWidget>
-
-class AppModel;
 
 class LinkDeviceView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LinkDeviceView(AppModel& model, QWidget* parent = nullptr);
+    explicit LinkDeviceView(QWidget* parent = nullptr);
 };
+
+// The screen as the account card pushes it: with the back bar, which (like Escape)
+// returns to the screen below.
+QWidget* linkDeviceScreen();

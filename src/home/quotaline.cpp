@@ -1,6 +1,6 @@
 #include "quotaline.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"

@@ -1,6 +1,6 @@
 #include "speedpanel.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"

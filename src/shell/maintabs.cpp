@@ -9,7 +9,7 @@
 #include "shell/maintabbar.h"
 #include "design/kit/navstack.h"
 #include "shell/settingsstandins.h"
-#include "shell/serversview.h"
+#include "servers/serversview.h"
 
 QString MainTabs::title(Item item)
 {

@@ -67,7 +67,7 @@ SettingsScreens settingsScreens(AppModel& model)
 {
     AppModel* m = &model;
     SettingsScreens s;
-    s.linkDevice = [m] { return new LinkDeviceView(*m); };
+    s.linkDevice = [] { return linkDeviceScreen(); };
     s.invite = [m] { return new InviteView(*m); };
     s.apps = [m] { return new AppsView(*m); };
     s.split = [m] { return new SplitView(*m); };

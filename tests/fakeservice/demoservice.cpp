@@ -1,5 +1,7 @@
 #include "demoservice.h"
 
+#include "model/countries.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +81,11 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         connectTo(nameOf(r.body));
         return Reply::json(R"({"ok":true})");
     });
+    // The account's web cabinet: the page the client asked for.
+    m_service.on("GET", QStringLiteral("/api/cabinet-link"), [](const Request& r) {
+        const QString to = r.path.section(u'=', 1);
+        return Reply::json(toJson(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://quib.example/cabinet/") + to}}));
+    });
     m_service.on("POST", QStringLiteral("/api/disconnect"), [this](const Request&) {
         disconnectNow();
         return Reply::json(R"({"ok":true})");
@@ -110,6 +117,8 @@ QByteArray DemoService::status() const
     o[QStringLiteral("state")] = m_state;
     if (!m_profile.isEmpty() && m_state != u"offline")
         o[QStringLiteral("profile")] = m_profile;
+    if (!m_pick.isEmpty() && m_state != u"offline")
+        o[QStringLiteral("pick")] = m_pick;
     if (up) {
         o[QStringLiteral("up")] = qint64(m_up);
         o[QStringLiteral("down")] = qint64(m_down);
@@ -170,7 +179,19 @@ QByteArray DemoService::probe() const
 
 void DemoService::connectTo(const QString& name)
 {
+    m_pick = name;
     m_profile = name.isEmpty() ? QString::fromUtf8(servers[0].name) : name;
+    // A country runs on its first server; the flag in the name tells the country.
+    if (name.startsWith(QLatin1String("country:"))) {
+        const QString code = name.mid(8).toUpper();
+        for (const DemoServer& s : servers) {
+            const QString server = QString::fromUtf8(s.name);
+            if (countryCode(server).value_or(QString()).toUpper() == code) {
+                m_profile = server;
+                break;
+            }
+        }
+    }
     m_state = QStringLiteral("preparing");
     m_steps.start(m_stepMs);
 }

@@ -29,6 +29,7 @@ private:
     QJsonObject m_settings;
     QString m_state = QStringLiteral("offline");
     QString m_profile;
+    QString m_pick; // what the client asked for: a server, "country:XX", or empty for automatic
     bool m_loggedIn = true;
     quint64 m_up = 0;
     quint64 m_down = 0;

@@ -7,7 +7,7 @@
 #include "design/controls/systemcolors.h"
 #include "design/kit/pingbadge.h"
 #include "design/motion/quibframeclock.h"
-#include "home/bytes.h"
+#include "platform/bytes.h"
 #include "home/pingtop.h"
 #include "home/pqtriesview.h"
 #include "home/quotaline.h"

@@ -1,4 +1,4 @@
-#include "home/bytes.h"
+#include "platform/bytes.h"
 
 #include <QTest>
 

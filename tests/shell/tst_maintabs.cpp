@@ -10,7 +10,7 @@
 #include "settings/settingsview.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
-#include "shell/serversview.h"
+#include "servers/serversview.h"
 
 #include <QLabel>
 #include <QSignalSpy>

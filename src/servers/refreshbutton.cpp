@@ -1,0 +1,39 @@
+#include "refreshbutton.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibtheme.h"
+
+#include <QPainter>
+
+namespace {
+const QString arrow = QStringLiteral("arrow.clockwise");
+constexpr double spinnerSide = 16;
+} // namespace
+
+RefreshButton::RefreshButton(QWidget* parent) : QuibBarButton(QString(), parent), m_spinner([this] { update(); })
+{
+    setSymbol(arrow);
+    setAccessibleName(L(QStringLiteral("Обновить список серверов")));
+}
+
+void RefreshButton::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_refreshing)
+        return;
+    m_refreshing = refreshing;
+    setSymbol(refreshing ? QString() : arrow);
+    setEnabled(!refreshing);
+    m_spinner.setRunning(refreshing);
+    update();
+}
+
+void RefreshButton::paintEvent(QPaintEvent* event)
+{
+    QuibBarButton::paintEvent(event);
+    if (!m_refreshing)
+        return;
+    QPainter p(this);
+    QRectF box(0, 0, spinnerSide, spinnerSide);
+    box.moveCenter(QRectF(rect()).center());
+    m_spinner.paint(p, box, QuibTheme::shared().palette().text);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One row of the server list: the flag mark, the title with its subtitle, the ping
+// badge and, when selected, a check mark, on a glass card. It is painted in one piece,
+// so a long list scrolls by repainting rows, never by rebuilding them.
+
+#include "core/profiles.h"
+#include "design/motion/quibanimatedvalue.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+struct ServerRowLook
+{
+    double pad = 14, spacing = 14, textSpacing = 2;
+    double mark = 40, markInk = 0.08, bolt = 18;
+    double check = 22, checkFrom = 0.01;
+    double radius = 22, selectedTint = 0.16;
+    double pressedOpacity = 0.7;
+    // The entrance: from 97 % and transparent, ease-out, each row a little after the one above.
+    double entranceScale = 0.97, entranceSeconds = 0.28, entranceStep = 0.03;
+    int entranceMaxIndex = 8;
+    double checkResponse = 0.35, checkDamping = 0.8;
+};
+
+struct ServerRowData
+{
+    std::optional<QString> flag; // none: the bolt of the automatic choice
+    QString title;               // display key
+    QString subtitle;            // display key; empty: none
+    bool selected = false;
+    std::optional<ProbeResult> probe;
+    bool operator==(const ServerRowData&) const = default;
+};
+
+class ServerRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit ServerRow(ServerRowData data, QWidget* parent = nullptr);
+
+    const ServerRowData& data() const { return m_data; }
+    // Repaints only when something changed; a change of the selected state plays the
+    // selection haptic and moves the check mark in or out.
+    void setData(ServerRowData data);
+
+    // The entrance: shown rows are opaque at full size. With `animated`, the row moves
+    // there after a delay that grows with its index.
+    void setEntered(bool entered, int index, bool animated, bool reduceMotion);
+    double entrance() const { return m_entrance.value(); }
+    double entranceTarget() const { return m_entrance.target(); }
+    double checkShown() const { return m_check.value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The row reports its selected state as checked but never toggles it itself.
+    void nextCheckState() override {}
+
+private:
+    void updateAccessible();
+
+    ServerRowLook m_look;
+    ServerRowData m_data;
+    QuibAnimatedValue m_entrance{1.0};
+    QuibAnimatedValue m_check{0.0};
+    bool m_reduceMotion = false;
+};

@@ -1,0 +1,436 @@
+#include "serversview.h"
+
+#include "core/l10n.h"
+#include "design/motion/litegraphics.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "platform/sharedhelpers.h"
+#include "model/appmodel.h"
+#include "model/countries.h"
+#include "model/regionnames.h"
+#include "platform/desktopprobes.h"
+#include "platform/haptics.h"
+#include "servers/announcer.h"
+#include "servers/elidednote.h"
+#include "servers/refreshbutton.h"
+#include "servers/refreshtoast.h"
+#include "servers/servercounts.h"
+#include "design/controls/glyphline.h"
+#include "home/speedbutton.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+// A block with some room of its own below it.
+QWidget* padBelow(QWidget* content, int below)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, below);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return box;
+}
+
+bool isConnected(const AppModel& model)
+{
+    return model.vpn() == VpnStatus::connected;
+}
+
+bool nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+} // namespace
+
+QString ServersView::failedText()
+{
+    return L(QStringLiteral("Не обновилось — показан прежний список"));
+}
+
+QString ServersView::automaticText()
+{
+    return L(QStringLiteral("Автоматически"));
+}
+
+ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget* parent)
+    : QWidget(parent), m_model(model), m_onPick(std::move(onPick))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_toolbar = buildToolbar();
+    outer->addWidget(m_toolbar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(m_look.sidePad, m_look.topPad, m_look.sidePad, m_look.bottomPad);
+    m_column->setSpacing(m_look.spacing);
+
+    buildSpeedBlock(content);
+
+    m_autoNote = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; });
+    m_autoNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_autoNote->setWordWrap(true);
+    m_autoNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
+    m_column->addWidget(m_autoNote);
+
+    m_aiNote = new ElidedNote(QuibFont::footnote(), QuibTextLabel::hintRole);
+    m_aiNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_aiNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
+    m_column->addWidget(m_aiNote);
+
+    ServerRowData automatic;
+    automatic.title = QStringLiteral("Автоматически");
+    automatic.subtitle = QStringLiteral("Самый быстрый сервер");
+    automatic.selected = !m_model.selected().has_value();
+    m_automatic = new ServerRow(automatic);
+    connect(m_automatic, &QAbstractButton::clicked, this, [this] { pick(std::nullopt); });
+    m_column->addWidget(padBelow(m_automatic, m_look.automaticBelow));
+    m_firstRowIndex = m_column->count();
+    m_column->addStretch(1);
+
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
+
+    m_toastView = new RefreshToast;
+    m_toastLayer = new QuibTransitionLayer(m_toastView, this);
+    m_toastLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_toastLayer->setShownNow(false);
+    m_toastLayer->raise();
+
+    // The platform's refresh commands; unlike the button they work during a refresh.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &ServersView::startRefresh);
+    }
+
+    const auto blocks = [this] { refreshBlocks(); };
+    const auto rows = [this] { syncRows(); };
+    connect(&model, &AppModel::tunnelChanged, this, blocks);
+    connect(&model, &AppModel::vpnChanged, this, blocks);
+    connect(&model, &AppModel::statusChanged, this, blocks);
+    connect(&model, &AppModel::probeChanged, this, blocks);
+    connect(&model, &AppModel::selectedChanged, this, blocks);
+    connect(&model, &AppModel::profilesChanged, this, rows);
+    connect(&model, &AppModel::probeChanged, this, rows);
+    connect(&model, &AppModel::probingChanged, this, rows);
+    connect(&model, &AppModel::selectedChanged, this, rows);
+    connect(&LiteGraphics::shared(), &LiteGraphics::changed, this, &ServersView::placeToast);
+
+    refreshBlocks();
+    syncRows();
+}
+
+ServersView::~ServersView()
+{
+    delete m_appearScope;
+    delete m_toastScope;
+}
+
+QWidget* ServersView::buildToolbar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(m_look.toolbarSide, m_look.toolbarPad, m_look.toolbarSide, m_look.toolbarPad);
+    row->addWidget(new QuibTextLabel(L(QStringLiteral("Серверы")), QuibFont::title2(), QuibTextLabel::textRole, bar));
+    row->addStretch(1);
+    m_refreshButton = new RefreshButton(bar);
+    connect(m_refreshButton, &QAbstractButton::clicked, this, &ServersView::startRefresh);
+    row->addWidget(m_refreshButton);
+    return bar;
+}
+
+QWidget* ServersView::buildSpeedBlock(QWidget* parent)
+{
+    m_speedButton = new SpeedButton(m_model);
+    m_speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_speedSlot = m_speedButton;
+    m_column->addWidget(m_speedSlot);
+
+    auto* info = new GlyphLine(QStringLiteral("info.circle"),
+                               L(QStringLiteral("Скорость серверов проверяется при снятом туннеле")),
+                               QuibFont::footnote(), QuibTextLabel::hintRole);
+    m_infoSlot = padBelow(info, m_look.noteBelow);
+    m_infoSlot->setParent(parent);
+    m_column->addWidget(m_infoSlot);
+    return m_infoSlot;
+}
+
+void ServersView::refreshBlocks()
+{
+    const bool connected = isConnected(m_model);
+    const Status& s = m_model.status();
+    m_speedSlot->setVisible(!connected);
+    m_infoSlot->setVisible(connected && m_model.probe().isEmpty());
+
+    const bool autoNote = connected && !m_model.selected() && nonEmpty(s.autoFrom);
+    if (autoNote) {
+        const char* locale = isEnglishUI() ? "en_US" : "ru_RU";
+        const QString region = regionnames::name(*s.autoFrom, locale).value_or(*s.autoFrom);
+        m_autoNote->setText(region + L(QStringLiteral(" не отвечала — включён автовыбор")));
+    }
+    m_autoNote->setVisible(autoNote);
+
+    const bool aiNote = connected && nonEmpty(s.aiExit);
+    if (aiNote)
+        m_aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit));
+    m_aiNote->setVisible(aiNote);
+}
+
+void ServersView::syncRows()
+{
+    ServerRowData automatic = m_automatic->data();
+    automatic.selected = !m_model.selected().has_value();
+    m_automatic->setData(automatic);
+
+    const QList<ServerGroup> groups = serverGroups(m_model.sortedProfiles());
+    QStringList order;
+    order.reserve(groups.size());
+    QHash<QString, ServerRow*> kept;
+    kept.reserve(groups.size());
+    const bool reduce = reduceMotion();
+    for (const ServerGroup& group : groups) {
+        ServerRowData data;
+        data.flag = plainFlag(group.id);
+        data.title = plainTitle(group.id);
+        data.subtitle = group.profiles.first().own.value_or(false) ? QStringLiteral("своё")
+                                                                   : serversCount(group.profiles.size());
+        data.selected = m_model.selected() == group.id;
+        data.probe = m_model.groupProbe(group);
+        ServerRow* row = m_rows.take(group.id);
+        if (row) {
+            row->setData(std::move(data));
+        } else {
+            row = new ServerRow(std::move(data));
+            row->setEntered(m_shown, 0, false, reduce);
+            const QString id = group.id;
+            connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });
+        }
+        kept.insert(group.id, row);
+        order.append(group.id);
+    }
+    // Rows of groups that went away.
+    for (ServerRow* gone : std::as_const(m_rows)) {
+        m_column->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = std::move(kept);
+    if (order != m_order) {
+        // The layout follows the new order; rows keep their state.
+        for (const QString& id : std::as_const(m_order))
+            if (ServerRow* row = m_rows.value(id))
+                m_column->removeWidget(row);
+        int at = m_firstRowIndex;
+        for (const QString& id : std::as_const(order))
+            m_column->insertWidget(at++, m_rows.value(id));
+        m_order = std::move(order);
+    }
+}
+
+QList<ServerRow*> ServersView::countryRows() const
+{
+    QList<ServerRow*> rows;
+    rows.reserve(m_order.size());
+    for (const QString& id : m_order)
+        rows.append(m_rows.value(id));
+    return rows;
+}
+
+void ServersView::pick(std::optional<QString> value)
+{
+    // The model's selection rule decides what changes: an equal value does nothing.
+    m_model.setSelected(std::move(value));
+    if (m_onPick)
+        m_onPick();
+}
+
+bool ServersView::reduceMotion() const
+{
+    return DesktopProbes::shared().reduceMotion();
+}
+
+void ServersView::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    const bool reduce = reduceMotion();
+    int index = 0;
+    for (const QString& id : std::as_const(m_order))
+        m_rows.value(id)->setEntered(shown, index++, true, reduce);
+    Q_EMIT shownChanged(shown);
+}
+
+void ServersView::setRefreshing(bool refreshing)
+{
+    m_refreshing = refreshing;
+    m_refreshButton->setRefreshing(refreshing);
+}
+
+void ServersView::setToast(std::optional<QString> toast)
+{
+    if (toast == m_toast)
+        return;
+    m_toast = std::move(toast);
+    delete m_toastScope;
+    const bool lite = LiteGraphics::shared().value() || reduceMotion();
+    const QuibTransition transition = QuibTransition::enterExit(lite, true);
+    if (m_toast) {
+        m_toastView->setText(*m_toast, *m_toast == failedText());
+        placeToast();
+        m_toastLayer->raise();
+        m_toastLayer->setShown(true, transition, QuibTiming::spring(m_look.toastIn, m_look.toastInDamping));
+        Announcer::shared().announce(*m_toast, m_toastView);
+        // Each text stays for its own full time; a newer text starts the wait again.
+        m_toastScope = new QObject(this);
+        const QPointer<ServersView> self(this);
+        const QPointer<QObject> scope = m_toastScope;
+        m_sleeper(m_look.toastFor, m_toastScope, [self, scope] {
+            if (self && scope)
+                self->setToast(std::nullopt);
+        });
+    } else {
+        m_toastLayer->setShown(false, transition, QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
+    }
+    Haptics::shared().request(Haptics::Kind::success);
+    Q_EMIT toastChanged();
+}
+
+void ServersView::placeToast()
+{
+    const QSize size = m_toastView->sizeHint().boundedTo(QSize(std::max(0, width() - 2 * m_look.sidePad), 1 << 20));
+    const int top = m_toolbar->geometry().bottom() + 1 + m_look.toastTop;
+    m_toastLayer->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
+}
+
+QWidget* ServersView::toastLayer() const
+{
+    return m_toastLayer;
+}
+
+void ServersView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToast();
+}
+
+void ServersView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeToast();
+    delete m_appearScope;
+    m_appearScope = new QObject(this);
+    auto task = appear();
+    Q_UNUSED(task);
+}
+
+void ServersView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    delete m_appearScope;
+}
+
+QCoro::Task<> ServersView::appear()
+{
+    if (!m_model.profiles().isEmpty()) {
+        setShown(true);
+        co_return;
+    }
+    const QPointer<ServersView> self(this);
+    const QPointer<QObject> scope = m_appearScope;
+    co_await m_model.loadProfiles(false);
+    if (!self || !scope)
+        co_return;
+    self->setShown(true);
+}
+
+void ServersView::startRefresh()
+{
+    auto task = refresh();
+    Q_UNUSED(task);
+}
+
+QCoro::Task<> ServersView::refresh()
+{
+    const QPointer<ServersView> self(this);
+    setRefreshing(true);
+    m_model.setMessage(std::nullopt);
+    co_await m_model.loadProfiles(true);
+    if (!self)
+        co_return;
+    setRefreshing(false);
+    const bool failed = m_model.message().has_value();
+
+    const QList<ServerGroup> groups = serverGroups(m_model.profiles());
+    qint64 servers = 0;
+    for (const ServerGroup& group : groups)
+        servers += group.profiles.size();
+
+    if (failed) {
+        // The list keeps what the model had; the rows do not play again.
+        setToast(failedText());
+        co_return;
+    }
+    setShown(false);
+    {
+        // The screen going away ends the pause early; the steps after it see that.
+        const auto pause = std::make_unique<NoticeWait>(this);
+        pause->start(m_sleeper, m_look.replayPause);
+        if (!pause->isOver())
+            co_await qCoro(pause.get(), &NoticeWait::over);
+    }
+    if (!self)
+        co_return;
+    setShown(true);
+    setToast(L(QStringLiteral("Обновлено:")) + QLatin1Char(' ') + countriesCount(groups.size()) +
+             QStringLiteral(", ") + serversCount(servers));
+}
+
+bool ServersView::speedButtonShown() const
+{
+    return !m_speedSlot->isHidden();
+}
+
+bool ServersView::infoLineShown() const
+{
+    return !m_infoSlot->isHidden();
+}
+
+bool ServersView::autoNoteShown() const
+{
+    return !m_autoNote->isHidden();
+}
+
+QString ServersView::autoNoteText() const
+{
+    return m_autoNote->text();
+}
+
+bool ServersView::aiNoteShown() const
+{
+    return !m_aiNote->isHidden();
+}
+
+QString ServersView::aiNoteText() const
+{
+    return m_aiNote->fullText();
+}
+
+QString ServersView::aiNoteShownText() const
+{
+    return m_aiNote->text();
+}

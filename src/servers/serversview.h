@@ -1,0 +1,132 @@
+#pragma once
+// The servers tab: a scrolling list in which the user picks where the tunnel goes,
+// the automatic choice or one country (or own server). Above the rows: the ping test
+// (or why it is unavailable) and notes on the service's own choices. A toolbar button,
+// F5 and Ctrl+R refresh the list, and a line at the top tells how that went. Every
+// pick writes the model's selection and then calls onPick (the shell shows home).
+
+#include "model/servergroups.h"
+#include "notices/noticewait.h"
+#include "servers/serverrow.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class ElidedNote;
+class GlyphLine;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QuibTextLabel;
+class QuibTransitionLayer;
+class RefreshButton;
+class RefreshToast;
+class SpeedButton;
+
+struct ServersLook
+{
+    int sidePad = 16, topPad = 16, bottomPad = 16 + 60;
+    int spacing = 10, noteBelow = 4, automaticBelow = 8;
+    int toolbarPad = 12, toolbarSide = 16;
+    int toastTop = 8;
+    double toastIn = 0.4, toastInDamping = 0.85, toastOut = 0.5, toastOutDamping = 1.0;
+    std::chrono::milliseconds toastFor{2500}, replayPause{120};
+};
+
+class ServersView : public QWidget
+{
+    Q_OBJECT
+public:
+    ServersView(AppModel& model, std::function<void()> onPick, QWidget* parent = nullptr);
+    ~ServersView() override;
+
+    // The manual refresh: reloads the service's list and says how it went.
+    QCoro::Task<> refresh();
+
+    // The waits of the screen (the pause before the rows enter again, the result
+    // line's time on screen); tests make them instant or wake them by hand.
+    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+
+    static QString failedText();  // looked up
+    static QString automaticText(); // looked up
+
+    bool refreshing() const { return m_refreshing; }
+    // The country rows are in (their entrance played or playing).
+    bool shown() const { return m_shown; }
+    const std::optional<QString>& toast() const { return m_toast; }
+
+    ServerRow* automaticRow() const { return m_automatic; }
+    // Country rows in list order.
+    QList<ServerRow*> countryRows() const;
+    ServerRow* countryRow(const QString& id) const { return m_rows.value(id); }
+    RefreshButton* refreshButton() const { return m_refreshButton; }
+    RefreshToast* toastView() const { return m_toastView; }
+    QWidget* toastLayer() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+    bool speedButtonShown() const;
+    bool infoLineShown() const;
+    bool autoNoteShown() const;
+    QString autoNoteText() const;
+    bool aiNoteShown() const;
+    QString aiNoteText() const;
+    // The note as drawn, cut to the width it has.
+    QString aiNoteShownText() const;
+
+Q_SIGNALS:
+    void shownChanged(bool shown);
+    void toastChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildToolbar();
+    QWidget* buildSpeedBlock(QWidget* parent);
+    void refreshBlocks();
+    void syncRows();
+    void pick(std::optional<QString> value);
+    void setShown(bool shown);
+    void setRefreshing(bool refreshing);
+    void setToast(std::optional<QString> toast);
+    void placeToast();
+    bool reduceMotion() const;
+    QCoro::Task<> appear();
+    void startRefresh();
+
+    AppModel& m_model;
+    std::function<void()> m_onPick;
+    ServersLook m_look;
+    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+
+    bool m_refreshing = false;
+    bool m_shown = false;
+    std::optional<QString> m_toast;
+
+    QWidget* m_toolbar = nullptr;
+    RefreshButton* m_refreshButton = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    SpeedButton* m_speedButton = nullptr;
+    QWidget* m_speedSlot = nullptr;
+    QWidget* m_infoSlot = nullptr;
+    QuibTextLabel* m_autoNote = nullptr;
+    ElidedNote* m_aiNote = nullptr;
+    ServerRow* m_automatic = nullptr;
+    QHash<QString, ServerRow*> m_rows;
+    QStringList m_order;
+    int m_firstRowIndex = 0;
+    QuibTransitionLayer* m_toastLayer = nullptr;
+    RefreshToast* m_toastView = nullptr;
+    // Deleted to end a wait: the appearance load, the result line's stay.
+    QPointer<QObject> m_appearScope;
+    QPointer<QObject> m_toastScope;
+};

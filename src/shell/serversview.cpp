@@ -1,8 +1,0 @@
-#include "serversview.h"
-
-#include "design/kit/standin.h"
-
-ServersView::ServersView(AppModel&, std::function<void()>, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Серверы"));
-}
