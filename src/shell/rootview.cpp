@@ -1,6 +1,6 @@
 #include "rootview.h"
 
-#include "account/loginview.h"
+#include "login/loginview.h"
 #include "design/quibtheme.h"
 #include "design/quibtransitionlayer.h"
 #include "model/appmodel.h"

@@ -88,9 +88,51 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_loggedIn = false;
         return Reply::json(R"({"loggedIn":false})");
     });
-    m_service.on("POST", QStringLiteral("/api/login"), [this](const Request&) {
-        m_loggedIn = true;
-        return Reply::json(R"({"loggedIn":true,"device":"Demo"})");
+    serveLogins();
+}
+
+FakeService::Reply DemoService::logIn()
+{
+    m_loggedIn = true;
+    return FakeService::Reply::json(R"({"loggedIn":true,"device":"Demo"})");
+}
+
+void DemoService::serveLogins()
+{
+    using Reply = FakeService::Reply;
+    using Request = FakeService::Request;
+    const auto field = [](const Request& r, const char* name) {
+        return QJsonDocument::fromJson(r.body).object().value(QLatin1String(name)).toString();
+    };
+    m_service.on("POST", QStringLiteral("/api/login"), [this, field](const Request& r) {
+        if (field(r, "password") == u"wrong" || field(r, "key") == u"wrong")
+            return Reply::json(R"({"loggedIn":false})");
+        return logIn();
+    });
+    m_service.on("POST", QStringLiteral("/api/login-code/request"), [](const Request&) {
+        return Reply::json(R"({"retryAfter":60})");
+    });
+    m_service.on("POST", QStringLiteral("/api/login-code/verify"), [this, field](const Request& r) {
+        if (field(r, "code") != demoCode)
+            return Reply::json(R"({"loggedIn":false,"error":"Код не подошёл"})");
+        return logIn();
+    });
+    m_service.on("POST", QStringLiteral("/api/login-device/start"), [this](const Request&) {
+        m_devicePolls = 0;
+        const QString code = QStringLiteral("QB-%1").arg(4127 + 7 * m_deviceCodes++);
+        return Reply::json(toJson(QJsonObject{{QStringLiteral("code"), code},
+                                              {QStringLiteral("url"), QStringLiteral("https://quib.example/tv?c=") + code},
+                                              {QStringLiteral("expiresIn"), 600},
+                                              {QStringLiteral("interval"), 4}}));
+    });
+    m_service.on("POST", QStringLiteral("/api/login-device/poll"), [this](const Request&) {
+        if (++m_devicePolls < 3)
+            return Reply::json(R"({"pending":true})");
+        logIn();
+        return Reply::json(R"({"loggedIn":true})");
+    });
+    m_service.on("POST", QStringLiteral("/api/signup/anon"), [](const Request&) {
+        return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
 }
 

@@ -24,7 +24,9 @@ int main(int argc, char* argv[])
     QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tokenFile(QStringLiteral("token-file"), QStringLiteral("Where to write the token."),
                                  QStringLiteral("path"));
-    args.addOptions({demo, port, tokenFile});
+    QCommandLineOption loggedOut(QStringLiteral("logged-out"),
+                                 QStringLiteral("Start with no account logged in (the login code is 123456)."));
+    args.addOptions({demo, port, tokenFile, loggedOut});
     args.process(app);
 
     quint16 listenPort = args.value(port).toUShort();
@@ -53,6 +55,7 @@ int main(int argc, char* argv[])
         service.setToken(token);
     }
     DemoService state(service);
+    state.setLoggedIn(!args.isSet(loggedOut));
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
     return app.exec();

@@ -2,7 +2,7 @@
 
 #include "shellfixture.h"
 
-#include "account/loginview.h"
+#include "login/loginview.h"
 #include "notices/importantnoticehost.h"
 #include "notices/updaterequiredview.h"
 #include "shell/maintabs.h"
