@@ -63,8 +63,8 @@ AnonSignupPanel::AnonSignupPanel(AppModel& model, QWidget* parent) : QWidget(par
     auto* consent = new QVBoxLayout(m_consent);
     consent->setContentsMargins(0, 0, 0, 0);
     consent->setSpacing(look.spacing);
-    auto* explain = wrapped(QStringLiteral("Без почты и пароля. Вход только по ключу из 12 слов"), QuibFont::body(),
-                            m_consent);
+    auto* explain = wrapped(QStringLiteral("Без почты и пароля. Вход только по ключу из 12 слов"),
+                            QuibFont::body(), m_consent);
     explain->setObjectName(QStringLiteral("hint"));
     consent->addWidget(explain);
     m_agreeSwitch = new SettingsSwitch(false);
@@ -80,9 +80,11 @@ AnonSignupPanel::AnonSignupPanel(AppModel& model, QWidget* parent) : QWidget(par
     keyStep->setSpacing(look.spacing);
     auto* warningRow = new QHBoxLayout;
     warningRow->setSpacing(6);
-    auto* warnIcon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.warningIcon, m_keyStep);
+    auto* warnIcon =
+        new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.warningIcon, m_keyStep);
     warnIcon->setObjectName(QStringLiteral("warningIcon"));
-    auto* warning = wrapped(QStringLiteral("Сохраните ключ. Восстановить его нельзя"), QuibFont::callout(), m_keyStep);
+    auto* warning =
+        wrapped(QStringLiteral("Сохраните ключ. Восстановить его нельзя"), QuibFont::callout(), m_keyStep);
     warning->setObjectName(QStringLiteral("warning"));
     warningRow->addWidget(warnIcon, 0, Qt::AlignTop);
     warningRow->addWidget(warning, 1);
@@ -111,11 +113,14 @@ AnonSignupPanel::AnonSignupPanel(AppModel& model, QWidget* parent) : QWidget(par
 
     connect(m_agreeSwitch, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setAgreed);
     connect(m_savedSwitch, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setSaved);
-    connect(m_create, &QAbstractButton::clicked, this, [this] { createKey(QPointer<AnonSignupPanel>(this)); });
+    connect(m_create, &QAbstractButton::clicked, this,
+            [this] { createKey(QPointer<AnonSignupPanel>(this)); });
     connect(m_copy, &QAbstractButton::clicked, this, &AnonSignupPanel::copy);
     connect(m_login, &QAbstractButton::clicked, this, [this] {
-        if (m_words)
-            m_model.loginWithKey(*m_words);
+        if (!m_words)
+            return;
+        const QString key = *m_words;
+        m_model.loginWithKey(key);
     });
     connect(&model, &AppModel::busyChanged, this, &AnonSignupPanel::refresh);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &AnonSignupPanel::refresh);

@@ -60,5 +60,6 @@ void LoginButton::paintEvent(QPaintEvent*)
         return;
     }
     const QuibButtonLabel label{text(), QString()};
-    label.paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), QuibFont::headline(), Qt::white, 1);
+    label.paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), QuibFont::headline(), Qt::white,
+                1);
 }

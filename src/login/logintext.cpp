@@ -50,7 +50,8 @@ bool isEmail(const QString& text)
     if (!pattern)
         return false;
     const QString trimmed = trimSpaces(text);
-    const icu::UnicodeString subject(reinterpret_cast<const char16_t*>(trimmed.utf16()), int32_t(trimmed.size()));
+    const icu::UnicodeString subject(reinterpret_cast<const char16_t*>(trimmed.utf16()),
+                                     int32_t(trimmed.size()));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(subject, status));
     if (U_FAILURE(status) || !matcher)

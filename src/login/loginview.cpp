@@ -20,6 +20,7 @@
 #include "platform/urlopener.h"
 #include "shell/glassfield.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,25 +62,6 @@ void plainInput(QWidget* input)
     input->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
 }
 
-// Marks its glass field focused while the input has the keyboard focus.
-class FocusWatch : public QObject
-{
-public:
-    FocusWatch(QWidget* input, GlassField* box) : QObject(box), m_box(box) { input->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            m_box->setFocused(true);
-        else if (event->type() == QEvent::FocusOut)
-            m_box->setFocused(false);
-        return false;
-    }
-
-private:
-    GlassField* m_box;
-};
 } // namespace
 
 LoginView::LoginView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
@@ -91,10 +73,35 @@ LoginView::LoginView(AppModel& model, QWidget* parent) : QWidget(parent), m_mode
     buildForm();
     m_stage->addPage(m_formPage);
 
+    // The glass of a field shows where the keyboard focus is.
+    connect(qApp, &QApplication::focusChanged, this, &LoginView::syncFocus);
     connect(&model, &AppModel::busyChanged, this, &LoginView::refresh);
     connect(&model, &AppModel::messageChanged, this, &LoginView::refresh);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &LoginView::refresh);
     applyMode();
+}
+
+LoginView::~LoginView()
+{
+    // The fields die with the screen; their focus changes must not reach it any more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void LoginView::syncFocus()
+{
+    m_emailBox->setFocused(m_email->hasFocus());
+    m_passwordBox->setFocused(m_password->hasFocus());
+    m_keyBox->setFocused(m_key->hasFocus());
+}
+
+void LoginView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (m_stage->current() == m_formPage)
+        focusForMode();
 }
 
 bool LoginView::reduceMotion() const
@@ -158,17 +165,16 @@ void LoginView::buildForm()
     block->setSpacing(look.blockSpacing);
     m_email = new QLineEdit;
     m_email->setPlaceholderText(L(QStringLiteral("Почта")));
-    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+                                 Qt::ImhNoPredictiveText);
     plainInput(m_email);
     m_emailBox = new GlassField(QStringLiteral("envelope.fill"), m_email, m_block);
-    new FocusWatch(m_email, m_emailBox);
     block->addWidget(m_emailBox);
     m_password = new QLineEdit;
     m_password->setPlaceholderText(L(QStringLiteral("Пароль")));
     m_password->setEchoMode(QLineEdit::Password);
     plainInput(m_password);
     m_passwordBox = new GlassField(QStringLiteral("lock.fill"), m_password, m_block);
-    new FocusWatch(m_password, m_passwordBox);
     block->addWidget(m_passwordBox);
     m_key = new QPlainTextEdit;
     m_key->setPlaceholderText(L(QStringLiteral("12 слов ключа")));
@@ -179,7 +185,6 @@ void LoginView::buildForm()
     plainInput(m_key);
     m_key->viewport()->setAutoFillBackground(false);
     m_keyBox = new GlassField(QStringLiteral("key.fill"), m_key, m_block);
-    new FocusWatch(m_key, m_keyBox);
     block->addWidget(m_keyBox);
     m_main = new LoginButton(QStringLiteral("Получить код"), m_block);
     block->addWidget(m_main);
@@ -222,7 +227,8 @@ void LoginView::buildForm()
     setTabOrder(m_password, m_main);
 
     connect(m_backButton, &QAbstractButton::clicked, this, [this] { chooseMode(Mode::code); });
-    connect(m_privacy, &QAbstractButton::clicked, this, [] { UrlOpener::open(legalURL(QStringLiteral("privacy"))); });
+    connect(m_privacy, &QAbstractButton::clicked, this,
+            [] { UrlOpener::open(legalURL(QStringLiteral("privacy"))); });
     connect(m_main, &QAbstractButton::clicked, this, &LoginView::runMain);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
         if (m_mode == Mode::code)
@@ -399,11 +405,19 @@ void LoginView::runMain()
         break;
     case Mode::password:
         setFocus(Qt::OtherFocusReason);
-        m_model.loginWithPassword(m_email->text(), m_password->text());
+        {
+            // Arguments of the model's coroutines go in as named values, never as temporaries.
+            const QString email = m_email->text();
+            const QString password = m_password->text();
+            m_model.loginWithPassword(email, password);
+        }
         break;
     case Mode::key:
         setFocus(Qt::OtherFocusReason);
-        m_model.loginWithKey(m_key->toPlainText());
+        {
+            const QString key = m_key->toPlainText();
+            m_model.loginWithKey(key);
+        }
         break;
     case Mode::qr:
     case Mode::anon:
@@ -425,7 +439,8 @@ void LoginView::sendCode()
 QCoro::Task<> LoginView::sendCodeTask(QPointer<LoginView> self, QString email)
 {
     AppModel& model = self->m_model;
-    const std::optional<qint64> r = co_await model.requestCode(trimSpaces(email));
+    const QString address = trimSpaces(email);
+    const std::optional<qint64> r = co_await model.requestCode(address);
     if (!self)
         co_return;
     if (r) {
@@ -444,7 +459,8 @@ void LoginView::showCodeEntry()
     m_codeSent = true;
     if (m_mode != Mode::code || m_otp)
         return;
-    m_otp = new OTPView(m_model, m_email->text(), m_retryAfter, m_codeHint, [this] { backFromCodeEntry(); }, m_timing);
+    m_otp = new OTPView(
+        m_model, m_email->text(), m_retryAfter, m_codeHint, [this] { backFromCodeEntry(); }, m_timing);
     m_stage->addPage(m_otp);
     m_stage->showPage(m_otp, true, reduceMotion());
 }

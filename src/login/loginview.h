@@ -40,6 +40,7 @@ public:
     static inline const QString alreadySentHint = QStringLiteral("Код уже отправлен. Введите его из письма");
 
     explicit LoginView(AppModel& model, QWidget* parent = nullptr);
+    ~LoginView() override;
 
     // The clock and sleeper handed to the code entry and the QR panel made from now on.
     void setTiming(LoginTiming timing) { m_timing = std::move(timing); }
@@ -78,6 +79,9 @@ public:
     // Whether the main button of the current mode may be pressed (none in QR and anon).
     bool mainEnabled() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     static QCoro::Task<> sendCodeTask(QPointer<LoginView> self, QString email);
     void buildForm();
@@ -88,6 +92,7 @@ private:
     void runMain();
     void refresh();
     void fitKeyField();
+    void syncFocus();
     bool reduceMotion() const;
 
     AppModel& m_model;
@@ -97,6 +102,7 @@ private:
     bool m_codeSent = false;
     qint64 m_retryAfter = 60;
     bool m_sending = false;
+    bool m_shownOnce = false;
     std::optional<QString> m_codeHint;
 
     SlideStage* m_stage = nullptr;

@@ -24,7 +24,8 @@ QColor withAlpha(QColor c, double alpha)
 }
 } // namespace
 
-OtpCells::OtpCells(QWidget* parent) : QWidget(parent), m_field(new QLineEdit(this)), m_shake([this] { update(); })
+OtpCells::OtpCells(QWidget* parent)
+    : QWidget(parent), m_field(new QLineEdit(this)), m_shake([this] { update(); })
 {
     m_field->setFrame(false);
     m_field->setAccessibleName(QStringLiteral("Код из письма"));

@@ -41,8 +41,8 @@ QFont titleFont(double pixels)
 
 OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optional<QString> hint,
                  std::function<void()> back, LoginTiming timing, QWidget* parent)
-    : QWidget(parent), m_model(model), m_email(std::move(email)), m_retryAfter(retryAfter), m_hint(std::move(hint)),
-      m_back(std::move(back)), m_timing(std::move(timing))
+    : QWidget(parent), m_model(model), m_email(std::move(email)), m_retryAfter(retryAfter),
+      m_hint(std::move(hint)), m_back(std::move(back)), m_timing(std::move(timing))
 {
     const OtpLook look;
     auto* outer = new QVBoxLayout(this);
@@ -182,7 +182,8 @@ QCoro::Task<> OTPView::submitTask(QPointer<OTPView> self, QString email, QString
 {
     AppModel& model = self->m_model;
     QPointer<AppModel> alive(&model);
-    co_await model.loginWithCode(trimSpaces(email), code);
+    const QString address = trimSpaces(email);
+    co_await model.loginWithCode(address, code);
     if (!self || !alive || model.status().loggedIn)
         co_return;
     ++self->m_shake;
@@ -196,7 +197,8 @@ QCoro::Task<> OTPView::submitTask(QPointer<OTPView> self, QString email, QString
 QCoro::Task<> OTPView::resendTask(QPointer<OTPView> self, QString email)
 {
     AppModel& model = self->m_model;
-    const std::optional<qint64> r = co_await model.requestCode(trimSpaces(email));
+    const QString address = trimSpaces(email);
+    const std::optional<qint64> r = co_await model.requestCode(address);
     if (!self || !r)
         co_return;
     self->setWait(*r > 0 ? *r : OtpLook::defaultWait);
@@ -237,8 +239,8 @@ QString OTPView::resendText() const
 {
     if (m_wait < 1)
         return L(QStringLiteral("Отправить код ещё раз"));
-    return L(QStringLiteral("Отправить ещё раз через")) + u' '
-           + QString::asprintf("%d:%02d", int(m_wait / 60), int(m_wait % 60));
+    return L(QStringLiteral("Отправить ещё раз через")) + u' ' +
+           QString::asprintf("%d:%02d", int(m_wait / 60), int(m_wait % 60));
 }
 
 void OTPView::refresh()

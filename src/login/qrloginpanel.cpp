@@ -134,8 +134,8 @@ void QrLoginPanel::setLogin(const DeviceLogin& login)
     } else {
         // Modules stay sharp: nearest-neighbour scaling to the shown size.
         const qreal dpr = devicePixelRatioF();
-        QPixmap pix = QPixmap::fromImage(image.scaled(QSize(look.qrSide, look.qrSide) * dpr, Qt::IgnoreAspectRatio,
-                                                      Qt::FastTransformation));
+        QPixmap pix = QPixmap::fromImage(image.scaled(QSize(look.qrSide, look.qrSide) * dpr,
+                                                      Qt::IgnoreAspectRatio, Qt::FastTransformation));
         pix.setDevicePixelRatio(dpr);
         m_qr->setPixmap(pix);
         m_qrPlate->show();
@@ -167,7 +167,8 @@ QCoro::Task<> QrLoginPanel::loop(QPointer<QrLoginPanel> self)
                 co_return;
             bool in = false;
             try {
-                in = co_await model.pollDeviceLogin(login->code);
+                const QString code = login->code;
+                in = co_await model.pollDeviceLogin(code);
             } catch (...) {
                 // A failed poll drops the code; a new one is asked for at once.
                 break;

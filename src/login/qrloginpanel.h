@@ -25,7 +25,8 @@ public:
     static inline const QString instructionText =
         QStringLiteral("Отсканируйте код в QUIB на другом устройстве или введите его на quib.example/tv");
 
-    explicit QrLoginPanel(AppModel& model, LoginTiming timing = LoginTiming::real(), QWidget* parent = nullptr);
+    explicit QrLoginPanel(AppModel& model, LoginTiming timing = LoginTiming::real(),
+                          QWidget* parent = nullptr);
 
     const std::optional<DeviceLogin>& login() const { return m_login; }
     bool running() const { return m_running; }
