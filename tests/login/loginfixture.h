@@ -56,6 +56,9 @@ struct LoginFixture : ShellFixture
         if (!timer.asked.isEmpty())
             clock.advance(timer.asked.last().count());
         timer.wakeAll();
+        // A woken task resumes from the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 };
 
