@@ -1,6 +1,5 @@
 #include "appmodel.h"
 
-
 #include <QJsonObject>
 #include <QRegularExpression>
 

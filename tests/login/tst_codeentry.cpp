@@ -7,9 +7,9 @@
 #include "design/quibplainbutton.h"
 #include "login/envelopebadge.h"
 #include "login/loginmessage.h"
+#include "login/logintext.h"
 #include "login/otpcells.h"
 #include "login/otpview.h"
-#include "login/logintext.h"
 #include "login/shrinklabel.h"
 
 #include <QLineEdit>
@@ -52,10 +52,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("space in the middle") << "123 456" << "123456";
-        QTest::newRow("eight digits") << "12345678" << "123456";
-        QTest::newRow("other scripts") << "١٢٣٤٥٦" << "١٢٣٤٥٦";
-        QTest::newRow("outside the BMP") << "𝟙𝟚𝟛𝟜𝟝𝟞𝟟" << "𝟙𝟚𝟛𝟜𝟝𝟞";
+        QTest::newRow("space in the middle") << "123 456"
+                                             << "123456";
+        QTest::newRow("eight digits") << "12345678"
+                                      << "123456";
+        QTest::newRow("other scripts") << "١٢٣٤٥٦"
+                                       << "١٢٣٤٥٦";
+        QTest::newRow("outside the BMP") << "𝟙𝟚𝟛𝟜𝟝𝟞𝟟"
+                                         << "𝟙𝟚𝟛𝟜𝟝𝟞";
     }
     void pastedCodesSubmitOnce()
     {
