@@ -41,9 +41,11 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
-    row->addStretch(0);
+    // The triangle stays beside the text, and the two are centred together.
+    row->addStretch(1);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    row->addWidget(m_label, 1);
+    row->addWidget(m_label, 0);
+    row->addStretch(1);
     m_layer = new QuibTransitionLayer(m_line, this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -7,6 +7,7 @@
 #include "login/loginbutton.h"
 #include "login/loginmessage.h"
 #include "login/otpview.h"
+#include "login/qrloginpanel.h"
 #include "login/shrinklabel.h"
 #include "shell/glassfield.h"
 
@@ -339,6 +340,33 @@ private Q_SLOTS:
         QVERIFY(!v.mainButton()->isVisible());
         v.chooseMode(Mode::anon);
         QVERIFY(!v.mainButton()->isVisible());
+    }
+
+    // Every mode rendered for a look; the switch between them keeps the column in place.
+    void rendersEveryMode()
+    {
+        m_f->fake().on("POST", "/api/login-device/start",
+                       Reply::json("{\"code\":\"QB-4127\",\"url\":\"https://quib.example/tv/QB-4127\"}"));
+        LoginScreen s(*m_model, *m_f);
+        LoginView& v = *s.view;
+        type(v.emailField(), QStringLiteral("me@mail.ru"));
+        s.save(QStringLiteral("mode-code"));
+        v.chooseMode(Mode::password);
+        v.passwordField()->setText(QStringLiteral("secret"));
+        s.save(QStringLiteral("mode-password"));
+        v.chooseMode(Mode::key);
+        v.keyField()->setPlainText(
+            QStringLiteral("river amber lantern cobalt meadow quiet falcon ember violet harbor"));
+        s.save(QStringLiteral("mode-key"));
+        v.chooseMode(Mode::qr);
+        QTRY_VERIFY(v.qrPanel() && v.qrPanel()->login());
+        s.save(QStringLiteral("mode-qr"));
+        v.chooseMode(Mode::anon);
+        s.save(QStringLiteral("mode-anon"));
+        v.chooseMode(Mode::code);
+        m_model->setBusy(true);
+        s.save(QStringLiteral("mode-code-busy"));
+        m_model->setBusy(false);
     }
 
     // The message grows on a live screen: nothing under it is covered.

@@ -177,9 +177,12 @@ private Q_SLOTS:
                        Reply::json(R"({"error":"Сервис временно недоступен. Попробуйте чуть позже"})", 503));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
+        QTRY_COMPARE(starts(), 1);
+        QTRY_VERIFY(m_model->message().has_value());
         QTRY_VERIFY(!s.view->qrPanel()->running());
         QVERIFY(s.view->qrPanel()->spinnerShown());
-        QVERIFY(m_model->message().has_value());
+        QCOMPARE(m_model->message(),
+                 OptText(QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже")));
         QVERIFY(m_f->timer.asked.isEmpty());
         s.save(QStringLiteral("qr-failed"));
     }
