@@ -390,6 +390,14 @@ void LoginView::refresh()
     for (const auto& [mode, b] : std::as_const(m_otherButtons))
         b->setLabelColor(pal.emerald);
     m_privacy->setLabelColor(pal.hint);
+    // Typed text and placeholders in the theme's colours, whatever the window palette says.
+    for (QWidget* input :
+         {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_key)}) {
+        QPalette p = input->palette();
+        p.setColor(QPalette::Text, pal.text);
+        p.setColor(QPalette::PlaceholderText, pal.hint);
+        input->setPalette(p);
+    }
     m_main->setEnabled(mainEnabled());
     m_main->setBusy(m_model.busy());
     m_message->setMessage(m_model.message());
