@@ -1,6 +1,5 @@
 #include "appmodel.h"
 
-
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -83,13 +82,17 @@ template <> struct JsonFields<DeletedReply>
 QCoro::Task<> AppModel::loginWithPassword(QString email, QString password)
 {
     const LoginRequest request{std::move(email), std::move(password), QString()};
-    co_await run([this, request] { return loginBody(request, LoginKind::password); });
+    // g++ 12 destroys a temporary inside a co_await twice: closures that hold texts are
+    // made as locals first.
+    const Body body = [this, request] { return loginBody(request, LoginKind::password); };
+    co_await run(body);
 }
 
 QCoro::Task<> AppModel::loginWithKey(QString key)
 {
     const LoginRequest request{QString(), QString(), std::move(key)};
-    co_await run([this, request] { return loginBody(request, LoginKind::key); });
+    const Body body = [this, request] { return loginBody(request, LoginKind::key); };
+    co_await run(body);
 }
 
 QCoro::Task<> AppModel::loginBody(LoginRequest request, LoginKind kind)
@@ -103,7 +106,8 @@ QCoro::Task<> AppModel::loginBody(LoginRequest request, LoginKind kind)
 
 QCoro::Task<> AppModel::loginWithCode(QString email, QString code)
 {
-    co_await run([this, email, code] { return codeLoginBody(email, code); });
+    const Body body = [this, email, code] { return codeLoginBody(email, code); };
+    co_await run(body);
 }
 
 QCoro::Task<> AppModel::codeLoginBody(QString email, QString code)
@@ -147,7 +151,8 @@ QCoro::Task<> AppModel::completeLogin(LoginResult result, LoginKind kind)
 QCoro::Task<std::optional<qint64>> AppModel::requestCode(QString email)
 {
     std::optional<qint64> result;
-    co_await run([this, email, &result] { return requestCodeBody(email, &result); });
+    const Body body = [this, email, &result] { return requestCodeBody(email, &result); };
+    co_await run(body);
     co_return result;
 }
 

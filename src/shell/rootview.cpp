@@ -1,6 +1,6 @@
 #include "rootview.h"
 
-#include "account/loginview.h"
+#include "login/loginview.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"

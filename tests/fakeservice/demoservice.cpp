@@ -16,21 +16,21 @@ struct DemoServer
 };
 
 const DemoServer servers[] = {
-    {"🇩🇪 Франкфурт", "de1.example.net"},   {"🇩🇪 Берлин", "de2.example.net"},
-    {"🇩🇪 Мюнхен", "de3.example.net"},      {"🇳🇱 Амстердам", "nl1.example.net"},
-    {"🇳🇱 Роттердам", "nl2.example.net"},   {"🇫🇮 Хельсинки", "fi1.example.net"},
-    {"🇫🇮 Тампере", "fi2.example.net"},     {"🇸🇪 Стокгольм", "se1.example.net"},
-    {"🇵🇱 Варшава", "pl1.example.net"},     {"🇫🇷 Париж", "fr1.example.net"},
-    {"🇫🇷 Марсель", "fr2.example.net"},     {"🇬🇧 Лондон", "gb1.example.net"},
-    {"🇬🇧 Манчестер", "gb2.example.net"},   {"🇺🇸 Нью-Йорк", "us1.example.net"},
+    {"🇩🇪 Франкфурт", "de1.example.net"},    {"🇩🇪 Берлин", "de2.example.net"},
+    {"🇩🇪 Мюнхен", "de3.example.net"},       {"🇳🇱 Амстердам", "nl1.example.net"},
+    {"🇳🇱 Роттердам", "nl2.example.net"},    {"🇫🇮 Хельсинки", "fi1.example.net"},
+    {"🇫🇮 Тампере", "fi2.example.net"},      {"🇸🇪 Стокгольм", "se1.example.net"},
+    {"🇵🇱 Варшава", "pl1.example.net"},      {"🇫🇷 Париж", "fr1.example.net"},
+    {"🇫🇷 Марсель", "fr2.example.net"},      {"🇬🇧 Лондон", "gb1.example.net"},
+    {"🇬🇧 Манчестер", "gb2.example.net"},    {"🇺🇸 Нью-Йорк", "us1.example.net"},
     {"🇺🇸 Лос-Анджелес", "us2.example.net"}, {"🇺🇸 Даллас", "us3.example.net"},
-    {"🇨🇦 Торонто", "ca1.example.net"},     {"🇯🇵 Токио", "jp1.example.net"},
-    {"🇸🇬 Сингапур", "sg1.example.net"},    {"🇹🇷 Стамбул", "tr1.example.net"},
-    {"🇰🇿 Алматы", "kz1.example.net"},      {"🇦🇲 Ереван", "am1.example.net"},
-    {"🇬🇪 Тбилиси", "ge1.example.net"},     {"🇷🇸 Белград", "rs1.example.net"},
-    {"🇨🇭 Цюрих", "ch1.example.net"},       {"🇦🇹 Вена", "at1.example.net"},
-    {"🇪🇸 Мадрид", "es1.example.net"},      {"🇮🇹 Милан", "it1.example.net"},
-    {"🇱🇻 Рига", "lv1.example.net"},        {"🇪🇪 Таллин", "ee1.example.net"},
+    {"🇨🇦 Торонто", "ca1.example.net"},      {"🇯🇵 Токио", "jp1.example.net"},
+    {"🇸🇬 Сингапур", "sg1.example.net"},     {"🇹🇷 Стамбул", "tr1.example.net"},
+    {"🇰🇿 Алматы", "kz1.example.net"},       {"🇦🇲 Ереван", "am1.example.net"},
+    {"🇬🇪 Тбилиси", "ge1.example.net"},      {"🇷🇸 Белград", "rs1.example.net"},
+    {"🇨🇭 Цюрих", "ch1.example.net"},        {"🇦🇹 Вена", "at1.example.net"},
+    {"🇪🇸 Мадрид", "es1.example.net"},       {"🇮🇹 Милан", "it1.example.net"},
+    {"🇱🇻 Рига", "lv1.example.net"},         {"🇪🇪 Таллин", "ee1.example.net"},
 };
 
 QByteArray toJson(const QJsonObject& o)
@@ -47,8 +47,9 @@ QString nameOf(const QByteArray& body)
 
 DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent), m_service(service)
 {
-    m_settings = QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
-                     .object();
+    m_settings =
+        QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
+            .object();
 
     m_steps.setSingleShot(true);
     connect(&m_steps, &QTimer::timeout, this, &DemoService::advance);
@@ -60,14 +61,17 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    m_service.on("GET", QStringLiteral("/api/status"), [this](const Request&) { return Reply::json(status()); });
-    m_service.on("GET", QStringLiteral("/api/profiles"), [this](const Request&) { return Reply::json(profiles()); });
+    m_service.on("GET", QStringLiteral("/api/status"),
+                 [this](const Request&) { return Reply::json(status()); });
+    m_service.on("GET", QStringLiteral("/api/profiles"),
+                 [this](const Request&) { return Reply::json(profiles()); });
     m_service.on("GET", QStringLiteral("/api/probe"), [this](const Request&) {
         Reply r = Reply::json(probe());
         r.delayMs = 800;
         return r;
     });
-    m_service.on("GET", QStringLiteral("/api/settings"), [this](const Request&) { return Reply::json(toJson(m_settings)); });
+    m_service.on("GET", QStringLiteral("/api/settings"),
+                 [this](const Request&) { return Reply::json(toJson(m_settings)); });
     m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
         if (!incoming.isEmpty())
@@ -100,9 +104,51 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_loggedIn = false;
         return Reply::json(R"({"deleted":true})");
     });
-    m_service.on("POST", QStringLiteral("/api/login"), [this](const Request&) {
-        m_loggedIn = true;
-        return Reply::json(R"({"loggedIn":true,"device":"Demo"})");
+    serveLogins();
+}
+
+FakeService::Reply DemoService::logIn()
+{
+    m_loggedIn = true;
+    return FakeService::Reply::json(R"({"loggedIn":true,"device":"Demo"})");
+}
+
+void DemoService::serveLogins()
+{
+    using Reply = FakeService::Reply;
+    using Request = FakeService::Request;
+    const auto field = [](const Request& r, const char* name) {
+        return QJsonDocument::fromJson(r.body).object().value(QLatin1String(name)).toString();
+    };
+    m_service.on("POST", QStringLiteral("/api/login"), [this, field](const Request& r) {
+        if (field(r, "password") == u"wrong" || field(r, "key") == u"wrong")
+            return Reply::json(R"({"loggedIn":false})");
+        return logIn();
+    });
+    m_service.on("POST", QStringLiteral("/api/login-code/request"),
+                 [](const Request&) { return Reply::json(R"({"retryAfter":60})"); });
+    m_service.on("POST", QStringLiteral("/api/login-code/verify"), [this, field](const Request& r) {
+        if (field(r, "code") != demoCode)
+            return Reply::json(R"({"loggedIn":false,"error":"Код не подошёл"})");
+        return logIn();
+    });
+    m_service.on("POST", QStringLiteral("/api/login-device/start"), [this](const Request&) {
+        m_devicePolls = 0;
+        const QString code = QStringLiteral("QB-%1").arg(4127 + 7 * m_deviceCodes++);
+        return Reply::json(
+            toJson(QJsonObject{{QStringLiteral("code"), code},
+                               {QStringLiteral("url"), QStringLiteral("https://quib.example/tv?c=") + code},
+                               {QStringLiteral("expiresIn"), 600},
+                               {QStringLiteral("interval"), 4}}));
+    });
+    m_service.on("POST", QStringLiteral("/api/login-device/poll"), [this](const Request&) {
+        if (++m_devicePolls < 3)
+            return Reply::json(R"({"pending":true})");
+        logIn();
+        return Reply::json(R"({"loggedIn":true})");
+    });
+    m_service.on("POST", QStringLiteral("/api/signup/anon"), [](const Request&) {
+        return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
 }
 

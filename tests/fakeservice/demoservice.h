@@ -1,7 +1,9 @@
 #pragma once
 // Believable service state on top of FakeService, for manual runs and screenshots:
 // a logged-in account, a few dozen servers in several countries, settings, and a
-// connect/disconnect that walks through the tunnel states.
+// connect/disconnect that walks through the tunnel states. Started logged out, it lets
+// every way in succeed: the mailed code is always demoCode, a password or key works
+// unless it is "wrong", and a QR login is approved on its third poll.
 
 #include "fakeservice.h"
 
@@ -14,8 +16,14 @@ class DemoService : public QObject
 public:
     explicit DemoService(FakeService& service, QObject* parent = nullptr);
 
+    static inline const QString demoCode = QStringLiteral("123456");
+    static inline const QString demoWords =
+        QStringLiteral("river amber lantern cobalt meadow quiet falcon ember violet harbor tundra pixel");
+
     // How long each step of connecting takes.
     void setStepMs(int ms) { m_stepMs = ms; }
+    void setLoggedIn(bool in) { m_loggedIn = in; }
+    bool loggedIn() const { return m_loggedIn; }
 
 private:
     QByteArray status() const;
@@ -24,6 +32,8 @@ private:
     void connectTo(const QString& name);
     void disconnectNow();
     void advance();
+    void serveLogins();
+    FakeService::Reply logIn();
 
     FakeService& m_service;
     QJsonObject m_settings;
@@ -31,6 +41,8 @@ private:
     QString m_profile;
     QString m_pick; // what the client asked for: a server, "country:XX", or empty for automatic
     bool m_loggedIn = true;
+    int m_devicePolls = 0;
+    int m_deviceCodes = 0;
     quint64 m_up = 0;
     quint64 m_down = 0;
     QString m_since;

@@ -61,11 +61,16 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve on 127.0.0.1:8777 with the real token file."));
-    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption demo(QStringLiteral("demo"),
+                            QStringLiteral("Serve on 127.0.0.1:8777 with the real token file."));
+    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."),
+                            QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tokenFile(QStringLiteral("token-file"), QStringLiteral("Where to write the token."),
                                  QStringLiteral("path"));
-    args.addOptions({demo, port, tokenFile});
+    QCommandLineOption loggedOut(
+        QStringLiteral("logged-out"),
+        QStringLiteral("Start with no account logged in (the login code is 123456)."));
+    args.addOptions({demo, port, tokenFile, loggedOut});
     args.process(app);
 
     quint16 listenPort = args.value(port).toUShort();
@@ -88,7 +93,8 @@ int main(int argc, char* argv[])
         QDir().mkpath(QFileInfo(tokenPath).path());
         QFile f(tokenPath);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "fakeservice: cannot write %s (root needed for the real path)\n", qPrintable(tokenPath));
+            std::fprintf(stderr, "fakeservice: cannot write %s (root needed for the real path)\n",
+                         qPrintable(tokenPath));
             return 1;
         }
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
@@ -98,6 +104,7 @@ int main(int argc, char* argv[])
         service.setToken(token);
     }
     DemoService state(service);
+    state.setLoggedIn(!args.isSet(loggedOut));
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
     const int code = app.exec();

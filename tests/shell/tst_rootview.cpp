@@ -2,7 +2,7 @@
 
 #include "shellfixture.h"
 
-#include "account/loginview.h"
+#include "login/loginview.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "notices/views/importantnoticehost.h"
 #include "notices/views/updaterequiredview.h"

@@ -1,0 +1,105 @@
+#include "loginmessage.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibtiming.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "design/controls/glyphview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+struct LoginMessageLook
+{
+    double iconSize = 16;
+    int spacing = 6;
+    double rise = -0.6; // of its own height: it comes from above
+    double response = 0.5;
+};
+
+QuibTransition slideFromTop()
+{
+    const LoginMessageLook look;
+    const QuibLift from{1.0, 0.0, 0.0, look.rise};
+    const QuibTiming timing = QuibTiming::spring(look.response, 1.0);
+    return {from, from, timing, timing};
+}
+} // namespace
+
+LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
+{
+    const LoginMessageLook look;
+    m_line = new QWidget;
+    auto* row = new QHBoxLayout(m_line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(look.spacing);
+    m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.iconSize, m_line);
+    m_label = new QLabel(m_line);
+    m_label->setFont(QuibFont::callout());
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The triangle stays beside the text, and the two are centred together.
+    row->addStretch(1);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_label, 0);
+    row->addStretch(1);
+    m_layer = new QuibTransitionLayer(m_line, this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_layer->setShownNow(false);
+    connect(m_layer, &QuibTransitionLayer::transitionFinished, this, [this](bool shown) {
+        if (!shown && !m_key)
+            hide();
+    });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &LoginMessage::recolor);
+    recolor();
+    hide();
+}
+
+void LoginMessage::recolor()
+{
+    const QColor orange = QuibTheme::shared().palette().orange;
+    m_icon->setColor(orange);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, orange);
+    m_label->setPalette(p);
+}
+
+void LoginMessage::setMessage(const std::optional<QString>& key)
+{
+    if (key == m_key)
+        return;
+    m_key = key;
+    if (key) {
+        m_label->setText(L(*key));
+        show();
+        updateGeometry();
+        m_layer->setShown(true, slideFromTop());
+    } else {
+        m_layer->setShown(false, slideFromTop());
+    }
+}
+
+QString LoginMessage::shownText() const
+{
+    return isVisible() || m_key ? m_label->text() : QString();
+}
+
+QSize LoginMessage::sizeHint() const
+{
+    return m_line->sizeHint();
+}
+
+int LoginMessage::heightForWidth(int width) const
+{
+    return m_line->layout()->totalHeightForWidth(width);
+}
+
+void LoginMessage::resizeEvent(QResizeEvent*)
+{
+    m_layer->setGeometry(rect());
+}

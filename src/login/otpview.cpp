@@ -1,0 +1,255 @@
+#include "otpview.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "login/envelopebadge.h"
+#include "login/loginmessage.h"
+#include "login/loginspinner.h"
+#include "login/logintext.h"
+#include "login/otpcells.h"
+#include "login/shrinklabel.h"
+#include "model/appmodel.h"
+#include "platform/desktopprobes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+struct OtpLook
+{
+    int side = 24, top = 12, bottom = 24, spacing = 18;
+    double titlePixels = 28;
+    double subtitleMinScale = 0.8;
+    int resendHeight = 44;
+    double spinner = 22;
+    static constexpr qint64 defaultWait = 60;
+};
+
+QFont titleFont(double pixels)
+{
+    QFont f(QStringLiteral("Comfortaa"));
+    f.setPixelSize(int(pixels));
+    f.setWeight(QFont::Bold);
+    return f;
+}
+} // namespace
+
+OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optional<QString> hint,
+                 std::function<void()> back, LoginTiming timing, QWidget* parent)
+    : QWidget(parent), m_model(model), m_email(std::move(email)), m_retryAfter(retryAfter),
+      m_hint(std::move(hint)), m_back(std::move(back)), m_timing(std::move(timing))
+{
+    const OtpLook look;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(look.side, look.top, look.side, look.bottom);
+    column->setSpacing(look.spacing);
+
+    auto* backRow = new QHBoxLayout;
+    m_backButton = new QuibGlassButton(L(QStringLiteral("Изменить почту")), false, content);
+    m_backButton->setSymbol(QStringLiteral("chevron.left"));
+    m_backButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    backRow->addWidget(m_backButton);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+
+    m_envelope = new EnvelopeBadge(content);
+    column->addWidget(m_envelope, 0, Qt::AlignHCenter);
+
+    auto* title = new QLabel(L(QStringLiteral("Введите код")), content);
+    title->setFont(titleFont(look.titlePixels));
+    title->setAlignment(Qt::AlignCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(title);
+    m_subtitle = new ShrinkLabel(QuibFont::subheadline(), look.subtitleMinScale, content);
+    m_subtitle->setText(m_hint ? L(*m_hint) : L(QStringLiteral("Отправили на")) + u' ' + m_email);
+    titles->addWidget(m_subtitle);
+    column->addLayout(titles);
+
+    m_cells = new OtpCells(content);
+    m_cells->setReduceMotion(reduceMotion());
+    column->addWidget(m_cells, 0, Qt::AlignHCenter);
+
+    m_message = new LoginMessage(content);
+    column->addWidget(m_message);
+    m_spinner = new LoginSpinner(look.spinner, content);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+
+    m_resend = new QuibPlainButton(QString(), content);
+    m_resend->setFont(QuibFont::callout(QFont::Medium));
+    m_resend->setFocusRingEnabled(true);
+    m_resend->setMinimumHeight(look.resendHeight);
+    column->addWidget(m_resend, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(m_backButton, &QAbstractButton::clicked, this, [this] {
+        if (m_back)
+            m_back();
+    });
+    connect(m_cells->field(), &QLineEdit::textChanged, this, &OTPView::filter);
+    connect(m_resend, &QAbstractButton::clicked, this, [this] {
+        if (m_wait > 0 || m_model.busy())
+            return;
+        resendTask(QPointer<OTPView>(this), m_email);
+    });
+    connect(&model, &AppModel::messageChanged, this, &OTPView::refresh);
+    connect(&model, &AppModel::busyChanged, this, &OTPView::refresh);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &OTPView::refresh);
+    refresh();
+}
+
+bool OTPView::reduceMotion() const
+{
+    return DesktopProbes::shared().reduceMotion();
+}
+
+QString OTPView::code() const
+{
+    return m_cells->field()->text();
+}
+
+void OTPView::setCode(const QString& code)
+{
+    m_cells->field()->setText(code);
+}
+
+bool OTPView::focused() const
+{
+    return m_cells->field()->hasFocus();
+}
+
+void OTPView::setFocused(bool focused)
+{
+    if (focused)
+        m_cells->field()->setFocus(Qt::OtherFocusReason);
+    else if (m_cells->field()->hasFocus())
+        m_cells->field()->clearFocus();
+    m_cells->update();
+}
+
+void OTPView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    setFocused(true);
+    setWait(m_retryAfter);
+    startCountdown();
+}
+
+// Only what is clean reaches the code: a change with anything else is rewritten, and the
+// rewrite comes back here as a clean change.
+void OTPView::filter(const QString& value)
+{
+    const QString clean = numericCode(value, 6);
+    if (clean != value) {
+        setCode(clean);
+        return;
+    }
+    if (!clean.isEmpty())
+        m_model.setMessage(std::nullopt);
+    if (codePoints(clean).size() == 6)
+        submit();
+}
+
+void OTPView::submit()
+{
+    if (m_model.busy())
+        return;
+    setFocused(false);
+    submitTask(QPointer<OTPView>(this), m_email, code());
+}
+
+QCoro::Task<> OTPView::submitTask(QPointer<OTPView> self, QString email, QString code)
+{
+    AppModel& model = self->m_model;
+    QPointer<AppModel> alive(&model);
+    const QString address = trimSpaces(email);
+    co_await model.loginWithCode(address, code);
+    if (!self || !alive || model.status().loggedIn)
+        co_return;
+    ++self->m_shake;
+    self->m_cells->shake(self->reduceMotion());
+    if (self->m_shake == 1 && !self->reduceMotion())
+        self->m_envelope->bounce();
+    self->setCode(QString());
+    self->setFocused(true);
+}
+
+QCoro::Task<> OTPView::resendTask(QPointer<OTPView> self, QString email)
+{
+    AppModel& model = self->m_model;
+    const QString address = trimSpaces(email);
+    const std::optional<qint64> r = co_await model.requestCode(address);
+    if (!self || !r)
+        co_return;
+    self->setWait(*r > 0 ? *r : OtpLook::defaultWait);
+    self->setCode(QString());
+    self->setFocused(true);
+    self->startCountdown();
+}
+
+void OTPView::startCountdown()
+{
+    // One countdown at a time, and none while there is nothing to count.
+    if (m_counting || m_wait <= 0)
+        return;
+    m_counting = true;
+    countdown(QPointer<OTPView>(this));
+}
+
+QCoro::Task<> OTPView::countdown(QPointer<OTPView> self)
+{
+    while (self && self->m_wait > 0) {
+        co_await loginPause(self->m_timing, self, std::chrono::seconds(1));
+        if (!self)
+            co_return;
+        if (self->m_wait > 0)
+            self->setWait(self->m_wait - 1);
+    }
+    if (self)
+        self->m_counting = false;
+}
+
+void OTPView::setWait(qint64 wait)
+{
+    m_wait = wait;
+    refresh();
+}
+
+QString OTPView::resendText() const
+{
+    if (m_wait < 1)
+        return L(QStringLiteral("Отправить код ещё раз"));
+    return L(QStringLiteral("Отправить ещё раз через")) + u' ' +
+           QString::asprintf("%d:%02d", int(m_wait / 60), int(m_wait % 60));
+}
+
+void OTPView::refresh()
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    m_subtitle->setColor(pal.hint);
+    m_resend->setText(resendText());
+    m_resend->setLabelColor(m_wait <= 0 ? pal.emerald : pal.hint);
+    m_resend->setEnabled(m_wait <= 0 && !m_model.busy());
+    m_message->setMessage(m_model.message());
+    m_spinner->setRunning(!m_model.message() && m_model.busy());
+}

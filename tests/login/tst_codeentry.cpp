@@ -1,0 +1,208 @@
+// The one-time code entry: the input filter, the submission on the sixth digit, the
+// refusal, the countdown and the resend, on a clock the test moves.
+
+#include "loginfixture.h"
+
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "login/envelopebadge.h"
+#include "login/loginmessage.h"
+#include "login/logintext.h"
+#include "login/otpcells.h"
+#include "login/otpview.h"
+#include "login/shrinklabel.h"
+
+#include <QLineEdit>
+
+using Reply = FakeService::Reply;
+using OptText = std::optional<QString>;
+
+class TestCodeEntry : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LoginFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+
+    // The screen with a code sent to a padded address and the entry on show.
+    OTPView* enter(LoginScreen& s, const QByteArray& reply = R"({"retryAfter":65})")
+    {
+        m_f->fake().on("POST", "/api/login-code/request", Reply::json(reply));
+        s.view->emailField()->setText(QStringLiteral(" me@mail.ru "));
+        s.view->sendCode();
+        [&] { QTRY_VERIFY(s.view->otp() && s.view->otp()->isVisible()); }();
+        return s.view->otp();
+    }
+
+    int verifies() const { return m_f->count("POST", "/api/login-code/verify"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<LoginFixture>();
+        m_model = m_f->make<OpenModel>();
+        m_model->feed(loggedIn(false));
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_f.reset();
+    }
+
+    void pastedCodesSubmitOnce_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("space in the middle") << "123 456"
+                                             << "123456";
+        QTest::newRow("eight digits") << "12345678"
+                                      << "123456";
+        QTest::newRow("other scripts") << "١٢٣٤٥٦"
+                                       << "١٢٣٤٥٦";
+        QTest::newRow("outside the BMP") << "𝟙𝟚𝟛𝟜𝟝𝟞𝟟"
+                                         << "𝟙𝟚𝟛𝟜𝟝𝟞";
+    }
+    void pastedCodesSubmitOnce()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, sent);
+        m_f->fake().on("POST", "/api/login-code/verify", m_f->admits());
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s);
+        otp->cells()->field()->setText(pasted);
+        QCOMPARE(otp->code(), sent);
+        QCOMPARE(otp->cells()->cellText(5), codePoints(sent).at(5));
+        QTRY_VERIFY(m_model->status().loggedIn);
+        const auto requests = m_f->fake().requests("POST", "/api/login-code/verify");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(bodyOf(requests[0]).value("code").toString(), sent);
+        QCOMPARE(bodyOf(requests[0]).value("email").toString(), QStringLiteral("me@mail.ru"));
+    }
+
+    void typingFillsTheCellsAndSkipsOtherCharacters()
+    {
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s);
+        QLineEdit* field = otp->cells()->field();
+        QVERIFY(otp->focused());
+        QCOMPARE(otp->cells()->activeCell(), 0);
+        m_model->setMessage(QStringLiteral("Код не подошёл"));
+        QTest::keyClicks(field, QStringLiteral("1a2"));
+        QCOMPARE(otp->code(), QStringLiteral("12"));
+        QCOMPARE(otp->cells()->cellText(1), QStringLiteral("2"));
+        QCOMPARE(otp->cells()->activeCell(), 2);
+        // A digit clears the message line; a letter changes nothing else.
+        QVERIFY(!m_model->message());
+        s.save(QStringLiteral("code-entry-midway"));
+        QCOMPARE(verifies(), 0);
+    }
+
+    void refusalEmptiesTheCellsAndKeepsTheMessage()
+    {
+        m_f->fake().on("POST", "/api/login-code/verify", Reply::json(R"({"loggedIn":false})"));
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s);
+        QLineEdit* field = otp->cells()->field();
+        QTest::keyClicks(field, QStringLiteral("123456"));
+        QTRY_COMPARE(otp->shakes(), 1);
+        QCOMPARE(verifies(), 1);
+        QVERIFY(otp->code().isEmpty());
+        QVERIFY(otp->focused());
+        QCOMPARE(otp->cells()->activeCell(), 0);
+        QCOMPARE(m_model->message(), OptText(AppModel::codeRefusedText));
+        QCOMPARE(otp->messageLine()->shownText(), AppModel::codeRefusedText);
+        QCOMPARE(otp->envelope()->bounces(), 1);
+        s.save(QStringLiteral("code-entry-refused"));
+        // An edit that leaves no digit keeps the message; the next digit clears it.
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(m_model->message(), OptText(AppModel::codeRefusedText));
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QVERIFY(!m_model->message());
+        // A second refusal shakes again; the envelope bounced only the first time.
+        QTest::keyClicks(field, QStringLiteral("77777"));
+        QTRY_COMPARE(otp->shakes(), 2);
+        QCOMPARE(otp->envelope()->bounces(), 1);
+    }
+
+    void sixthDigitWhileBusyWaits()
+    {
+        m_f->fake().on("POST", "/api/login-code/verify", m_f->admits());
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s);
+        m_model->setBusy(true);
+        otp->setCode(QStringLiteral("123456"));
+        QCOMPARE(otp->code(), QStringLiteral("123456"));
+        m_model->setBusy(false);
+        QCOMPARE(verifies(), 0);
+        otp->setCode(QStringLiteral("12345"));
+        otp->setCode(QStringLiteral("123456"));
+        QTRY_COMPARE(verifies(), 1);
+    }
+
+    void countdownThenResend()
+    {
+        m_f->fake().queue("POST", "/api/login-code/request", Reply::json(R"({"retryAfter":65})"));
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s, "{}");
+        QCOMPARE(otp->wait(), 65);
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:05"));
+        QVERIFY(!otp->resendButton()->isEnabled());
+        s.save(QStringLiteral("code-entry-counting"));
+        QCOMPARE(m_f->timer.asked.size(), 1);
+        QCOMPARE(m_f->timer.asked[0], std::chrono::milliseconds(1000));
+        m_f->passWaits();
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:04"));
+        for (int i = 0; i < 55; ++i)
+            m_f->passWaits();
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 0:09"));
+        for (int i = 0; i < 9; ++i)
+            m_f->passWaits();
+        QCOMPARE(otp->wait(), 0);
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить код ещё раз"));
+        QVERIFY(otp->resendButton()->isEnabled());
+        // Nothing left to count: no wait runs.
+        QVERIFY(m_f->timer.pending.isEmpty());
+
+        // A resend answered without a wait counts 60 s again, over empty cells.
+        otp->setCode(QStringLiteral("12"));
+        otp->resendButton()->click();
+        QTRY_COMPARE(otp->wait(), 60);
+        QVERIFY(otp->code().isEmpty());
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:00"));
+        QCOMPARE(m_f->timer.pending.size(), 1);
+        const auto sent = m_f->fake().requests("POST", "/api/login-code/request");
+        QCOMPARE(bodyOf(sent.last()).value("email").toString(), QStringLiteral("me@mail.ru"));
+    }
+
+    void failedResendKeepsTheLinkAndTheCells()
+    {
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s, R"({"retryAfter":1})");
+        m_f->passWaits();
+        QCOMPARE(otp->wait(), 0);
+        m_f->fake().on("POST", "/api/login-code/request",
+                       Reply::json(R"({"error":"Письмо не ушло.","reason":"send_failed"})", 502));
+        otp->setCode(QStringLiteral("12"));
+        otp->resendButton()->click();
+        QTRY_VERIFY(m_model->message().has_value());
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(otp->wait(), 0);
+        QVERIFY(otp->resendButton()->isEnabled());
+        QCOMPARE(otp->code(), QStringLiteral("12"));
+    }
+
+    // The countdown ends with the entry: a wake after it went away changes nothing.
+    void countdownStopsWithTheScreen()
+    {
+        LoginScreen s(*m_model, *m_f);
+        QPointer<OTPView> otp = enter(s);
+        QCOMPARE(m_f->timer.pending.size(), 1);
+        otp->backButton()->click();
+        QTRY_VERIFY(!otp);
+        m_f->timer.wakeAll();
+        QVERIFY(m_f->timer.pending.isEmpty());
+        QCOMPARE(m_f->timer.asked.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCodeEntry)
+#include "tst_codeentry.moc"
