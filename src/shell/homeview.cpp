@@ -218,7 +218,7 @@ QWidget* HomeView::buildCards()
     group->addWidget(m_special);
     m_speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
     group->addWidget(m_speed);
-    group->addWidget(new OwnServersSection(group));
+    group->addWidget(new OwnServersSection(m_model, group));
 
     m_card = new ServerCard(m_model);
     m_cardButton = new QuibPlainButton(QString(), group);

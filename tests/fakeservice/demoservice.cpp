@@ -1,5 +1,7 @@
 #include "demoservice.h"
 
+#include "demoown.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +94,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_loggedIn = true;
         return Reply::json(R"({"loggedIn":true,"device":"Demo"})");
     });
+    serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); });
 }
 
 QByteArray DemoService::status() const
