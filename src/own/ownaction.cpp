@@ -63,7 +63,8 @@ OwnAction::OwnAction(AppModel& model, const OwnServer& server, QWidget* parent)
     connect(m_button, &QAbstractButton::clicked, this, &OwnAction::press);
     connect(&model, &AppModel::busyChanged, this, &OwnAction::apply);
     connect(&model, &AppModel::selectedChanged, this, [this] {
-        if (isVisible())
+        // Felt only where a button is on screen, not under the check mark.
+        if (button() && m_button->isVisible())
             Haptics::shared().request(Haptics::Kind::impactLight);
     });
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &OwnAction::apply);

@@ -269,8 +269,10 @@ void OwnServersSection::rebuild()
         }
         next.append(card);
     }
-    for (OwnServerCard* gone : old)
+    for (OwnServerCard* gone : old) {
+        gone->hide();
         gone->deleteLater();
+    }
     while (m_cards->count() > 0)
         delete m_cards->takeAt(0);
     for (OwnServerCard* card : next) {

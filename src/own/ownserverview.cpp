@@ -181,8 +181,12 @@ void OwnServerView::rebuild()
     m_shown = now;
     const int scrolled = m_scroll->verticalScrollBar()->value();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the screen at once; freed once whatever runs now has returned.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
 

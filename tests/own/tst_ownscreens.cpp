@@ -3,6 +3,7 @@
 // confirmation, and their looks in two palettes.
 
 #include "design/backdrop.h"
+#include "fakeservice/demoservice.h"
 #include "design/quibtheme.h"
 #include "design/settingsinfo.h"
 #include "design/settingssection.h"
@@ -487,12 +488,36 @@ private Q_SLOTS:
         QCOMPARE(screen.action()->kind(), OwnAction::Kind::goAuto);
         QVERIFY(screen.findChild<QLabel*>(QStringLiteral("downText")));
 
+        // The state changed on a live screen: the explanation went, nothing overlaps.
+        const auto sections = screen.findChildren<SettingsSection*>();
+        QCOMPARE(sections.size(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect first(sections[0]->mapTo(&screen, QPoint()), sections[0]->size());
+        const QRect second(sections[1]->mapTo(&screen, QPoint()), sections[1]->size());
+        QVERIFY(first.bottom() < second.top());
+
         fake().on("GET", "/api/own", FakeService::Reply::json(otherServers));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
         QCOMPARE(m_fx->sleeper.asked.last(), 5000ms);
         QCOMPARE(screen.s(), opened);
         QCOMPARE(screen.action()->kind(), OwnAction::Kind::connect);
+    }
+
+    // The demo service's own servers read as a reply and show as two cards.
+    void demoServiceServesTwo()
+    {
+        const auto model = m_fx->make<TestModel>();
+        DemoService demo(fake());
+        QWidget host;
+        new QVBoxLayout(&host);
+        auto* section = new OwnServersSection(*model, &host);
+        host.layout()->addWidget(section);
+        section->setSleeper(m_fx->sleeper.sleeper());
+        host.show();
+        QTRY_COMPARE(section->cards().size(), 2);
+        QVERIFY(OwnStore::shared().servers().at(0).socks);
+        QCOMPARE(OwnStore::shared().title(QStringLiteral("own:7")), QStringLiteral("Дача"));
     }
 
     void screenPngs()
