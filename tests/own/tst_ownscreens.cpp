@@ -78,6 +78,19 @@ void savePicture(QWidget& widget, const QString& name)
     QVERIFY(widget.grab().save(path));
 }
 
+// The section alone in a window, on the test's sleeper; it polls once the window shows.
+struct SectionHost : QWidget
+{
+    SectionHost(AppModel& model, ManualSleeper& sleeper)
+    {
+        auto* box = new QVBoxLayout(this);
+        section = new OwnServersSection(model, this);
+        box->addWidget(section);
+        section->setSleeper(sleeper.sleeper());
+    }
+    OwnServersSection* section;
+};
+
 QStringList fieldTitles(QWidget* root)
 {
     QStringList titles;
@@ -115,11 +128,8 @@ private Q_SLOTS:
     {
         const auto model = m_fx->make<TestModel>();
         fake().on("GET", "/api/own", FakeService::Reply::json(R"({"servers":[]})"));
-        QWidget host;
-        new QVBoxLayout(&host);
-        auto* section = new OwnServersSection(*model, &host);
-        host.layout()->addWidget(section);
-        section->setSleeper(m_fx->sleeper.sleeper());
+        SectionHost host(*model, m_fx->sleeper);
+        OwnServersSection* section = host.section;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
@@ -170,11 +180,8 @@ private Q_SLOTS:
     {
         const auto model = m_fx->make<TestModel>();
         fake().on("GET", "/api/own", FakeService::Reply::json(twoServers));
-        QWidget host;
-        new QVBoxLayout(&host);
-        auto* section = new OwnServersSection(*model, &host);
-        host.layout()->addWidget(section);
-        section->setSleeper(m_fx->sleeper.sleeper());
+        SectionHost host(*model, m_fx->sleeper);
+        OwnServersSection* section = host.section;
         host.show();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 1);
         QCOMPARE(section->refreshKey(), QStringLiteral("false||"));
@@ -219,11 +226,8 @@ private Q_SLOTS:
                 reply.delayMs = 1500; // still on its way when the key changes
             return reply;
         });
-        QWidget host;
-        new QVBoxLayout(&host);
-        auto* section = new OwnServersSection(*model, &host);
-        host.layout()->addWidget(section);
-        section->setSleeper(m_fx->sleeper.sleeper());
+        SectionHost host(*model, m_fx->sleeper);
+        OwnServersSection* section = host.section;
         QSignalSpy dropped(section->poll(), &OwnPoll::replyDropped);
         host.show();
         QTRY_COMPARE(polls(), 1);
@@ -509,11 +513,8 @@ private Q_SLOTS:
     {
         const auto model = m_fx->make<TestModel>();
         DemoService demo(fake());
-        QWidget host;
-        new QVBoxLayout(&host);
-        auto* section = new OwnServersSection(*model, &host);
-        host.layout()->addWidget(section);
-        section->setSleeper(m_fx->sleeper.sleeper());
+        SectionHost host(*model, m_fx->sleeper);
+        OwnServersSection* section = host.section;
         host.show();
         QTRY_COMPARE(section->cards().size(), 2);
         QVERIFY(OwnStore::shared().servers().at(0).socks);
