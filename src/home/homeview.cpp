@@ -17,7 +17,7 @@
 #include "home/crashbanner.h"
 #include "home/gamemodechip.h"
 #include "home/noticesbell.h"
-#include "home/ownserverssection.h"
+#include "own/ownserverssection.h"
 #include "homeslot.h"
 #include "model/appmodel.h"
 #include "pingtop.h"
@@ -202,7 +202,7 @@ QWidget* HomeView::buildCards()
     group->addWidget(m_special);
     m_speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
     group->addWidget(m_speed);
-    group->addWidget(new OwnServersSection(group));
+    group->addWidget(new OwnServersSection(m_model, group));
 
     m_card = new ServerCard(m_model);
     m_cardButton = new QuibPlainButton(QString(), group);

@@ -9,6 +9,7 @@
 #include "design/kit/pingbadge.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
+#include "own/ownstore.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,6 +25,7 @@ ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     connect(&model, &AppModel::probingChanged, this, redraw);
     connect(&model, &AppModel::profilesChanged, this, redraw);
     connect(&model, &AppModel::statusChanged, this, redraw);
+    connect(&OwnStore::shared(), &OwnStore::serversChanged, this, redraw);
 }
 
 std::optional<QString> ServerCard::shown() const
@@ -40,7 +42,7 @@ QString ServerCard::title() const
     const auto s = shown();
     if (!s)
         return L(QStringLiteral("Автоматически"));
-    return plainTitle(*s);
+    return OwnStore::shared().title(s).value_or(plainTitle(*s));
 }
 
 QString ServerCard::subtitle() const

@@ -120,6 +120,9 @@ public:
     void setWindowProbe(WindowProbe probe) { m_windowProbe = std::move(probe); }
     void setOverlayControl(OverlayControl control) { m_overlay = std::move(control); }
 
+    // The service client the model talks through; screens that poll on their own use it too.
+    Core& service() const { return m_core; }
+
     const Status& status() const { return m_status; }
     const QList<Profile>& profiles() const { return m_profiles; }
     const std::optional<QString>& selected() const { return m_selected; }

@@ -8,7 +8,7 @@ class Haptics : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { success, impactMedium, selection };
+    enum class Kind { success, impactMedium, impactLight, selection };
     Q_ENUM(Kind)
 
     static Haptics& shared();

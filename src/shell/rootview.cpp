@@ -8,7 +8,7 @@
 #include "notices/views/importantnoticehost.h"
 #include "notices/views/updaterequiredview.h"
 #include "shell/maintabs.h"
-#include "shell/quibscreen.h"
+#include "screen/quibscreen.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,7 @@
 #include "demoservice.h"
 
 #include "model/countries.h"
+#include "demoown.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -150,6 +151,7 @@ void DemoService::serveLogins()
     m_service.on("POST", QStringLiteral("/api/signup/anon"), [](const Request&) {
         return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
+    serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); });
 }
 
 QByteArray DemoService::status() const

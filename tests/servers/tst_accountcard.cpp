@@ -14,7 +14,7 @@
 #include "design/kit/settingsrows.h"
 #include "platform/urlopener.h"
 #include "design/kit/navstack.h"
-#include "shell/quibscreen.h"
+#include "screen/quibscreen.h"
 
 #include <QTest>
 #include <QVBoxLayout>

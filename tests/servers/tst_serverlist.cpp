@@ -14,7 +14,7 @@
 #include "home/homeview.h"
 #include "shell/maintabs.h"
 #include "design/kit/navstack.h"
-#include "shell/quibscreen.h"
+#include "screen/quibscreen.h"
 
 #include <QLayout>
 #include <QScrollArea>

@@ -8,7 +8,7 @@
 #include "design/controls/quibtheme.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
-#include "shell/quibscreen.h"
+#include "screen/quibscreen.h"
 #include "shell/rootview.h"
 
 #include <QLineEdit>

@@ -41,6 +41,9 @@ void QuibPlainButton::setContent(QWidget* content)
     m_content = content;
     // The whole rectangle is the hit shape: clicks on the content reach the button.
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Widgets inherit a button's "Button" background role, which makes their labels
+    // read the palette's dark button text; the content keeps the window's roles.
+    content->setBackgroundRole(QPalette::Window);
     updateGeometry();
 }
 

@@ -1,5 +1,7 @@
 #include "navstack.h"
 
+#include "design/kit/settingsrows.h"
+
 #include <QKeyEvent>
 #include <QStackedLayout>
 
@@ -43,4 +45,15 @@ void NavStack::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && pop())
         return;
     QWidget::keyPressEvent(event);
+}
+
+bool NavStack::event(QEvent* event)
+{
+    if (event->type() == SettingsRows::PushEvent::type()) {
+        if (QWidget* screen = static_cast<SettingsRows::PushEvent*>(event)->build())
+            push(screen);
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }

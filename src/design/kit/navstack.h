@@ -28,6 +28,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Takes the kit's push requests (SettingsRows::PushEvent) from the screens inside it.
+    bool event(QEvent* event) override;
 
 private:
     QStackedLayout* m_layout;

@@ -1,6 +1,0 @@
-#include "ownserverssection.h"
-
-OwnServersSection::OwnServersSection(QWidget* parent) : QWidget(parent)
-{
-    hide();
-}

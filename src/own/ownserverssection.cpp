@@ -1,0 +1,315 @@
+#include "ownserverssection.h"
+
+#include "core/l10n.h"
+#include "design/motion/litegraphics.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "design/kit/settingsrows.h"
+#include "ownaction.h"
+#include "owncardtexts.h"
+#include "ownflag.h"
+#include "ownpoll.h"
+#include "ownserverview.h"
+#include "ownstore.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The title's symbol in the title's colour.
+class TitleGlyph : public QWidget
+{
+public:
+    TitleGlyph() : m_glyph(QStringLiteral("server.rack"), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
+    {
+        const QSizeF s = m_glyph.naturalSize();
+        setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
+        QuibTheme::follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_glyph.paint(p, QRectF(rect()), QuibTheme::shared().palette().hint);
+    }
+
+private:
+    QuibGlyph m_glyph;
+};
+
+QuibGlass cardGlass(const OwnServer& server, double tint)
+{
+    QuibGlass glass;
+    if (server.state == u"connected") {
+        QColor c = QuibTheme::shared().palette().brand;
+        c.setAlphaF(float(tint));
+        glass.tint = c;
+    }
+    return glass;
+}
+
+} // namespace
+
+OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* parent)
+    : QWidget(parent), m_server(server)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_glass = new QuibGlassSurface(m_look.cardRadius, cardGlass(server, m_look.connectedTint), this);
+    outer->addWidget(m_glass);
+    auto* row = new QHBoxLayout(m_glass);
+    row->setContentsMargins(m_look.cardPad, m_look.cardPad, m_look.cardPad, m_look.cardPad);
+    row->setSpacing(m_look.cardSpacing);
+
+    auto* label = new QWidget;
+    auto* labelRow = new QHBoxLayout(label);
+    labelRow->setContentsMargins(0, 0, 0, 0);
+    labelRow->setSpacing(m_look.labelSpacing);
+    m_flag = new OwnFlag(ownFlag(server), m_look.flag);
+    labelRow->addWidget(m_flag, 0, Qt::AlignVCenter);
+    m_texts = new OwnCardTexts(2);
+    labelRow->addWidget(m_texts, 1);
+
+    m_open = new QuibPlainButton(QString(), m_glass);
+    m_open->setFocusRingEnabled(false);
+    m_open->setContent(label);
+    m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_open->setAccessibleDescription(L(QStringLiteral("Адрес, протоколы и SOCKS5")));
+    connect(m_open, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_server); });
+    row->addWidget(m_open, 1);
+
+    m_action = new OwnAction(model, server, m_glass);
+    row->addWidget(m_action, 0, Qt::AlignVCenter);
+
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &OwnServerCard::apply);
+    apply();
+}
+
+void OwnServerCard::setServer(const OwnServer& server)
+{
+    if (server == m_server)
+        return;
+    m_server = server;
+    apply();
+}
+
+void OwnServerCard::apply()
+{
+    m_glass->setGlass(cardGlass(m_server, m_look.connectedTint));
+    m_flag->setFlag(ownFlag(m_server));
+    m_texts->setTexts(ownDisplayName(m_server.name), m_server.state);
+    m_open->setAccessibleName(m_texts->name() + QStringLiteral(", ") + m_texts->stateText());
+    m_action->setServer(m_server);
+}
+
+OwnServersSection::OwnServersSection(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model),
+      m_poll(new OwnPoll(model.service(),
+                         [] {
+                             return std::chrono::milliseconds(OwnStore::shared().servers().isEmpty()
+                                                                  ? OwnSectionLook().emptyMs
+                                                                  : OwnSectionLook().withServersMs);
+                         },
+                         this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_content = new QWidget;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_look.spacing);
+    auto* title = new QHBoxLayout;
+    title->setContentsMargins(m_look.titleInset, 0, 0, 0);
+    title->setSpacing(int(QuibButtonLabel::symbolGap));
+    title->addWidget(new TitleGlyph, 0, Qt::AlignVCenter);
+    title->addWidget(new QuibTextLabel(L(QStringLiteral("Мои серверы")), QuibFont::footnote(QFont::DemiBold),
+                                       QuibTextLabel::hintRole),
+                     1);
+    column->addLayout(title);
+    m_cards = new QVBoxLayout;
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(m_look.spacing);
+    column->addLayout(m_cards);
+
+    m_layer = new QuibTransitionLayer(m_content, this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_layer);
+    m_layer->setShownNow(false);
+    connect(m_layer, &QuibTransitionLayer::transitionFinished, this, [this](bool in) {
+        if (!in && OwnStore::shared().servers().isEmpty())
+            hide();
+    });
+
+    m_key = refreshKey();
+    connect(&OwnStore::shared(), &OwnStore::serversChanged, this, &OwnServersSection::rebuild);
+    for (auto signal : {&AppModel::vpnChanged, &AppModel::statusChanged, &AppModel::selectedChanged})
+        connect(&model, signal, this, &OwnServersSection::keyMaybeChanged);
+
+    rebuild();
+    // The section is hidden while it has nothing to show, so its host's visibility
+    // says whether it is on screen.
+    if (parent) {
+        parent->installEventFilter(this);
+        if (parent->isVisible())
+            appear();
+    }
+}
+
+OwnServersSection::~OwnServersSection() = default;
+
+void OwnServersSection::setSleeper(AppModel::Sleeper sleeper)
+{
+    m_sleeper = sleeper;
+    m_poll->setSleeper(std::move(sleeper));
+}
+
+QString OwnServersSection::refreshKey() const
+{
+    const bool connected = m_model.vpn() == VpnStatus::connected;
+    return QStringList{connected ? QStringLiteral("true") : QStringLiteral("false"),
+                       m_model.status().profile.value_or(QString()), m_model.selected().value_or(QString())}
+        .join(u'|');
+}
+
+QList<OwnServerCard*> OwnServersSection::cards() const
+{
+    return m_cardList;
+}
+
+OwnServerView* OwnServersSection::openScreen() const
+{
+    return m_open;
+}
+
+bool OwnServersSection::hasContent() const
+{
+    return !m_cardList.isEmpty();
+}
+
+bool OwnServersSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Show)
+            appear();
+        else if (event->type() == QEvent::Hide)
+            disappear();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OwnServersSection::appear()
+{
+    if (m_onScreen)
+        return;
+    m_onScreen = true;
+    m_key = refreshKey();
+    m_poll->restart();
+}
+
+void OwnServersSection::disappear()
+{
+    if (!m_onScreen)
+        return;
+    m_onScreen = false;
+    m_poll->stop();
+}
+
+void OwnServersSection::keyMaybeChanged()
+{
+    // One report changes the status and the tunnel state one after the other: look at
+    // the key once both have landed, so they restart the loop once.
+    if (m_keyCheckPending)
+        return;
+    m_keyCheckPending = true;
+    QMetaObject::invokeMethod(this, &OwnServersSection::checkKey, Qt::QueuedConnection);
+}
+
+void OwnServersSection::checkKey()
+{
+    m_keyCheckPending = false;
+    const QString key = refreshKey();
+    if (key == m_key)
+        return;
+    m_key = key;
+    if (m_onScreen)
+        m_poll->restart();
+}
+
+void OwnServersSection::rebuild()
+{
+    const QList<OwnServer>& servers = OwnStore::shared().servers();
+    QList<OwnServerCard*> next;
+    QList<OwnServerCard*> old = m_cardList;
+    for (const OwnServer& s : servers) {
+        OwnServerCard* card = nullptr;
+        for (OwnServerCard* c : old) {
+            if (c->server().nodeId == s.nodeId) {
+                card = c;
+                break;
+            }
+        }
+        if (card) {
+            old.removeOne(card);
+            card->setServer(s);
+        } else {
+            card = new OwnServerCard(m_model, s, m_content);
+            connect(card, &OwnServerCard::openRequested, this, &OwnServersSection::open);
+        }
+        next.append(card);
+    }
+    for (OwnServerCard* gone : old) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    while (m_cards->count() > 0)
+        delete m_cards->takeAt(0);
+    for (OwnServerCard* card : next) {
+        m_cards->addWidget(card);
+        card->show();
+    }
+    m_cardList = next;
+
+    const bool shown = !next.isEmpty();
+    if (shown)
+        show();
+    if (shown != m_layer->isShown()) {
+        const QuibTransition fade = QuibTransition::fade();
+        const QuibTiming timing = QuibTiming::easeOut(m_look.fadeSeconds);
+        if (m_onScreen && (shown || isVisible()))
+            m_layer->setShown(shown, fade, timing);
+        else
+            m_layer->setShownNow(shown);
+    }
+    if (!shown && !m_layer->animating())
+        hide();
+    m_content->updateGeometry();
+    m_layer->updateGeometry();
+    updateGeometry();
+}
+
+void OwnServersSection::open(const OwnServer& server)
+{
+    AppModel* model = &m_model;
+    const AppModel::Sleeper sleeper = m_sleeper;
+    QPointer<OwnServersSection> self(this);
+    SettingsRows::push(this, [model, server, sleeper, self]() -> QWidget* {
+        auto* screen = new OwnServerView(*model, server);
+        if (sleeper)
+            screen->setSleeper(sleeper);
+        if (self)
+            self->m_open = screen;
+        return screen;
+    });
+}
