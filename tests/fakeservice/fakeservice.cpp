@@ -122,6 +122,10 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     if (reply.hang)
         return;
     QPointer<QTcpSocket> guard(socket);
+    if (reply.held) {
+        m_held.append({guard, reply});
+        return;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [guard, reply] {
             if (guard)
@@ -130,6 +134,16 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     } else {
         write(socket, reply);
     }
+}
+
+bool FakeService::release(int index)
+{
+    if (index < 0 || index >= m_held.size())
+        return false;
+    const auto [socket, reply] = m_held.takeAt(index);
+    if (socket)
+        write(socket, reply);
+    return true;
 }
 
 void FakeService::write(QTcpSocket* socket, const Reply& reply)

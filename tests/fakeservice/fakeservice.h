@@ -40,10 +40,12 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool hang = false; // never answer (the connection stays open)
+        bool held = false; // answer only when the test releases it
         QByteArray contentType = "application/json";
 
         static Reply json(QByteArray body, int status = 200) { return Reply{status, std::move(body)}; }
         static Reply never() { Reply r; r.hang = true; return r; }
+        static Reply hold(Reply r) { r.held = true; return r; }
     };
 
     using Handler = std::function<Reply(const Request&)>;
@@ -69,6 +71,11 @@ public:
     int count(const QByteArray& method, const QString& route) const { return int(requests(method, route).size()); }
     void clearRequests() { m_requests.clear(); }
 
+    // Replies made with Reply::hold wait here, in the order their requests came.
+    int heldCount() const { return int(m_held.size()); }
+    // Sends the held reply at `index` (and forgets it); false when there is none.
+    bool release(int index = 0);
+
 Q_SIGNALS:
     void requestReceived(const FakeService::Request& request);
 
@@ -91,5 +98,6 @@ private:
     QByteArray m_token;
     QList<Route> m_routes;
     QList<Request> m_requests;
+    QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
