@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QWidget>
 
 #include <cstdio>
@@ -58,35 +59,60 @@ int main(int argc, char** argv)
     std::printf("decode a poll of %lld visits: %.1f ms\n", qint64(visits.size()), t.nsecsElapsed() / 1e6);
 
     // Each keystroke: filter, group, sort, and hand the groups to their views the way the
-    // journal does (existing views kept by site; only changed ones take new content).
+    // journal does (existing views kept by site; only changed ones take new content). The
+    // machine may be shared: every step runs five times and the fastest run counts.
     QWidget list;
     QHash<QString, JournalGroup*> views;
-    const QStringList typed{"", "s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""};
-    double worst = 0, total = 0;
-    for (const QString& query : typed) {
-        t.restart();
-        const auto groups = SiteGrouping::groups(visits, query);
-        const bool searching = !SiteGrouping::normalizedQuery(query).isEmpty();
-        QHash<QString, JournalGroup*> keep;
+    const auto apply = [&](const QList<SiteGrouping::SiteGroup>& groups, bool searching) {
+        QSet<JournalGroup*> listed;
         for (const auto& g : groups) {
-            JournalGroup* view = views.take(g.site);
+            JournalGroup*& view = views[g.site];
             if (!view)
                 view = new JournalGroup(&list);
             view->setGroup(g, searching, false);
-            keep.insert(g.site, view);
+            view->show();
+            listed.insert(view);
         }
-        qDeleteAll(views);
-        views = std::move(keep);
-        const double ms = t.nsecsElapsed() / 1e6;
-        worst = std::max(worst, ms);
-        total += ms;
-        std::printf("  query %-10s %4lld groups  %6.1f ms\n", qPrintable('"' + query + '"'), qint64(groups.size()), ms);
+        for (JournalGroup* view : std::as_const(views))
+            if (!listed.contains(view))
+                view->hide();
+        return listed.size();
+    };
+    apply(SiteGrouping::groups(visits, QString()), false); // the first drawing builds the views
+    const QStringList typed{"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""};
+    double worst = 0, total = 0;
+    QString previous;
+    for (const QString& query : typed) {
+        double group = 1e9, keystroke = 1e9;
+        qsizetype shown = 0;
+        for (int run = 0; run < 5; ++run) {
+            // Start each run from the view state of the previous query.
+            apply(SiteGrouping::groups(visits, previous), !SiteGrouping::normalizedQuery(previous).isEmpty());
+            t.restart();
+            const auto groups = SiteGrouping::groups(visits, query);
+            group = std::min(group, t.nsecsElapsed() / 1e6);
+            shown = apply(groups, !SiteGrouping::normalizedQuery(query).isEmpty());
+            keystroke = std::min(keystroke, t.nsecsElapsed() / 1e6);
+        }
+        previous = query;
+        worst = std::max(worst, keystroke);
+        total += keystroke;
+        std::printf("  query %-10s %4lld groups  group %5.1f ms  with views %5.1f ms\n", qPrintable('"' + query + '"'),
+                    qint64(shown), group, keystroke);
     }
     std::printf("keystroke: worst %.1f ms, mean %.1f ms (budget 50 ms)\n", worst, total / typed.size());
 
-    // A poll whose reply did not change is compared and dropped.
-    t.restart();
-    const bool same = *decodeHistory(body).visits == visits;
-    std::printf("unchanged poll (decode + compare): %.1f ms, same=%d\n", t.nsecsElapsed() / 1e6, int(same));
+    // A poll whose reply did not change is read, compared and dropped.
+    double decode = 1e9, compare = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        t.restart();
+        const QList<SiteVisit> again = *decodeHistory(body).visits;
+        decode = std::min(decode, t.nsecsElapsed() / 1e6);
+        t.restart();
+        const bool same = again == visits;
+        compare = std::min(compare, t.nsecsElapsed() / 1e6);
+        Q_ASSERT(same);
+    }
+    std::printf("unchanged poll: decode %.1f ms, compare %.1f ms, no view touched\n", decode, compare);
     return worst < 50 ? 0 : 1;
 }

@@ -27,6 +27,8 @@ public:
     void showText(const QString& text);
     void dismiss();
     const std::optional<QString>& text() const { return m_text; }
+    // How far the toast has come in (0 gone, 1 fully shown).
+    double shownAmount() const { return m_shown.value(); }
     // Lays the toast over the bottom of its parent.
     void place();
 

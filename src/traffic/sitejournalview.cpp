@@ -192,8 +192,10 @@ void SiteJournalView::setVisits(std::optional<QList<SiteVisit>> visits, bool fai
     m_visits = std::move(visits);
     m_failed = failed;
     // An unchanged reply leaves every row as it is.
-    if (!same)
+    if (!same) {
+        m_dropHidden = true;
         rebuild();
+    }
     else
         refreshChrome();
 }
@@ -216,11 +218,11 @@ void SiteJournalView::rebuild()
 {
     const QList<SiteGroup> list = groups();
     const bool searching = !SiteGrouping::normalizedQuery(m_query).isEmpty();
-    QHash<QString, JournalGroup*> keep;
     QList<JournalGroup*> order;
     order.reserve(list.size());
+    QSet<JournalGroup*> listed;
     for (const SiteGroup& g : list) {
-        JournalGroup* view = m_groupViews.take(g.site);
+        JournalGroup*& view = m_groupViews[g.site];
         if (!view) {
             view = new JournalGroup(m_list);
             connect(view, &JournalGroup::toggled, this, &SiteJournalView::toggle);
@@ -229,11 +231,23 @@ void SiteJournalView::rebuild()
         }
         if (view->setGroup(g, searching || m_open.contains(g.site), m_english))
             ++m_groupUpdates;
-        keep.insert(g.site, view);
         order.append(view);
+        listed.insert(view);
     }
-    qDeleteAll(m_groupViews);
-    m_groupViews = std::move(keep);
+    // Groups the search hides are kept, hidden, for when the query widens again; a new
+    // list of visits drops them.
+    for (auto it = m_groupViews.begin(); it != m_groupViews.end();) {
+        if (listed.contains(it.value())) {
+            ++it;
+        } else if (m_dropHidden) {
+            delete it.value();
+            it = m_groupViews.erase(it);
+        } else {
+            it.value()->hide();
+            ++it;
+        }
+    }
+    m_dropHidden = false;
     // Put the views in order only when the order changed.
     if (order != m_order) {
         for (JournalGroup* view : std::as_const(order))
@@ -251,7 +265,7 @@ void SiteJournalView::refreshChrome()
 {
     m_failure->setVisible(m_failed && !m_visits);
     m_spinnerRow->setVisible(!m_visits && !m_failed);
-    const bool empty = m_visits && m_groupViews.isEmpty();
+    const bool empty = m_visits && m_order.isEmpty();
     if (empty)
         m_empty->setText(L(SiteGrouping::normalizedQuery(m_query).isEmpty() ? emptyText : notFoundText));
     m_empty->setVisible(empty);

@@ -67,6 +67,7 @@ public:
     bool failed() const { return m_failed; }
     const QSet<QString>& open() const { return m_open; }
     std::optional<QString> toast() const;
+    JournalToast* toastView() const { return m_toast; }
     bool polling() const;
 
     // What is on screen, for tests and renders.
@@ -78,6 +79,7 @@ public:
     QString emptyShown() const;
     QList<JournalGroup*> groupViews() const;
     JournalGroup* groupView(const QString& site) const { return m_groupViews.value(site); }
+    int groupViewsKept() const { return int(m_groupViews.size()); }
     // How many group views took new content since the screen was built.
     int groupUpdates() const { return m_groupUpdates; }
 
@@ -108,6 +110,7 @@ private:
     QList<JournalGroup*> m_order;
     QHash<QString, JournalGroup*> m_groupViews;
     int m_groupUpdates = 0;
+    bool m_dropHidden = false;
     QuibBarButton* m_copyAll;
     QuibBarButton* m_clear;
     JournalToast* m_toast;

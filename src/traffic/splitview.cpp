@@ -10,6 +10,7 @@
 #include "design/settingserror.h"
 #include "design/settingsrows.h"
 #include "design/settingssection.h"
+#include "design/settingsswitch.h"
 #include "design/settingstoggle.h"
 #include "shell/glyphview.h"
 #include "trafficparts.h"
@@ -313,11 +314,17 @@ void SplitView::render()
 {
     m_errorLine->setText(m_error);
     m_spinnerRow->setVisible(!m_split && !m_error);
+    const bool appearing = m_split && m_content->isHidden();
     m_content->setVisible(m_split.has_value());
     if (!m_split)
         return;
     m_enable->refresh();
     m_list->refresh();
+    // Content that comes into view shows its switches where they are, without a slide.
+    if (appearing) {
+        m_enable->control()->setOn(m_enable->shown(), true);
+        m_list->control()->setOn(m_list->shown(), true);
+    }
     renderOwn();
     renderService();
 }

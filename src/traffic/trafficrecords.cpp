@@ -1,7 +1,5 @@
 #include "trafficrecords.h"
 
-#include "model/internetdate.h"
-
 #include <QHash>
 
 namespace {
@@ -25,6 +23,46 @@ struct HistoryWire
 {
     std::optional<QList<SiteVisitWire>> visits;
 };
+
+// "yyyy-MM-ddTHH:mm:ss" and "Z" or a "+hh:mm" offset, nothing else; the instant in UTC.
+// Read by hand: a journal poll holds thousands of these.
+std::optional<QDateTime> internetDateTime(QStringView s)
+{
+    if (s.size() != 20 && s.size() != 25)
+        return std::nullopt;
+    const auto number = [&](qsizetype at, qsizetype len) {
+        int value = 0;
+        for (qsizetype i = at; i < at + len; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (s.at(4) != u'-' || s.at(7) != u'-' || s.at(10) != u'T' || s.at(13) != u':' || s.at(16) != u':')
+        return std::nullopt;
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    int offset = 0;
+    if (s.size() == 20) {
+        if (s.at(19) != u'Z')
+            return std::nullopt;
+    } else {
+        const QChar sign = s.at(19);
+        const int oh = number(20, 2), om = number(23, 2);
+        if ((sign != u'+' && sign != u'-') || s.at(22) != u':' || oh < 0 || om < 0 || oh > 23 || om > 59)
+            return std::nullopt;
+        offset = (oh * 60 + om) * 60 * (sign == u'-' ? -1 : 1);
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
+}
 
 } // namespace
 
@@ -57,7 +95,7 @@ std::optional<QDateTime> rfc3339(const std::optional<QString>& text)
             ++end;
         s.remove(dot, end - dot);
     }
-    return parseInternetDateTime(s);
+    return internetDateTime(s);
 }
 
 ConnectionsBody decodeConnections(const QByteArray& body)

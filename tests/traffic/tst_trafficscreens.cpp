@@ -11,6 +11,7 @@
 #include "shell/quibscreen.h"
 #include "traffic/connectionsview.h"
 #include "traffic/journalgroup.h"
+#include "traffic/journaltoast.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
 #include "traffic/trafficparts.h"
@@ -279,6 +280,8 @@ private Q_SLOTS:
         QTest::keyClicks(view->searchField(), QStringLiteral(" EXAMPLE "));
         QCOMPARE(view->groupViews().size(), 1);
         QVERIFY(view->groupViews().first()->expanded());
+        QCOMPARE(view->groupViewsKept(), 3); // hidden, not rebuilt, while the search narrows
+        QVERIFY(!view->groupView("bbc.co.uk")->isVisible());
         view->searchField()->clear();
         QCOMPARE(view->groupViews().size(), 3);
         QVERIFY(view->groupView("bbc.co.uk")->expanded());
@@ -310,6 +313,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
         QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано: ") + line));
         QCOMPARE(Haptics::shared().requests().size(), 1);
+        QTRY_VERIFY(view->toastView()->shownAmount() > 0.99);
         shown.save(QStringLiteral("traffic-journal-toast"));
 
         // The toast's own wait ends it; an older wait does not end a newer toast.
