@@ -28,20 +28,22 @@ QByteArray journal(int visits)
     QJsonArray list;
     for (int i = 0; i < visits; ++i) {
         const int site = int(rng.bounded(900));
-        const QString host = QStringLiteral("h%1.site%2.%3").arg(rng.bounded(6)).arg(site).arg(tlds[site % 7]);
+        const QString host =
+            QStringLiteral("h%1.site%2.%3").arg(rng.bounded(6)).arg(site).arg(tlds[site % 7]);
         const QString last = QDateTime(QDate(2025, 1, 2), QTime(0, 0), Qt::UTC)
                                  .addSecs(rng.bounded(86400))
                                  .toString(Qt::ISODateWithMs);
-        list.append(QJsonObject{{"host", host},
-                                {"addr", QStringLiteral("203.0.%1.%2").arg(rng.bounded(256)).arg(rng.bounded(256))},
-                                {"port", 443},
-                                {"network", "tcp"},
-                                {"route", routes[rng.bounded(3)]},
-                                {"first", last},
-                                {"last", last},
-                                {"count", qint64(rng.bounded(50))},
-                                {"up", qint64(rng.bounded(1 << 20))},
-                                {"down", qint64(rng.bounded(1 << 24))}});
+        list.append(
+            QJsonObject{{"host", host},
+                        {"addr", QStringLiteral("203.0.%1.%2").arg(rng.bounded(256)).arg(rng.bounded(256))},
+                        {"port", 443},
+                        {"network", "tcp"},
+                        {"route", routes[rng.bounded(3)]},
+                        {"first", last},
+                        {"last", last},
+                        {"count", qint64(rng.bounded(50))},
+                        {"up", qint64(rng.bounded(1 << 20))},
+                        {"down", qint64(rng.bounded(1 << 24))}});
     }
     return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact);
 }
@@ -97,8 +99,8 @@ int main(int argc, char** argv)
         previous = query;
         worst = std::max(worst, keystroke);
         total += keystroke;
-        std::printf("  query %-10s %4lld groups  group %5.1f ms  with views %5.1f ms\n", qPrintable('"' + query + '"'),
-                    qint64(shown), group, keystroke);
+        std::printf("  query %-10s %4lld groups  group %5.1f ms  with views %5.1f ms\n",
+                    qPrintable('"' + query + '"'), qint64(shown), group, keystroke);
     }
     std::printf("keystroke: worst %.1f ms, mean %.1f ms (budget 50 ms)\n", worst, total / typed.size());
 

@@ -48,7 +48,8 @@ ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
     m_cardRows->setSpacing(0);
     m_frame->column()->addWidget(m_card);
 
-    m_poll = new PollLoop(period, [this] { return load(); }, this);
+    m_poll = new PollLoop(
+        period, [this] { return load(); }, this);
     connect(&model, &AppModel::vpnChanged, this, &ConnectionsView::refresh);
     refresh();
 }
@@ -100,8 +101,7 @@ void ConnectionsView::hideEvent(QHideEvent* event)
 QCoro::Task<> ConnectionsView::load()
 {
     QPointer<ConnectionsView> self(this);
-    const std::optional<QByteArray> body =
-        co_await m_core.data(QStringLiteral("/api/connections"), timeout);
+    const std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/connections"), timeout);
     if (!self)
         co_return;
     if (!body) {
@@ -227,7 +227,8 @@ void ConnRow::paintEvent(QPaintEvent*)
     p.setFont(detailFont);
     p.setPen(palette.hint);
     p.drawText(QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, dm.elidedText(ConnectionsView::detail(m_conn), Qt::ElideRight, textWidth));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               dm.elidedText(ConnectionsView::detail(m_conn), Qt::ElideRight, textWidth));
     p.setFont(routeFont);
     p.setPen(Routes::color(m_conn.route));
     p.drawText(routeRect, Qt::AlignRight | Qt::AlignVCenter, route);

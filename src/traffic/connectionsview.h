@@ -26,7 +26,8 @@ class ConnectionsView : public QWidget
 public:
     static inline const QString titleText = QStringLiteral("Активные подключения");
     static inline const QString failedText = QStringLiteral("Список сейчас недоступен");
-    static inline const QString tunnelOffText = QStringLiteral("Туннель выключен — подключений через него нет");
+    static inline const QString tunnelOffText =
+        QStringLiteral("Туннель выключен — подключений через него нет");
     static inline const QString countText = QStringLiteral("Соединений: %lld");
     static inline const QString noneText = QStringLiteral("Сейчас соединений нет");
     static constexpr double timeout = 10; // seconds

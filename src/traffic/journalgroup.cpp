@@ -17,7 +17,8 @@ const QString dot = QStringLiteral(" · ");
 
 // Draws texts one after the other on a line, each in its colour; the last one that
 // does not fit is shortened.
-void paintRun(QPainter& p, const QRect& rect, const QFont& font, const QList<std::pair<QString, QColor>>& parts)
+void paintRun(QPainter& p, const QRect& rect, const QFont& font,
+              const QList<std::pair<QString, QColor>>& parts)
 {
     const QFontMetrics fm(font);
     p.setFont(font);
@@ -137,9 +138,10 @@ void JournalSiteRow::paintEvent(QPaintEvent*)
     p.drawText(QRect(x, inner.top(), width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(m_site, Qt::ElideRight, width));
     const QFont caption = QuibFont::caption();
-    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width, QFontMetrics(caption).height());
+    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width,
+                     QFontMetrics(caption).height());
     QList<std::pair<QString, QColor>> parts{{m_summary.lead + dot, palette.hint},
-                                             {m_summary.route, m_summary.routeColor()}};
+                                            {m_summary.route, m_summary.routeColor()}};
     if (!m_summary.tail.isEmpty())
         parts.append({dot + m_summary.tail, palette.hint});
     paintRun(p, line, caption, parts);
@@ -215,7 +217,8 @@ void JournalVisitList::paintEvent(QPaintEvent* event)
         QString tail = dot + QString::number(v.count) + dot + bytes(saturatingAdd(v.up, v.down));
         if (v.last)
             tail += dot + clock(*v.last);
-        paintRun(p, QRect(m_look.visitLead, top + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
+        paintRun(p, QRect(m_look.visitLead, top + tm.height() + m_look.lineSpacing, width, cm.height()),
+                 caption,
                  {{lead + dot, palette.hint},
                   {Routes::journalLabel(v.route), Routes::color(v.route)},
                   {tail, palette.hint}});

@@ -60,9 +60,10 @@ QStringList SiteGroup::routes() const
 const QSet<QString>& secondLevels()
 {
     static const QSet<QString> set{
-        QStringLiteral("co.uk"),  QStringLiteral("org.uk"), QStringLiteral("com.ru"), QStringLiteral("net.ru"),
-        QStringLiteral("org.ru"), QStringLiteral("msk.ru"), QStringLiteral("spb.ru"), QStringLiteral("com.tr"),
-        QStringLiteral("co.jp"),  QStringLiteral("com.au"), QStringLiteral("com.br"), QStringLiteral("com.ua"),
+        QStringLiteral("co.uk"),  QStringLiteral("org.uk"), QStringLiteral("com.ru"),
+        QStringLiteral("net.ru"), QStringLiteral("org.ru"), QStringLiteral("msk.ru"),
+        QStringLiteral("spb.ru"), QStringLiteral("com.tr"), QStringLiteral("co.jp"),
+        QStringLiteral("com.au"), QStringLiteral("com.br"), QStringLiteral("com.ua"),
         QStringLiteral("co.kr"),  QStringLiteral("com.cn")};
     return set;
 }
@@ -86,14 +87,7 @@ QString site(const SiteVisit& visit)
 
 QString normalizedQuery(const QString& query)
 {
-    qsizetype from = 0;
-    qsizetype to = query.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(query.at(from)))
-        ++from;
-    while (to > from && blank(query.at(to - 1)))
-        --to;
-    return query.mid(from, to - from).toLower();
+    return trimSpacesAndTabs(query).toLower();
 }
 
 bool passes(const SiteVisit& visit, const QString& q)
@@ -125,7 +119,8 @@ QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QString& query)
     keyed.reserve(out.size());
     for (qsizetype i = 0; i < out.size(); ++i)
         keyed.append({out.at(i).last(), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return later(a.first, b.first); });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return later(a.first, b.first); });
     QList<SiteGroup> sorted;
     sorted.reserve(out.size());
     for (const auto& k : keyed)
@@ -136,7 +131,8 @@ QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QString& query)
 QList<SiteVisit> orderedVisits(const QList<SiteVisit>& visits)
 {
     QList<SiteVisit> out = visits;
-    std::stable_sort(out.begin(), out.end(), [](const SiteVisit& a, const SiteVisit& b) { return later(a.last, b.last); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SiteVisit& a, const SiteVisit& b) { return later(a.last, b.last); });
     return out;
 }
 
@@ -198,7 +194,8 @@ Summary summary(const SiteGroup& group, bool english)
 {
     Summary s;
     const qint64 n = group.connections();
-    s.lead = QString::number(n) + u' ' + connectionNoun(n, english) + separator + bytes(group.bytes(), english);
+    s.lead =
+        QString::number(n) + u' ' + connectionNoun(n, english) + separator + bytes(group.bytes(), english);
     const QStringList routes = group.routes();
     if (routes.size() == 1) {
         s.routeTag = routes.first();

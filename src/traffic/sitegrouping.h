@@ -15,14 +15,14 @@ namespace SiteGrouping {
 
 struct SiteGroup
 {
-    QString site; // also the group's identity on screen
+    QString site;            // also the group's identity on screen
     QList<SiteVisit> visits; // in the service's order
     QString id() const { return site; }
     bool operator==(const SiteGroup&) const = default;
 
     // The latest `last` of the visits; none when no visit has a time.
     std::optional<QDateTime> last() const;
-    qint64 bytes() const; // up + down over the visits, held at the 64-bit limit
+    qint64 bytes() const;       // up + down over the visits, held at the 64-bit limit
     qint64 connections() const; // sum of `count`, held at the limit
     QStringList routes() const; // distinct tags in order of first appearance
 };
@@ -47,10 +47,10 @@ QString addressNoun(qint64 n, bool english);
 // its own colour.
 struct Summary
 {
-    QString lead;  // "21 соединение · 1,5 КБ"
-    QString route; // the route label, or "Разные"
+    QString lead;                    // "21 соединение · 1,5 КБ"
+    QString route;                   // the route label, or "Разные"
     std::optional<QString> routeTag; // none: several routes
-    QString tail;  // "2 адреса", empty for a group of one visit
+    QString tail;                    // "2 адреса", empty for a group of one visit
     QString text() const;
     QColor routeColor() const;
 };

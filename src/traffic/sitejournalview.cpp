@@ -76,7 +76,8 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     column->addWidget(m_list);
 
     m_toast = new JournalToast(this);
-    m_poll = new PollLoop(period, [this] { return load(); }, this);
+    m_poll = new PollLoop(
+        period, [this] { return load(); }, this);
     refreshChrome();
 }
 
@@ -195,8 +196,7 @@ void SiteJournalView::setVisits(std::optional<QList<SiteVisit>> visits, bool fai
     if (!same) {
         m_dropHidden = true;
         rebuild();
-    }
-    else
+    } else
         refreshChrome();
 }
 

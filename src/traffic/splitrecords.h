@@ -25,8 +25,7 @@ struct PolicyRules
     bool operator==(const PolicyRules&) const = default;
 };
 
-template <>
-struct JsonFields<SplitState>
+template <> struct JsonFields<SplitState>
 {
     using S = SplitState;
     static constexpr auto fields =
@@ -34,11 +33,10 @@ struct JsonFields<SplitState>
                         json::field("cidrs", &S::cidrs), json::field("russiaDirect", &S::russiaDirect));
 };
 
-template <>
-struct JsonFields<PolicyRules>
+template <> struct JsonFields<PolicyRules>
 {
-    static constexpr auto fields =
-        std::make_tuple(json::field("domains", &PolicyRules::domains), json::field("cidrs", &PolicyRules::cidrs));
+    static constexpr auto fields = std::make_tuple(json::field("domains", &PolicyRules::domains),
+                                                   json::field("cidrs", &PolicyRules::cidrs));
 };
 
 namespace SplitEntries {

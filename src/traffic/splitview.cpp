@@ -14,6 +14,7 @@
 #include "design/settingstoggle.h"
 #include "shell/glyphview.h"
 #include "trafficparts.h"
+#include "trafficrecords.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,17 +45,6 @@ QString describeCurrent()
     }
 }
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype from = 0, to = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(text.at(from)))
-        ++from;
-    while (to > from && blank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 // One of the user's own entries: symbol, text over its kind, and a delete button.
 QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
 {
@@ -76,8 +66,8 @@ QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     texts->addWidget(title);
-    texts->addWidget(new QuibTextLabel(L(cidr ? SplitView::addressNote : SplitView::siteNote), QuibFont::caption(),
-                                       QuibTextLabel::hintRole));
+    texts->addWidget(new QuibTextLabel(L(cidr ? SplitView::addressNote : SplitView::siteNote),
+                                       QuibFont::caption(), QuibTextLabel::hintRole));
     line->addLayout(texts, 1);
     auto* trash = new QuibPlainButton;
     trash->setSymbol(QStringLiteral("trash"));
@@ -152,7 +142,8 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core
             save(next);
         });
     m_list = SettingsRows::toggle(
-        listText, listNote, QStringLiteral("globe"), [this] { return m_split && m_split->russiaDirect.value_or(false); },
+        listText, listNote, QStringLiteral("globe"),
+        [this] { return m_split && m_split->russiaDirect.value_or(false); },
         [this](bool on) {
             if (!m_split)
                 return;
@@ -213,8 +204,8 @@ QCoro::Task<> SplitView::read()
     delete std::exchange(m_reading, new QObject(this));
     QPointer<QObject> token(m_reading);
     try {
-        auto state = co_await m_core.send<std::optional<SplitState>>(QStringLiteral("GET"), QStringLiteral("/api/split"),
-                                                                     Core::NoBody{}, readTimeout);
+        auto state = co_await m_core.send<std::optional<SplitState>>(
+            QStringLiteral("GET"), QStringLiteral("/api/split"), Core::NoBody{}, readTimeout);
         if (!self || !token)
             co_return;
         m_split = std::move(state);
@@ -227,8 +218,8 @@ QCoro::Task<> SplitView::read()
     render();
     std::optional<PolicyRules> policy;
     try {
-        policy = co_await m_core.send<std::optional<PolicyRules>>(QStringLiteral("GET"), QStringLiteral("/api/policy"),
-                                                                  Core::NoBody{}, readTimeout);
+        policy = co_await m_core.send<std::optional<PolicyRules>>(
+            QStringLiteral("GET"), QStringLiteral("/api/policy"), Core::NoBody{}, readTimeout);
     } catch (const std::exception&) {
         policy.reset();
     }
@@ -254,8 +245,8 @@ QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previ
     std::optional<SplitState> written;
     std::optional<QString> failure;
     try {
-        written = co_await m_core.send<SplitState>(QStringLiteral("POST"), QStringLiteral("/api/split"), state,
-                                                   writeTimeout);
+        written = co_await m_core.send<SplitState>(QStringLiteral("POST"), QStringLiteral("/api/split"),
+                                                   state, writeTimeout);
     } catch (const std::exception&) {
         failure = describeCurrent();
     }
@@ -282,7 +273,7 @@ void SplitView::addFromField()
 
 void SplitView::add(SplitState state)
 {
-    const QString text = trimBlanks(m_input->text()).toLower();
+    const QString text = trimSpacesAndTabs(m_input->text()).toLower();
     if (text.isEmpty())
         return;
     if (isAddress(text)) {

@@ -14,13 +14,13 @@ class QVBoxLayout;
 
 struct TrafficLook
 {
-    int pad = 16;        // the default padding around a screen's column
+    int pad = 16; // the default padding around a screen's column
     int bottomExtra = 60;
     int columnSpacing = 12;
     int titleTop = 10, titleBottom = 6;
-    int linePad = 6;     // footnote lines
+    int linePad = 6; // footnote lines
     int fieldPadX = 14, fieldPadY = 10;
-    int rowSide = 14;    // divider indent in the cards
+    int rowSide = 14; // divider indent in the cards
     double cardRadius = 26;
     double hairline = 0.06;
     int spinner = 22, spinnerTop = 40;

@@ -66,19 +66,18 @@ std::optional<QDateTime> internetDateTime(QStringView s)
 
 } // namespace
 
-template <>
-struct JsonFields<SiteVisitWire>
+template <> struct JsonFields<SiteVisitWire>
 {
     using V = SiteVisitWire;
-    static constexpr auto fields = std::make_tuple(
-        json::defaulted("host", &V::host), json::defaulted("addr", &V::addr), json::defaulted("port", &V::port),
-        json::defaulted("network", &V::network), json::defaulted("route", &V::route), json::field("first", &V::first),
-        json::field("last", &V::last), json::defaulted("count", &V::count), json::defaulted("up", &V::up),
-        json::defaulted("down", &V::down));
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("host", &V::host), json::defaulted("addr", &V::addr),
+                        json::defaulted("port", &V::port), json::defaulted("network", &V::network),
+                        json::defaulted("route", &V::route), json::field("first", &V::first),
+                        json::field("last", &V::last), json::defaulted("count", &V::count),
+                        json::defaulted("up", &V::up), json::defaulted("down", &V::down));
 };
 
-template <>
-struct JsonFields<HistoryWire>
+template <> struct JsonFields<HistoryWire>
 {
     static constexpr auto fields = std::make_tuple(json::field("visits", &HistoryWire::visits));
 };
@@ -120,9 +119,11 @@ HistoryBody decodeHistory(const QByteArray& body)
 
 size_t qHash(const SiteVisit& v, size_t seed)
 {
-    const auto stamp = [](const std::optional<QDateTime>& t) { return t ? t->toMSecsSinceEpoch() : qint64(-1) << 62; };
-    return qHashMulti(seed, v.host, v.addr, v.port, v.network, v.route, stamp(v.first), stamp(v.last), v.count, v.up,
-                      v.down);
+    const auto stamp = [](const std::optional<QDateTime>& t) {
+        return t ? t->toMSecsSinceEpoch() : qint64(-1) << 62;
+    };
+    return qHashMulti(seed, v.host, v.addr, v.port, v.network, v.route, stamp(v.first), stamp(v.last),
+                      v.count, v.up, v.down);
 }
 
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -131,4 +132,16 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     if (__builtin_add_overflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
 }

@@ -61,21 +61,23 @@ std::optional<QDateTime> rfc3339(const std::optional<QString>& text);
 ConnectionsBody decodeConnections(const QByteArray& body);
 HistoryBody decodeHistory(const QByteArray& body);
 
+// Trims spaces and tabs at both ends; line breaks stay.
+QString trimSpacesAndTabs(const QString& text);
+
 // Sums of counters stop at the 64-bit limits instead of overflowing.
 qint64 saturatingAdd(qint64 a, qint64 b);
 
-template <>
-struct JsonFields<ActiveConn>
+template <> struct JsonFields<ActiveConn>
 {
     using C = ActiveConn;
-    static constexpr auto fields = std::make_tuple(
-        json::defaulted("network", &C::network), json::defaulted("host", &C::host), json::defaulted("addr", &C::addr),
-        json::defaulted("port", &C::port), json::defaulted("route", &C::route), json::defaulted("up", &C::up),
-        json::defaulted("down", &C::down));
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("network", &C::network), json::defaulted("host", &C::host),
+                        json::defaulted("addr", &C::addr), json::defaulted("port", &C::port),
+                        json::defaulted("route", &C::route), json::defaulted("up", &C::up),
+                        json::defaulted("down", &C::down));
 };
 
-template <>
-struct JsonFields<ConnectionsBody>
+template <> struct JsonFields<ConnectionsBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("connections", &ConnectionsBody::connections));
 };

@@ -43,7 +43,8 @@ DemoTraffic::DemoTraffic(FakeService& service, QObject* parent) : QObject(parent
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    m_split = QJsonObject{{"enabled", true}, {"domains", QJsonArray{"example.ru", "bank.example"}},
+    m_split = QJsonObject{{"enabled", true},
+                          {"domains", QJsonArray{"example.ru", "bank.example"}},
                           {"cidrs", QJsonArray{"10.0.0.0/8"}}};
     for (int i = 0; i < 5; ++i)
         tick();
@@ -51,13 +52,16 @@ DemoTraffic::DemoTraffic(FakeService& service, QObject* parent) : QObject(parent
     connect(&m_ticks, &QTimer::timeout, this, &DemoTraffic::tick);
     m_ticks.start();
 
-    m_service.on("GET", QStringLiteral("/api/connections"), [this](const Request&) { return Reply::json(connections()); });
-    m_service.on("GET", QStringLiteral("/api/history"), [this](const Request&) { return Reply::json(history()); });
+    m_service.on("GET", QStringLiteral("/api/connections"),
+                 [this](const Request&) { return Reply::json(connections()); });
+    m_service.on("GET", QStringLiteral("/api/history"),
+                 [this](const Request&) { return Reply::json(history()); });
     m_service.on("POST", QStringLiteral("/api/history/clear"), [this](const Request&) {
         m_visits = QJsonArray();
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on("GET", QStringLiteral("/api/split"), [this](const Request&) { return Reply::json(compact(m_split)); });
+    m_service.on("GET", QStringLiteral("/api/split"),
+                 [this](const Request&) { return Reply::json(compact(m_split)); });
     m_service.on("POST", QStringLiteral("/api/split"), [this](const Request& r) {
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);
         if (!doc.isObject())
@@ -77,8 +81,13 @@ void DemoTraffic::tick()
     const qsizetype count = std::size(endpoints);
     if (m_live.size() < 3 || (m_live.size() < 7 && random(0, 3) == 0)) {
         const Endpoint& e = endpoints[random(0, count)];
-        m_live.append(QJsonObject{{"network", e.network}, {"host", e.host}, {"addr", e.addr}, {"port", e.port},
-                                  {"route", e.route}, {"up", 0}, {"down", 0}});
+        m_live.append(QJsonObject{{"network", e.network},
+                                  {"host", e.host},
+                                  {"addr", e.addr},
+                                  {"port", e.port},
+                                  {"route", e.route},
+                                  {"up", 0},
+                                  {"down", 0}});
     } else if (random(0, 4) == 0) {
         m_live.removeAt(random(0, m_live.size()));
     }
@@ -97,9 +106,15 @@ void DemoTraffic::tick()
                 at = j;
         }
         QJsonObject v = at >= 0 ? m_visits.at(at).toObject()
-                                : QJsonObject{{"host", c["host"]}, {"addr", c["addr"]}, {"port", c["port"]},
-                                              {"network", c["network"]}, {"route", c["route"]}, {"first", now},
-                                              {"count", 1}, {"up", 0}, {"down", 0}};
+                                : QJsonObject{{"host", c["host"]},
+                                              {"addr", c["addr"]},
+                                              {"port", c["port"]},
+                                              {"network", c["network"]},
+                                              {"route", c["route"]},
+                                              {"first", now},
+                                              {"count", 1},
+                                              {"up", 0},
+                                              {"down", 0}};
         v["last"] = now;
         v["up"] = v["up"].toInteger() + up;
         v["down"] = v["down"].toInteger() + down;

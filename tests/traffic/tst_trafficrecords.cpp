@@ -22,8 +22,8 @@ QDateTime utc(int h, int m, int s)
 }
 
 SiteVisit visit(const QString& host, const QString& addr = QStringLiteral("1.2.3.4"), qint64 port = 443,
-                const QString& route = QString(), std::optional<QDateTime> last = std::nullopt, qint64 count = 1,
-                qint64 up = 0, qint64 down = 0)
+                const QString& route = QString(), std::optional<QDateTime> last = std::nullopt,
+                qint64 count = 1, qint64 up = 0, qint64 down = 0)
 {
     SiteVisit v;
     v.host = host;
@@ -84,7 +84,8 @@ private Q_SLOTS:
     {
         QVERIFY(!decodeConnections("{}").connections);
         QVERIFY(!decodeConnections(R"({"connections":null})").connections);
-        const auto body = decodeConnections(R"({"connections":[{},{"host":"Mail.Example.COM","port":null,"up":5}]})");
+        const auto body =
+            decodeConnections(R"({"connections":[{},{"host":"Mail.Example.COM","port":null,"up":5}]})");
         QCOMPARE(body.connections->size(), 2);
         QCOMPARE(body.connections->at(0), ActiveConn{});
         QCOMPARE(ConnectionsView::routeLabel(body.connections->at(0).route), QStringLiteral("Через туннель"));
@@ -103,7 +104,8 @@ private Q_SLOTS:
         QTest::newRow("fractional bytes") << QByteArray(R"({"connections":[{"up":1.5}]})") << false;
         QTest::newRow("host as number") << QByteArray(R"({"connections":[{"host":7}]})") << false;
         QTest::newRow("list as object") << QByteArray(R"({"connections":{}})") << false;
-        QTest::newRow("last as number") << QByteArray(R"({"visits":[{"host":"a"},{"last":1735787045}]})") << true;
+        QTest::newRow("last as number")
+            << QByteArray(R"({"visits":[{"host":"a"},{"last":1735787045}]})") << true;
         QTest::newRow("count as bool") << QByteArray(R"({"visits":[{"count":true}]})") << true;
         QTest::newRow("visit as text") << QByteArray(R"({"visits":["a"]})") << true;
         QTest::newRow("not JSON") << QByteArray("<html>") << true;
@@ -142,12 +144,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("journal");
         QTest::addColumn<QColor>("color");
         const QuibPalette& p = QuibTheme::shared().palette();
-        QTest::newRow("direct") << "direct" << "Напрямую" << "Напрямую" << p.hint;
-        QTest::newRow("ai") << "ai" << "Нейросети" << "Нейросети" << SystemColors::teal();
-        QTest::newRow("empty") << "" << "Через туннель" << "Туннель" << p.brand;
-        QTest::newRow("DIRECT") << "DIRECT" << "Через туннель" << "Туннель" << p.brand;
-        QTest::newRow("Direct") << "Direct" << "Через туннель" << "Туннель" << p.brand;
-        QTest::newRow("AI") << "AI" << "Через туннель" << "Туннель" << p.brand;
+        QTest::newRow("direct") << "direct"
+                                << "Напрямую"
+                                << "Напрямую" << p.hint;
+        QTest::newRow("ai") << "ai"
+                            << "Нейросети"
+                            << "Нейросети" << SystemColors::teal();
+        QTest::newRow("empty") << ""
+                               << "Через туннель"
+                               << "Туннель" << p.brand;
+        QTest::newRow("DIRECT") << "DIRECT"
+                                << "Через туннель"
+                                << "Туннель" << p.brand;
+        QTest::newRow("Direct") << "Direct"
+                                << "Через туннель"
+                                << "Туннель" << p.brand;
+        QTest::newRow("AI") << "AI"
+                            << "Через туннель"
+                            << "Туннель" << p.brand;
     }
     void routeClasses()
     {
@@ -181,20 +195,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("site");
-        QTest::newRow("subdomain") << "mail.example.com" << "example.com";
-        QTest::newRow("trailing dot, capitals") << "Example.COM." << "example.com";
-        QTest::newRow("second level") << "news.bbc.co.uk" << "bbc.co.uk";
-        QTest::newRow("deep second level") << "a.b.shop.msk.ru" << "shop.msk.ru";
-        QTest::newRow("suffix alone") << "co.uk" << "co.uk";
-        QTest::newRow("one label") << "localhost" << "localhost";
-        QTest::newRow("IPv4") << "192.168.1.10" << "1.10";
-        QTest::newRow("IPv6") << "2001:db8::1" << "2001:db8::1";
-        QTest::newRow("leading dot") << ".example.com" << "example.com";
-        QTest::newRow("empty labels") << "a..example.com" << "example.com";
-        QTest::newRow("not in the table") << "www.example.co.nz" << "co.nz";
-        QTest::newRow("all fourteen: com.cn") << "x.y.com.cn" << "y.com.cn";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dots only") << "..." << "";
+        QTest::newRow("subdomain") << "mail.example.com"
+                                   << "example.com";
+        QTest::newRow("trailing dot, capitals") << "Example.COM."
+                                                << "example.com";
+        QTest::newRow("second level") << "news.bbc.co.uk"
+                                      << "bbc.co.uk";
+        QTest::newRow("deep second level") << "a.b.shop.msk.ru"
+                                           << "shop.msk.ru";
+        QTest::newRow("suffix alone") << "co.uk"
+                                      << "co.uk";
+        QTest::newRow("one label") << "localhost"
+                                   << "localhost";
+        QTest::newRow("IPv4") << "192.168.1.10"
+                              << "1.10";
+        QTest::newRow("IPv6") << "2001:db8::1"
+                              << "2001:db8::1";
+        QTest::newRow("leading dot") << ".example.com"
+                                     << "example.com";
+        QTest::newRow("empty labels") << "a..example.com"
+                                      << "example.com";
+        QTest::newRow("not in the table") << "www.example.co.nz"
+                                          << "co.nz";
+        QTest::newRow("all fourteen: com.cn") << "x.y.com.cn"
+                                              << "y.com.cn";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dots only") << "..."
+                                   << "";
     }
     void siteOfHost()
     {
@@ -224,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(ordered.at(2).host, QStringLiteral("example.com"));
         QCOMPARE(all.at(0).routes(), (QStringList{"direct", "ai", ""}));
 
-        QCOMPARE(sites(SiteGrouping::groups(visits, QStringLiteral("  EXAMPLE\t"))), QStringList{"example.com"});
+        QCOMPARE(sites(SiteGrouping::groups(visits, QStringLiteral("  EXAMPLE\t"))),
+                 QStringList{"example.com"});
         QCOMPARE(sites(SiteGrouping::groups(visits, QStringLiteral("203.0.113"))),
                  (QStringList{"Без имени", "bbc.co.uk"}));
         // The query is lower-cased; addresses are not.
@@ -239,20 +268,34 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("address");
-        QTest::newRow("0") << qint64(0) << "соединений" << "адресов";
-        QTest::newRow("1") << qint64(1) << "соединение" << "адрес";
-        QTest::newRow("2") << qint64(2) << "соединения" << "адреса";
-        QTest::newRow("4") << qint64(4) << "соединения" << "адреса";
-        QTest::newRow("5") << qint64(5) << "соединений" << "адресов";
-        QTest::newRow("11") << qint64(11) << "соединений" << "адресов";
-        QTest::newRow("12") << qint64(12) << "соединений" << "адресов";
-        QTest::newRow("14") << qint64(14) << "соединений" << "адресов";
-        QTest::newRow("21") << qint64(21) << "соединение" << "адрес";
-        QTest::newRow("22") << qint64(22) << "соединения" << "адреса";
-        QTest::newRow("111") << qint64(111) << "соединений" << "адресов";
-        QTest::newRow("1001") << qint64(1001) << "соединение" << "адрес";
-        QTest::newRow("112") << qint64(112) << "соединений" << "адресов";
-        QTest::newRow("1002") << qint64(1002) << "соединения" << "адреса";
+        QTest::newRow("0") << qint64(0) << "соединений"
+                           << "адресов";
+        QTest::newRow("1") << qint64(1) << "соединение"
+                           << "адрес";
+        QTest::newRow("2") << qint64(2) << "соединения"
+                           << "адреса";
+        QTest::newRow("4") << qint64(4) << "соединения"
+                           << "адреса";
+        QTest::newRow("5") << qint64(5) << "соединений"
+                           << "адресов";
+        QTest::newRow("11") << qint64(11) << "соединений"
+                            << "адресов";
+        QTest::newRow("12") << qint64(12) << "соединений"
+                            << "адресов";
+        QTest::newRow("14") << qint64(14) << "соединений"
+                            << "адресов";
+        QTest::newRow("21") << qint64(21) << "соединение"
+                            << "адрес";
+        QTest::newRow("22") << qint64(22) << "соединения"
+                            << "адреса";
+        QTest::newRow("111") << qint64(111) << "соединений"
+                             << "адресов";
+        QTest::newRow("1001") << qint64(1001) << "соединение"
+                              << "адрес";
+        QTest::newRow("112") << qint64(112) << "соединений"
+                             << "адресов";
+        QTest::newRow("1002") << qint64(1002) << "соединения"
+                              << "адреса";
     }
     void russianPlural()
     {
@@ -275,15 +318,18 @@ private Q_SLOTS:
     void summaryLine()
     {
         using SiteGrouping::SiteGroup;
-        const SiteGroup one{"example.com", {visit("example.com", "1.1.1.1", 443, "direct", {}, 21, 1000, 536)}};
+        const SiteGroup one{"example.com",
+                            {visit("example.com", "1.1.1.1", 443, "direct", {}, 21, 1000, 536)}};
         const auto s = SiteGrouping::summary(one, false);
         QCOMPARE(s.text(), QStringLiteral("21 соединение · 1,5") + nbsp + QStringLiteral("КБ · Напрямую"));
         QCOMPARE(s.routeColor(), QuibTheme::shared().palette().hint);
 
         const SiteGroup two{"example.com",
-                            {visit("example.com", "1.1.1.1", 443, "direct", {}, 1), visit("example.com", "1.1.1.1", 80, "ai", {}, 2)}};
+                            {visit("example.com", "1.1.1.1", 443, "direct", {}, 1),
+                             visit("example.com", "1.1.1.1", 80, "ai", {}, 2)}};
         const auto mixed = SiteGrouping::summary(two, false);
-        QCOMPARE(mixed.text(), QStringLiteral("3 соединения · 0") + nbsp + QStringLiteral("Б · Разные · 2 адреса"));
+        QCOMPARE(mixed.text(),
+                 QStringLiteral("3 соединения · 0") + nbsp + QStringLiteral("Б · Разные · 2 адреса"));
         QCOMPARE(mixed.routeColor(), QuibTheme::shared().palette().text);
         QCOMPARE(SiteGrouping::summary(two, true).text(),
                  QStringLiteral("3 connections · 0") + nbsp + QStringLiteral("B · Разные · 2 addresses"));
@@ -298,12 +344,13 @@ private Q_SLOTS:
     void sumsSaturate()
     {
         const qint64 max = std::numeric_limits<qint64>::max();
-        const SiteGrouping::SiteGroup g{"a.b",
-                                        {visit("a.b", "1", 1, "", {}, max, max, 5), visit("a.b", "2", 1, "", {}, 7, 1, 1)}};
+        const SiteGrouping::SiteGroup g{
+            "a.b", {visit("a.b", "1", 1, "", {}, max, max, 5), visit("a.b", "2", 1, "", {}, 7, 1, 1)}};
         QCOMPARE(g.bytes(), max);
         QCOMPARE(g.connections(), max);
         QCOMPARE(saturatingAdd(std::numeric_limits<qint64>::min(), -1), std::numeric_limits<qint64>::min());
-        QCOMPARE(SiteJournalView::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)}).section(u'\t', 5),
+        QCOMPARE(SiteJournalView::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)})
+                     .section(u'\t', 5),
                  QStringLiteral("8388608") + nbsp + QStringLiteral("ТБ"));
     }
 
@@ -311,15 +358,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("address");
-        for (const char* yes : {"10.0.0.0/8", "10.1.2.3", "fe80::/10", "::1", "fd00::1/128", "10.0.0.0/999",
-                                "10.0.0.0/+8", "10.0.0.0/-3", "10.0.0.0/9223372036854775807",
-                                "10.0.0.0/-9223372036854775808"})
+        for (const char* yes :
+             {"10.0.0.0/8", "10.1.2.3", "fe80::/10", "::1", "fd00::1/128", "10.0.0.0/999", "10.0.0.0/+8",
+              "10.0.0.0/-3", "10.0.0.0/9223372036854775807", "10.0.0.0/-9223372036854775808"})
             QTest::newRow(yes) << QString::fromLatin1(yes) << true;
-        for (const char* no : {"10.0.0.0/", "10.0.0.0/abc", "10.0.0.0/8/9", "/24", "example.com", "[::1]",
-                               "10.0.0.0/ 8", "10.0.0.0/8.5", "10.0.0.0/9223372036854775808", "10.0.0.0/+",
-                               "", "10.0.0", "[::1]:443"})
+        for (const char* no :
+             {"10.0.0.0/", "10.0.0.0/abc", "10.0.0.0/8/9", "/24", "example.com", "[::1]", "10.0.0.0/ 8",
+              "10.0.0.0/8.5", "10.0.0.0/9223372036854775808", "10.0.0.0/+", "", "10.0.0", "[::1]:443"})
             QTest::newRow(no) << QString::fromLatin1(no) << false;
-        QTest::newRow("NUL inside") << QStringLiteral("10.0.0.1") + QChar(0) + QStringLiteral("junk") << false;
+        QTest::newRow("NUL inside") << QStringLiteral("10.0.0.1") + QChar(0) + QStringLiteral("junk")
+                                    << false;
         QTest::newRow("Arabic-Indic suffix") << QStringLiteral("10.0.0.0/٨") << false;
     }
     void isAddress()
@@ -333,24 +381,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("whole address") << "https://user:pw@www.example.com:8443/a/b?q=1#top" << "example.com";
-        QTest::newRow("query before path") << "example.com?x=/y" << "example.com";
-        QTest::newRow("fragment") << "example.com#a/b" << "example.com";
-        QTest::newRow("wildcard, trailing dot") << "*.example.com." << "example.com";
-        QTest::newRow("wildcard then www") << "*.www.example.com" << "example.com";
-        QTest::newRow("www then wildcard") << "www.*.example.com" << "*.example.com";
-        QTest::newRow("www once") << "www.www.example.com" << "www.example.com";
-        QTest::newRow("empty port") << "example.com:" << "example.com";
-        QTest::newRow("word port") << "host:abc" << "host:abc";
-        QTest::newRow("unicode digits port") << "host:٤٤٣" << "host";
-        QTest::newRow("fraction port") << "host:½" << "host";
-        QTest::newRow("dots") << "example.com..." << "example.com";
-        QTest::newRow("scheme only") << "https://" << "";
-        QTest::newRow("comma kept") << "a.com, b.com" << "a.com, b.com";
-        QTest::newRow("range not a number") << "10.0.0.0/abc" << "10.0.0.0";
-        QTest::newRow("bracketed v6 with port") << "[::1]:443" << "[::1]";
-        QTest::newRow("last at wins") << "a@b@c.com" << "c.com";
-        QTest::newRow("first scheme") << "x://y://z.com" << "y";
+        QTest::newRow("whole address") << "https://user:pw@www.example.com:8443/a/b?q=1#top"
+                                       << "example.com";
+        QTest::newRow("query before path") << "example.com?x=/y"
+                                           << "example.com";
+        QTest::newRow("fragment") << "example.com#a/b"
+                                  << "example.com";
+        QTest::newRow("wildcard, trailing dot") << "*.example.com."
+                                                << "example.com";
+        QTest::newRow("wildcard then www") << "*.www.example.com"
+                                           << "example.com";
+        QTest::newRow("www then wildcard") << "www.*.example.com"
+                                           << "*.example.com";
+        QTest::newRow("www once") << "www.www.example.com"
+                                  << "www.example.com";
+        QTest::newRow("empty port") << "example.com:"
+                                    << "example.com";
+        QTest::newRow("word port") << "host:abc"
+                                   << "host:abc";
+        QTest::newRow("unicode digits port") << "host:٤٤٣"
+                                             << "host";
+        QTest::newRow("fraction port") << "host:½"
+                                       << "host";
+        QTest::newRow("dots") << "example.com..."
+                              << "example.com";
+        QTest::newRow("scheme only") << "https://"
+                                     << "";
+        QTest::newRow("comma kept") << "a.com, b.com"
+                                    << "a.com, b.com";
+        QTest::newRow("range not a number") << "10.0.0.0/abc"
+                                            << "10.0.0.0";
+        QTest::newRow("bracketed v6 with port") << "[::1]:443"
+                                                << "[::1]";
+        QTest::newRow("last at wins") << "a@b@c.com"
+                                      << "c.com";
+        QTest::newRow("first scheme") << "x://y://z.com"
+                                      << "y";
     }
     void domainOf()
     {
@@ -368,7 +434,8 @@ private Q_SLOTS:
         emptied.domains = QStringList{};
         QCOMPARE(encodeJson(emptied), QByteArray(R"({"domains":[]})"));
 
-        const auto read = decodeJson<SplitState>(R"({"domains":null,"cidrs":["10.0.0.0/8"],"russiaDirect":false})");
+        const auto read =
+            decodeJson<SplitState>(R"({"domains":null,"cidrs":["10.0.0.0/8"],"russiaDirect":false})");
         QVERIFY(!read.domains);
         QCOMPARE(*read.cidrs, QStringList{"10.0.0.0/8"});
         QCOMPARE(read.russiaDirect, std::optional<bool>(false));

@@ -75,7 +75,8 @@ void checkLaidOut(QWidget* column)
         for (qsizetype j = i + 1; j < shown.size(); ++j)
             QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
                      qPrintable(QStringLiteral("%1 overlaps %2")
-                                    .arg(shown.at(i)->metaObject()->className(), shown.at(j)->metaObject()->className())));
+                                    .arg(shown.at(i)->metaObject()->className(),
+                                         shown.at(j)->metaObject()->className())));
     }
 }
 } // namespace
@@ -123,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 2"));
         shown.save(QStringLiteral("traffic-connections"));
         checkLaidOut(view->frame()->column()->parentWidget());
-        QCOMPARE(fake().requests("GET", "/api/connections").first().header("x-quib-token"), ServiceFixture::token);
+        QCOMPARE(fake().requests("GET", "/api/connections").first().header("x-quib-token"),
+                 ServiceFixture::token);
     }
 
     void connectionsFailures()
@@ -145,7 +147,8 @@ private Q_SLOTS:
         shown.save(QStringLiteral("traffic-connections-failed"));
 
         // A list arrives, then polls fail: the rows stay, no failure line.
-        fake().queue("GET", "/api/connections", Reply::json(R"({"connections":[{"host":"a.example","port":1}]})"));
+        fake().queue("GET", "/api/connections",
+                     Reply::json(R"({"connections":[{"host":"a.example","port":1}]})"));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(!view->failed());
         QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 1"));
@@ -225,8 +228,8 @@ private Q_SLOTS:
         const QList<JournalGroup*> groups = view->groupViews();
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups.at(0)->group().site, QStringLiteral("example.com"));
-        QCOMPARE(groups.at(0)->summaryText(),
-                 QStringLiteral("23 соединения · 1,5") + QChar(0xA0) + QStringLiteral("КБ · Разные · 2 адреса"));
+        QCOMPARE(groups.at(0)->summaryText(), QStringLiteral("23 соединения · 1,5") + QChar(0xA0) +
+                                                  QStringLiteral("КБ · Разные · 2 адреса"));
         QCOMPARE(groups.at(1)->group().site, QStringLiteral("bbc.co.uk"));
         QCOMPARE(groups.at(2)->group().site, QStringLiteral("Без имени"));
         QVERIFY(!groups.at(0)->expanded());
@@ -235,7 +238,8 @@ private Q_SLOTS:
         QTest::mouseClick(groups.at(0)->siteButton(), Qt::LeftButton);
         QVERIFY(groups.at(0)->expanded());
         QCOMPARE(groups.at(0)->visitList()->visits().first().host, QStringLiteral("shop.example.com"));
-        QVERIFY(JournalVisitList::detail(groups.at(0)->visitList()->visits().first()).contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
+        QVERIFY(JournalVisitList::detail(groups.at(0)->visitList()->visits().first())
+                    .contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
         QCoreApplication::processEvents();
         checkLaidOut(view->groupViews().first()->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
@@ -293,10 +297,12 @@ private Q_SLOTS:
         QTest::mouseClick(view->copyAllButton(), Qt::LeftButton);
         const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0).section(u'\t', 1), QStringLiteral("mail.example.com\t93.184.216.34:443\tНапрямую\t21\t1,5") +
-                                                   QChar(0xA0) + QStringLiteral("КБ"));
-        QCOMPARE(lines.at(0).section(u'\t', 0, 0),
-                 QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC).toLocalTime().toString("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(lines.at(0).section(u'\t', 1),
+                 QStringLiteral("mail.example.com\t93.184.216.34:443\tНапрямую\t21\t1,5") + QChar(0xA0) +
+                     QStringLiteral("КБ"));
+        QCOMPARE(lines.at(0).section(u'\t', 0, 0), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC)
+                                                       .toLocalTime()
+                                                       .toString("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("\t—\t203.0.113.9:53\tТуннель\t1\t")));
         QCOMPARE(view->toast(), std::optional<QString>(SiteJournalView::copiedText));
         view->searchField()->clear();
@@ -306,8 +312,9 @@ private Q_SLOTS:
         JournalGroup* example = view->groupView("example.com");
         QTest::mouseClick(example->siteButton(), Qt::LeftButton);
         JournalVisitList* visits = example->visitList();
-        const int row = int(visits->visits().indexOf(*std::find_if(visits->visits().begin(), visits->visits().end(),
-                                                                     [](const SiteVisit& v) { return v.route == "direct"; })));
+        const int row = int(
+            visits->visits().indexOf(*std::find_if(visits->visits().begin(), visits->visits().end(),
+                                                   [](const SiteVisit& v) { return v.route == "direct"; })));
         QTest::mouseClick(visits, Qt::LeftButton, {}, QPoint(80, row * visits->rowHeight() + 5));
         const QString line = QStringLiteral("mail.example.com 93.184.216.34:443 Напрямую");
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
@@ -336,7 +343,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         fake().on("GET", "/api/history", Reply::json(journal));
-        fake().on("POST", "/api/history/clear", Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
+        fake().on("POST", "/api/history/clear",
+                  Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         Shown shown(view, *m_model);
@@ -360,9 +368,11 @@ private Q_SLOTS:
 
     void splitReadsStateAndPolicy()
     {
-        fake().on("GET", "/api/split",
-                  Reply::json(R"({"enabled":true,"domains":["zeta.org","example.ru"],"cidrs":["10.0.0.0/8"]})"));
-        fake().on("GET", "/api/policy", Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
+        fake().on(
+            "GET", "/api/split",
+            Reply::json(R"({"enabled":true,"domains":["zeta.org","example.ru"],"cidrs":["10.0.0.0/8"]})"));
+        fake().on("GET", "/api/policy",
+                  Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
         auto* view = new SplitView(core());
         Shown shown(view, *m_model);
         QTRY_VERIFY(view->policy().has_value());
@@ -382,12 +392,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("trim and lower") << " \tExample.COM  " << "domains" << QStringList{"a.ru", "example.com", "zeta.org"};
-        QTest::newRow("whole address") << "HTTPS://www.Shop.Example.com:8443/cart?x=1" << "domains"
-                                       << QStringList{"a.ru", "shop.example.com", "zeta.org"};
-        QTest::newRow("already listed") << "zeta.org" << "domains" << QStringList{"a.ru", "zeta.org"};
-        QTest::newRow("range") << "10.0.0.0/8" << "cidrs" << QStringList{"10.0.0.0/8"};
-        QTest::newRow("not a range") << "10.0.0.0/abc" << "domains" << QStringList{"10.0.0.0", "a.ru", "zeta.org"};
+        QTest::newRow("trim and lower") << " \tExample.COM  "
+                                        << "domains" << QStringList{"a.ru", "example.com", "zeta.org"};
+        QTest::newRow("whole address") << "HTTPS://www.Shop.Example.com:8443/cart?x=1"
+                                       << "domains" << QStringList{"a.ru", "shop.example.com", "zeta.org"};
+        QTest::newRow("already listed") << "zeta.org"
+                                        << "domains" << QStringList{"a.ru", "zeta.org"};
+        QTest::newRow("range") << "10.0.0.0/8"
+                               << "cidrs" << QStringList{"10.0.0.0/8"};
+        QTest::newRow("not a range") << "10.0.0.0/abc"
+                                     << "domains" << QStringList{"10.0.0.0", "a.ru", "zeta.org"};
     }
     void splitAdd()
     {
@@ -409,7 +423,8 @@ private Q_SLOTS:
         QCOMPARE(body.value(key).toVariant().toStringList(), sent);
         // The other list stays as it was: absent stays absent.
         if (key == QLatin1String("cidrs"))
-            QCOMPARE(body.value("domains").toVariant().toStringList(), (QStringList{"zeta.org", "a.ru", "zeta.org"}));
+            QCOMPARE(body.value("domains").toVariant().toStringList(),
+                     (QStringList{"zeta.org", "a.ru", "zeta.org"}));
         else
             QVERIFY(!body.contains("cidrs"));
         QVERIFY(!body.contains("enabled") && !body.contains("russiaDirect"));
@@ -457,8 +472,9 @@ private Q_SLOTS:
         view->add(*view->split());
         QCOMPARE(view->ownShown(), (QStringList{"one.com", "two.com"}));
         QTRY_COMPARE(fake().heldCount(), 2);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(1)).value("domains").toVariant().toStringList(),
-                 (QStringList{"one.com", "two.com"}));
+        QCOMPARE(
+            bodyOf(fake().requests("POST", "/api/split").at(1)).value("domains").toVariant().toStringList(),
+            (QStringList{"one.com", "two.com"}));
         if (firstAnswersLast) {
             fake().release(1);
             QTRY_COMPARE(view->ownShown(), QStringList{"second.reply"});
