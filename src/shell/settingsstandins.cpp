@@ -1,5 +1,10 @@
 #include "settingsstandins.h"
 
+#include "core/core.h"
+#include "traffic/connectionsview.h"
+#include "traffic/sitejournalview.h"
+#include "traffic/splitview.h"
+
 #include "account/linkdeviceview.h"
 #include "design/kit/standin.h"
 
@@ -11,11 +16,6 @@ InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
 AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
 {
     standInTitle(this, QStringLiteral("Приложения мимо туннеля"));
-}
-
-SplitView::SplitView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Сайты мимо туннеля"));
 }
 
 LanProxyView::LanProxyView(AppModel&, QWidget* parent) : QWidget(parent)
@@ -53,16 +53,6 @@ DoctorView::DoctorView(AppModel&, QWidget* parent) : QWidget(parent)
     standInTitle(this, QStringLiteral("Проверить и починить"));
 }
 
-ConnectionsView::ConnectionsView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Активные подключения"));
-}
-
-SiteJournalView::SiteJournalView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Журнал"));
-}
-
 SettingsScreens settingsScreens(AppModel& model)
 {
     AppModel* m = &model;
@@ -70,7 +60,7 @@ SettingsScreens settingsScreens(AppModel& model)
     s.linkDevice = [] { return linkDeviceScreen(); };
     s.invite = [m] { return new InviteView(*m); };
     s.apps = [m] { return new AppsView(*m); };
-    s.split = [m] { return new SplitView(*m); };
+    s.split = [] { return new SplitView(Core::shared()); };
     s.lanProxy = [m] { return new LanProxyView(*m); };
     s.devices = [m] { return new DevicesView(*m); };
     s.games = [m] { return new GamesView(*m); };
@@ -78,7 +68,7 @@ SettingsScreens settingsScreens(AppModel& model)
     s.bugReport = [m] { return new BugReportView(*m); };
     s.supportChat = [m] { return new SupportChatView(*m); };
     s.doctor = [m] { return new DoctorView(*m); };
-    s.connections = [m] { return new ConnectionsView(*m); };
-    s.siteJournal = [m] { return new SiteJournalView(*m); };
+    s.connections = [m] { return new ConnectionsView(*m, Core::shared()); };
+    s.siteJournal = [] { return new SiteJournalView(Core::shared()); };
     return s;
 }

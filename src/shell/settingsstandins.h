@@ -23,13 +23,6 @@ public:
     explicit AppsView(AppModel& model, QWidget* parent = nullptr);
 };
 
-class SplitView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SplitView(AppModel& model, QWidget* parent = nullptr);
-};
-
 class LanProxyView : public QWidget
 {
     Q_OBJECT
@@ -77,20 +70,6 @@ class DoctorView : public QWidget
     Q_OBJECT
 public:
     explicit DoctorView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class ConnectionsView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ConnectionsView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class SiteJournalView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SiteJournalView(AppModel& model, QWidget* parent = nullptr);
 };
 
 SettingsScreens settingsScreens(AppModel& model);

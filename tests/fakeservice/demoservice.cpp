@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 #include "demoown.h"
+#include "demotraffic.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -59,6 +60,8 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_up += QRandomGenerator::global()->bounded(20'000, 120'000);
         m_down += QRandomGenerator::global()->bounded(200'000, 2'500'000);
     });
+
+    new DemoTraffic(service, this);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;

@@ -1,0 +1,59 @@
+#pragma once
+// The journal's visits grouped by registrable site: the site of a host, the search
+// filter, the group order, the order of an open group's visits and a group's summary
+// line. Pure computation, redone on every drawing of the list.
+
+#include "trafficrecords.h"
+
+#include <QColor>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace SiteGrouping {
+
+struct SiteGroup
+{
+    QString site;            // also the group's identity on screen
+    QList<SiteVisit> visits; // in the service's order
+    QString id() const { return site; }
+    bool operator==(const SiteGroup&) const = default;
+
+    // The latest `last` of the visits; none when no visit has a time.
+    std::optional<QDateTime> last() const;
+    qint64 bytes() const;       // up + down over the visits, held at the 64-bit limit
+    qint64 connections() const; // sum of `count`, held at the limit
+    QStringList routes() const; // distinct tags in order of first appearance
+};
+
+// The public second-level suffixes under which a registrable name has three labels.
+const QSet<QString>& secondLevels();
+
+QString site(const SiteVisit& visit);
+// Trimmed of spaces and tabs at both ends (not line breaks) and lower-cased.
+QString normalizedQuery(const QString& query);
+bool passes(const SiteVisit& visit, const QString& normalized);
+QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QString& query);
+// Newest first; visits without a time last; equal times keep the service's order.
+QList<SiteVisit> orderedVisits(const QList<SiteVisit>& visits);
+
+enum class PluralForm { one, few, many };
+PluralForm russianPlural(qint64 n);
+QString connectionNoun(qint64 n, bool english);
+QString addressNoun(qint64 n, bool english);
+
+// The summary line of a group: lead · route · tail, where only the route part carries
+// its own colour.
+struct Summary
+{
+    QString lead;                    // "21 соединение · 1,5 КБ"
+    QString route;                   // the route label, or "Разные"
+    std::optional<QString> routeTag; // none: several routes
+    QString tail;                    // "2 адреса", empty for a group of one visit
+    QString text() const;
+    QColor routeColor() const;
+};
+Summary summary(const SiteGroup& group, bool english);
+
+} // namespace SiteGrouping

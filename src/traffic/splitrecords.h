@@ -1,0 +1,53 @@
+#pragma once
+// Split tunnelling as the service keeps it (GET/POST /api/split, read and written
+// whole) and the service's own entries (GET /api/policy), plus the two rules that sort
+// a typed entry into an address or a site.
+
+#include "core/jsoncodec.h"
+
+#include <QStringList>
+
+#include <optional>
+
+struct SplitState
+{
+    std::optional<bool> enabled;
+    std::optional<QStringList> domains;
+    std::optional<QStringList> cidrs;
+    std::optional<bool> russiaDirect;
+    bool operator==(const SplitState&) const = default;
+};
+
+struct PolicyRules
+{
+    std::optional<QStringList> domains;
+    std::optional<QStringList> cidrs;
+    bool operator==(const PolicyRules&) const = default;
+};
+
+template <> struct JsonFields<SplitState>
+{
+    using S = SplitState;
+    static constexpr auto fields =
+        std::make_tuple(json::field("enabled", &S::enabled), json::field("domains", &S::domains),
+                        json::field("cidrs", &S::cidrs), json::field("russiaDirect", &S::russiaDirect));
+};
+
+template <> struct JsonFields<PolicyRules>
+{
+    static constexpr auto fields = std::make_tuple(json::field("domains", &PolicyRules::domains),
+                                                   json::field("cidrs", &PolicyRules::cidrs));
+};
+
+namespace SplitEntries {
+// An IPv4 or IPv6 address, optionally followed by "/" and a whole decimal number that
+// fits 64 bits (its value is not checked against the family). Callers pass trimmed,
+// lower-cased text; it is stored exactly as given.
+bool isAddress(const QString& text);
+// The bare host in a typed text: scheme, path, query, fragment, user part, a numeric
+// or empty port, trailing dots, a leading "*." and then a leading "www." are dropped.
+// May be empty.
+QString domain(const QString& text);
+// Ascending by Unicode code point, duplicates removed.
+QStringList sortedUnique(QStringList list);
+} // namespace SplitEntries

@@ -1,0 +1,127 @@
+#include "trafficparts.h"
+
+#include "design/controls/quibfont.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/minispinner.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TrafficFrame::TrafficFrame(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(title);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
+    m_title = new QuibTextLabel(title, QuibFont::headline(), QuibTextLabel::textRole, bar);
+    barRow->addWidget(m_title, 1);
+    m_toolbar = new QHBoxLayout();
+    m_toolbar->setSpacing(8);
+    barRow->addLayout(m_toolbar);
+    outer->addWidget(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
+    m_column->setSpacing(m_look.columnSpacing);
+    m_column->setAlignment(Qt::AlignTop);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
+}
+
+QString TrafficFrame::title() const
+{
+    return m_title->text();
+}
+
+CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
+    : QuibGlassSurface(-1, QuibGlass{}, parent)
+{
+    const TrafficLook look;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(look.fieldPadX, look.fieldPadY, look.fieldPadX, look.fieldPadY);
+    m_edit = new QLineEdit(this);
+    m_edit->setFrame(false);
+    m_edit->setPlaceholderText(placeholder);
+    m_edit->setFont(QuibFont::body());
+    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    const auto recolour = [this] {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        QPalette pal = m_edit->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, p.text);
+        pal.setColor(QPalette::PlaceholderText, p.hint);
+        m_edit->setPalette(pal);
+    };
+    recolour();
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_edit, recolour);
+    row->addWidget(m_edit);
+}
+
+struct TrafficSpinner::State
+{
+    explicit State(std::function<void()> repaint) : spinner(std::move(repaint)) {}
+    MiniSpinner spinner;
+};
+
+TrafficSpinner::TrafficSpinner(int side, QWidget* parent)
+    : QWidget(parent), m_state(new State([this] { update(); }))
+{
+    setFixedSize(side, side);
+}
+
+TrafficSpinner::~TrafficSpinner()
+{
+    delete m_state;
+}
+
+bool TrafficSpinner::turning() const
+{
+    return m_state->spinner.running();
+}
+
+void TrafficSpinner::showEvent(QShowEvent*)
+{
+    m_state->spinner.setRunning(true);
+}
+
+void TrafficSpinner::hideEvent(QHideEvent*)
+{
+    m_state->spinner.setRunning(false);
+}
+
+void TrafficSpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_state->spinner.paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), QuibTheme::shared().palette().hint);
+}
+
+QuibTextLabel* footnoteLine(const QString& text, QWidget* parent)
+{
+    const TrafficLook look;
+    auto* label = new QuibTextLabel(text, QuibFont::footnote(), QuibTextLabel::hintRole, parent);
+    label->setWordWrap(true);
+    label->setContentsMargins(look.linePad, 0, look.linePad, 0);
+    return label;
+}
+
+void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent)
+{
+    QColor ink = QuibTheme::shared().palette().ink;
+    ink.setAlphaF(float(TrafficLook{}.hairline));
+    painter.fillRect(QRectF(rowRect.left() + indent, rowRect.top(), rowRect.width() - indent, 1), ink);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Pieces the traffic screens share: the screen frame (title bar over a scroll column),
+// the glass capsule text field, the spinner, a footnote line and the hairline.
+
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibtextlabel.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+struct TrafficLook
+{
+    int pad = 16; // the default padding around a screen's column
+    int bottomExtra = 60;
+    int columnSpacing = 12;
+    int titleTop = 10, titleBottom = 6;
+    int linePad = 6; // footnote lines
+    int fieldPadX = 14, fieldPadY = 10;
+    int rowSide = 14; // divider indent in the cards
+    double cardRadius = 26;
+    double hairline = 0.06;
+    int spinner = 22, spinnerTop = 40;
+};
+
+// A title bar with optional trailing buttons over a scroll area holding one column.
+class TrafficFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    TrafficFrame(const QString& title, QWidget* parent = nullptr);
+
+    QVBoxLayout* column() const { return m_column; }
+    QHBoxLayout* toolbar() const { return m_toolbar; }
+    QScrollArea* scroll() const { return m_scroll; }
+    QString title() const;
+
+private:
+    TrafficLook m_look;
+    QuibTextLabel* m_title;
+    QHBoxLayout* m_toolbar;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+};
+
+// A one-line plain text field on a glass capsule.
+class CapsuleField : public QuibGlassSurface
+{
+    Q_OBJECT
+public:
+    explicit CapsuleField(const QString& placeholder, QWidget* parent = nullptr);
+    QLineEdit* edit() const { return m_edit; }
+
+private:
+    QLineEdit* m_edit;
+};
+
+// The indeterminate spinner, turning only while shown.
+class TrafficSpinner : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrafficSpinner(int side, QWidget* parent = nullptr);
+    ~TrafficSpinner() override;
+    bool turning() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct State;
+    State* m_state;
+};
+
+// A footnote line in the hint colour, inset at both sides, wrapping.
+QuibTextLabel* footnoteLine(const QString& text, QWidget* parent = nullptr);
+
+// Draws the hairline between two rows of a card.
+void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent);

@@ -1,0 +1,567 @@
+// The connections screen, the site journal and split tunnelling against the fake
+// service: polls paced by a hand-woken sleeper, held replies, and renders of each.
+
+#include "design/controls/quibbarbutton.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstoggle.h"
+#include "model/testmodel.h"
+#include "platform/haptics.h"
+#include "screen/quibscreen.h"
+#include "traffic/connectionsview.h"
+#include "traffic/journalgroup.h"
+#include "traffic/journaltoast.h"
+#include "traffic/sitejournalview.h"
+#include "traffic/splitview.h"
+#include "traffic/trafficparts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+using Reply = FakeService::Reply;
+
+const QByteArray twoConnections = R"({"connections":[
+  {"network":"tcp","host":"api.example.com","addr":"93.184.216.34","port":443,"route":"direct","up":5300,"down":1048576},
+  {"network":"udp","host":"","addr":"203.0.113.5","port":443,"route":"","up":1200,"down":0}]})";
+
+const QByteArray journal = R"({"visits":[
+  {"host":"Mail.Example.com","addr":"93.184.216.34","port":443,"network":"tcp","route":"direct",
+   "first":"2025-01-02T03:00:00Z","last":"2025-01-02T03:04:05Z","count":21,"up":1000,"down":536},
+  {"host":"shop.example.com","addr":"93.184.216.35","port":443,"network":"udp","route":"ai",
+   "last":"2025-01-02T03:10:00.5Z","count":2,"up":10,"down":20},
+  {"host":"","addr":"203.0.113.9","port":53,"route":"","count":1,"up":64,"down":128},
+  {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
+   "up":2048,"down":409600}]})";
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// A screen on the backdrop, in a window of a phone-like size.
+struct Shown
+{
+    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
+    {
+        frame->resize(420, 760);
+        frame->show();
+    }
+    ~Shown() { delete frame; }
+    void save(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
+    }
+    QuibScreen* frame;
+};
+
+// Nothing of `inner` lies outside `outer`'s visible area, and no two siblings overlap.
+void checkLaidOut(QWidget* column)
+{
+    QList<QWidget*> shown;
+    for (QObject* o : column->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
+            shown.append(w);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(shown.at(i)->height() >= shown.at(i)->minimumSizeHint().height(),
+                 qPrintable(shown.at(i)->metaObject()->className()));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                     qPrintable(QStringLiteral("%1 overlaps %2")
+                                    .arg(shown.at(i)->metaObject()->className(),
+                                         shown.at(j)->metaObject()->className())));
+    }
+}
+} // namespace
+
+class TestTrafficScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+
+    FakeService& fake() { return m_f->fake(); }
+    Core& core() { return *m_f->service.core; }
+    void tunnel(VpnStatus state) { m_model->setVpn(state); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ModelFixture>();
+        m_model = m_f->make<OpenModel>();
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_f.reset();
+    }
+
+    // ---- connections ----------------------------------------------------
+
+    void connectionsTunnelDownStillShowsRows()
+    {
+        tunnel(VpnStatus::disconnected);
+        fake().on("GET", "/api/connections", Reply::json(twoConnections));
+        auto* view = new ConnectionsView(*m_model, core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->list().has_value());
+        QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
+        QVERIFY(view->cardShown());
+        QCOMPARE(view->rows().size(), 2);
+        QCOMPARE(ConnectionsView::title(view->rows().at(1)->conn()), QStringLiteral("203.0.113.5"));
+        // The header follows the tunnel without a poll.
+        tunnel(VpnStatus::connected);
+        QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 2"));
+        shown.save(QStringLiteral("traffic-connections"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+        QCOMPARE(fake().requests("GET", "/api/connections").first().header("x-quib-token"),
+                 ServiceFixture::token);
+    }
+
+    void connectionsFailures()
+    {
+        tunnel(VpnStatus::disconnected);
+        fake().on("GET", "/api/connections", Reply::json(R"({"error":"down"})", 500));
+        auto* view = new ConnectionsView(*m_model, core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->failed());
+        // Tunnel down: only the tunnel-off header.
+        QVERIFY(!view->failureShown());
+        QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
+        // Tunnel up before any list: only the failure line.
+        tunnel(VpnStatus::reasserting);
+        QVERIFY(view->failureShown());
+        QCOMPARE(view->headerShown(), QString());
+        QVERIFY(!view->cardShown());
+        shown.save(QStringLiteral("traffic-connections-failed"));
+
+        // A list arrives, then polls fail: the rows stay, no failure line.
+        fake().queue("GET", "/api/connections",
+                     Reply::json(R"({"connections":[{"host":"a.example","port":1}]})"));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(!view->failed());
+        QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 1"));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(view->failed());
+        QVERIFY(!view->failureShown());
+        QCOMPARE(view->rows().size(), 1);
+        QVERIFY(view->cardShown());
+
+        // An empty list and a reply with a wrongly typed field.
+        fake().queue("GET", "/api/connections", Reply::json("{}"));
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(view->headerShown(), ConnectionsView::noneText);
+        QVERIFY(!view->cardShown());
+        fake().queue("GET", "/api/connections", Reply::json(R"({"connections":[{"port":"443"}]})"));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(view->failed());
+        QCOMPARE(view->list()->size(), 0);
+    }
+
+    // Polls wait 2 s after each answer, leave unchanged rows alone, and stop with the screen.
+    void connectionsPollPacing()
+    {
+        tunnel(VpnStatus::connected);
+        fake().on("GET", "/api/connections", Reply::json(twoConnections));
+        auto* view = new ConnectionsView(*m_model, core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCOMPARE(m_f->sleeper.asked.last(), std::chrono::milliseconds(2000));
+        QCOMPARE(fake().count("GET", "/api/connections"), 1);
+        const int painted = view->rowUpdates();
+        QCOMPARE(painted, 2);
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCOMPARE(fake().count("GET", "/api/connections"), 2);
+        QCOMPARE(view->rowUpdates(), painted); // same reply: no row touched
+
+        // One connection's counters move: only its row is repainted.
+        QByteArray moved = twoConnections;
+        moved.replace("\"down\":0", "\"down\":4096");
+        fake().on("GET", "/api/connections", Reply::json(moved));
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(view->rowUpdates(), painted + 1);
+
+        shown.frame->hide();
+        QVERIFY(!view->polling());
+        const int before = fake().count("GET", "/api/connections");
+        m_f->sleeper.wakeAll();
+        QVERIFY(m_f->sleeper.pending.isEmpty());
+        // Back on screen: one new poll at once, and only one.
+        shown.frame->show();
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCOMPARE(fake().count("GET", "/api/connections"), before + 1);
+    }
+
+    // ---- site journal ---------------------------------------------------
+
+    void journalBeforeAndAfterFirstAnswer()
+    {
+        fake().queue("GET", "/api/history", Reply::held(Reply::json(journal)));
+        fake().on("GET", "/api/history", Reply::json(journal));
+        auto* view = new SiteJournalView(core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(view->spinnerShown());
+        QVERIFY(!view->failureShown());
+        QVERIFY(!view->copyAllButton()->isEnabled());
+        QVERIFY(!view->clearButton()->isEnabled());
+        shown.save(QStringLiteral("traffic-journal-waiting"));
+
+        QCOMPARE(fake().heldCount(), 1);
+        fake().release();
+        QTRY_VERIFY(view->visits().has_value());
+        QVERIFY(!view->spinnerShown());
+        QVERIFY(view->copyAllButton()->isEnabled());
+        const QList<JournalGroup*> groups = view->groupViews();
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups.at(0)->group().site, QStringLiteral("example.com"));
+        QCOMPARE(groups.at(0)->summaryText(), QStringLiteral("23 соединения · 1,5") + QChar(0xA0) +
+                                                  QStringLiteral("КБ · Разные · 2 адреса"));
+        QCOMPARE(groups.at(1)->group().site, QStringLiteral("bbc.co.uk"));
+        QCOMPARE(groups.at(2)->group().site, QStringLiteral("Без имени"));
+        QVERIFY(!groups.at(0)->expanded());
+
+        // Opening a group lists its visits newest first.
+        QTest::mouseClick(groups.at(0)->siteButton(), Qt::LeftButton);
+        QVERIFY(groups.at(0)->expanded());
+        QCOMPARE(groups.at(0)->visitList()->visits().first().host, QStringLiteral("shop.example.com"));
+        QVERIFY(JournalVisitList::detail(groups.at(0)->visitList()->visits().first())
+                    .contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
+        QCoreApplication::processEvents();
+        checkLaidOut(view->groupViews().first()->parentWidget());
+        shown.save(QStringLiteral("traffic-journal"));
+
+        // The same reply again leaves every group view as it was.
+        const int updates = view->groupUpdates();
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCOMPARE(view->groupUpdates(), updates);
+    }
+
+    void journalFailureAndEmpty()
+    {
+        fake().queue("GET", "/api/history", Reply::json("garbage"));
+        fake().on("GET", "/api/history", Reply::json(R"({"visits":null})"));
+        auto* view = new SiteJournalView(core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->failed());
+        QVERIFY(view->failureShown());
+        QVERIFY(!view->spinnerShown());
+        QCOMPARE(view->emptyShown(), QString());
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(view->emptyShown(), SiteJournalView::emptyText);
+        QVERIFY(!view->failureShown());
+        QVERIFY(!view->copyAllButton()->isEnabled());
+        QVERIFY(!view->clearButton()->isEnabled());
+        shown.save(QStringLiteral("traffic-journal-empty"));
+    }
+
+    void journalSearchAndCopy()
+    {
+        fake().on("GET", "/api/history", Reply::json(journal));
+        auto* view = new SiteJournalView(core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->visits().has_value());
+        QTest::mouseClick(view->groupView("bbc.co.uk")->siteButton(), Qt::LeftButton);
+
+        // A query opens every group it keeps; emptying it brings back exactly the open ones.
+        QTest::keyClicks(view->searchField(), QStringLiteral(" EXAMPLE "));
+        QCOMPARE(view->groupViews().size(), 1);
+        QVERIFY(view->groupViews().first()->expanded());
+        QCOMPARE(view->groupViewsKept(), 3); // hidden, not rebuilt, while the search narrows
+        QVERIFY(!view->groupView("bbc.co.uk")->isVisible());
+        view->searchField()->clear();
+        QCOMPARE(view->groupViews().size(), 3);
+        QVERIFY(view->groupView("bbc.co.uk")->expanded());
+        QVERIFY(!view->groupView("example.com")->expanded());
+
+        QTest::keyClicks(view->searchField(), QStringLiteral("nothing-like-this"));
+        QCOMPARE(view->emptyShown(), SiteJournalView::notFoundText);
+        QVERIFY(view->copyAllButton()->isEnabled());
+        QTest::mouseClick(view->copyAllButton(), Qt::LeftButton);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0).section(u'\t', 1),
+                 QStringLiteral("mail.example.com\t93.184.216.34:443\tНапрямую\t21\t1,5") + QChar(0xA0) +
+                     QStringLiteral("КБ"));
+        QCOMPARE(lines.at(0).section(u'\t', 0, 0), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC)
+                                                       .toLocalTime()
+                                                       .toString("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("\t—\t203.0.113.9:53\tТуннель\t1\t")));
+        QCOMPARE(view->toast(), std::optional<QString>(SiteJournalView::copiedText));
+        view->searchField()->clear();
+
+        // A tap on a visit copies its line and repeats it in the toast.
+        Haptics::shared().clear();
+        JournalGroup* example = view->groupView("example.com");
+        QTest::mouseClick(example->siteButton(), Qt::LeftButton);
+        JournalVisitList* visits = example->visitList();
+        const int row = int(
+            visits->visits().indexOf(*std::find_if(visits->visits().begin(), visits->visits().end(),
+                                                   [](const SiteVisit& v) { return v.route == "direct"; })));
+        QTest::mouseClick(visits, Qt::LeftButton, {}, QPoint(80, row * visits->rowHeight() + 5));
+        const QString line = QStringLiteral("mail.example.com 93.184.216.34:443 Напрямую");
+        QCOMPARE(QGuiApplication::clipboard()->text(), line);
+        QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано: ") + line));
+        QCOMPARE(Haptics::shared().requests().size(), 1);
+        QTRY_VERIFY(view->toastView()->shownAmount() > 0.99);
+        shown.save(QStringLiteral("traffic-journal-toast"));
+
+        // The toast's own wait ends it; an older wait does not end a newer toast.
+        const auto oldWaits = m_f->sleeper.pending;
+        view->copy(QStringLiteral("x"), QStringLiteral("Скопировано"));
+        for (const auto& wake : oldWaits)
+            wake();
+        QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано")));
+        m_f->sleeper.wakeAll();
+        QVERIFY(!view->toast());
+    }
+
+    void journalClear_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("accepted") << 200;
+        QTest::newRow("refused, silently") << 500;
+    }
+    void journalClear()
+    {
+        QFETCH(int, status);
+        fake().on("GET", "/api/history", Reply::json(journal));
+        fake().on("POST", "/api/history/clear",
+                  Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
+        auto* view = new SiteJournalView(core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->visits().has_value());
+        QTest::mouseClick(view->groupView("example.com")->siteButton(), Qt::LeftButton);
+        QVERIFY(!view->open().isEmpty());
+        // The poll after the clear is held, so the emptied list shows first.
+        fake().queue("GET", "/api/history", Reply::held(Reply::json(R"({"visits":[]})")));
+        QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/history/clear").first()), QJsonObject());
+        QCOMPARE(view->visits()->size(), 0);
+        QVERIFY(view->open().isEmpty());
+        QCOMPARE(view->emptyShown(), SiteJournalView::emptyText);
+        QVERIFY(!view->failureShown());
+        fake().release();
+        QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
+    }
+
+    // ---- split tunnelling ---------------------------------------------------
+
+    void splitReadsStateAndPolicy()
+    {
+        fake().on(
+            "GET", "/api/split",
+            Reply::json(R"({"enabled":true,"domains":["zeta.org","example.ru"],"cidrs":["10.0.0.0/8"]})"));
+        fake().on("GET", "/api/policy",
+                  Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->policy().has_value());
+        QVERIFY(view->contentShown());
+        QVERIFY(!view->spinnerShown());
+        QVERIFY(view->enableToggle()->shown());
+        QVERIFY(!view->listToggle()->shown());
+        QCOMPARE(view->ownShown(), (QStringList{"zeta.org", "example.ru", "10.0.0.0/8"}));
+        QCOMPARE(view->serviceShown(), QStringList{"192.168.0.0/16"});
+        QCoreApplication::processEvents();
+        checkLaidOut(view->frame()->column()->parentWidget());
+        shown.save(QStringLiteral("traffic-split"));
+    }
+
+    void splitAdd_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("trim and lower") << " \tExample.COM  "
+                                        << "domains" << QStringList{"a.ru", "example.com", "zeta.org"};
+        QTest::newRow("whole address") << "HTTPS://www.Shop.Example.com:8443/cart?x=1"
+                                       << "domains" << QStringList{"a.ru", "shop.example.com", "zeta.org"};
+        QTest::newRow("already listed") << "zeta.org"
+                                        << "domains" << QStringList{"a.ru", "zeta.org"};
+        QTest::newRow("range") << "10.0.0.0/8"
+                               << "cidrs" << QStringList{"10.0.0.0/8"};
+        QTest::newRow("not a range") << "10.0.0.0/abc"
+                                     << "domains" << QStringList{"10.0.0.0", "a.ru", "zeta.org"};
+    }
+    void splitAdd()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(QStringList, sent);
+        // The service's list comes unsorted and with a duplicate; an add sorts it.
+        fake().on("GET", "/api/split", Reply::json(R"({"domains":["zeta.org","a.ru","zeta.org"]})"));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->split().has_value());
+        QTest::keyClicks(view->input(), typed);
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QCOMPARE(view->input()->text(), QString());
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
+        QCOMPARE(body.value(key).toVariant().toStringList(), sent);
+        // The other list stays as it was: absent stays absent.
+        if (key == QLatin1String("cidrs"))
+            QCOMPARE(body.value("domains").toVariant().toStringList(),
+                     (QStringList{"zeta.org", "a.ru", "zeta.org"}));
+        else
+            QVERIFY(!body.contains("cidrs"));
+        QVERIFY(!body.contains("enabled") && !body.contains("russiaDirect"));
+    }
+
+    void splitAddNothing()
+    {
+        fake().on("GET", "/api/split", Reply::json("{}"));
+        fake().on("GET", "/api/policy", Reply::json(R"({"error":"x"})", 500));
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->split().has_value());
+        QCOMPARE(view->emptyShown(), SplitView::emptyText);
+        QVERIFY(view->serviceShown().isEmpty());
+        QTest::keyClicks(view->input(), QStringLiteral("   "));
+        QTest::mouseClick(view->addButton(), Qt::LeftButton);
+        QCOMPARE(view->input()->text(), QStringLiteral("   "));
+        view->input()->setText(QStringLiteral("https://"));
+        QTest::keyClick(view->input(), Qt::Key_Return);
+        QCOMPARE(view->input()->text(), QStringLiteral("https://"));
+        QCOMPARE(view->seq(), 0);
+        shown.save(QStringLiteral("traffic-split-empty"));
+    }
+
+    // Overlapping writes: whichever order the replies come in, only the latest write's applies.
+    void splitOnlyLatestReplyApplies_data()
+    {
+        QTest::addColumn<bool>("firstAnswersLast");
+        QTest::newRow("first reply arrives last") << true;
+        QTest::newRow("replies in order") << false;
+    }
+    void splitOnlyLatestReplyApplies()
+    {
+        QFETCH(bool, firstAnswersLast);
+        fake().on("GET", "/api/split", Reply::json(R"({"domains":[]})"));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["first.reply"]})")));
+        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["second.reply"]})")));
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->split().has_value());
+        view->input()->setText(QStringLiteral("one.com"));
+        view->add(*view->split());
+        view->input()->setText(QStringLiteral("two.com"));
+        view->add(*view->split());
+        QCOMPARE(view->ownShown(), (QStringList{"one.com", "two.com"}));
+        QTRY_COMPARE(fake().heldCount(), 2);
+        QCOMPARE(
+            bodyOf(fake().requests("POST", "/api/split").at(1)).value("domains").toVariant().toStringList(),
+            (QStringList{"one.com", "two.com"}));
+        if (firstAnswersLast) {
+            fake().release(1);
+            QTRY_COMPARE(view->ownShown(), QStringList{"second.reply"});
+            fake().release(0);
+        } else {
+            fake().release(0);
+            fake().release(0);
+            QTRY_COMPARE(view->ownShown(), QStringList{"second.reply"});
+        }
+        // The first write's late reply is dropped: the end state stays the second's.
+        QTRY_COMPARE(view->writesEnded(), 2);
+        QCOMPARE(view->ownShown(), QStringList{"second.reply"});
+        QCOMPARE(view->split()->domains, std::optional<QStringList>(QStringList{"second.reply"}));
+    }
+
+    // The latest write fails: what was shown before it comes back, with the service's text.
+    void splitFailedWriteRestores()
+    {
+        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["keep.me"]})"));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["ignored"]})")));
+        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"error":"Сервис занят"})", 409)));
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->split().has_value());
+        // Switch on, then add: the add fails and puts back the still unconfirmed switch.
+        view->enableToggle()->control()->click();
+        QVERIFY(view->split()->enabled.value_or(false));
+        view->input()->setText(QStringLiteral("lost.com"));
+        view->add(*view->split());
+        QTRY_COMPARE(fake().heldCount(), 2);
+        fake().release(1);
+        QTRY_VERIFY(view->error().has_value());
+        QCOMPARE(*view->error(), QStringLiteral("Сервис занят"));
+        QCOMPARE(view->ownShown(), QStringList{"keep.me"});
+        QVERIFY(view->split()->enabled.value_or(false));
+        QVERIFY(view->enableToggle()->shown());
+        QCOMPARE(view->input()->text(), QString()); // a failed add loses the typed text
+        shown.save(QStringLiteral("traffic-split-error"));
+        fake().release(0);
+        QTRY_COMPARE(view->writesEnded(), 2);
+        QCOMPARE(view->ownShown(), QStringList{"keep.me"});
+        QVERIFY(view->error().has_value());
+    }
+
+    void splitSwitchesAndRemove()
+    {
+        fake().on("GET", "/api/split", Reply::json(R"({"domains":["only.one"]})"));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->split().has_value());
+        view->enableToggle()->control()->click();
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(0)),
+                 (QJsonObject{{"enabled", true}, {"domains", QJsonArray{"only.one"}}}));
+        view->remove(*view->split(), QStringLiteral("only.one"), false);
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 2);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(1)),
+                 (QJsonObject{{"enabled", true}, {"domains", QJsonArray{}}}));
+        QTRY_COMPARE(view->emptyShown(), SplitView::emptyText);
+    }
+
+    void splitReadFailures()
+    {
+        // No service: the error line and nothing else.
+        fake().on("GET", "/api/split", Reply::json(R"({"error":"Служба недоступна"})", 503));
+        fake().on("GET", "/api/policy", Reply::json(R"({"domains":["x"]})"));
+        auto* view = new SplitView(core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->error().has_value());
+        QVERIFY(!view->spinnerShown());
+        QVERIFY(!view->contentShown());
+        shown.save(QStringLiteral("traffic-split-noservice"));
+
+        // A null state keeps the spinner.
+        fake().on("GET", "/api/split", Reply::json("null"));
+        auto* second = new SplitView(core());
+        Shown again(second, *m_model);
+        QTRY_VERIFY(second->policy().has_value());
+        QVERIFY(!second->split());
+        QVERIFY(second->spinnerShown());
+        QVERIFY(!second->error());
+    }
+};
+
+QTEST_MAIN(TestTrafficScreens)
+#include "tst_trafficscreens.moc"
