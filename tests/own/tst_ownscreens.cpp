@@ -221,20 +221,20 @@ private Q_SLOTS:
         const auto model = m_fx->make<TestModel>();
         int calls = 0;
         fake().on("GET", "/api/own", [&calls](const FakeService::Request&) {
-            FakeService::Reply reply = FakeService::Reply::json(++calls == 1 ? twoServers : otherServers);
-            if (calls == 1)
-                reply.delayMs = 1500; // still on its way when the key changes
-            return reply;
+            const FakeService::Reply reply = FakeService::Reply::json(++calls == 1 ? twoServers : otherServers);
+            // The first reply stays on its way until the key has changed.
+            return calls == 1 ? FakeService::Reply::held(reply) : reply;
         });
         SectionHost host(*model, m_fx->sleeper);
         OwnServersSection* section = host.section;
         QSignalSpy dropped(section->poll(), &OwnPoll::replyDropped);
         host.show();
-        QTRY_COMPARE(polls(), 1);
+        QTRY_COMPARE(fake().heldCount(), 1);
 
         model->setSelected(QStringLiteral("own:9"));
         QTRY_COMPARE(OwnStore::shared().servers(), serversOf(otherServers));
-        QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, 10000);
+        fake().release(0);
+        QTRY_COMPARE(dropped.count(), 1);
         QCOMPARE(OwnStore::shared().servers(), serversOf(otherServers));
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
         QCOMPARE(section->cards().size(), 1);
