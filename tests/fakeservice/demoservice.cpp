@@ -157,11 +157,6 @@ void DemoService::serveLogins()
     serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); });
 }
 
-DemoService::~DemoService()
-{
-    m_service.clearRoutes();
-}
-
 QByteArray DemoService::status() const
 {
     QJsonObject o;

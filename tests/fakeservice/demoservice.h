@@ -15,8 +15,6 @@ class DemoService : public QObject
     Q_OBJECT
 public:
     explicit DemoService(FakeService& service, QObject* parent = nullptr);
-    // Its handlers capture it: they leave the fake service with it.
-    ~DemoService() override;
 
     static inline const QString demoCode = QStringLiteral("123456");
     static inline const QString demoWords =
