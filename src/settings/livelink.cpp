@@ -31,7 +31,7 @@ void LiveLink::build()
     auto* next = SettingsRows::link(m_title, m_shown, m_icon, m_to);
     next->setParent(this);
     if (m_button) {
-        layout()->replaceWidget(m_button, next);
+        delete layout()->replaceWidget(m_button, next); // the old item is ours to free
         m_button->hide();
         m_button->deleteLater();
     } else {
