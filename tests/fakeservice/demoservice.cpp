@@ -157,6 +157,12 @@ void DemoService::serveLogins()
     serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); });
 }
 
+DemoService::~DemoService()
+{
+    if (m_serviceAlive)
+        m_serviceAlive->clearRoutes();
+}
+
 QByteArray DemoService::status() const
 {
     QJsonObject o;

@@ -8,6 +8,7 @@
 #include "fakeservice.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 
 class DemoService : public QObject
@@ -15,6 +16,8 @@ class DemoService : public QObject
     Q_OBJECT
 public:
     explicit DemoService(FakeService& service, QObject* parent = nullptr);
+    // Its handlers capture it: they leave the fake service with it, when the service is still there.
+    ~DemoService() override;
 
     static inline const QString demoCode = QStringLiteral("123456");
     static inline const QString demoWords =
@@ -36,6 +39,8 @@ private:
     FakeService::Reply logIn();
 
     FakeService& m_service;
+    // The fake may go first (a test tears its service down before the demo).
+    QPointer<FakeService> m_serviceAlive{&m_service};
     QJsonObject m_settings;
     QString m_state = QStringLiteral("offline");
     QString m_profile;

@@ -65,6 +65,9 @@ public:
     void on(const QByteArray& method, const QString& path, Reply reply);
     void on(const QByteArray& method, const QString& path, Handler handler);
     void queue(const QByteArray& method, const QString& path, Reply reply);
+    // Forgets every route; requests then get 404. An owner of handlers that capture it
+    // calls this before it goes away.
+    void clearRoutes() { m_routes.clear(); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QString& route) const;

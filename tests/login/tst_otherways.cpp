@@ -103,6 +103,8 @@ private Q_SLOTS:
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
         for (int i = 1; i <= 6; ++i) {
+            // The next wait starts only once the last poll's answer is in.
+            QTRY_COMPARE(m_f->timer.pending.size(), 1);
             m_f->passWaits();
             QTRY_COMPARE(polls(), i);
         }
