@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -158,6 +159,40 @@ private Q_SLOTS:
         QVERIFY(!swap.animating());
         QCOMPARE(qobject_cast<QLabel*>(swap.currentContent())->text(), QStringLiteral("Не защищено"));
         QCOMPARE(swap.findChildren<QLabel*>().size(), 1); // the old content is gone
+    }
+
+    // A wrapped text in a layer takes the height its width needs, also when the text
+    // grows after the column is laid out, and gives it back when it shrinks.
+    void layerFollowsWrappedTextHeight()
+    {
+        QWidget column;
+        column.setFixedWidth(200);
+        auto* box = new QVBoxLayout(&column);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        auto* label = new QLabel(QStringLiteral("Коротко"));
+        label->setWordWrap(true);
+        auto* layer = new QuibTransitionLayer(label);
+        box->addWidget(layer);
+        auto* below = new QLabel(QStringLiteral("Ниже"));
+        box->addWidget(below);
+        box->addStretch();
+        column.resize(200, 600);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        const int oneLine = label->heightForWidth(200);
+        QTRY_COMPARE(layer->height(), oneLine);
+
+        label->setText(QStringLiteral("Очень длинное сообщение об ошибке, которое займёт несколько строк в узкой "
+                                      "колонке и не должно обрезаться ни сверху, ни снизу"));
+        const int lines = label->heightForWidth(200);
+        QVERIFY(lines > 2 * oneLine);
+        QTRY_COMPARE(layer->height(), lines);
+        QCOMPARE(label->height(), lines);
+        QVERIFY(below->geometry().top() >= layer->geometry().bottom());
+
+        label->setText(QStringLiteral("Коротко"));
+        QTRY_COMPARE(layer->height(), oneLine);
     }
 
     void shakeOffsets()

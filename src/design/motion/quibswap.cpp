@@ -9,7 +9,7 @@ constexpr double liteSeconds = 0.15;
 } // namespace
 
 QuibSwap::QuibSwap(Content content, const QVariant& value, QWidget* parent)
-    : QWidget(parent), m_build(std::move(content)), m_value(value)
+    : HintForwarder(parent), m_build(std::move(content)), m_value(value)
 {
     m_current = makeLayer(value);
     m_current->setShownNow(true);
@@ -54,9 +54,9 @@ void QuibSwap::setValue(const QVariant& value)
     updateGeometry();
 }
 
-QSize QuibSwap::sizeHint() const
+QWidget* QuibSwap::hinted() const
 {
-    return m_current->sizeHint();
+    return m_current;
 }
 
 void QuibSwap::resizeEvent(QResizeEvent*)

@@ -3,15 +3,16 @@
 // content leaves upward while the new one comes in from below (a fade with reduced
 // graphics). Setting the value it already has does nothing.
 
+#include "design/motion/hintforwarder.h"
+
 #include <QPointer>
 #include <QVariant>
-#include <QWidget>
 
 #include <functional>
 
 class QuibTransitionLayer;
 
-class QuibSwap : public QWidget
+class QuibSwap : public HintForwarder
 {
     Q_OBJECT
 public:
@@ -23,9 +24,8 @@ public:
     QWidget* currentContent() const;
     bool animating() const;
 
-    QSize sizeHint() const override;
-
 protected:
+    QWidget* hinted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -11,7 +11,7 @@ namespace {
 constexpr int snapshotDownscale = 2;
 } // namespace
 
-QuibTransitionLayer::QuibTransitionLayer(QWidget* content, QWidget* parent) : QWidget(parent), m_content(content)
+QuibTransitionLayer::QuibTransitionLayer(QWidget* content, QWidget* parent) : HintForwarder(parent), m_content(content)
 {
     m_content->setParent(this);
     m_progress.setCallback([this] { onFrame(); });
@@ -21,16 +21,6 @@ QuibLift QuibTransitionLayer::currentLift() const
 {
     const QuibLift& hidden = m_shown ? m_transition.insertedFrom : m_transition.removedTo;
     return QuibLift::mix(hidden, QuibLift::identity(), m_progress.value());
-}
-
-QSize QuibTransitionLayer::sizeHint() const
-{
-    return m_content->sizeHint();
-}
-
-QSize QuibTransitionLayer::minimumSizeHint() const
-{
-    return m_content->minimumSizeHint();
 }
 
 void QuibTransitionLayer::resizeEvent(QResizeEvent*)

@@ -6,10 +6,11 @@
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quibtransition.h"
 
-#include <QPixmap>
-#include <QWidget>
+#include "design/motion/hintforwarder.h"
 
-class QuibTransitionLayer : public QWidget
+#include <QPixmap>
+
+class QuibTransitionLayer : public HintForwarder
 {
     Q_OBJECT
 public:
@@ -30,13 +31,11 @@ public:
     // in (and, without reduced graphics, scales and sharpens).
     void appearOnFirstShow();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 Q_SIGNALS:
     void transitionFinished(bool shown);
 
 protected:
+    QWidget* hinted() const override { return m_content; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
