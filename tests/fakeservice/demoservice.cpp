@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 #include "demoown.h"
+#include "demosettings2.h"
 #include "demotraffic.h"
 
 #include <QDateTime>
@@ -109,6 +110,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         return Reply::json(R"({"deleted":true})");
     });
     serveLogins();
+    new DemoSettings2(service, [this]() -> QJsonObject& { return m_settings; }, this);
 }
 
 FakeService::Reply DemoService::logIn()
