@@ -48,6 +48,11 @@ QJsonObject device(const QString& hwid, const QString& name, const QString& type
     return o;
 }
 
+QByteArray referralJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
 QStringList sectionTexts(QWidget* section)
 {
     QStringList out;
@@ -238,8 +243,8 @@ private Q_SLOTS:
     void invitation()
     {
         fake().on("GET", "/api/referral",
-                  Reply::json(R"({"url":"https://quib.example/r/AB12","code":"AB12","invited":1,"activated":21,)"
-                              R"("reward":"","terms":"http://quib.example/terms"})"));
+                  Reply::json(referralJson({{"url", "https://quib.example/r/AB12"}, {"code", "AB12"}, {"invited", 1},
+                                            {"activated", 21}, {"reward", ""}, {"terms", "http://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
         QTRY_VERIFY(v->ref().has_value());
@@ -271,8 +276,10 @@ private Q_SLOTS:
     void rewardAndTerms()
     {
         fake().on("GET", "/api/referral",
-                  Reply::json(R"({"url":"not a link at all","code":"X","invited":0,"activated":0,)"
-                              R"("reward":"Месяц бесплатно за каждого друга, который оформит подписку на год","terms":"https://quib.example/terms"})"));
+                  Reply::json(referralJson(
+                      {{"url", "not a link at all"}, {"code", "X"}, {"invited", 0}, {"activated", 0},
+                       {"reward", "Месяц бесплатно за каждого друга, который оформит подписку на год"},
+                       {"terms", "https://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
         QTRY_VERIFY(v->ref().has_value());
@@ -295,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(!v->progress()->isVisible());
         QVERIFY(!v->block());
         fake().on("GET", "/api/referral",
-                  Reply::json(R"({"url":"https://quib.example/r/Q","code":"Q","invited":2,"activated":0})"));
+                  Reply::json(referralJson({{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
         v->hide();
         v->show();
         QTRY_VERIFY(v->ref().has_value());

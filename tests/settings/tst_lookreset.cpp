@@ -308,7 +308,7 @@ private Q_SLOTS:
         fake().clearRequests();
         reset()->reset(false);
         QTRY_VERIFY(m_f->model->message().has_value());
-        QVERIFY(m_f->view->banner()->shownText().has_value());
+        QTRY_VERIFY(m_f->view->banner()->shownText().has_value());
         QCOMPARE(fake().count("GET", "/api/settings"), 0);
         QCOMPARE(Prefs::switchStyle.value(), QStringLiteral("vault"));
         QCOMPARE(Prefs::liteGraphics.value(), qint64(0));
