@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 using namespace settingstest;
 using Reply = FakeService::Reply;
@@ -270,7 +271,8 @@ private Q_SLOTS:
         v->shareByMail();
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.at(0).scheme(), QStringLiteral("mailto"));
-        QVERIFY(m_opened.at(0).toString(QUrl::FullyDecoded).contains(QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12")));
+        QCOMPARE(QUrlQuery(m_opened.at(0)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
     }
 
     void rewardAndTerms()
