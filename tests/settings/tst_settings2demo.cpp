@@ -6,6 +6,8 @@
 #include "design/kit/askcenter.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/kit/settingschoice.h"
+#include "design/kit/settingssection.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "fakeservice/demoservice.h"
