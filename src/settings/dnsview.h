@@ -1,9 +1,21 @@
 #pragma once
-// The DNS screen: the resolver and the blocking categories. Until it is built it shows its title.
+// The screen "DNS в туннеле": the resolver the service uses inside the tunnel and the
+// categories of domains its DNS blocks. It keeps nothing of its own: every control
+// reads the model's settings and changes one field through AppModel::update. While the
+// user's own resolver ("custom") is in force it is offered as an option and the
+// blockers are dimmed and locked.
+
+#include "core/settings.h"
+#include "design/kit/quibchoice.h"
 
 #include <QWidget>
 
 class AppModel;
+class LiveRow;
+class QuibTextLabel;
+class SettingsFrame;
+class SettingsSection;
+class SettingsToggle;
 
 class DnsView : public QWidget
 {
@@ -18,4 +30,47 @@ public:
     };
     // The resolvers the service offers by name, in the order the screen lists them.
     static const QList<Resolver>& resolvers();
+    static inline const QString customId = QStringLiteral("custom");
+    // The picker's options while `current` is stored: the resolvers, and "Свой" last
+    // only while the user's own resolver is in force.
+    static QList<QuibChoiceOption> options(const QString& current);
+
+    struct Category
+    {
+        DnsBlock block;
+        QString title; // a display key
+        QString icon;
+    };
+    // One switch per category, in this order.
+    static const QList<Category>& categories();
+    // Every category at once.
+    static constexpr qint64 allMask = 63;
+    // `mask` with the category's bit set or cleared; other bits, unknown ones too, stay.
+    static qint64 withCategory(qint64 mask, DnsBlock block, bool on);
+
+    static inline const QString blockersNote =
+        QStringLiteral("Устройство не будет соединяться с доменами из выбранных списков. Работает на серверах QUIB; на "
+                       "остальных — обычный DNS. Некоторые сайты и приложения могут работать хуже.");
+    static inline const QString customNote = QStringLiteral("Блокировщики не работают вместе со своим DNS-сервером.");
+
+    SettingsFrame* frame() const { return m_frame; }
+    // The resolver row, rebuilt when the options change.
+    LiveRow* resolverRow() const { return m_resolver; }
+    SettingsSection* blockers() const { return m_blockers; }
+    QuibTextLabel* blockersNoteLabel() const { return m_note; }
+    SettingsToggle* allRow() const { return m_all; }
+    const QList<SettingsToggle*>& categoryRows() const { return m_categories; }
+    // The blockers are dimmed and locked (the own resolver is in force).
+    bool blockersLocked() const;
+
+private:
+    void follow();
+
+    AppModel& m_model;
+    SettingsFrame* m_frame;
+    LiveRow* m_resolver = nullptr;
+    SettingsSection* m_blockers = nullptr;
+    QuibTextLabel* m_note = nullptr;
+    SettingsToggle* m_all = nullptr;
+    QList<SettingsToggle*> m_categories;
 };

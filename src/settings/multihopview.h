@@ -1,13 +1,63 @@
 #pragma once
-// The multi-hop screen: the mode and the entry server. Until it is built it shows its title.
+// The screen "Многократный переход": the multi-hop mode and the entry server. It keeps
+// nothing of its own: every row reads the model's settings and server list, and a tap
+// changes one field through AppModel::update. The exit server is the one chosen on the
+// home screen; a change applies at the next connection.
+
+#include "core/profiles.h"
 
 #include <QWidget>
 
+#include <optional>
+
 class AppModel;
+class LiveRow;
+class QuibTextLabel;
+class SettingsChoice;
+class SettingsFrame;
+class SettingsSection;
 
 class MultihopView : public QWidget
 {
     Q_OBJECT
 public:
     explicit MultihopView(AppModel& model, QWidget* parent = nullptr);
+
+    struct Mode
+    {
+        QString id;
+        QString title; // display keys
+        QString text;
+    };
+    static const QList<Mode>& modes();
+    // The stored mode, "never" when empty.
+    static QString currentMode(const QString& stored);
+    // The text of the mode with this id; none for an id outside the list.
+    static std::optional<QString> modeText(const QString& mode);
+    static QString routeLine(const QString& mode);
+    // The servers that can be the entry: all but own and private ones, in the service's order.
+    static QList<Profile> entryServers(const QList<Profile>& profiles);
+    // A server's entry row title: its leading flag (or a globe), two spaces, the rest of its name.
+    static QString entryTitle(const QString& name);
+
+    SettingsFrame* frame() const { return m_frame; }
+    QuibTextLabel* route() const { return m_route; }
+    SettingsSection* modeSection() const { return m_modes; }
+    QuibTextLabel* modeNote() const { return m_modeNote; }
+    const QList<SettingsChoice*>& modeRows() const { return m_modeRows; }
+    SettingsSection* entrySection() const { return m_entry; }
+    // The entry card's rows: "Автоматически" first, then one per server.
+    QList<SettingsChoice*> entryRows() const;
+
+private:
+    void follow();
+
+    AppModel& m_model;
+    SettingsFrame* m_frame;
+    QuibTextLabel* m_route = nullptr;
+    SettingsSection* m_modes = nullptr;
+    QuibTextLabel* m_modeNote = nullptr;
+    QList<SettingsChoice*> m_modeRows;
+    SettingsSection* m_entry = nullptr;
+    LiveRow* m_entryRows = nullptr;
 };

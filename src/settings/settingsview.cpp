@@ -21,7 +21,10 @@
 #include "settings/accountrows.h"
 #include "settings/advancedcard.h"
 #include "settings/advancedsettings.h"
+#include "settings/helpsection.h"
 #include "settings/livelink.h"
+#include "settings/looksection.h"
+#include "settings/resetsection.h"
 #include "settings/messagebanner.h"
 #include "settings/signoutbutton.h"
 #include "design/kit/navstack.h"
@@ -98,8 +101,10 @@ void SettingsView::build()
     m_accountCard = new AccountCard(m_model, m_column);
     m_blocks->addWidget(m_accountCard);
     m_blocks->addWidget(basicSections());
-    // The look and help sections follow the basic ones; the reset section follows the
-    // advanced area.
+    m_look = new LookSection(destination(m_screens.switchGallery), m_column);
+    m_blocks->addWidget(m_look);
+    m_help = new HelpSection(m_model, m_core, m_screens, [this] { setShowReport(true); }, m_column);
+    m_blocks->addWidget(m_help);
 
     m_advancedCard = new AdvancedCard(m_column);
     connect(m_advancedCard, &QAbstractButton::clicked, this, &SettingsView::tapAdvanced);
@@ -109,6 +114,8 @@ void SettingsView::build()
     m_advancedSlot->setContentsMargins(0, 0, 0, 0);
     m_blocks->addWidget(advancedArea);
     advancedArea->hide();
+    m_reset = new ResetSection(m_model, m_column);
+    m_blocks->addWidget(m_reset);
 
     m_emailRow = new LinkEmailRow(m_model, m_column);
     m_blocks->addWidget(m_emailRow);

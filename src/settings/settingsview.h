@@ -19,6 +19,9 @@ class AdvancedSettings;
 class AppModel;
 class Core;
 class LiveLink;
+class HelpSection;
+class LookSection;
+class ResetSection;
 class MessageBanner;
 class QuibAsk;
 class QScrollArea;
@@ -69,6 +72,9 @@ public:
     SettingsInfo* versionRow() const { return m_version; }
     SignOutButton* signOutButton() const { return m_signOut; }
     AccountRows* accountRows() const { return m_accountRows; }
+    LookSection* lookSection() const { return m_look; }
+    HelpSection* helpSection() const { return m_help; }
+    ResetSection* resetSection() const { return m_reset; }
     QWidget* column() const { return m_column; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -115,6 +121,9 @@ private:
     QuibAsk* m_askAdvanced = nullptr;
     SignOutButton* m_signOut = nullptr;
     AccountRows* m_accountRows = nullptr;
+    LookSection* m_look = nullptr;
+    HelpSection* m_help = nullptr;
+    ResetSection* m_reset = nullptr;
     bool m_showReport = false;
     // Each showing is one visit; the appearance task of an earlier visit stops.
     quint64 m_visit = 0;

@@ -7,11 +7,8 @@
 
 #include "account/linkdeviceview.h"
 #include "design/kit/standin.h"
-
-InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Пригласить друга"));
-}
+#include "settings/devicesview.h"
+#include "settings/inviteview.h"
 
 AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
 {
@@ -21,11 +18,6 @@ AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
 LanProxyView::LanProxyView(AppModel&, QWidget* parent) : QWidget(parent)
 {
     standInTitle(this, QStringLiteral("Прокси для сети"));
-}
-
-DevicesView::DevicesView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Устройства"));
 }
 
 GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
@@ -58,11 +50,11 @@ SettingsScreens settingsScreens(AppModel& model)
     AppModel* m = &model;
     SettingsScreens s;
     s.linkDevice = [] { return linkDeviceScreen(); };
-    s.invite = [m] { return new InviteView(*m); };
+    s.invite = [] { return new InviteView(Core::shared()); };
     s.apps = [m] { return new AppsView(*m); };
     s.split = [] { return new SplitView(Core::shared()); };
     s.lanProxy = [m] { return new LanProxyView(*m); };
-    s.devices = [m] { return new DevicesView(*m); };
+    s.devices = [] { return new DevicesView(Core::shared()); };
     s.games = [m] { return new GamesView(*m); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };

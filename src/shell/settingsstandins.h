@@ -9,13 +9,6 @@
 
 class AppModel;
 
-class InviteView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit InviteView(AppModel& model, QWidget* parent = nullptr);
-};
-
 class AppsView : public QWidget
 {
     Q_OBJECT
@@ -28,13 +21,6 @@ class LanProxyView : public QWidget
     Q_OBJECT
 public:
     explicit LanProxyView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class DevicesView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DevicesView(AppModel& model, QWidget* parent = nullptr);
 };
 
 class GamesView : public QWidget

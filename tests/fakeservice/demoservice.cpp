@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 #include "demoown.h"
+#include "demosettings2.h"
 #include "demotraffic.h"
 
 #include <QDateTime>
@@ -109,6 +110,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         return Reply::json(R"({"deleted":true})");
     });
     serveLogins();
+    m_settings2 = new DemoSettings2(service, [this]() -> QJsonObject& { return m_settings; }, this);
 }
 
 FakeService::Reply DemoService::logIn()
@@ -170,6 +172,7 @@ QByteArray DemoService::status() const
     o[QStringLiteral("connected")] = up;
     o[QStringLiteral("killSwitch")] = m_settings.value(QStringLiteral("killSwitch")).toBool(true);
     o[QStringLiteral("loggedIn")] = m_loggedIn;
+    o[QStringLiteral("telemetry")] = !m_settings2 || m_settings2->telemetry();
     o[QStringLiteral("version")] = QStringLiteral("2.4.1-demo");
     o[QStringLiteral("state")] = m_state;
     if (!m_profile.isEmpty() && m_state != u"offline")

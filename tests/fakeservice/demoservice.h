@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+class DemoSettings2;
+
 class DemoService : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ private:
     // The fake may go first (a test tears its service down before the demo).
     QPointer<FakeService> m_serviceAlive{&m_service};
     QJsonObject m_settings;
+    DemoSettings2* m_settings2 = nullptr;
     QString m_state = QStringLiteral("offline");
     QString m_profile;
     QString m_pick; // what the client asked for: a server, "country:XX", or empty for automatic

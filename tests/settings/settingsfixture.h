@@ -8,6 +8,7 @@
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibtheme.h"
 #include "settings/messagebanner.h"
+#include "settings/resetsection.h"
 #include "settings/settingsview.h"
 #include "design/kit/navstack.h"
 
@@ -58,12 +59,14 @@ inline SettingsScreens namedScreens()
     s.devices = named("devices");
     s.games = named("games");
     s.bugReport = named("bugReport");
+    s.switchGallery = named("switchGallery");
     return s;
 }
 
 struct SettingsFixture : ShellFixture
 {
     ManualSleeper bannerSleeper;
+    ManualSleeper resetSleeper;
     std::unique_ptr<OpenModel> model;
     // Declared after the model: the screen goes first.
     std::unique_ptr<Backdrop> window;
@@ -73,6 +76,7 @@ struct SettingsFixture : ShellFixture
     SettingsFixture()
     {
         MessageBanner::setSleeper(bannerSleeper.sleeper());
+        ResetSection::setSleeper(resetSleeper.sleeper());
         SettingsView::setHostName([] { return QStringLiteral("studio"); });
         serveStatus();
         fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
@@ -86,6 +90,7 @@ struct SettingsFixture : ShellFixture
     {
         window.reset();
         MessageBanner::resetSleeper();
+        ResetSection::resetSleeper();
         SettingsView::setHostName({});
     }
 

@@ -1,0 +1,145 @@
+#include "helpsection.h"
+
+#include "core/account.h"
+#include "core/core.h"
+#include "core/l10n.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/settingsrowlabel.h"
+#include "design/kit/settingsrows.h"
+#include "design/kit/settingsrowslook.h"
+#include "design/kit/settingssection.h"
+#include "design/kit/settingstoggle.h"
+#include "model/appmodel.h"
+#include "platform/sharedhelpers.h"
+#include "platform/urlopener.h"
+#include "settings/dividedrows.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+
+namespace {
+struct HelpLook
+{
+    double telemetryTimeout = 90;
+};
+
+std::function<QWidget*()> destination(const SettingsScreens::Build& build)
+{
+    return [build]() -> QWidget* { return build ? build() : nullptr; };
+}
+
+// A row button: the kit's row label and, at its end, a trailing symbol drawn as decoration.
+QuibPlainButton* trailingRow(const QString& title, const QString& subtitle, const QString& icon,
+                             const QString& trailing)
+{
+    const SettingsRowsLook look;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, look.side, 0);
+    row->setSpacing(0);
+    row->addWidget(SettingsRows::rowLabel(title, subtitle, icon, false, true), 1);
+    auto* glyph = new GlyphView(trailing, QuibFont::caption(QFont::DemiBold).pointSizeF() / 0.75);
+    glyph->setAccessibleName(QString());
+    const auto tint = [glyph] { glyph->setColor(QuibTheme::shared().palette().hint); };
+    tint();
+    QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, glyph, tint);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto* button = new QuibPlainButton;
+    button->setFocusRingEnabled(false);
+    button->setContent(body);
+    button->setAccessibleName(L(title));
+    return button;
+}
+
+QuibPlainButton* webRow(const QString& title, const QString& subtitle, const QString& icon, std::function<QUrl()> url)
+{
+    auto* button = trailingRow(title, subtitle, icon, QStringLiteral("arrow.up.right"));
+    button->setProperty("quibUrlRow", true);
+    QObject::connect(button, &QAbstractButton::clicked, button, [url] { UrlOpener::open(url()); });
+    return button;
+}
+} // namespace
+
+QString HelpTexts::telemetrySubtitle()
+{
+    return L(QStringLiteral("Удачные и неудачные подключения — на ")) + QUrl(site).host() +
+           L(QStringLiteral(", без сайтов, которые вы открываете"));
+}
+
+HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& screens, std::function<void()> report,
+                         QWidget* parent)
+    : QWidget(parent), m_model(model), m_core(core)
+{
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    m_report = trailingRow(QStringLiteral("Сообщить о проблеме"), QStringLiteral("Отчёт с журналом в поддержку"),
+                           QStringLiteral("exclamationmark.bubble.fill"), QStringLiteral("chevron.right"));
+    connect(m_report, &QAbstractButton::clicked, this, [report] {
+        if (report)
+            report();
+    });
+    m_telemetry = SettingsRows::toggle(QStringLiteral("Статистика качества связи"), HelpTexts::telemetrySubtitle(),
+                                       QStringLiteral("chart.bar.fill"), [this] { return telemetryShown(); },
+                                       [this](bool on) { setTelemetry(on); });
+    m_telemetry->setObjectName(QStringLiteral("telemetry"));
+    m_web = {webRow(QStringLiteral("Сайт и поддержка"), QStringLiteral("Продлить подписку, помощь 10:00–23:00"),
+                    QStringLiteral("safari.fill"), [] { return QUrl(HelpTexts::site); }),
+             webRow(QStringLiteral("Конфиденциальность"), QStringLiteral("Что QUIB хранит и чего не собирает"),
+                    QStringLiteral("hand.raised.fill"), [] { return legalURL(QStringLiteral("privacy")); }),
+             webRow(QStringLiteral("Условия использования"), QStringLiteral("Соглашение QUIB"),
+                    QStringLiteral("doc.text.fill"), [] { return legalURL(QStringLiteral("terms")); })};
+
+    box->addWidget(SettingsRows::section(
+        QStringLiteral("Помощь"), QStringLiteral("questionmark.circle.fill"), std::nullopt,
+        dividedRows({SettingsRows::link(QStringLiteral("Чат с поддержкой"), QStringLiteral("Ответим здесь же, 10:00–23:00"),
+                                        QStringLiteral("bubble.left.and.text.bubble.right.fill"),
+                                        destination(screens.supportChat)),
+                     m_report,
+                     SettingsRows::link(QStringLiteral("Проверить и починить"),
+                                        QStringLiteral("Найти и исправить неполадки"), QStringLiteral("stethoscope"),
+                                        destination(screens.doctor)),
+                     SettingsRows::link(QStringLiteral("Активные подключения"),
+                                        QStringLiteral("Какие сайты сейчас идут через туннель"),
+                                        QStringLiteral("point.3.filled.connected.trianglepath.dotted"),
+                                        destination(screens.connections)),
+                     SettingsRows::link(QStringLiteral("Журнал"), QStringLiteral("Какие сайты открывались и куда"),
+                                        QStringLiteral("doc.text.magnifyingglass"), destination(screens.siteJournal)),
+                     m_telemetry, m_web.at(0), m_web.at(1), m_web.at(2)})));
+
+    connect(&m_model, &AppModel::statusChanged, m_telemetry, &SettingsToggle::refresh);
+}
+
+bool HelpSection::telemetryShown() const
+{
+    if (m_telemetryOn)
+        return *m_telemetryOn;
+    return m_model.status().telemetry.value_or(true);
+}
+
+void HelpSection::setTelemetry(bool on)
+{
+    m_telemetryOn = on;
+    m_telemetry->refresh();
+    AppModel::detach(writeTelemetry(QPointer<HelpSection>(this), QPointer<AppModel>(&m_model), m_core, on));
+}
+
+QCoro::Task<> HelpSection::writeTelemetry(QPointer<HelpSection> self, QPointer<AppModel> model, Core& core, bool on)
+{
+    const QJsonObject body{{QStringLiteral("enabled"), on}};
+    try {
+        co_await core.send<OkBody>(QStringLiteral("POST"), QStringLiteral("/api/telemetry"), body,
+                                   HelpLook().telemetryTimeout);
+    } catch (const std::exception&) {
+        // A failed write says nothing: the switch settles on the service's value below.
+    }
+    if (model)
+        co_await model->refreshStatus();
+    if (!self)
+        co_return;
+    self->m_telemetryOn.reset();
+    self->m_telemetry->refresh();
+}

@@ -1,0 +1,51 @@
+#include "settingsframe.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassgroup.h"
+#include "design/controls/quibtextlabel.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SettingsFrame::SettingsFrame(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(L(title));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
+    m_title = new QuibTextLabel(L(title), QuibFont::headline(), QuibTextLabel::textRole, bar);
+    barRow->addWidget(m_title, 1);
+    outer->addWidget(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);
+    group->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
+    m_column->setSpacing(m_look.spacing);
+    m_column->setAlignment(Qt::AlignTop);
+    group->addWidget(content);
+    group->box()->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setWidget(group);
+    // setWidget turns the fill on; the backdrop must show through.
+    group->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+}
+
+QString SettingsFrame::title() const
+{
+    return m_title->text();
+}

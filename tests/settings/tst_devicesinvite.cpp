@@ -1,0 +1,318 @@
+// The linked-devices and invitation screens over the fake service: the row icons, the
+// last-seen texts against a fixed clock, the header, unlinking (not this device) with
+// the list trimmed before the reload answers; the invitation link as shown, copied and
+// shared, the counters, reward and terms link.
+
+#include "screenhost.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingsinfo.h"
+#include "design/kit/settingssection.h"
+#include "platform/haptics.h"
+#include "platform/urlopener.h"
+#include "settings/devicesview.h"
+#include "settings/inviteview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+using namespace settingstest;
+using Reply = FakeService::Reply;
+
+namespace {
+const QDateTime fixedNow(QDate(2025, 3, 7), QTime(12, 0));
+
+QString utc(const QDate& d, const QTime& t)
+{
+    return QDateTime(d, t).toUTC().toString(Qt::ISODate);
+}
+
+QByteArray devicesJson(const QJsonArray& devices, int limit)
+{
+    return QJsonDocument(QJsonObject{{"devices", devices}, {"limit", limit}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject device(const QString& hwid, const QString& name, const QString& type, const QJsonObject& extra = {})
+{
+    QJsonObject o{{"hwid", hwid}, {"name", name}, {"type", type}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+QByteArray referralJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QStringList sectionTexts(QWidget* section)
+{
+    QStringList out;
+    for (auto* label : section->findChildren<QuibTextLabel*>())
+        if (label->isVisibleTo(section))
+            out << label->text();
+    return out;
+}
+} // namespace
+
+class TestDevicesInvite : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenHost> m_f;
+    QList<QUrl> m_opened;
+    FakeService& fake() { return m_f->fake(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ScreenHost>();
+        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
+        m_opened.clear();
+        UrlOpener::setHandler([this](const QUrl& url) { m_opened.append(url); });
+        Haptics::shared().clear();
+    }
+    void cleanup()
+    {
+        AskCenter::shared().setCurrent(std::nullopt);
+        UrlOpener::setHandler({});
+        m_f.reset();
+    }
+
+    void symbols_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("android tv") << "android_tv" << "tv";
+        QTest::newRow("upper-case tv") << "SmartTV" << "tv";
+        QTest::newRow("android") << "Android" << "smartphone";
+        QTest::newRow("android phone") << "androidphone" << "smartphone";
+        QTest::newRow("ios") << "iOS" << "iphone";
+        QTest::newRow("phone") << "winphone" << "iphone";
+        QTest::newRow("mac") << "macos" << "laptopcomputer";
+        QTest::newRow("windows") << "windows" << "laptopcomputer";
+        QTest::newRow("linux") << "linux" << "laptopcomputer";
+        QTest::newRow("other") << "router" << "desktopcomputer";
+        QTest::newRow("empty") << "" << "desktopcomputer";
+    }
+    void symbols()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, symbol);
+        QCOMPARE(DeviceTexts::symbol(type), symbol);
+    }
+
+    void lastSeen_data()
+    {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << std::optional<QString>() << QString();
+        QTest::newRow("today") << std::optional<QString>(utc(QDate(2025, 3, 7), QTime(9, 5))) << "был сегодня в 09:05";
+        QTest::newRow("yesterday 23:59") << std::optional<QString>(utc(QDate(2025, 3, 6), QTime(23, 59)))
+                                         << "был вчера в 23:59";
+        QTest::newRow("two days ago") << std::optional<QString>(utc(QDate(2025, 3, 5), QTime(8, 0))) << "был 05.03.2025";
+        QTest::newRow("future") << std::optional<QString>(utc(QDate(2025, 4, 1), QTime(8, 0))) << "был 01.04.2025";
+        QTest::newRow("fractional seconds") << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00.250Z"))
+                                            << QString();
+        QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00")) << QString();
+        QTest::newRow("date only") << std::optional<QString>(QStringLiteral("2025-03-07")) << QString();
+        QTest::newRow("impossible date") << std::optional<QString>(QStringLiteral("2025-02-30T09:05:00Z")) << QString();
+        QTest::newRow("garbage") << std::optional<QString>(QStringLiteral("вчера")) << QString();
+    }
+    void lastSeen()
+    {
+        QFETCH(std::optional<QString>, value);
+        QFETCH(QString, shown);
+        QCOMPARE(DeviceTexts::seen(value, fixedNow), shown);
+    }
+
+    void offsetZone()
+    {
+        // The same moment written with an offset reads the same.
+        const QDateTime moment = QDateTime(QDate(2025, 3, 7), QTime(9, 5)).toUTC();
+        const QString withOffset = moment.toOffsetFromUtc(3 * 3600).toString(Qt::ISODate);
+        QVERIFY(withOffset.endsWith(QStringLiteral("+03:00")));
+        QCOMPARE(DeviceTexts::seen(withOffset, fixedNow), QStringLiteral("был сегодня в 09:05"));
+    }
+
+    void subtitles()
+    {
+        AccountDevice tv{"1", "Гостиная", "android_tv", std::nullopt, std::nullopt};
+        QCOMPARE(DeviceTexts::subtitle(tv, fixedNow), QStringLiteral("Android TV"));
+        AccountDevice bare{"2", "", "", QStringLiteral("nonsense"), false};
+        QCOMPARE(DeviceTexts::subtitle(bare, fixedNow), QString());
+        QCOMPARE(DeviceTexts::name(bare), QStringLiteral("Без названия"));
+        AccountDevice phone{"3", "Телефон", "ios", utc(QDate(2025, 3, 6), QTime(7, 30)), false};
+        QCOMPARE(DeviceTexts::subtitle(phone, fixedNow), QStringLiteral("iPhone · был вчера в 07:30"));
+        AccountDevice self{"4", "Mac", "macos", utc(QDate(2025, 3, 6), QTime(7, 30)), true};
+        QCOMPARE(DeviceTexts::subtitle(self, fixedNow), QStringLiteral("это устройство"));
+    }
+
+    void headers()
+    {
+        DevicesBody body{{AccountDevice{"a", "A", "ios", {}, {}}, AccountDevice{"b", "B", "ios", {}, {}},
+                          AccountDevice{"c", "C", "ios", {}, {}}},
+                         5};
+        QCOMPARE(DeviceTexts::header(body),
+                 QStringLiteral("Занято 3 из 5. Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
+        body.limit = 0;
+        QCOMPARE(DeviceTexts::header(body),
+                 QStringLiteral("Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
+    }
+
+    void unlinkTrimsThenReloads()
+    {
+        const QJsonArray list{device("me", "Mac", "macos", {{"current", true}}),
+                              device("dup", "", "android_tv"), device("dup", "Второй", "android"),
+                              device("pc", "Рабочий", "windows")};
+        fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 5)));
+        fake().on("POST", "/api/devices/remove", Reply::json(devicesJson({}, 5)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->body().has_value());
+        QVERIFY(!v->progress()->isVisible());
+        QCOMPARE(v->headerLabel()->text(), L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше "
+                                                             "не пользуетесь, — место освободится сразу."),
+                                             {QStringLiteral("4"), QStringLiteral("5")}));
+        QVERIFY(!v->unlinkButton("me"));
+        QVERIFY(v->unlinkButton("pc"));
+        QVERIFY(sectionTexts(v->section()).contains(QStringLiteral("это устройство")));
+        m_f->save(QStringLiteral("devices"));
+
+        // Cancelling keeps everything.
+        v->unlinkButton("dup")->click();
+        QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Отвязать «Без названия»?"));
+        QCOMPARE(AskCenter::shared().current()->message.value_or(QString()),
+                 QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."));
+        QVERIFY(AskCenter::shared().current()->actions.at(0).destructive);
+        QVERIFY(v->removing().has_value());
+        AskCenter::shared().answer(std::nullopt);
+        QVERIFY(!v->removing().has_value());
+        QCOMPARE(fake().count("POST", "/api/devices/remove"), 0);
+
+        // The reload fails: the list without both "dup" rows stays, with the error.
+        fake().on("GET", "/api/devices", Reply::held(Reply::json(R"({"error":"Служба занята"})", 500)));
+        v->unlinkButton("dup")->click();
+        AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        const auto sent = fake().requests("POST", "/api/devices/remove");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), (QJsonObject{{"hwid", "dup"}}));
+        QCOMPARE(v->body()->devices.size(), 2);
+        fake().release();
+        QTRY_VERIFY(v->error().has_value());
+        QCOMPARE(v->body()->devices.size(), 2);
+        QVERIFY(v->errorLine()->isVisible());
+        m_f->save(QStringLiteral("devices-reload-failed"));
+    }
+
+    void failedFirstLoad()
+    {
+        fake().on("GET", "/api/devices", Reply::json(R"({"devices":[]})"));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->error().has_value());
+        QVERIFY(!v->body());
+        QVERIFY(!v->progress()->isVisible());
+        QVERIFY(!v->section());
+    }
+
+    void shownLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("prefix") << "https://quib.example/r/AB12" << "quib.example/r/AB12";
+        QTest::newRow("also inside") << "https://a.example/?next=https://b.example" << "a.example/?next=b.example";
+        QTest::newRow("other scheme kept") << "http://quib.example/r" << "http://quib.example/r";
+    }
+    void shownLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QCOMPARE(InviteTexts::shownLink(url), shown);
+    }
+
+    void invitation()
+    {
+        fake().on("GET", "/api/referral",
+                  Reply::json(referralJson({{"url", "https://quib.example/r/AB12"}, {"code", "AB12"}, {"invited", 1},
+                                            {"activated", 21}, {"reward", ""}, {"terms", "http://quib.example/terms"}})));
+        auto* v = m_f->show<InviteView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->ref().has_value());
+        QVERIFY(v->qrImage());
+        QVERIFY(v->shareButton());
+        QVERIFY(!v->termsLink());
+        QVERIFY(!v->section()->findChild<QWidget*>(QStringLiteral("reward")));
+        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("link"))->value(),
+                 QStringLiteral("quib.example/r/AB12"));
+        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("invited"))->value(), QStringLiteral("1"));
+        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("activated"))->value(), QStringLiteral("21"));
+        QCOMPARE(InviteTexts::shareMessage(v->ref()->url), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+
+        // Copy twice: the full link each time, the feedback once.
+        v->copyButton()->click();
+        QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+        v->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://quib.example/r/AB12"));
+        QCOMPARE(Haptics::shared().requests(), (QList<Haptics::Kind>{Haptics::Kind::success}));
+        QCOMPARE(v->copyButton()->text(), L(QStringLiteral("Скопировано")));
+        m_f->save(QStringLiteral("invite"));
+
+        v->shareByMail();
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.at(0).scheme(), QStringLiteral("mailto"));
+        QCOMPARE(QUrlQuery(m_opened.at(0)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+    }
+
+    void rewardAndTerms()
+    {
+        fake().on("GET", "/api/referral",
+                  Reply::json(referralJson(
+                      {{"url", "not a link at all"}, {"code", "X"}, {"invited", 0}, {"activated", 0},
+                       {"reward", "Месяц бесплатно за каждого друга, который оформит подписку на год"},
+                       {"terms", "https://quib.example/terms"}})));
+        auto* v = m_f->show<InviteView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->ref().has_value());
+        QVERIFY(!v->shareButton());
+        QVERIFY(v->copyButton());
+        QVERIFY(v->section()->findChild<QWidget*>(QStringLiteral("reward")));
+        QVERIFY(v->termsLink());
+        v->termsLink()->click();
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quib.example/terms"))}));
+        m_f->save(QStringLiteral("invite-reward"));
+    }
+
+    // A failed first load, then a good one on the next showing: the block and the old error line.
+    void errorStaysAfterAGoodReload()
+    {
+        fake().on("GET", "/api/referral", Reply::json(R"({"error":"Служба занята"})", 500));
+        auto* v = m_f->show<InviteView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->error().has_value());
+        QVERIFY(!v->progress()->isVisible());
+        QVERIFY(!v->block());
+        fake().on("GET", "/api/referral",
+                  Reply::json(referralJson({{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
+        v->hide();
+        v->show();
+        QTRY_VERIFY(v->ref().has_value());
+        QVERIFY(v->block());
+        QVERIFY(v->error().has_value());
+        QVERIFY(v->errorLine()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestDevicesInvite)
+#include "tst_devicesinvite.moc"

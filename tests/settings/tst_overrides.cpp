@@ -1,0 +1,206 @@
+// The IP-address overrides screen over the fake service: the list as the service sends
+// it, the import of the text exactly as typed, the editor filled by paste or from a file
+// (UTF-8 text of a sane size only), deleting all after a question, and pictures.
+
+#include "screenhost.h"
+
+#include "core/l10n.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingssection.h"
+#include "settings/overridesview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace settingstest;
+using Reply = FakeService::Reply;
+
+namespace {
+QByteArray listJson(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject{{"host", QStringLiteral("srv%1.quib.example").arg(i + 1)},
+                                {"ips", QJsonArray{QStringLiteral("203.0.113.%1").arg(i + 1), "2001:db8::1"}}});
+    return QJsonDocument(QJsonObject{{"overrides", list}}).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+class TestOverrides : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenHost> m_f;
+    QTemporaryDir m_dir;
+    FakeService& fake() { return m_f->fake(); }
+
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return f.fileName();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ScreenHost>();
+        QuibTheme::shared().setPalette(QuibPalette::brandPalette());
+        fake().on("GET", "/api/overrides", Reply::json(listJson(0)));
+    }
+    void cleanup()
+    {
+        AskCenter::shared().setCurrent(std::nullopt);
+        OverridesView::setFilePicker({});
+        m_f.reset();
+    }
+
+    void importSendsTheTextAsTyped()
+    {
+        fake().on("POST", "/api/overrides/import", Reply::held(Reply::json(listJson(5))));
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        QTRY_COMPARE(fake().count("GET", "/api/overrides"), 1);
+        QVERIFY(v->section()->findChild<QuibTextLabel*>(QStringLiteral("none")));
+        QVERIFY(!v->clearButton()->isVisible());
+        QVERIFY(!v->importButton()->isEnabled());
+
+        // Blanks and line breaks alone do not count as text.
+        v->setText(QStringLiteral("  \n\t \n"));
+        QVERIFY(!v->importButton()->isEnabled());
+        const QString typed = QStringLiteral("  a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8\n\n  ");
+        v->setText(typed);
+        QVERIFY(v->importButton()->isEnabled());
+        v->importButton()->click();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(v->busy());
+        QVERIFY(!v->importButton()->isEnabled());
+        QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(), (QJsonObject{{"text", typed}}));
+        fake().release();
+
+        QTRY_VERIFY(!v->busy());
+        QCOMPARE(v->list().size(), 5);
+        QCOMPARE(v->note(), std::optional<QString>(QStringLiteral("Готово. Всего переопределений: 5")));
+        QVERIFY(v->noteLine()->isVisible());
+        QCOMPARE(v->text(), QString());
+        QVERIFY(v->clearButton()->isVisible());
+        QCOMPARE(v->section()->findChildren<QuibTextLabel*>(QStringLiteral("ips")).at(0)->text(),
+                 QStringLiteral("203.0.113.1, 2001:db8::1"));
+        m_f->save(QStringLiteral("overrides-imported"));
+    }
+
+    void failedImportKeepsTheText()
+    {
+        fake().on("POST", "/api/overrides/import", Reply::json(R"({"error":"Служба занята"})", 500));
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        v->setText(QStringLiteral("a.quib.example 203.0.113.7"));
+        v->importText();
+        QTRY_VERIFY(v->error().has_value());
+        QVERIFY(!v->busy());
+        QCOMPARE(v->text(), QStringLiteral("a.quib.example 203.0.113.7"));
+        QVERIFY(!v->note());
+        QVERIFY(v->errorLine()->isVisible());
+    }
+
+    void fileFillsTheEditor_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << false;
+        QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << false;
+    }
+    void fileFillsTheEditor()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        const QString path = file("picked", bytes);
+        OverridesView::setFilePicker([path](QWidget*) { return std::optional<QString>(path); });
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        v->setText(QStringLiteral("typed before"));
+        v->pickFile();
+        if (read) {
+            QCOMPARE(v->text(), QString::fromUtf8(bytes));
+            QVERIFY(!v->error());
+        } else {
+            QCOMPARE(v->text(), QStringLiteral("typed before"));
+            QCOMPARE(v->error(), std::optional<QString>(OverridesView::notText));
+        }
+        QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
+    }
+
+    void cancelledPickAndPaste()
+    {
+        OverridesView::setFilePicker([](QWidget*) { return std::optional<QString>(); });
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        v->setText(QStringLiteral("keep"));
+        v->pickFile();
+        QCOMPARE(v->text(), QStringLiteral("keep"));
+        QVERIFY(!v->error());
+
+        QGuiApplication::clipboard()->clear();
+        v->paste();
+        QCOMPARE(v->text(), QStringLiteral("keep"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("x.quib.example 198.51.100.1"));
+        v->editor()->moveCursor(QTextCursor::End);
+        v->paste();
+        QCOMPARE(v->text(), QStringLiteral("x.quib.example 198.51.100.1"));
+    }
+
+    void deleteAllAsksFirst()
+    {
+        fake().on("GET", "/api/overrides", Reply::json(listJson(2)));
+        fake().on("POST", "/api/overrides/clear", Reply::json(listJson(0)));
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        QTRY_COMPARE(v->list().size(), 2);
+        QVERIFY(v->clearButton()->isVisible());
+        m_f->save(QStringLiteral("overrides-list"));
+
+        v->clearButton()->click();
+        QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Удалить все переопределения?"));
+        AskCenter::shared().answer(std::nullopt);
+        QCOMPARE(fake().count("POST", "/api/overrides/clear"), 0);
+
+        v->clearButton()->click();
+        AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+        QTRY_VERIFY(v->list().isEmpty());
+        const auto sent = fake().requests("POST", "/api/overrides/clear");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), QJsonObject());
+        QVERIFY(!v->clearButton()->isVisible());
+        QVERIFY(v->section()->findChild<QuibTextLabel*>(QStringLiteral("none")));
+    }
+
+    // An import that ends after the screen went changes nothing and does not crash.
+    void importOutlivesTheScreen()
+    {
+        fake().on("POST", "/api/overrides/import", Reply::held(Reply::json(listJson(1))));
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        v->setText(QStringLiteral("a 1.2.3.4"));
+        v->importText();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        m_f->window.reset();
+        fake().release();
+        QTRY_COMPARE(fake().count("POST", "/api/overrides/import"), 1);
+        settle();
+    }
+};
+
+QTEST_MAIN(TestOverrides)
+#include "tst_overrides.moc"
