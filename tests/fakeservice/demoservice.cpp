@@ -109,6 +109,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         return Reply::json(R"({"deleted":true})");
     });
     serveLogins();
+    m_notices = new DemoNotices(m_service, this);
 }
 
 FakeService::Reply DemoService::logIn()
@@ -193,6 +194,8 @@ QByteArray DemoService::status() const
             {QStringLiteral("updated"), QStringLiteral("1")},
         };
     }
+    if (m_notices)
+        m_notices->addTo(o);
     return toJson(o);
 }
 
