@@ -131,7 +131,7 @@ void CrashBanner::setResult(std::optional<QString> result)
 void CrashBanner::reset()
 {
     // A banner that comes back starts over, unless a send is still on its way.
-    if (m_sending)
+    if (m_sending || !m_result)
         return;
     m_result.reset();
     refresh();

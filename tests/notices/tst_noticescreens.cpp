@@ -5,6 +5,7 @@
 
 #include "shell/shellfixture.h"
 
+#include "design/backdrop/backdrop.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
@@ -32,6 +33,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -221,7 +223,7 @@ private Q_SLOTS:
             QVERIFY(b.top() < bell->geometry().center().y());
             QVERIFY(bar.rect().contains(b));
             QVERIFY(b.height() >= 15 && b.width() >= 15);
-            savePicture(bar, QStringLiteral("notices-bell-") + badge.replace(u'+', QStringLiteral("plus")));
+            savePicture(bar, QStringLiteral("notices-bell-") + QString(badge).replace(u'+', QStringLiteral("plus")));
         }
         QTest::mouseClick(bell, Qt::LeftButton);
         QCOMPARE(clicks, 1);
