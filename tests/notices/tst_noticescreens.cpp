@@ -422,7 +422,8 @@ private Q_SLOTS:
         Window w(new QWidget);
         auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
         host->setGeometry(w.backdrop.rect());
-        QTest::qWaitForWindowExposed(&w.backdrop);
+        w.backdrop.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.backdrop));
 
         // The newest first: no title gives "Важно", no text no second line, an http link no button.
         QCOMPARE(host->current()->id, QStringLiteral("newer"));
@@ -481,7 +482,6 @@ private Q_SLOTS:
         ImportantNoticeHost host(*m_model);
         QCOMPARE(host.current()->id, QStringLiteral("fresh"));
         host.close(*host.current());
-        QVERIFY(!host.current() || host.current()->id == QStringLiteral("old1"));
         QCOMPARE(host.current()->id, QStringLiteral("old1"));
         QCOMPARE(host.shown().size(), 100);
         QTRY_COMPARE(Prefs::noticePopupShown.value().size(), 100);
@@ -795,7 +795,8 @@ private Q_SLOTS:
         MainWindow window(*model, m_f->defaults.store(), m_f->desktop, 900);
         window.resize(520, 820);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         RootView* root = window.root();
         root->finishSplash();
 
