@@ -49,6 +49,10 @@ namespace {
 
 struct N
 {
+    N(QString id_, QString level_ = {}, bool seen_ = false, bool dismissed_ = false)
+        : id(std::move(id_)), level(std::move(level_)), seen(seen_), dismissed(dismissed_)
+    {
+    }
     QString id;
     QString level;
     bool seen = false;
@@ -368,7 +372,7 @@ private Q_SLOTS:
         N longOne{"long"};
         longOne.text = QString("Очень длинный текст уведомления, который переносится на несколько строк. ").repeated(4);
         load({N{"a"}});
-        QTest::qWaitForWindowExposed(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         load({N{"a"}, longOne, N{"b", "warn"}});
         QCoreApplication::processEvents();
         QTRY_COMPARE(view->cards().size(), 3);
@@ -462,7 +466,7 @@ private Q_SLOTS:
         Window w(new QWidget);
         auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
         host->setGeometry(w.backdrop.rect());
-        QTest::qWaitForWindowExposed(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         QVERIFY(host->card());
         // A click on the card itself does not close it.
         QTest::mouseClick(host, Qt::LeftButton, {}, host->findChildren<QWidget*>().first()->geometry().center());
@@ -527,11 +531,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("update");
         QTest::addColumn<QString>("opened");
         const QString maker = UpdateRequiredView::makerSite;
-        QTest::newRow("https") << QByteArray(R"({"url":"https://quib.example/get"})") << "https://quib.example/get";
+        QTest::newRow("https") << QByteArray("{\"url\":\"https://quib.example/get\"}") << "https://quib.example/get";
         QTest::newRow("empty") << QByteArray(R"({"url":""})") << maker;
         QTest::newRow("absent") << QByteArray(R"({})") << maker;
-        QTest::newRow("http") << QByteArray(R"({"url":"http://quib.example/get"})") << maker;
-        QTest::newRow("file") << QByteArray(R"({"url":"file:///etc/passwd"})") << maker;
+        QTest::newRow("http") << QByteArray("{\"url\":\"http://quib.example/get\"}") << maker;
+        QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << maker;
         QTest::newRow("no update part") << QByteArray() << maker;
     }
     void updateLink()
@@ -761,7 +765,7 @@ private Q_SLOTS:
         m_model->feed(QJsonObject{{"crashed", true}});
         auto* banner = new CrashBanner(*m_model);
         Window w(banner, {420, 200});
-        QTest::qWaitForWindowExposed(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         savePicture(w.backdrop, "notices-crash-prompt");
         banner->declineButton()->click();
         banner->declineButton()->click();

@@ -63,6 +63,16 @@ QWidget* ImportantNoticeHost::card() const
     return m_cardId && m_layer ? m_layer->content() : nullptr;
 }
 
+QuibGlassButton* ImportantNoticeHost::okButton() const
+{
+    return m_ok;
+}
+
+QuibGlassButton* ImportantNoticeHost::moreButton() const
+{
+    return m_more;
+}
+
 QString ImportantNoticeHost::cardTitle() const
 {
     return m_cardId ? m_title : QString();

@@ -45,8 +45,8 @@ public:
     QWidget* card() const;
     QString cardTitle() const;
     QString cardText() const; // empty when there is no second line
-    QuibGlassButton* okButton() const { return m_ok; }
-    QuibGlassButton* moreButton() const { return m_more; }
+    QuibGlassButton* okButton() const;
+    QuibGlassButton* moreButton() const;
     double dimOpacity() const;
 
 protected:

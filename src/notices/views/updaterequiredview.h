@@ -11,8 +11,8 @@
 #include <optional>
 
 class AppModel;
+class QAbstractButton;
 class QuibTextLabel;
-class QPushButton;
 class QuibPlainButton;
 
 struct UpdateRequiredLook
