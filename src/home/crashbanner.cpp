@@ -1,25 +1,152 @@
 #include "crashbanner.h"
 
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/busyglassbutton.h"
+#include "model/appmodel.h"
+#include "notices/bugreport.h"
+#include "platform/haptics.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-CrashBanner::CrashBanner(QWidget* parent) : QuibGlassSurface(22, {}, parent)
+namespace {
+
+QuibGlass bannerGlass(double tint)
+{
+    QColor c = QuibTheme::shared().palette().orange;
+    c.setAlphaF(float(tint));
+    return QuibGlass{c, false};
+}
+
+} // namespace
+
+CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
+    : QuibGlassSurface(CrashBannerLook{}.radius, bannerGlass(CrashBannerLook{}.tint), parent), m_model(model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    auto* text = new QLabel(L(QStringLiteral("QUIB неожиданно закрылся")), this);
-    text->setFont(QuibFont::headline());
-    text->setWordWrap(true);
-    column->addWidget(text);
-    const auto ink = [text] {
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText, QuibTheme::shared().palette().text);
-        text->setPalette(p);
-    };
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, text, ink);
-    ink();
+    column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad);
+    column->setSpacing(m_look.spacing);
+
+    auto* label = new QHBoxLayout;
+    label->setSpacing(m_look.iconGap);
+    m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), m_look.icon, this);
+    label->addWidget(m_icon, 0, Qt::AlignTop);
+    m_text = new QuibTextLabel(QString(), QuibFont::subheadline(), QuibTextLabel::textRole, this);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    label->addWidget(m_text, 1);
+    column->addLayout(label);
+
+    m_buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(m_look.buttonSpacing);
+    m_send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")), true, m_buttons);
+    m_send->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_send, &QAbstractButton::clicked, this, &CrashBanner::send);
+    row->addWidget(m_send, 1);
+    m_decline = new QuibGlassButton(L(QStringLiteral("Не отправлять")), false, m_buttons);
+    connect(m_decline, &QAbstractButton::clicked, this, &CrashBanner::decline);
+    row->addWidget(m_decline);
+    column->addWidget(m_buttons);
+
+    // The home screen takes the card away once the crash is no longer reported; when it
+    // comes back it starts over.
+    connect(&m_model, &AppModel::statusChanged, this, [this] {
+        if (!m_model.status().crashed.value_or(false))
+            reset();
+    });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
+        setGlass(bannerGlass(m_look.tint));
+        refresh();
+    });
+    refresh();
+}
+
+QString CrashBanner::shownText() const
+{
+    return m_text->text();
+}
+
+bool CrashBanner::buttonsShown() const
+{
+    return m_buttons->isVisibleTo(this);
+}
+
+void CrashBanner::send()
+{
+    if (m_sending || m_result)
+        return;
+    m_sending = true;
+    refresh();
+    AppModel::detach(deliver(this, &m_model));
+}
+
+void CrashBanner::decline()
+{
+    // No guard: each press sends its own decline.
+    AppModel::detach(m_model.dismissCrash());
+}
+
+QCoro::Task<> CrashBanner::deliver(QPointer<CrashBanner> self, QPointer<AppModel> model)
+{
+    if (!model)
+        co_return;
+    std::optional<BugResult> reply;
+    QString failure;
+    try {
+        reply = co_await BugReport::send(model->service(), BugRequest{reportText, QString(), true, false});
+    } catch (const std::exception&) {
+        failure = BugReport::failureText();
+    }
+    if (reply && model)
+        co_await model->refreshStatus();
+    if (!self)
+        co_return;
+    self->m_sending = false;
+    if (!reply) {
+        self->setResult(failure);
+    } else if (reply->sent.value_or(false)) {
+        self->setResult(reply->id ? L(QStringLiteral("Отчёт отправлен, номер %@. Спасибо!"), {*reply->id})
+                                  : L(QStringLiteral("Отчёт отправлен. Спасибо!")));
+    } else {
+        self->setResult(reply->error ? *reply->error : QStringLiteral("Не отправилось"));
+    }
+}
+
+void CrashBanner::setResult(std::optional<QString> result)
+{
+    const bool changed = result != m_result;
+    m_result = std::move(result);
+    if (changed)
+        Haptics::shared().request(Haptics::Kind::success);
+    refresh();
+}
+
+void CrashBanner::reset()
+{
+    // A banner that comes back starts over, unless a send is still on its way.
+    if (m_sending || !m_result)
+        return;
+    m_result.reset();
+    refresh();
+}
+
+
+void CrashBanner::refresh()
+{
+    const QuibPalette& p = QuibTheme::shared().palette();
+    m_icon->setColor(p.orange);
+    m_text->setText(L(m_result ? *m_result : promptText));
+    m_buttons->setVisible(!m_result);
+    m_send->setBusy(m_sending);
+    m_send->setTint(p.orange);
+    m_send->setEnabled(!m_sending);
+    m_decline->setEnabled(!m_sending);
+    updateGeometry();
 }

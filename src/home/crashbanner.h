@@ -1,11 +1,61 @@
 #pragma once
-// The crash-report banner of the home screen. This build only says what happened;
-// sending the report comes with the notices work.
+// The home screen's card after a run that ended with an error: it offers to send an
+// automatic problem report or to decline. The outcome of a send replaces the buttons
+// for good; a decline leaves the card as it is. The home screen shows the card while
+// the status reports the crash, so it never hides itself.
 #include "design/controls/quibglasssurface.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class AppModel;
+class BusyGlassButton;
+class GlyphView;
+class QuibGlassButton;
+class QuibTextLabel;
+
+struct CrashBannerLook
+{
+    int pad = 16, spacing = 12, buttonSpacing = 10, iconGap = 8;
+    double radius = 24, tint = 0.14, icon = 18;
+};
 
 class CrashBanner : public QuibGlassSurface
 {
     Q_OBJECT
 public:
-    explicit CrashBanner(QWidget* parent = nullptr);
+    static inline const QString promptText = QStringLiteral(
+        "В прошлый раз QUIB закрылся с ошибкой. Отправьте отчёт — это поможет её исправить.");
+    static inline const QString reportText = QStringLiteral("Автоматический отчёт о падении");
+
+    explicit CrashBanner(AppModel& model, QWidget* parent = nullptr);
+
+    bool sending() const { return m_sending; }
+    const std::optional<QString>& result() const { return m_result; }
+    // The label's text as shown (looked up).
+    QString shownText() const;
+    BusyGlassButton* sendButton() const { return m_send; }
+    QuibGlassButton* declineButton() const { return m_decline; }
+    bool buttonsShown() const;
+
+    void send();
+    void decline();
+
+private:
+    static QCoro::Task<> deliver(QPointer<CrashBanner> self, QPointer<AppModel> model);
+    void setResult(std::optional<QString> result);
+    void reset();
+    void refresh();
+
+    AppModel& m_model;
+    CrashBannerLook m_look;
+    bool m_sending = false;
+    std::optional<QString> m_result;
+    GlyphView* m_icon;
+    QuibTextLabel* m_text;
+    QWidget* m_buttons;
+    BusyGlassButton* m_send;
+    QuibGlassButton* m_decline;
 };

@@ -195,7 +195,7 @@ QWidget* HomeView::buildCards()
     group->setMaximumWidth(m_look.maxWidth);
     pad->addWidget(group);
 
-    m_crash = new HomeSlot(new CrashBanner, false, group);
+    m_crash = new HomeSlot(new CrashBanner(m_model), false, group);
     group->addWidget(m_crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
     m_special = new HomeSlot(m_specialCard, false, group);

@@ -1,15 +1,65 @@
 #include "noticesbell.h"
 
 #include "core/l10n.h"
-#include "design/controls/quibtheme.h"
+#include "design/controls/quibbuttonlabel.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/systemcolors.h"
 #include "model/appmodel.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
+
+// The red capsule with the count in white bold digits.
+class NoticesBadge : public QWidget
+{
+public:
+    NoticesBadge(const NoticesBellLook& look, QWidget* parent) : QWidget(parent), m_look(look)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    QFont badgeFont() const
+    {
+        QFont f = QuibFont::make(m_look.fontPixels, QFont::Bold);
+        return f;
+    }
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        const QFontMetricsF fm(badgeFont());
+        const double w = std::max(m_look.minSide, fm.horizontalAdvance(m_text) + 2 * m_look.padX);
+        const double h = std::max(m_look.minSide, fm.height());
+        resize(int(std::ceil(w)), int(std::ceil(h)));
+        update();
+    }
+    const QString& text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(SystemColors::red());
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setFont(badgeFont());
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, m_text);
+    }
+
+private:
+    NoticesBellLook m_look;
+    QString m_text;
+};
 
 NoticesBell::NoticesBell(AppModel& model, std::function<void()> show, QWidget* parent)
     : QuibBarButton(QString(), parent), m_model(model)
 {
-    setSymbol(QStringLiteral("bell"));
     connect(this, &QAbstractButton::clicked, this, [show = std::move(show)] {
         if (show)
             show();
@@ -18,45 +68,81 @@ NoticesBell::NoticesBell(AppModel& model, std::function<void()> show, QWidget* p
     refresh();
 }
 
-int NoticesBell::unread() const
+NoticesBell::~NoticesBell()
 {
-    int n = 0;
-    for (const Notice& notice : m_model.notices())
-        n += notice.isUnread() ? 1 : 0;
-    return n;
+    delete m_badge;
 }
 
-QString NoticesBell::badgeText() const
+int NoticesBell::unread() const
 {
-    const int n = unread();
-    return n > 9 ? QStringLiteral("9+") : QString::number(n);
+    return m_model.unreadNotices();
+}
+
+QString NoticesBell::badgeText(int unread)
+{
+    if (unread <= 0)
+        return QString();
+    return unread > 9 ? QStringLiteral("9+") : QString::number(unread);
+}
+
+QWidget* NoticesBell::badge() const
+{
+    return m_badge && m_badge->isVisible() ? m_badge.data() : nullptr;
 }
 
 void NoticesBell::refresh()
 {
     const int n = unread();
-    setAccessibleName(n > 0 ? L(QStringLiteral("Уведомления, новых: %lld")).replace(QStringLiteral("%lld"), QString::number(n))
+    const QString symbol = n > 0 ? QStringLiteral("bell.fill") : QStringLiteral("bell");
+    if (symbol != m_symbol) {
+        m_symbol = symbol;
+        setSymbol(symbol);
+    }
+    setAccessibleName(n > 0 ? L(QStringLiteral("Уведомления, новых: %lld"), {QString::number(n)})
                             : L(QStringLiteral("Уведомления")));
-    update();
+    if (n > 0 && !m_badge && parentWidget())
+        m_badge = new NoticesBadge(m_look, parentWidget());
+    if (m_badge) {
+        m_badge->setText(badgeText(n));
+        m_badge->setVisible(n > 0 && isVisible());
+        placeBadge();
+    }
 }
 
-void NoticesBell::paintEvent(QPaintEvent* event)
+void NoticesBell::placeBadge()
 {
-    QuibBarButton::paintEvent(event);
-    if (unread() == 0)
+    if (!m_badge)
         return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(int(m_look.badgeFont));
-    f.setBold(true);
-    p.setFont(f);
-    const QString text = badgeText();
-    const double w = std::max(m_look.badge, QFontMetricsF(f).horizontalAdvance(text) + 2 * m_look.badgePad);
-    const QRectF r(width() - w, 0, w, m_look.badge);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QuibTheme::shared().palette().orange);
-    p.drawRoundedRect(r, m_look.badge / 2, m_look.badge / 2);
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, text);
+    // The symbol is centred in the button at its label size.
+    const QSizeF glyph = QuibButtonLabel{QString(), m_symbol}.measure(QuibFont::subheadline(QFont::DemiBold), 1, 0.0);
+    const QPointF centre = QRectF(geometry()).center();
+    const double right = centre.x() + glyph.width() / 2 + m_look.offsetX;
+    const double top = centre.y() - glyph.height() / 2 - m_look.offsetY;
+    m_badge->move(int(std::round(right - m_badge->width())), int(std::round(top)));
+    m_badge->raise();
+}
+
+void NoticesBell::moveEvent(QMoveEvent* event)
+{
+    QuibBarButton::moveEvent(event);
+    placeBadge();
+}
+
+void NoticesBell::resizeEvent(QResizeEvent* event)
+{
+    QuibBarButton::resizeEvent(event);
+    placeBadge();
+}
+
+void NoticesBell::showEvent(QShowEvent* event)
+{
+    QuibBarButton::showEvent(event);
+    refresh();
+}
+
+void NoticesBell::hideEvent(QHideEvent* event)
+{
+    QuibBarButton::hideEvent(event);
+    if (m_badge)
+        m_badge->hide();
 }

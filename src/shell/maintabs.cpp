@@ -10,6 +10,10 @@
 #include "design/kit/navstack.h"
 #include "shell/settingsstandins.h"
 #include "servers/serversview.h"
+#include "design/controls/quibbackbutton.h"
+#include "notices/views/noticesview.h"
+
+#include <QPointer>
 
 QString MainTabs::title(Item item)
 {
@@ -79,9 +83,33 @@ void MainTabs::build()
         m_stack->deleteLater();
     }
     m_stack = new NavStack(screen, this);
+    if (auto* home = qobject_cast<HomeView*>(screen))
+        followNotices(home, m_stack);
     place();
     m_stack->show();
     m_bar->raise();
+}
+
+void MainTabs::followNotices(HomeView* home, NavStack* stack)
+{
+    // The bell asks for the notices screen; going back from it lets the bell ask again.
+    connect(home, &HomeView::showNoticesChanged, stack, [this, home, stack](bool show) {
+        if (!show)
+            return;
+        auto* screen = new NoticesView(m_model);
+        QPointer<NavStack> nav(stack);
+        QPointer<QWidget> pushed(screen);
+        quibBack(screen, [nav, pushed] {
+            if (nav && pushed && nav->top() == pushed)
+                nav->pop();
+        });
+        QPointer<HomeView> owner(home);
+        connect(screen, &QObject::destroyed, home, [owner] {
+            if (owner)
+                owner->setShowNotices(false);
+        });
+        stack->push(screen);
+    });
 }
 
 void MainTabs::updateIcons()

@@ -10,6 +10,7 @@
 class AppModel;
 class MainTabBar;
 class NavStack;
+class HomeView;
 
 struct MainTabsLook
 {
@@ -46,6 +47,7 @@ private:
     void build();
     void updateIcons();
     void place();
+    void followNotices(HomeView* home, NavStack* stack);
 
     MainTabsLook m_look;
     AppModel& m_model;

@@ -72,8 +72,8 @@ void RootView::sync()
     const bool notice = loggedIn && !m_splash && !update;
     if (notice && !m_notice) {
         m_notice = new ImportantNoticeHost(m_model, m_backdrop);
+        // It shows itself while it has a card.
         m_notice->setGeometry(m_backdrop->rect());
-        m_notice->show();
     } else if (!notice && m_notice) {
         delete m_notice;
     }

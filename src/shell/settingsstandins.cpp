@@ -4,6 +4,7 @@
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
+#include "notices/views/bugreportview.h"
 
 #include "account/linkdeviceview.h"
 #include "design/kit/standin.h"
@@ -28,11 +29,6 @@ GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
 SwitchGallery::SwitchGallery(AppModel&, QWidget* parent) : QWidget(parent)
 {
     standInTitle(this, QStringLiteral("Стиль переключателя"));
-}
-
-BugReportView::BugReportView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Сообщить о проблеме"));
 }
 
 SupportChatView::SupportChatView(AppModel&, QWidget* parent) : QWidget(parent)

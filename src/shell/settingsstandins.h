@@ -37,13 +37,6 @@ public:
     explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
 };
 
-class BugReportView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BugReportView(AppModel& model, QWidget* parent = nullptr);
-};
-
 class SupportChatView : public QWidget
 {
     Q_OBJECT

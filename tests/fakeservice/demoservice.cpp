@@ -111,6 +111,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     });
     serveLogins();
     m_settings2 = new DemoSettings2(service, [this]() -> QJsonObject& { return m_settings; }, this);
+    m_notices = new DemoNotices(m_service, this);
 }
 
 FakeService::Reply DemoService::logIn()
@@ -196,6 +197,8 @@ QByteArray DemoService::status() const
             {QStringLiteral("updated"), QStringLiteral("1")},
         };
     }
+    if (m_notices)
+        m_notices->addTo(o);
     return toJson(o);
 }
 

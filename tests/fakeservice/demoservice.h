@@ -5,6 +5,7 @@
 // every way in succeed: the mailed code is always demoCode, a password or key works
 // unless it is "wrong", and a QR login is approved on its third poll.
 
+#include "demonotices.h"
 #include "fakeservice.h"
 
 #include <QJsonObject>
@@ -57,4 +58,5 @@ private:
     int m_stepMs = 1200;
     QTimer m_steps;
     QTimer m_traffic;
+    DemoNotices* m_notices = nullptr;
 };

@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
         f.close();
         service.setToken(token);
     }
+    DemoNotices::incidents = true;
     DemoService state(service);
     state.setLoggedIn(!args.isSet(loggedOut));
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));

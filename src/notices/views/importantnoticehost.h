@@ -1,13 +1,77 @@
 #pragma once
-// The popup card of the first important notice not yet shown; nothing while there is none.
+// The popup of important notices ("warn" level, still active): one card at a time over
+// a dimmed window, newest first, each notice once per computer. Closing a card ("Понятно",
+// "Подробнее", Return, or a click beside it) remembers the id under "noticePopupShown"
+// (the last 100) and tells the service the notice was seen; the next one comes up at once.
+// With no card the layer hides, so the window below stays usable.
 
+#include "design/motion/quibanimatedvalue.h"
+#include "notices/notice.h"
+
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class AppModel;
+class QShortcut;
+class QuibGlassButton;
+class QuibTransitionLayer;
+
+struct ImportantNoticeLook
+{
+    double cardWidth = 340, cardPadding = 22, cardRadius = 28, tint = 0.12;
+    int sideMargin = 24, outerSpacing = 16, textSpacing = 8, buttonSpacing = 10;
+    double icon = 30;
+    double dimDark = 0.45, dimLight = 0.2;
+    double changeSeconds = 0.22, closeSeconds = 0.14, liteSeconds = 0.15;
+};
 
 class ImportantNoticeHost : public QWidget
 {
     Q_OBJECT
 public:
     explicit ImportantNoticeHost(AppModel& model, QWidget* parent = nullptr);
+
+    // The ids closed while this layer lives (seeded from the store when it was made).
+    const QStringList& shown() const { return m_shown; }
+    // The notice on the card now, if any.
+    std::optional<Notice> current() const;
+    // Closes the card of `notice`: remembers its id and marks it shown in the model.
+    void close(const Notice& notice);
+
+    // What is drawn, for tests and renders.
+    QWidget* card() const;
+    QString cardTitle() const;
+    QString cardText() const; // empty when there is no second line
+    QuibGlassButton* okButton() const;
+    QuibGlassButton* moreButton() const;
+    double dimOpacity() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sync(bool closing);
+    QWidget* buildCard(const Notice& notice);
+    void placeCard(QuibTransitionLayer* layer);
+    void settleIfGone();
+
+    AppModel& m_model;
+    ImportantNoticeLook m_look;
+    QStringList m_shown;
+    std::optional<QString> m_cardId;
+    QPointer<QuibTransitionLayer> m_layer;
+    QPointer<QuibGlassButton> m_ok;
+    QPointer<QuibGlassButton> m_more;
+    QString m_title;
+    QString m_text;
+    QShortcut* m_return;
+    QShortcut* m_enter;
+    QuibAnimatedValue m_dim{0.0};
+    bool m_pressOnBackdrop = false;
 };

@@ -1,10 +1,133 @@
 #include "updaterequiredview.h"
 
-#include "design/kit/standin.h"
+#include "core/l10n.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "model/appmodel.h"
+#include "platform/sharedhelpers.h"
+#include "platform/urlopener.h"
 
-UpdateRequiredView::UpdateRequiredView(AppModel&, QWidget* parent) : QWidget(parent)
+#include <QPainter>
+#include <QVBoxLayout>
+
+QString UpdateRequiredView::text(const std::optional<UpdateInfo>& update, const QString& version)
 {
-    // It covers the whole window.
-    setAutoFillBackground(true);
-    standInTitle(this, QStringLiteral("Требуется обновление"));
+    const QString current = update && update->current ? *update->current : version;
+    const QStringList pieces = current.split(u'-', Qt::SkipEmptyParts);
+    const QString shortCurrent = pieces.isEmpty() ? QString() : pieces.first();
+    QString target;
+    if (update) {
+        for (const auto& candidate : {update->latest, update->min}) {
+            if (candidate && !candidate->isEmpty()) {
+                target = *candidate;
+                break;
+            }
+        }
+    }
+    if (!shortCurrent.isEmpty() && !target.isEmpty())
+        return L(QStringLiteral("Версия %@ больше не поддерживается. Обновите до %@, чтобы подключаться."),
+                 {shortCurrent, target});
+    return L(QStringLiteral("Эта версия больше не поддерживается. Обновите QUIB, чтобы подключаться."));
+}
+
+QUrl UpdateRequiredView::link(const std::optional<UpdateInfo>& update)
+{
+    // Only a secure link from the service is opened; anything else goes to our own site.
+    if (update && update->url && !update->url->isEmpty())
+        if (const auto safe = safeLink(update->url))
+            return *safe;
+    return QUrl(makerSite);
+}
+
+UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(m_look.maxWidth);
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(m_look.spacing);
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+
+    auto* icon = new GlyphView(QStringLiteral("arrow.down.circle"), m_look.icon, column);
+    box->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* title = new QuibTextLabel(L(QStringLiteral("Нужно обновить QUIB")),
+                                    QuibFont::rounded(m_look.titlePixels, QFont::Bold), QuibTextLabel::textRole, column);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
+    box->addWidget(title);
+    m_sentence = new QuibTextLabel(QString(), QuibFont::callout(), QuibTextLabel::hintRole, column);
+    m_sentence->setAlignment(Qt::AlignHCenter);
+    m_sentence->setWordWrap(true);
+    box->addWidget(m_sentence);
+    m_note = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole, column);
+    m_note->setAlignment(Qt::AlignHCenter);
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    box->addWidget(m_note);
+
+    auto* update = new QuibGlassButton(L(QStringLiteral("Обновить QUIB")), true, column);
+    m_update = update;
+    box->addSpacing(m_look.buttonTop);
+    box->addWidget(update);
+    connect(update, &QAbstractButton::clicked, this, [this] { UrlOpener::open(link(m_model.status().update)); });
+
+    m_later = new QuibPlainButton(L(QStringLiteral("Позже")), column);
+    box->addWidget(m_later, 0, Qt::AlignHCenter);
+    connect(m_later, &QAbstractButton::clicked, this, [this] { m_model.setUpdateLater(true); });
+
+    const auto recolour = [this, icon, update] {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        icon->setColor(p.emerald);
+        update->setTint(p.emerald);
+        m_later->setLabelColor(p.hint);
+        QWidget::update();
+    };
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, recolour);
+    recolour();
+    connect(&m_model, &AppModel::statusChanged, this, &UpdateRequiredView::refresh);
+    refresh();
+}
+
+void UpdateRequiredView::refresh()
+{
+    const Status& s = m_model.status();
+    m_sentence->setText(text(s.update, s.version));
+    const QString note = s.update && s.update->note ? *s.update->note : QString();
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+QString UpdateRequiredView::sentence() const
+{
+    return m_sentence->text();
+}
+
+QString UpdateRequiredView::note() const
+{
+    return m_note->isVisibleTo(this) ? m_note->text() : QString();
+}
+
+QAbstractButton* UpdateRequiredView::updateButton() const
+{
+    return m_update;
+}
+
+QAbstractButton* UpdateRequiredView::laterButton() const
+{
+    return m_later;
+}
+
+void UpdateRequiredView::paintEvent(QPaintEvent*)
+{
+    // Opaque over the tabs, the safe areas included.
+    QPainter p(this);
+    p.fillRect(rect(), QuibTheme::shared().palette().background);
 }

@@ -1,0 +1,126 @@
+#include "demonotices.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace {
+
+QByteArray toJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString ago(qint64 seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate);
+}
+
+QJsonObject notice(const QString& id, qint64 ago_, const QString& title, const QString& text, const QString& url,
+                   const QString& level, bool seen, bool dismissed)
+{
+    QJsonObject n{{"id", id}, {"at", ago(ago_)}, {"title", title}, {"text", text}, {"seen", seen}};
+    if (!url.isEmpty())
+        n["url"] = url;
+    if (!level.isEmpty())
+        n["level"] = level;
+    if (dismissed)
+        n["dismissed"] = true;
+    return n;
+}
+
+QStringList idsOf(const QByteArray& body)
+{
+    QStringList ids;
+    for (const QJsonValue& v : QJsonDocument::fromJson(body).object().value(QStringLiteral("ids")).toArray())
+        ids << v.toString();
+    return ids;
+}
+
+} // namespace
+
+DemoNotices::DemoNotices(FakeService& service, QObject* parent) : QObject(parent), m_on(incidents)
+{
+    using Reply = FakeService::Reply;
+    using Request = FakeService::Request;
+    if (!m_on)
+        return;
+    m_crashed = true;
+    m_notices = QJsonArray{
+        notice(QStringLiteral("demo-maintenance"), 40 * 60, QStringLiteral("Плановые работы в ночь на субботу"),
+               QStringLiteral("С 02:00 до 04:00 по Москве серверы в Нидерландах будут перезапускаться. "
+                              "Подключение может прерываться на пару минут."),
+               QStringLiteral("https://quib.example/status"), QStringLiteral("warn"), false, false),
+        notice(QStringLiteral("demo-login"), 3 * 3600, QStringLiteral("Вход с нового устройства"),
+               QStringLiteral("Демо-ноутбук, Debian 12. Если это были не вы, смените пароль."), QString(), QString(),
+               false, false),
+        notice(QStringLiteral("demo-servers"), 26 * 3600, QStringLiteral("Новые серверы в Финляндии"),
+               QStringLiteral("Хельсинки-2 и Хельсинки-3 уже в списке."), QStringLiteral("https://quib.example/news/fi"),
+               QString(), true, false),
+        notice(QStringLiteral("demo-qr"), 9 * 86400, QStringLiteral("Вход по QR-коду"), QString(), QString(),
+               QString(), true, true),
+    };
+    service.on("GET", QStringLiteral("/api/notices"), [this](const Request&) { return Reply::json(feed()); });
+    service.on("POST", QStringLiteral("/api/notices/dismiss"), [this](const Request& r) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        const QStringList ids = idsOf(r.body);
+        const bool undo = body.value(QStringLiteral("undo")).toBool();
+        for (QJsonValueRef v : m_notices) {
+            QJsonObject n = v.toObject();
+            if (ids.contains(n.value(QStringLiteral("id")).toString())) {
+                n["dismissed"] = !undo;
+                n["seen"] = true;
+                v = n;
+            }
+        }
+        return Reply::json(R"({"ok":true})");
+    });
+    service.on("POST", QStringLiteral("/api/notices/clear"), [this](const Request&) {
+        QJsonArray kept;
+        for (const QJsonValue& v : std::as_const(m_notices))
+            if (!v.toObject().value(QStringLiteral("dismissed")).toBool())
+                kept.append(v);
+        m_notices = kept;
+        return Reply::json(R"({"ok":true})");
+    });
+    service.on("POST", QStringLiteral("/api/notices/seen"), [this](const Request& r) {
+        const QStringList ids = idsOf(r.body);
+        for (QJsonValueRef v : m_notices) {
+            QJsonObject n = v.toObject();
+            if (ids.isEmpty() || ids.contains(n.value(QStringLiteral("id")).toString())) {
+                n["seen"] = true;
+                v = n;
+            }
+        }
+        return Reply::json(R"({"ok":true})");
+    });
+    // Every report is taken; a decline or a sent report ends the crash.
+    service.on("POST", QStringLiteral("/api/bugreport"), [this](const Request& r) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        m_crashed = false;
+        Reply reply = Reply::json(body.value(QStringLiteral("dismiss")).toBool()
+                                      ? QByteArray(R"({"sent":false})")
+                                      : toJson(QJsonObject{{"sent", true},
+                                                           {"id", QStringLiteral("QB-%1").arg(51870 + ++m_reports)}}));
+        reply.delayMs = 900;
+        return reply;
+    });
+}
+
+QByteArray DemoNotices::feed() const
+{
+    return toJson(QJsonObject{{"notices", m_notices}});
+}
+
+void DemoNotices::addTo(QJsonObject& status) const
+{
+    if (!m_on)
+        return;
+    if (m_crashed)
+        status["crashed"] = true;
+    status["update"] = QJsonObject{{"current", "2.4.1-demo"},
+                                   {"latest", "2.6.0"},
+                                   {"min", "2.5.0"},
+                                   {"required", true},
+                                   {"url", "https://quib.example/download"},
+                                   {"note", "В 2.6 — новый протокол и быстрый выбор сервера."}};
+}

@@ -1,0 +1,857 @@
+// The notice screens against the fake service: the bell and its badge, the notices
+// screen with its tabs and cards, the important-notice popup and its memory, the
+// update-required screen, the problem report form and the crash banner, and the whole
+// window on the demo service. Every screen is rendered to PNG in its main states.
+
+#include "shell/shellfixture.h"
+
+#include "design/backdrop/backdrop.h"
+#include "design/controls/quibbarbutton.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/busyglassbutton.h"
+#include "design/kit/navstack.h"
+#include "design/kit/settingsswitch.h"
+#include "fakeservice/demoservice.h"
+#include "home/crashbanner.h"
+#include "home/homeview.h"
+#include "home/noticesbell.h"
+#include "notices/views/bugreportview.h"
+#include "notices/views/importantnoticehost.h"
+#include "notices/views/noticecard.h"
+#include "notices/views/noticedate.h"
+#include "notices/views/noticesview.h"
+#include "notices/views/segmentedpicker.h"
+#include "notices/views/updaterequiredview.h"
+#include "platform/preferences.h"
+#include "platform/urlopener.h"
+#include "shell/maintabs.h"
+#include "shell/mainwindow.h"
+#include "shell/rootview.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(FakeService::Reply)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+struct N
+{
+    N(QString id_, QString level_ = {}, bool seen_ = false, bool dismissed_ = false)
+        : id(std::move(id_)), level(std::move(level_)), seen(seen_), dismissed(dismissed_)
+    {
+    }
+    QString id;
+    QString level;
+    bool seen = false;
+    bool dismissed = false;
+    QString url;
+    QString title = QStringLiteral("Заголовок");
+    QString text = QStringLiteral("Текст уведомления");
+    QString at = QStringLiteral("2026-12-01T10:00:00Z");
+};
+
+QByteArray feedJson(const QList<N>& list)
+{
+    QJsonArray a;
+    for (const N& n : list) {
+        QJsonObject o{{"id", n.id}, {"at", n.at}, {"title", n.title}, {"text", n.text}, {"seen", n.seen}};
+        if (!n.level.isEmpty())
+            o["level"] = n.level;
+        if (n.dismissed)
+            o["dismissed"] = true;
+        if (!n.url.isEmpty())
+            o["url"] = n.url;
+        a.append(o);
+    }
+    return QJsonDocument(QJsonObject{{"notices", a}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QStringList stringsOf(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& item : v.toArray())
+        out << item.toString();
+    return out;
+}
+
+void savePicture(QWidget& widget, const QString& name)
+{
+    const QString path = QDir(testOutputDir()).filePath(name + QStringLiteral(".png"));
+    QVERIFY(widget.grab().save(path));
+}
+
+// A screen on the backdrop in a window of a given size.
+struct Window
+{
+    Window(QWidget* screen, QSize size = {460, 720}) : backdrop(QuibTheme::shared().palette().brand, false)
+    {
+        auto* box = new QVBoxLayout(&backdrop);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(screen);
+        backdrop.resize(size);
+        backdrop.show();
+    }
+    Backdrop backdrop;
+};
+
+QStringList cardIds(const NoticesView& view)
+{
+    QStringList ids;
+    for (NoticeCard* c : view.cards())
+        ids << c->notice().id;
+    return ids;
+}
+
+// Checks that no two visible children of `parent` overlap and none leaves it.
+void checkNoOverlap(QWidget* parent)
+{
+    QList<QRect> seen;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        const QRect r = w->geometry();
+        QVERIFY2(parent->rect().contains(r), qPrintable(w->metaObject()->className()));
+        for (const QRect& other : std::as_const(seen))
+            QVERIFY2(!r.intersects(other), qPrintable(w->metaObject()->className()));
+        seen << r;
+    }
+}
+
+} // namespace
+
+class TestNoticeScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+    QList<QUrl> m_opened;
+
+    FakeService& fake() { return m_f->fake(); }
+    void load(const QList<N>& list)
+    {
+        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(list)));
+        awaitTask(m_model->loadNotices());
+    }
+    void serveOk()
+    {
+        for (const char* route : {"/api/notices/dismiss", "/api/notices/clear", "/api/notices/seen"})
+            fake().on("POST", QString::fromLatin1(route), FakeService::Reply::json(R"({"ok":true})"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ShellFixture>();
+        QuibTheme::shared().setPalette(QuibPalette::night());
+        m_f->serveStatus();
+        serveOk();
+        m_model = m_f->make<OpenModel>();
+        m_model->feed(QJsonObject{});
+        m_opened.clear();
+        UrlOpener::setHandler([this](const QUrl& url) { m_opened << url; });
+    }
+    void cleanup()
+    {
+        UrlOpener::setHandler({});
+        m_model.reset();
+        m_f.reset();
+        DemoNotices::incidents = false;
+    }
+
+    // ---- bell --------------------------------------------------------------
+
+    void bellBadge_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<int>("readUnseen");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << 0 << 0 << "" << "bell" << "Уведомления";
+        QTest::newRow("read unseen do not count") << 0 << 2 << "" << "bell" << "Уведомления";
+        QTest::newRow("one") << 1 << 0 << "1" << "bell.fill" << "Уведомления, новых: 1";
+        QTest::newRow("nine") << 9 << 1 << "9" << "bell.fill" << "Уведомления, новых: 9";
+        QTest::newRow("ten") << 10 << 0 << "9+" << "bell.fill" << "Уведомления, новых: 10";
+    }
+    void bellBadge()
+    {
+        QFETCH(int, unread);
+        QFETCH(int, readUnseen);
+        QFETCH(QString, badge);
+        QFETCH(QString, symbol);
+        QFETCH(QString, label);
+        QList<N> list;
+        for (int i = 0; i < unread; ++i)
+            list << N{QStringLiteral("u%1").arg(i)};
+        for (int i = 0; i < readUnseen; ++i)
+            list << N{QStringLiteral("r%1").arg(i), {}, false, true};
+        QWidget bar;
+        auto* row = new QHBoxLayout(&bar);
+        row->setContentsMargins(16, 12, 16, 12);
+        int clicks = 0;
+        auto* bell = new NoticesBell(*m_model, [&clicks] { ++clicks; }, &bar);
+        row->addStretch(1);
+        row->addWidget(bell);
+        bar.resize(200, 60);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        load(list);
+
+        QCOMPARE(bell->badgeText(), badge);
+        QCOMPARE(bell->symbol(), symbol);
+        QCOMPARE(bell->accessibleName(), label);
+        QCOMPARE(bool(bell->badge()), !badge.isEmpty());
+        if (bell->badge()) {
+            // Past the symbol's top-trailing corner, inside the bar, over the bell.
+            const QRect b = bell->badge()->geometry();
+            QVERIFY(b.right() > bell->geometry().center().x());
+            QVERIFY(b.top() < bell->geometry().center().y());
+            QVERIFY(bar.rect().contains(b));
+            QVERIFY(b.height() >= 15 && b.width() >= 15);
+            savePicture(bar, QStringLiteral("notices-bell-") + QString(badge).replace(u'+', QStringLiteral("plus")));
+        }
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    // ---- notices screen --------------------------------------------------------
+
+    void emptyStatesAndTabActions()
+    {
+        NoticesView* view = new NoticesView(*m_model);
+        Window w(view);
+        QTRY_COMPARE(fake().count("GET", "/api/notices"), 1);
+        QCOMPARE(view->emptyTitle(), QStringLiteral("Уведомлений нет"));
+        QCOMPARE(view->emptyDescription(), NoticesView::emptyFeedDescription);
+        QCOMPARE(view->emptySymbol(), QStringLiteral("bell.slash"));
+        QVERIFY(!view->toolbarButton());
+        QCOMPARE(view->picker()->labels(), QStringList({"Активные", "Прочитанные"}));
+        savePicture(w.backdrop, "notices-empty");
+
+        load({N{"a"}, N{"b", "warn"}, N{"c", {}, true, true}});
+        QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
+        QCOMPARE(view->picker()->labels(), QStringList({"Активные · 2", "Прочитанные · 1"}));
+        QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Прочитать все"));
+        QVERIFY(view->emptyTitle().isEmpty());
+
+        // Read all: the active tab empties at once, the read tab lists them all.
+        view->toolbarButton()->click();
+        QCOMPARE(view->emptyTitle(), QStringLiteral("Новых нет"));
+        QVERIFY(view->emptyDescription().isEmpty());
+        QVERIFY(!view->toolbarButton());
+        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
+        const QJsonObject sent = bodyOf(fake().requests("POST", "/api/notices/dismiss").last());
+        QCOMPARE(stringsOf(sent["ids"]), QStringList({"a", "b"}));
+        QCOMPARE(sent["undo"].toBool(true), false);
+
+        view->setTab(1);
+        QCOMPARE(cardIds(*view), QStringList({"a", "b", "c"}));
+        QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Очистить"));
+        savePicture(w.backdrop, "notices-read");
+
+        view->toolbarButton()->click();
+        QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
+        QCOMPARE(view->emptySymbol(), QStringLiteral("tray"));
+        QCOMPARE(view->picker()->labels().at(1), QStringLiteral("Прочитанные"));
+        QTRY_COMPARE(fake().count("POST", "/api/notices/clear"), 1);
+    }
+
+    // Opening loads, notes the unseen ones for their dots and marks all seen; the
+    // badge goes while the dots stay. Return from the read tab keeps a notice seen.
+    void openingMarksSeenAndDotsStay()
+    {
+        fake().on("GET", "/api/notices",
+                  FakeService::Reply::json(feedJson({N{"new", "warn"}, N{"old", {}, true}, N{"hidden", {}, false, true}})));
+        fake().on("POST", "/api/notices/seen", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        NoticesView* view = new NoticesView(*m_model);
+        Window w(view);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(view->newAtOpen(), QSet<QString>({"new", "hidden"}));
+        QCOMPARE(m_model->unreadNotices(), 1);
+        QCOMPARE(stringsOf(bodyOf(fake().heldRequest(0))["ids"]), QStringList());
+        fake().release();
+        QTRY_COMPARE(m_model->unreadNotices(), 0);
+
+        QList<NoticeCard*> cards = view->cards();
+        QCOMPARE(cards.size(), 2);
+        QVERIFY(cards[0]->dotShown());
+        QCOMPARE(cards[0]->dotColor(), QuibTheme::shared().palette().orange);
+        QVERIFY(cards[0]->warn());
+        QVERIFY(!cards[1]->dotShown());
+        savePicture(w.backdrop, "notices-active");
+
+        // In the read tab a warning has neither tint nor dot; "Вернуть" brings it back.
+        view->setTab(1);
+        cards = view->cards();
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(!cards[0]->warn());
+        QVERIFY(!cards[0]->dotShown());
+        QCOMPARE(cards[0]->moveButton()->text(), QStringLiteral("Вернуть"));
+        cards[0]->moveButton()->click();
+        QTRY_VERIFY(view->cards().isEmpty());
+        QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
+        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
+        const QJsonObject sent = bodyOf(fake().requests("POST", "/api/notices/dismiss").last());
+        QCOMPARE(stringsOf(sent["ids"]), QStringList({"hidden"}));
+        QCOMPARE(sent["undo"].toBool(), true);
+        QCOMPARE(m_model->unreadNotices(), 0);
+        view->setTab(0);
+        QCOMPARE(cardIds(*view), QStringList({"new", "old", "hidden"}));
+    }
+
+    void cardLink_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("https") << "https://quib.example/news" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("http") << "http://quib.example/news" << false;
+        QTest::newRow("upper-case scheme") << "HTTPS://quib.example/news" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    }
+    void cardLink()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, link);
+        N n{"x"};
+        n.url = url;
+        load({n});
+        NoticesView view(*m_model);
+        QCOMPARE(view.cards().size(), 1);
+        QCOMPARE(bool(view.cards()[0]->linkButton()), link);
+        if (link) {
+            view.cards()[0]->linkButton()->click();
+            QCOMPARE(m_opened, QList<QUrl>({QUrl(url)}));
+        }
+    }
+
+    void relativeDate_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("minutes ru") << qint64(5 * 60) << false << "5 минут назад";
+        QTest::newRow("yesterday ru") << qint64(26 * 3600) << false << "вчера";
+        QTest::newRow("hours en") << qint64(3 * 3600 + 59) << true << "3 hours ago";
+        QTest::newRow("yesterday en") << qint64(30 * 3600) << true << "yesterday";
+        QTest::newRow("weeks en") << qint64(15 * 86400) << true << "2 weeks ago";
+    }
+    void relativeDate()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 12, 10), QTime(12, 0), Qt::UTC);
+        QCOMPARE(noticeRelativeDate(now.addSecs(-secondsAgo), now, english), text);
+    }
+
+    // A card grows with its text and the list stays in order without overlaps.
+    void cardsDoNotOverlapAsTheFeedChanges()
+    {
+        NoticesView* view = new NoticesView(*m_model);
+        Window w(view, {420, 900});
+        N longOne{"long"};
+        longOne.text = QString("Очень длинный текст уведомления, который переносится на несколько строк. ").repeated(4);
+        load({N{"a"}});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
+        load({N{"a"}, longOne, N{"b", "warn"}});
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(view->cards().size(), 3);
+        QWidget* list = view->cards()[0]->parentWidget();
+        QTRY_VERIFY(view->cards()[1]->height() > view->cards()[0]->height());
+        checkNoOverlap(list);
+        savePicture(w.backdrop, "notices-grown");
+    }
+
+    // ---- important-notice popup ---------------------------------------------------
+
+    void whichNoticesPopUp_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<bool>("dismissed");
+        QTest::addColumn<bool>("pops");
+        QTest::newRow("warn") << "warn" << false << false << true;
+        QTest::newRow("warn, already seen") << "warn" << true << false << true;
+        QTest::newRow("warn, read") << "warn" << false << true << false;
+        QTest::newRow("Warn") << "Warn" << false << false << false;
+        QTest::newRow("warning") << "warning" << false << false << false;
+        QTest::newRow("no level") << "" << false << false << false;
+    }
+    void whichNoticesPopUp()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, seen);
+        QFETCH(bool, dismissed);
+        QFETCH(bool, pops);
+        load({N{"x", level, seen, dismissed}});
+        QWidget window;
+        window.resize(480, 640);
+        auto* host = new ImportantNoticeHost(*m_model, &window);
+        host->setGeometry(window.rect());
+        window.show();
+        QCOMPARE(bool(host->card()), pops);
+        QCOMPARE(host->isVisible(), pops);
+    }
+
+    void popupClosesAndRemembers()
+    {
+        N older{"older", "warn"};
+        older.at = "2026-11-01T10:00:00Z";
+        older.url = "https://quib.example/older";
+        N newer{"newer", "warn"};
+        newer.title = "";
+        newer.text = "";
+        newer.url = "http://quib.example/plain";
+        load({older, newer});
+        Window w(new QWidget);
+        auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
+        host->setGeometry(w.backdrop.rect());
+        w.backdrop.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.backdrop));
+
+        // The newest first: no title gives "Важно", no text no second line, an http link no button.
+        QCOMPARE(host->current()->id, QStringLiteral("newer"));
+        QCOMPARE(host->cardTitle(), QStringLiteral("Важно"));
+        QVERIFY(host->cardText().isEmpty());
+        QVERIFY(!host->moreButton());
+        QVERIFY(host->okButton());
+        QVERIFY(host->card()->width() <= 340);
+        savePicture(w.backdrop, "notices-popup-plain");
+
+        // Return closes like "Понятно"; the older one takes its place at once.
+        QTest::keyClick(&w.backdrop, Qt::Key_Return);
+        QCOMPARE(host->current()->id, QStringLiteral("older"));
+        QVERIFY(host->moreButton());
+        QTRY_COMPARE(fake().count("POST", "/api/notices/seen"), 1);
+        QCOMPARE(stringsOf(bodyOf(fake().requests("POST", "/api/notices/seen").last())["ids"]),
+                 QStringList({"newer"}));
+        QTRY_COMPARE(Prefs::noticePopupShown.value(), QStringList({"newer"}));
+        savePicture(w.backdrop, "notices-popup-link");
+
+        // "Подробнее" opens the link and closes; nothing is left, the layer hides.
+        host->moreButton()->click();
+        QCOMPARE(m_opened, QList<QUrl>({QUrl("https://quib.example/older")}));
+        QVERIFY(!host->current());
+        QTRY_VERIFY(!host->isVisible());
+        QTRY_COMPARE(Prefs::noticePopupShown.value(), QStringList({"newer", "older"}));
+
+        // A new layer reads the store: neither comes back.
+        ImportantNoticeHost again(*m_model);
+        QVERIFY(!again.current());
+    }
+
+    void backdropClickCloses()
+    {
+        load({N{"x", "warn"}});
+        Window w(new QWidget);
+        auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
+        host->setGeometry(w.backdrop.rect());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
+        QVERIFY(host->card());
+        // A click on the card itself does not close it.
+        QTest::mouseClick(host, Qt::LeftButton, {}, host->findChildren<QWidget*>().first()->geometry().center());
+        QVERIFY(host->current());
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!host->current());
+    }
+
+    // The memory keeps the last 100 ids: after 101 closes the first is offered again.
+    void popupMemoryOfHundred()
+    {
+        QStringList stored;
+        for (int i = 1; i <= 100; ++i)
+            stored << QStringLiteral("old%1").arg(i);
+        Prefs::noticePopupShown.set(stored);
+        load({N{"old1", "warn"}, N{"fresh", "warn"}});
+        ImportantNoticeHost host(*m_model);
+        QCOMPARE(host.current()->id, QStringLiteral("fresh"));
+        host.close(*host.current());
+        QCOMPARE(host.current()->id, QStringLiteral("old1"));
+        QCOMPARE(host.shown().size(), 100);
+        QTRY_COMPARE(Prefs::noticePopupShown.value().size(), 100);
+        QCOMPARE(Prefs::noticePopupShown.value().first(), QStringLiteral("old2"));
+        QCOMPARE(Prefs::noticePopupShown.value().last(), QStringLiteral("fresh"));
+    }
+
+    // ---- update-required screen ---------------------------------------------------
+
+    void versionSentence_data()
+    {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("text");
+        const QString versioned = "Версия %1 больше не поддерживается. Обновите до %2, чтобы подключаться.";
+        const QString generic = "Эта версия больше не поддерживается. Обновите QUIB, чтобы подключаться.";
+        QTest::newRow("pre-release") << QByteArray(R"({"current":"1.4.2-beta.3","latest":"1.6.0"})") << "9.9"
+                                     << versioned.arg("1.4.2", "1.6.0");
+        QTest::newRow("leading hyphen") << QByteArray(R"({"current":"-rc1","latest":"2.0"})") << "9.9"
+                                        << versioned.arg("rc1", "2.0");
+        QTest::newRow("only hyphens") << QByteArray(R"({"current":"---","latest":"2.0"})") << "9.9" << generic;
+        QTest::newRow("empty current") << QByteArray(R"({"current":"","latest":"2.0"})") << "9.9" << generic;
+        QTest::newRow("no current") << QByteArray(R"({"latest":"2.0"})") << "1.2.3-demo"
+                                    << versioned.arg("1.2.3", "2.0");
+        QTest::newRow("empty latest, min") << QByteArray(R"({"current":"1.0","latest":"","min":"2.0.0"})") << ""
+                                           << versioned.arg("1.0", "2.0.0");
+        QTest::newRow("no target") << QByteArray(R"({"current":"1.0","latest":"","min":null})") << "" << generic;
+        QTest::newRow("no update part") << QByteArray() << "1.0" << generic;
+    }
+    void versionSentence()
+    {
+        QFETCH(QByteArray, update);
+        QFETCH(QString, version);
+        QFETCH(QString, text);
+        std::optional<UpdateInfo> info;
+        if (!update.isEmpty())
+            info = decodeJson<UpdateInfo>(update);
+        QCOMPARE(UpdateRequiredView::text(info, version), text);
+    }
+
+    void updateLink_data()
+    {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addColumn<QString>("opened");
+        const QString maker = UpdateRequiredView::makerSite;
+        QTest::newRow("https") << QByteArray("{\"url\":\"https://quib.example/get\"}") << "https://quib.example/get";
+        QTest::newRow("empty") << QByteArray(R"({"url":""})") << maker;
+        QTest::newRow("absent") << QByteArray(R"({})") << maker;
+        QTest::newRow("http") << QByteArray("{\"url\":\"http://quib.example/get\"}") << maker;
+        QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << maker;
+        QTest::newRow("no update part") << QByteArray() << maker;
+    }
+    void updateLink()
+    {
+        QFETCH(QByteArray, update);
+        QFETCH(QString, opened);
+        std::optional<UpdateInfo> info;
+        if (!update.isEmpty())
+            info = decodeJson<UpdateInfo>(update);
+        QCOMPARE(UpdateRequiredView::link(info), QUrl(opened));
+    }
+
+    void updateScreen()
+    {
+        m_model->feed(QJsonObject{{"version", "2.4.1-demo"},
+                                  {"update", QJsonObject{{"required", true},
+                                                         {"latest", "2.6.0"},
+                                                         {"note", "Новый протокол."},
+                                                         {"url", "https://quib.example/get"}}}});
+        QVERIFY(m_model->updateRequired());
+        auto* view = new UpdateRequiredView(*m_model);
+        Window w(view);
+        QCOMPARE(view->sentence(),
+                 QStringLiteral("Версия 2.4.1 больше не поддерживается. Обновите до 2.6.0, чтобы подключаться."));
+        QCOMPARE(view->note(), QStringLiteral("Новый протокол."));
+        savePicture(w.backdrop, "notices-update");
+        view->updateButton()->click();
+        QCOMPARE(m_opened, QList<QUrl>({QUrl("https://quib.example/get")}));
+
+        // An empty note shows no line.
+        m_model->feed(QJsonObject{{"update", QJsonObject{{"required", true}, {"note", ""}}}});
+        QVERIFY(view->note().isEmpty());
+
+        view->laterButton()->click();
+        QVERIFY(m_model->updateLater());
+        QVERIFY(!m_model->updateRequired());
+    }
+
+    // ---- problem report form ---------------------------------------------------
+
+    void sendNeedsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces and breaks") << "  \n\t \n " << false;
+        QTest::newRow("one character") << " \n.\n" << true;
+    }
+    void sendNeedsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        BugReportView view(*m_model);
+        view.textField()->setPlainText(text);
+        QCOMPARE(view.sendButton()->isEnabled(), enabled);
+        QCOMPARE(view.canSend(), enabled);
+    }
+
+    // The body as typed; one request for a double press; the spinner while it runs.
+    void sendsExactlyWhatWasTyped()
+    {
+        fake().on("POST", "/api/bugreport",
+                  FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true,"id":"QB-77"})")));
+        auto* view = new BugReportView(*m_model);
+        Window w(view);
+        view->textField()->setPlainText("  Не подключается \n");
+        view->logsSwitch()->click();
+        QVERIFY(!view->logs());
+        view->sendButton()->click();
+        view->sendButton()->click();
+        view->send();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(view->sending());
+        QVERIFY(!view->sendButton()->isEnabled());
+        QCOMPARE(view->sendButton()->text(), QStringLiteral("Отправляю…"));
+        QVERIFY(view->sendButton()->spinnerShown());
+        savePicture(w.backdrop, "notices-report-sending");
+        const QJsonObject body = bodyOf(fake().heldRequest(0));
+        QCOMPARE(body, QJsonObject({{"text", "  Не подключается \n"}, {"contact", ""}, {"logs", false}, {"dismiss", false}}));
+        const int statusBefore = fake().count("GET", "/api/status");
+        fake().release();
+        QTRY_VERIFY(view->confirmationShown());
+        QCOMPARE(fake().count("POST", "/api/bugreport"), 1);
+        QVERIFY(fake().count("GET", "/api/status") > statusBefore);
+        QCOMPARE(view->numberLine(), QStringLiteral("Номер обращения: QB-77"));
+        savePicture(w.backdrop, "notices-report-sent");
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<bool>("confirmation");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("statusRefreshed");
+        using R = FakeService::Reply;
+        const std::optional<QString> none;
+        QTest::newRow("sent, no id") << R::json(R"({"sent":true})") << true << "" << none << false << true;
+        QTest::newRow("sent with an error") << R::json(R"({"sent":true,"id":"7","error":"x"})") << true
+                                            << "Номер обращения: 7" << none << false << true;
+        QTest::newRow("refused with report") << R::json(R"({"sent":false,"error":"Почта недоступна","report":"R"})")
+                                             << false << "" << std::optional<QString>("Почта недоступна") << true
+                                             << true;
+        QTest::newRow("refused, empty report") << R::json(R"({"sent":false,"error":"Нет","report":""})") << false << ""
+                                               << std::optional<QString>("Нет") << false << true;
+        QTest::newRow("refused, empty error") << R::json(R"({"sent":false,"error":""})") << false << ""
+                                              << std::optional<QString>("") << false << true;
+        QTest::newRow("empty object") << R::json("{}") << false << "" << none << false << true;
+        QTest::newRow("null") << R::json("null") << false << "" << std::optional<QString>("*") << false << false;
+        QTest::newRow("service error") << R::json(R"({"error":"Служба занята"})", 500) << false << ""
+                                       << std::optional<QString>("Служба занята") << false << false;
+    }
+    void replies()
+    {
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(bool, confirmation);
+        QFETCH(QString, number);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(bool, copy);
+        QFETCH(bool, statusRefreshed);
+        fake().on("POST", "/api/bugreport", reply);
+        auto* view = new BugReportView(*m_model);
+        Window w(view);
+        view->textField()->setPlainText("Сломалось");
+        view->contactField()->setText("me@example.org");
+        const int statusBefore = fake().count("GET", "/api/status");
+        view->send();
+        QTRY_VERIFY(!view->sending());
+        QCOMPARE(view->confirmationShown(), confirmation);
+        QCOMPARE(view->numberLine(), number);
+        if (error && *error == u"*")
+            QVERIFY(view->errorShown() && !view->errorShown()->isEmpty());
+        else
+            QCOMPARE(view->errorShown(), error);
+        QCOMPARE(view->copyButton()->isVisibleTo(view), copy);
+        QCOMPARE(fake().count("GET", "/api/status") > statusBefore, statusRefreshed);
+        if (!confirmation) {
+            // The form keeps what was typed and can send again.
+            QCOMPARE(view->text(), QStringLiteral("Сломалось"));
+            QCOMPARE(view->contact(), QStringLiteral("me@example.org"));
+            QVERIFY(view->sendButton()->isEnabled());
+        }
+        if (copy) {
+            view->copyButton()->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("R"));
+            savePicture(w.backdrop, "notices-report-refused");
+        }
+    }
+
+    // Leaving the screen does not stop the send; the status is still refreshed.
+    void sendOutlivesTheScreen()
+    {
+        fake().on("POST", "/api/bugreport", FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
+        auto view = std::make_unique<BugReportView>(*m_model);
+        view->textField()->setPlainText("x");
+        view->send();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        view.reset();
+        const int statusBefore = fake().count("GET", "/api/status");
+        fake().release();
+        QTRY_VERIFY(fake().count("GET", "/api/status") > statusBefore);
+    }
+
+    // "Готово" pops the screen off the stack that pushed it.
+    void doneGoesBack()
+    {
+        fake().on("POST", "/api/bugreport", FakeService::Reply::json(R"({"sent":true})"));
+        auto* root = new QWidget;
+        NavStack stack(root);
+        auto* view = new BugReportView(*m_model);
+        stack.push(view);
+        stack.show();
+        view->textField()->setPlainText("x");
+        view->send();
+        QTRY_VERIFY(view->confirmationShown());
+        view->doneButton()->click();
+        QCOMPARE(stack.depth(), 1);
+    }
+
+    // ---- crash banner ------------------------------------------------------------
+
+    void bannerOutcomes_data()
+    {
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<QString>("text");
+        using R = FakeService::Reply;
+        QTest::newRow("sent with id") << R::json(R"({"sent":true,"id":"QB-9"})") << "Отчёт отправлен, номер QB-9. Спасибо!";
+        QTest::newRow("sent, empty id") << R::json(R"({"sent":true,"id":""})") << "Отчёт отправлен, номер . Спасибо!";
+        QTest::newRow("sent, no id") << R::json(R"({"sent":true})") << "Отчёт отправлен. Спасибо!";
+        QTest::newRow("sent with an error") << R::json(R"({"sent":true,"error":"x"})") << "Отчёт отправлен. Спасибо!";
+        QTest::newRow("not sent, no error") << R::json(R"({"sent":false})") << "Не отправилось";
+        QTest::newRow("empty object") << R::json("{}") << "Не отправилось";
+        QTest::newRow("not sent, error") << R::json(R"({"sent":false,"error":"Нет связи"})") << "Нет связи";
+        QTest::newRow("not sent, empty error") << R::json(R"({"sent":false,"error":""})") << "";
+        QTest::newRow("service error") << R::json(R"({"error":"Служба занята"})", 500) << "Служба занята";
+    }
+    void bannerOutcomes()
+    {
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(QString, text);
+        FakeService::Reply held = reply;
+        held.hold = true;
+        fake().on("POST", "/api/bugreport", held);
+        m_model->feed(QJsonObject{{"crashed", true}});
+        auto* banner = new CrashBanner(*m_model);
+        Window w(banner, {420, 200});
+        QCOMPARE(banner->shownText(), CrashBanner::promptText);
+        banner->sendButton()->click();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(!banner->sendButton()->isEnabled());
+        QVERIFY(!banner->declineButton()->isEnabled());
+        QVERIFY(banner->sendButton()->spinnerShown());
+        banner->sendButton()->click();
+        const QJsonObject body = bodyOf(fake().heldRequest(0));
+        QCOMPARE(body, QJsonObject({{"text", CrashBanner::reportText}, {"contact", ""}, {"logs", true}, {"dismiss", false}}));
+        fake().release();
+        QTRY_VERIFY(banner->result().has_value());
+        QCOMPARE(banner->shownText(), text);
+        QVERIFY(!banner->buttonsShown());
+        QCOMPARE(fake().count("POST", "/api/bugreport"), 1);
+    }
+
+    void bannerDeclinesAndLooks()
+    {
+        fake().on("POST", "/api/bugreport", FakeService::Reply::json("null"));
+        m_model->feed(QJsonObject{{"crashed", true}});
+        auto* banner = new CrashBanner(*m_model);
+        Window w(banner, {420, 200});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
+        savePicture(w.backdrop, "notices-crash-prompt");
+        banner->declineButton()->click();
+        banner->declineButton()->click();
+        QTRY_COMPARE(fake().count("POST", "/api/bugreport"), 2);
+        for (const auto& r : fake().requests("POST", "/api/bugreport"))
+            QCOMPARE(bodyOf(r), QJsonObject({{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}}));
+        QVERIFY(banner->buttonsShown());
+        QVERIFY(banner->declineButton()->isEnabled());
+        QVERIFY(!banner->result());
+
+        // A long outcome wraps: the card grows and nothing is cut.
+        fake().on("POST", "/api/bugreport",
+                  FakeService::Reply::json(R"({"sent":false,"error":"Служба не смогла собрать журнал: диск переполнен, освободите место и попробуйте ещё раз позже"})"));
+        banner->sendButton()->click();
+        QTRY_VERIFY(banner->result());
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(banner->height() >= banner->heightForWidth(banner->width()) || !banner->hasHeightForWidth());
+        savePicture(w.backdrop, "notices-crash-outcome");
+    }
+
+    // ---- the whole window on the demo service --------------------------------------
+
+    void demoWindow()
+    {
+        DemoNotices::incidents = true;
+        fake().clearRoutes();
+        DemoService demo(fake());
+        demo.setStepMs(1);
+        auto model = m_f->make<OpenModel>();
+        awaitTask(model->refreshStatus());
+        MainWindow window(*model, m_f->defaults.store(), m_f->desktop, 900);
+        window.resize(520, 820);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        RootView* root = window.root();
+        root->finishSplash();
+
+        // The update is required first; the popup waits behind it.
+        QTRY_VERIFY(root->updateView());
+        QVERIFY(!root->noticeHost());
+        savePicture(window, "notices-demo-update");
+        root->updateView()->laterButton()->click();
+        QTRY_VERIFY(root->noticeHost());
+        awaitTask(model->loadNotices());
+        QTRY_VERIFY(root->noticeHost()->card());
+        QCOMPARE(root->noticeHost()->cardTitle(), QStringLiteral("Плановые работы в ночь на субботу"));
+        savePicture(window, "notices-demo-popup");
+        root->noticeHost()->okButton()->click();
+        QTRY_VERIFY(!root->noticeHost()->isVisible());
+
+        // Home shows the crash banner and the bell's badge.
+        MainTabs* tabs = root->tabs();
+        auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
+        QVERIFY(home);
+        QTRY_VERIFY(home->crashShown());
+        QTRY_VERIFY(home->bell()->badge());
+        QCOMPARE(home->bell()->badgeText(), QStringLiteral("1"));
+        savePicture(window, "notices-demo-home");
+
+        // The bell opens the notices screen; back closes it and the bell works again.
+        QTest::mouseClick(home->bell(), Qt::LeftButton);
+        QCOMPARE(tabs->stack()->depth(), 2);
+        auto* notices = qobject_cast<NoticesView*>(tabs->stack()->top());
+        QVERIFY(notices);
+        QTRY_COMPARE(model->unreadNotices(), 0);
+        QTRY_VERIFY(!home->bell()->badge());
+        QCOMPARE(cardIds(*notices), QStringList({"demo-maintenance", "demo-login", "demo-servers"}));
+        savePicture(window, "notices-demo-list");
+        QTest::keyClick(notices, Qt::Key_Escape);
+        QCOMPARE(tabs->stack()->depth(), 1);
+        QTRY_VERIFY(!home->showNotices());
+        QTest::mouseClick(home->bell(), Qt::LeftButton);
+        QCOMPARE(tabs->stack()->depth(), 2);
+        tabs->stack()->pop();
+
+        // Sending the crash report ends the crash; the banner shows its outcome then goes.
+        auto* banner = home->findChild<CrashBanner*>();
+        QVERIFY(banner);
+        banner->sendButton()->click();
+        QTRY_VERIFY(banner->result());
+        QCOMPARE(banner->shownText(), QStringLiteral("Отчёт отправлен, номер QB-51871. Спасибо!"));
+        QTRY_VERIFY(!home->crashShown());
+        fake().clearRoutes();
+    }
+};
+
+QTEST_MAIN(TestNoticeScreens)
+#include "tst_noticescreens.moc"
