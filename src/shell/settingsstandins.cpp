@@ -6,6 +6,9 @@
 #include "traffic/splitview.h"
 
 #include "account/linkdeviceview.h"
+#include "support/doctorview.h"
+#include "support/lanproxyview.h"
+#include "support/supportchatview.h"
 #include "design/kit/standin.h"
 
 InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
@@ -16,11 +19,6 @@ InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
 AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
 {
     standInTitle(this, QStringLiteral("Приложения мимо туннеля"));
-}
-
-LanProxyView::LanProxyView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Прокси для сети"));
 }
 
 DevicesView::DevicesView(AppModel&, QWidget* parent) : QWidget(parent)
@@ -43,16 +41,6 @@ BugReportView::BugReportView(AppModel&, QWidget* parent) : QWidget(parent)
     standInTitle(this, QStringLiteral("Сообщить о проблеме"));
 }
 
-SupportChatView::SupportChatView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Чат с поддержкой"));
-}
-
-DoctorView::DoctorView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Проверить и починить"));
-}
-
 SettingsScreens settingsScreens(AppModel& model)
 {
     AppModel* m = &model;
@@ -61,13 +49,13 @@ SettingsScreens settingsScreens(AppModel& model)
     s.invite = [m] { return new InviteView(*m); };
     s.apps = [m] { return new AppsView(*m); };
     s.split = [] { return new SplitView(Core::shared()); };
-    s.lanProxy = [m] { return new LanProxyView(*m); };
+    s.lanProxy = [m] { return new LanProxyView(*m, Core::shared()); };
     s.devices = [m] { return new DevicesView(*m); };
     s.games = [m] { return new GamesView(*m); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };
-    s.supportChat = [m] { return new SupportChatView(*m); };
-    s.doctor = [m] { return new DoctorView(*m); };
+    s.supportChat = [bug = s.bugReport] { return new SupportChatView(Core::shared(), bug); };
+    s.doctor = [] { return new DoctorView(Core::shared()); };
     s.connections = [m] { return new ConnectionsView(*m, Core::shared()); };
     s.siteJournal = [] { return new SiteJournalView(Core::shared()); };
     return s;

@@ -23,13 +23,6 @@ public:
     explicit AppsView(AppModel& model, QWidget* parent = nullptr);
 };
 
-class LanProxyView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit LanProxyView(AppModel& model, QWidget* parent = nullptr);
-};
-
 class DevicesView : public QWidget
 {
     Q_OBJECT
@@ -56,20 +49,6 @@ class BugReportView : public QWidget
     Q_OBJECT
 public:
     explicit BugReportView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class SupportChatView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SupportChatView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class DoctorView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DoctorView(AppModel& model, QWidget* parent = nullptr);
 };
 
 SettingsScreens settingsScreens(AppModel& model);

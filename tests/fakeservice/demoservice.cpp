@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 #include "demoown.h"
+#include "demosupport.h"
 #include "demotraffic.h"
 
 #include <QDateTime>
@@ -62,6 +63,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     });
 
     new DemoTraffic(service, this);
+    new DemoSupport(service, this);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
@@ -78,8 +80,9 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
                  [this](const Request&) { return Reply::json(toJson(m_settings)); });
     m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
-        if (!incoming.isEmpty())
-            m_settings = incoming;
+        // A write carries only the keys it changes (the proxy screen sends only its block).
+        for (auto it = incoming.begin(); it != incoming.end(); ++it)
+            m_settings[it.key()] = it.value();
         return Reply::json(toJson(m_settings));
     });
     m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));
