@@ -19,7 +19,7 @@ QString trimSpacesAndTabs(const QString& text)
 
 qint64 parsePort(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     const QString t = trimSpacesAndTabs(text);
     if (!number.match(t).hasMatch())
         return defaultPort;

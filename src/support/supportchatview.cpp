@@ -22,11 +22,13 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -284,11 +286,6 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     input->addWidget(m_send, 0, Qt::AlignBottom);
     panel->addLayout(input);
     layout->addWidget(m_composer);
-    auto* press = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(press, &QShortcut::activated, this, [this] {
-        if (m_send->isEnabled())
-            m_send->click();
-    });
 
     connect(m_field, &QTextEdit::textChanged, this, [this] {
         m_chat->setDraft(m_field->toPlainText());
@@ -332,6 +329,15 @@ void SupportChatView::hideEvent(QHideEvent* event)
 
 bool SupportChatView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+Return presses the send button.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+            if (m_send->isEnabled())
+                m_send->click();
+            return true;
+        }
+    }
     if (watched == m_field && event->type() == QEvent::FocusIn) {
         QPointer<SupportChatView> self(this);
         QTimer::singleShot(m_look.focusScrollMs, this, [self] {

@@ -4,6 +4,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 QString freshId()
@@ -144,7 +146,7 @@ bool onRight(const QString& role)
 std::optional<QString> timeLine(const QString& at, const QLocale& locale)
 {
     static const QRegularExpression form(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
+        QStringLiteral("\\A\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})\\z"));
     if (!form.match(at).hasMatch())
         return std::nullopt;
     const QDateTime when = QDateTime::fromString(at, Qt::ISODate);

@@ -16,6 +16,7 @@
 #include "support/supportparts.h"
 
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,8 @@
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 using Reply = FakeService::Reply;
@@ -71,7 +74,9 @@ constexpr std::chrono::milliseconds step{2500};
 
 QByteArray chatJson(const QByteArray& messages, bool typing = false, const QByteArray& extra = {})
 {
-    return R"({"enabled":true,"messages":[)" + messages + R"(],"typing":)" + (typing ? "true" : "false") + extra + "}";
+    // Built from plain pieces: the object's braces open and close in different pieces.
+    const QByteArray open = "{\"enabled\":true,\"messages\":[";
+    return open + messages + "],\"typing\":" + (typing ? "true" : "false") + extra + '}';
 }
 
 struct Shown
@@ -146,9 +151,7 @@ private Q_SLOTS:
     void chatShowsConversation()
     {
         fake().on("GET", "/api/support/chat", Reply::held(Reply::json(chatJson(
-            R"({"id":17,"role":"staff","body":"Здравствуйте! <b>не жирный</b> https://quib.example/help","at":""},
-               {"role":"user","body":"У меня не работает","at":"2026-03-01T09:05:09Z"},
-               {"id":"a","body":"Ответ помощника","at":"вчера"})"))));
+            "{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, {\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
         auto* view = chatView();
         Shown shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -425,7 +428,7 @@ private Q_SLOTS:
         QFETCH(int, expiresIn);
         fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
         fake().on("GET", "/api/support/code",
-                  Reply::json(QByteArray(R"({"code":"7","expiresIn":)") + QByteArray::number(expiresIn) + "}"));
+                  Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
         auto* view = chatView();
         Shown shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
@@ -493,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last()),
                  (QJsonObject{{"lanProxy", QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
         QCOMPARE(view->port(), QStringLiteral(" 8080 "));
-        QCOMPARE(view->loaded()->port, 8080); // the reply had no block: the sent one counts
+        QCOMPARE(view->loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
         QCOMPARE(view->saveButton()->text(), QStringLiteral("Сохранено"));
         QVERIFY(!view->saveButton()->isEnabled());
         m_pauses.wake(LanProxyView::savedFor);
@@ -509,8 +512,8 @@ private Q_SLOTS:
         QVERIFY(!view->deviceShown());
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/settings"), 2);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["enabled"], false);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["user"], "tv");
+        QVERIFY(!bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["enabled"].toBool(true));
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
     }
 
     void lanNeverSavesAnOpenProxy_data()
@@ -604,7 +607,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->noteShown(), QStringLiteral("DNS ещё раз: исправлено"));
         QVERIFY(view->noteOk());
         QCOMPARE(view->findingsShown(), QStringList{QStringLiteral("ok|DNS|||")});
-        QCOMPARE(view->report()->epoch, 7);
+        QCOMPARE(view->report()->epoch.value_or(-1), qint64(7));
         shown.save(QStringLiteral("support-doctor-fixed"));
     }
 
@@ -630,7 +633,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
         QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/doctor/fix"), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/doctor/fix").first())["epoch"], 3);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/doctor/fix").first())["epoch"].toInteger(), qint64(3));
         if (!conflict) {
             QTRY_VERIFY(view->error().has_value());
             QVERIFY(view->fixing().isEmpty());
@@ -646,7 +649,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->checking());
         QVERIFY(!view->error());
         QVERIFY(view->fixing().isEmpty());
-        QCOMPARE(view->report()->epoch, 4);
+        QCOMPARE(view->report()->epoch.value_or(-1), qint64(4));
         QCOMPARE(view->noteShown(), QString());
     }
 };
