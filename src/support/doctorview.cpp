@@ -195,7 +195,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
                                m_look.mark);
     mark->setColor(f.ok ? QuibTheme::shared().palette().brand : SystemColors::red());
     markBox->addWidget(mark);
-    markBox->addStretch(1);
+    markBox->setAlignment(Qt::AlignTop);
     line->addLayout(markBox);
 
     auto* texts = new QVBoxLayout;
@@ -213,7 +213,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     } else {
         shown << QString();
     }
-    texts->addStretch(1);
+    texts->setAlignment(Qt::AlignTop);
     line->addLayout(texts, 1);
 
     if (f.repairable()) {

@@ -67,6 +67,11 @@ public:
         };
         fill();
         QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, fill);
+        // A wrapping label asks for little width: give it its longest line, up to the bubble's limit.
+        int widest = 0;
+        for (const QString& part : m.body.split(u'\n'))
+            widest = std::max(widest, m_body->fontMetrics().horizontalAdvance(part) + 2);
+        m_body->setMinimumWidth(std::min(widest, look.bubbleText));
         column->addWidget(m_body);
         if (const auto time = SupportRules::timeLine(m.at)) {
             auto* line = new QuibTextLabel(*time, QuibFont::caption2(), QuibTextLabel::hintRole);

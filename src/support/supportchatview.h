@@ -28,7 +28,7 @@ struct SupportChatLook
     int headerSpacing = 6, headerPad = 16, codeGap = 6;
     double headerGlyph = 30;
     int freeSide = 48;
-    int bubblePadX = 14, bubblePadY = 10, bubbleSpacing = 4;
+    int bubblePadX = 14, bubblePadY = 10, bubbleSpacing = 4, bubbleText = 270;
     double bubbleRadius = 18, userFill = 0.55, otherFill = 0.08;
     int typingSpacing = 8, typingPad = 4, endMark = 4;
     int composerSpacing = 8, composerTop = 8, composerBottom = 12;

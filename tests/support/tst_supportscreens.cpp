@@ -117,6 +117,7 @@ class TestSupportScreens : public QObject
 {
     Q_OBJECT
 
+    QuietLooks m_looks;
     std::unique_ptr<ModelFixture> m_f;
     std::unique_ptr<OpenModel> m_model;
     Pauses m_pauses;
