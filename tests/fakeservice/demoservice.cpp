@@ -80,9 +80,14 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
                  [this](const Request&) { return Reply::json(toJson(m_settings)); });
     m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
-        // A write carries only the keys it changes (the proxy screen sends only its block).
-        for (auto it = incoming.begin(); it != incoming.end(); ++it)
-            m_settings[it.key()] = it.value();
+        // The proxy screen writes only its block; the model's writes carry everything else.
+        const QString lan = QStringLiteral("lanProxy");
+        QJsonObject next = incoming.size() == 1 && incoming.contains(lan) ? m_settings : incoming;
+        next[lan] = incoming.contains(lan) ? incoming.value(lan) : m_settings.value(lan);
+        if (next.value(lan).isUndefined())
+            next.remove(lan);
+        if (!incoming.isEmpty())
+            m_settings = next;
         return Reply::json(toJson(m_settings));
     });
     m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));
