@@ -7,6 +7,9 @@
 #include "notices/views/bugreportview.h"
 
 #include "account/linkdeviceview.h"
+#include "support/doctorview.h"
+#include "support/lanproxyview.h"
+#include "support/supportchatview.h"
 #include "design/kit/standin.h"
 #include "settings/devicesview.h"
 #include "settings/inviteview.h"
@@ -16,10 +19,6 @@ AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
     standInTitle(this, QStringLiteral("Приложения мимо туннеля"));
 }
 
-LanProxyView::LanProxyView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Прокси для сети"));
-}
 
 GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
 {
@@ -31,15 +30,7 @@ SwitchGallery::SwitchGallery(AppModel&, QWidget* parent) : QWidget(parent)
     standInTitle(this, QStringLiteral("Стиль переключателя"));
 }
 
-SupportChatView::SupportChatView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Чат с поддержкой"));
-}
 
-DoctorView::DoctorView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Проверить и починить"));
-}
 
 SettingsScreens settingsScreens(AppModel& model)
 {
@@ -49,13 +40,13 @@ SettingsScreens settingsScreens(AppModel& model)
     s.invite = [] { return new InviteView(Core::shared()); };
     s.apps = [m] { return new AppsView(*m); };
     s.split = [] { return new SplitView(Core::shared()); };
-    s.lanProxy = [m] { return new LanProxyView(*m); };
+    s.lanProxy = [m] { return new LanProxyView(*m, Core::shared()); };
     s.devices = [] { return new DevicesView(Core::shared()); };
     s.games = [m] { return new GamesView(*m); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };
-    s.supportChat = [m] { return new SupportChatView(*m); };
-    s.doctor = [m] { return new DoctorView(*m); };
+    s.supportChat = [bug = s.bugReport] { return new SupportChatView(Core::shared(), bug); };
+    s.doctor = [] { return new DoctorView(Core::shared()); };
     s.connections = [m] { return new ConnectionsView(*m, Core::shared()); };
     s.siteJournal = [] { return new SiteJournalView(Core::shared()); };
     return s;

@@ -16,13 +16,6 @@ public:
     explicit AppsView(AppModel& model, QWidget* parent = nullptr);
 };
 
-class LanProxyView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit LanProxyView(AppModel& model, QWidget* parent = nullptr);
-};
-
 class GamesView : public QWidget
 {
     Q_OBJECT
@@ -35,20 +28,6 @@ class SwitchGallery : public QWidget
     Q_OBJECT
 public:
     explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
-};
-
-class SupportChatView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SupportChatView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class DoctorView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DoctorView(AppModel& model, QWidget* parent = nullptr);
 };
 
 SettingsScreens settingsScreens(AppModel& model);

@@ -3,6 +3,7 @@
 #include "model/countries.h"
 #include "demoown.h"
 #include "demosettings2.h"
+#include "demosupport.h"
 #include "demotraffic.h"
 
 #include <QDateTime>
@@ -63,6 +64,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     });
 
     new DemoTraffic(service, this);
+    new DemoSupport(service, this);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
@@ -79,8 +81,14 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
                  [this](const Request&) { return Reply::json(toJson(m_settings)); });
     m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
+        // The proxy screen writes only its block; the model's writes carry everything else.
+        const QString lan = QStringLiteral("lanProxy");
+        QJsonObject next = incoming.size() == 1 && incoming.contains(lan) ? m_settings : incoming;
+        next[lan] = incoming.contains(lan) ? incoming.value(lan) : m_settings.value(lan);
+        if (next.value(lan).isUndefined())
+            next.remove(lan);
         if (!incoming.isEmpty())
-            m_settings = incoming;
+            m_settings = next;
         return Reply::json(toJson(m_settings));
     });
     m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));

@@ -1,0 +1,68 @@
+#include "lanproxy.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace LanProxy {
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+qint64 parsePort(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    const QString t = trimSpacesAndTabs(text);
+    if (!number.match(t).hasMatch())
+        return defaultPort;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok, 10);
+    return ok ? value : defaultPort;
+}
+
+quint32 uniform(quint32 bound)
+{
+    // Draws above the last whole multiple of bound are thrown away, so every value is equally likely.
+    const quint64 span = quint64(1) << 32;
+    const quint64 limit = span - span % bound;
+    for (;;) {
+        const quint64 draw = QRandomGenerator::system()->generate();
+        if (draw < limit)
+            return quint32(draw % bound);
+    }
+}
+
+QString randomPass()
+{
+    QString out;
+    for (int i = 0; i < 10; ++i)
+        out.append(passAlphabet.at(uniform(quint32(passAlphabet.size()))));
+    return out;
+}
+
+QString randomUser()
+{
+    return userPrefix + QString::number(1000 + uniform(9000));
+}
+
+QString addressLine(const std::optional<QString>& lanAddr, const QString& portText)
+{
+    if (lanAddr && !lanAddr->isEmpty())
+        return *lanAddr;
+    return QStringLiteral("адрес этого компьютера:") + portText;
+}
+
+QString copyText(const QString& address, const QString& user, const QString& pass)
+{
+    return address + u'\n' + user + u'\n' + pass;
+}
+
+} // namespace LanProxy

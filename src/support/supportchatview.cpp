@@ -1,0 +1,519 @@
+#include "supportchatview.h"
+
+#include "core/l10n.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibbackbutton.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
+#include "platform/sharedhelpers.h"
+#include "platform/urlopener.h"
+#include "supportcoderow.h"
+#include "supportparts.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One message: sender label, body with its https links, time line, on the role's fill.
+class MessageBubble : public QWidget
+{
+public:
+    MessageBubble(const SupportMessage& m, const SupportChatLook& look) : m_user(SupportRules::onRight(m.role)), m_look(look)
+    {
+        setObjectName(QStringLiteral("bubble"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(look.bubblePadX, look.bubblePadY, look.bubblePadX, look.bubblePadY);
+        column->setSpacing(look.bubbleSpacing);
+        const Qt::Alignment side = m_user ? Qt::AlignRight : Qt::AlignLeft;
+        if (const auto label = SupportRules::senderLabel(m.role)) {
+            auto* sender = new QuibTextLabel(L(*label), QuibFont::caption(QFont::DemiBold),
+                                             [](const QuibPalette& p) { return p.brand; });
+            sender->setObjectName(QStringLiteral("sender"));
+            sender->setTextFormat(Qt::PlainText);
+            column->addWidget(sender, 0, side);
+        }
+        m_body = new QuibTextLabel(QString(), QuibFont::body(), QuibTextLabel::textRole);
+        m_body->setObjectName(QStringLiteral("body"));
+        m_body->setTextFormat(Qt::RichText);
+        m_body->setWordWrap(true);
+        m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+        m_body->setOpenExternalLinks(false);
+        m_body->setProperty("plain", m.body);
+        // Only the https links of bodyHtml are anchors; the check is repeated on the way out.
+        QObject::connect(m_body, &QLabel::linkActivated, m_body, [](const QString& link) {
+            if (const auto url = safeLink(link))
+                UrlOpener::open(*url);
+        });
+        const auto fill = [this, body = m.body] {
+            m_body->setText(SupportRules::bodyHtml(body, QuibTheme::shared().palette().brand));
+        };
+        fill();
+        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, fill);
+        // A wrapping label asks for little width: give it its longest line, up to the bubble's limit.
+        int widest = 0;
+        for (const QString& part : m.body.split(u'\n'))
+            widest = std::max(widest, m_body->fontMetrics().horizontalAdvance(part) + 2);
+        m_body->setMinimumWidth(std::min(widest, look.bubbleText));
+        column->addWidget(m_body);
+        if (const auto time = SupportRules::timeLine(m.at)) {
+            auto* line = new QuibTextLabel(*time, QuibFont::caption2(), QuibTextLabel::hintRole);
+            line->setObjectName(QStringLiteral("time"));
+            column->addWidget(line, 0, side);
+        }
+        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] { update(); });
+    }
+
+    QString shown() const
+    {
+        QStringList parts;
+        if (auto* s = findChild<QLabel*>(QStringLiteral("sender")))
+            parts << s->text();
+        parts << m_body->property("plain").toString();
+        if (auto* t = findChild<QLabel*>(QStringLiteral("time")))
+            parts << t->text();
+        return parts.join(u'|');
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        QColor fill = m_user ? p.emerald : p.ink;
+        fill.setAlphaF(float(m_user ? m_look.userFill : m_look.otherFill));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_look.bubbleRadius, m_look.bubbleRadius);
+        painter.fillPath(path, fill);
+    }
+
+private:
+    bool m_user;
+    SupportChatLook m_look;
+    QuibTextLabel* m_body;
+};
+
+QuibTextLabel* brandLabel(const QString& text, const QFont& font)
+{
+    auto* label = new QuibTextLabel(text, font, [](const QuibPalette& p) { return p.brand; });
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+GlyphView* glyph(const QString& symbol, double size, std::function<QColor(const QuibPalette&)> role)
+{
+    auto* view = new GlyphView(symbol, size);
+    view->setColor(role(QuibTheme::shared().palette()));
+    QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, view,
+                     [view, role] { view->setColor(role(QuibTheme::shared().palette())); });
+    return view;
+}
+
+QColor brandRole(const QuibPalette& p)
+{
+    return p.brand;
+}
+
+} // namespace
+
+SupportSendButton::SupportSendButton(int side, QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SupportSendButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shownOpacity());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QuibTheme::shared().palette().emeraldStrong);
+    p.drawEllipse(QRectF(rect()));
+    QuibGlyph(QStringLiteral("arrow.up"), QuibFont::body().pixelSize() > 0 ? QuibFont::body().pixelSize() + 4 : 19)
+        .paint(p, QRectF(rect()), Qt::white);
+}
+
+SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport, QWidget* parent)
+    : QWidget(parent), m_chat(SupportChat::create(core)), m_bugReport(std::move(bugReport))
+{
+    const SupportLook base;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_frame = new SupportFrame(L(titleText));
+    setWindowTitle(m_frame->title());
+    layout->addWidget(m_frame, 1);
+    QVBoxLayout* column = m_frame->column();
+    column->setContentsMargins(base.pad, m_look.columnPadY, base.pad, m_look.columnPadY);
+    column->setSpacing(m_look.columnSpacing);
+
+    // Until the first load ends: a spinner.
+    m_spinnerPage = new QWidget;
+    auto* spinnerRow = new QHBoxLayout(m_spinnerPage);
+    spinnerRow->setContentsMargins(0, base.spinnerTop, 0, 0);
+    m_spinner = new SupportSpinner(base.spinner);
+    spinnerRow->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    column->addWidget(m_spinnerPage);
+
+    // The chat is unavailable: the problem report instead.
+    m_unavailable = new QWidget;
+    auto* empty = new QVBoxLayout(m_unavailable);
+    empty->setContentsMargins(0, base.spinnerTop, 0, 0);
+    empty->setSpacing(m_look.emptySpacing);
+    auto* emptyGlyph = glyph(QStringLiteral("bubble.left.and.text.bubble.right"), m_look.emptyGlyph,
+                             QuibTextLabel::hintRole);
+    empty->addWidget(emptyGlyph, 0, Qt::AlignHCenter);
+    auto* emptyTitle = new QuibTextLabel(L(unavailableTitle), QuibFont::title3(QFont::Bold), QuibTextLabel::textRole);
+    emptyTitle->setAlignment(Qt::AlignHCenter);
+    emptyTitle->setWordWrap(true);
+    empty->addWidget(emptyTitle);
+    auto* emptyText = hintLine(L(unavailableText), QuibFont::callout());
+    emptyText->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(emptyText);
+    m_report = new QuibGlassButton(L(reportText), true);
+    m_report->setTint(QuibTheme::shared().palette().emeraldStrong);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_report,
+            [this] { m_report->setTint(QuibTheme::shared().palette().emeraldStrong); });
+    connect(m_report, &QAbstractButton::clicked, this, &SupportChatView::openReport);
+    empty->addWidget(m_report, 0, Qt::AlignHCenter);
+    column->addWidget(m_unavailable);
+
+    // The conversation.
+    m_conversation = new QWidget;
+    auto* talk = new QVBoxLayout(m_conversation);
+    talk->setContentsMargins(0, 0, 0, 0);
+    talk->setSpacing(m_look.columnSpacing);
+    auto* header = new QWidget;
+    auto* head = new QVBoxLayout(header);
+    head->setContentsMargins(0, m_look.headerPad, 0, m_look.headerPad);
+    head->setSpacing(m_look.headerSpacing);
+    head->addWidget(glyph(QStringLiteral("bubble.left.and.text.bubble.right.fill"), m_look.headerGlyph, brandRole), 0,
+                    Qt::AlignHCenter);
+    m_intro = hintLine(L(introText), QuibFont::caption());
+    m_intro->setAlignment(Qt::AlignHCenter);
+    head->addWidget(m_intro);
+    head->addSpacing(m_look.codeGap);
+    m_codeRow = new SupportCodeRow(m_chat);
+    head->addWidget(m_codeRow);
+    talk->addWidget(header);
+    auto* rows = new QWidget;
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(m_look.columnSpacing);
+    talk->addWidget(rows);
+    m_typing = new QWidget;
+    auto* typing = new QHBoxLayout(m_typing);
+    typing->setContentsMargins(m_look.typingPad, 0, m_look.typingPad, 0);
+    typing->setSpacing(m_look.typingSpacing);
+    typing->addWidget(new SupportSpinner(base.smallSpinner));
+    typing->addWidget(new QuibTextLabel(L(typingText), QuibFont::footnote(), QuibTextLabel::hintRole));
+    typing->addStretch(1);
+    talk->addWidget(m_typing);
+    auto* end = new QWidget;
+    end->setObjectName(QStringLiteral("end"));
+    end->setFixedHeight(m_look.endMark);
+    talk->addWidget(end);
+    column->addWidget(m_conversation);
+
+    // The composer, pinned under the conversation.
+    m_composer = new QWidget;
+    auto* panel = new QVBoxLayout(m_composer);
+    panel->setContentsMargins(base.pad, m_look.composerTop, base.pad, m_look.composerBottom);
+    panel->setSpacing(m_look.composerSpacing);
+    m_error = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.orange; });
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignHCenter);
+    panel->addWidget(m_error);
+    m_humanDone = new QWidget;
+    auto* done = new QHBoxLayout(m_humanDone);
+    done->setContentsMargins(0, 0, 0, 0);
+    done->setSpacing(6);
+    done->addWidget(glyph(QStringLiteral("checkmark.circle.fill"), 14, brandRole));
+    done->addWidget(brandLabel(L(humanDoneText), QuibFont::caption()), 1);
+    panel->addWidget(m_humanDone);
+    m_human = new QuibGlassButton(L(humanText), false);
+    m_human->setSymbol(QStringLiteral("person.fill.questionmark"));
+    connect(m_human, &QAbstractButton::clicked, this, [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
+    panel->addWidget(m_human, 0, Qt::AlignHCenter);
+    auto* input = new QHBoxLayout;
+    input->setSpacing(m_look.composerSpacing);
+    auto* card = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{});
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(m_look.fieldPadX, m_look.fieldPadY, m_look.fieldPadX, m_look.fieldPadY);
+    m_field = new QTextEdit;
+    m_field->setAcceptRichText(false);
+    m_field->setFrameShape(QFrame::NoFrame);
+    m_field->setPlaceholderText(L(placeholderText));
+    m_field->setFont(QuibFont::body());
+    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->document()->setDocumentMargin(0);
+    m_field->viewport()->setAutoFillBackground(false);
+    m_field->setAutoFillBackground(false);
+    const auto recolour = [this] {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        QPalette pal = m_field->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, p.text);
+        pal.setColor(QPalette::PlaceholderText, p.hint);
+        m_field->setPalette(pal);
+    };
+    recolour();
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_field, recolour);
+    m_field->installEventFilter(this);
+    cardRow->addWidget(m_field);
+    input->addWidget(card, 1, Qt::AlignBottom);
+    m_send = new SupportSendButton(m_look.sendSide);
+    m_send->setAccessibleName(L(sendText));
+    connect(m_send, &QAbstractButton::clicked, this, &SupportChatView::send);
+    input->addWidget(m_send, 0, Qt::AlignBottom);
+    panel->addLayout(input);
+    layout->addWidget(m_composer);
+
+    connect(m_field, &QTextEdit::textChanged, this, [this] {
+        m_chat->setDraft(m_field->toPlainText());
+        fitField();
+    });
+    connect(m_chat.get(), &SupportChat::draftChanged, this, [this] {
+        if (m_field->toPlainText() != m_chat->draft())
+            m_field->setPlainText(m_chat->draft());
+        renderState();
+    });
+    connect(m_chat.get(), &SupportChat::messagesChanged, this, &SupportChatView::renderMessages);
+    connect(m_chat.get(), &SupportChat::stateChanged, this, &SupportChatView::renderState);
+    fitField();
+    renderMessages();
+    renderState();
+}
+
+SupportChatView::~SupportChatView() = default;
+
+void SupportChatView::setTiming(SupportChat::Clock clock, SupportChat::Sleeper sleeper)
+{
+    m_chat->setTiming(std::move(clock), std::move(sleeper));
+}
+
+void SupportChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_polling)
+        return;
+    m_polling = new QObject(this);
+    SupportChat::start(SupportChat::poll(m_chat, QPointer<QObject>(m_polling)));
+}
+
+void SupportChatView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    delete std::exchange(m_polling, nullptr);
+}
+
+bool SupportChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Return presses the send button.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+            if (m_send->isEnabled())
+                m_send->click();
+            return true;
+        }
+    }
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
+        QPointer<SupportChatView> self(this);
+        QTimer::singleShot(m_look.focusScrollMs, this, [self] {
+            if (self)
+                self->scrollToEnd();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SupportChatView::send()
+{
+    if (!m_chat->canSend())
+        return;
+    SupportChat::start(SupportChat::send(m_chat));
+}
+
+void SupportChatView::openReport()
+{
+    if (m_showReport || !m_bugReport)
+        return;
+    NavStack* nav = nullptr;
+    for (QWidget* w = parentWidget(); w && !nav; w = w->parentWidget())
+        nav = qobject_cast<NavStack*>(w);
+    if (!nav)
+        return;
+    QWidget* report = m_bugReport();
+    if (!report)
+        return;
+    m_showReport = true;
+    QPointer<SupportChatView> self(this);
+    connect(report, &QObject::destroyed, this, [self] {
+        if (self)
+            self->m_showReport = false;
+    });
+    QPointer<NavStack> stack(nav);
+    QPointer<QWidget> pushed(report);
+    quibBack(report, [stack, pushed] {
+        if (stack && pushed && stack->top() == pushed)
+            stack->pop();
+    });
+    nav->push(report);
+}
+
+void SupportChatView::renderMessages()
+{
+    for (QWidget* row : std::exchange(m_rowWidgets, {})) {
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    for (const SupportMessage& m : m_chat->messages()) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        auto* bubble = new MessageBubble(m, m_look);
+        bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        if (SupportRules::onRight(m.role)) {
+            line->addSpacing(m_look.freeSide);
+            line->addStretch(1);
+            line->addWidget(bubble, 0);
+        } else {
+            line->addWidget(bubble, 0);
+            line->addStretch(1);
+            line->addSpacing(m_look.freeSide);
+        }
+        m_rows->addWidget(row);
+        m_rowWidgets.append(row);
+    }
+    renderState();
+}
+
+void SupportChatView::renderState()
+{
+    const std::optional<bool> enabled = m_chat->enabled();
+    m_spinnerPage->setVisible(!enabled.has_value());
+    m_unavailable->setVisible(enabled == false);
+    const bool talking = enabled == true;
+    m_conversation->setVisible(talking);
+    m_composer->setVisible(talking);
+    m_intro->setVisible(m_chat->messages().isEmpty());
+    m_typing->setVisible(m_chat->waiting());
+    m_error->setVisible(m_chat->error().has_value());
+    m_error->setText(m_chat->error().value_or(QString()));
+    m_humanDone->setVisible(m_chat->humanAsked());
+    m_human->setVisible(!m_chat->humanAsked() && !m_chat->messages().isEmpty());
+    m_human->setText(L(m_chat->askingHuman() ? humanBusyText : humanText));
+    m_human->setEnabled(!m_chat->askingHuman());
+    m_send->setEnabled(m_chat->canSend());
+    m_send->update();
+
+    const int count = int(m_chat->messages().size());
+    if (talking && (!m_scrolledOnce || count != m_lastCount || m_chat->waiting() != m_lastWaiting)) {
+        m_scrolledOnce = true;
+        scrollToEnd();
+    }
+    m_lastCount = count;
+    m_lastWaiting = m_chat->waiting();
+}
+
+void SupportChatView::scrollToEnd()
+{
+    QPointer<SupportChatView> self(this);
+    // After the layout has taken the new rows.
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QScrollBar* bar = self->m_frame->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+}
+
+void SupportChatView::fitField()
+{
+    const QFontMetrics fm(m_field->font());
+    const int line = fm.lineSpacing();
+    const int doc = int(std::ceil(m_field->document()->documentLayout()->documentSize().height()));
+    const int height = std::clamp(doc, line, line * m_look.maxLines);
+    m_field->setFixedHeight(height + 2);
+}
+
+bool SupportChatView::spinnerShown() const
+{
+    return m_spinnerPage->isVisibleTo(this);
+}
+
+bool SupportChatView::unavailableShown() const
+{
+    return m_unavailable->isVisibleTo(this);
+}
+
+bool SupportChatView::conversationShown() const
+{
+    return m_conversation->isVisibleTo(this);
+}
+
+bool SupportChatView::introShown() const
+{
+    return m_intro->isVisibleTo(this);
+}
+
+bool SupportChatView::typingShown() const
+{
+    return m_typing->isVisibleTo(this);
+}
+
+bool SupportChatView::humanDoneShown() const
+{
+    return m_humanDone->isVisibleTo(this);
+}
+
+QString SupportChatView::errorShown() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+QStringList SupportChatView::rowsShown() const
+{
+    QStringList out;
+    for (QWidget* row : m_rowWidgets)
+        if (auto* bubble = row->findChild<QWidget*>(QStringLiteral("bubble")))
+            out.append(static_cast<MessageBubble*>(bubble)->shown());
+    return out;
+}
+
+QList<QWidget*> SupportChatView::bubbles() const
+{
+    QList<QWidget*> out;
+    for (QWidget* row : m_rowWidgets)
+        if (auto* bubble = row->findChild<QWidget*>(QStringLiteral("bubble")))
+            out.append(bubble);
+    return out;
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The support chat: the conversation with support, polled every 15 s while shown, a sent
+// message shown at once as an echo, the wait for support's answer, the request for a
+// person and the support code row. When the chat is unavailable it offers the problem
+// report form instead.
+
+#include "supportchat.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class Core;
+class QTextEdit;
+class QVBoxLayout;
+class QuibGlassButton;
+class QuibTextLabel;
+class SupportCodeRow;
+class SupportFrame;
+class SupportSendButton;
+class SupportSpinner;
+
+struct SupportChatLook
+{
+    int columnSpacing = 10, columnPadY = 12;
+    int headerSpacing = 6, headerPad = 16, codeGap = 6;
+    double headerGlyph = 30;
+    int freeSide = 48;
+    int bubblePadX = 14, bubblePadY = 10, bubbleSpacing = 4, bubbleText = 270;
+    double bubbleRadius = 18, userFill = 0.55, otherFill = 0.08;
+    int typingSpacing = 8, typingPad = 4, endMark = 4;
+    int composerSpacing = 8, composerTop = 8, composerBottom = 12;
+    int fieldPadX = 14, fieldPadY = 10, maxLines = 6;
+    double fieldRadius = 20;
+    int sendSide = 44;
+    int focusScrollMs = 300;
+    int emptySpacing = 10, emptyGlyph = 44;
+};
+
+class SupportChatView : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString titleText = QStringLiteral("Чат с поддержкой");
+    static inline const QString introText = QStringLiteral(
+        "Напишите, что случилось — отвечаем здесь же, обычно за минуту. Мы уже видим вашу подписку и устройства, "
+        "повторять их не нужно.");
+    static inline const QString unavailableTitle = QStringLiteral("Чат сейчас недоступен");
+    static inline const QString unavailableText = QStringLiteral(
+        "Опишите проблему в «Сообщить о проблеме» — отчёт с журналом уйдёт в поддержку, ответим на почту.");
+    static inline const QString reportText = QStringLiteral("Сообщить о проблеме");
+    static inline const QString typingText = QStringLiteral("Поддержка пишет…");
+    static inline const QString humanDoneText = QStringLiteral("Человека позвали — ответ придёт сюда и уведомлением");
+    static inline const QString humanText = QStringLiteral("Позвать человека");
+    static inline const QString humanBusyText = QStringLiteral("Зову…");
+    static inline const QString placeholderText = QStringLiteral("Сообщение");
+    static inline const QString sendText = QStringLiteral("Отправить");
+
+    // `bugReport` builds the problem report form the unavailable view pushes.
+    SupportChatView(Core& core, std::function<QWidget*()> bugReport, QWidget* parent = nullptr);
+    ~SupportChatView() override;
+
+    // Tests move time and wake the pauses; call before the screen is shown.
+    void setTiming(SupportChat::Clock clock, SupportChat::Sleeper sleeper);
+
+    const SupportChat::Ptr& chat() const { return m_chat; }
+    SupportFrame* frame() const { return m_frame; }
+    QTextEdit* field() const { return m_field; }
+    SupportSendButton* sendButton() const { return m_send; }
+    QuibGlassButton* humanButton() const { return m_human; }
+    QuibGlassButton* reportButton() const { return m_report; }
+    SupportCodeRow* codeRow() const { return m_codeRow; }
+    bool polling() const { return m_polling != nullptr; }
+    bool showReport() const { return m_showReport; }
+
+    // What is on screen.
+    bool spinnerShown() const;
+    bool unavailableShown() const;
+    bool conversationShown() const;
+    bool introShown() const;
+    bool typingShown() const;
+    bool humanDoneShown() const;
+    QString errorShown() const;
+    // One line per message row: sender label (if any), body, time line (if any), "|"-joined.
+    QStringList rowsShown() const;
+    QList<QWidget*> bubbles() const;
+
+    void send();
+    void openReport();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void renderMessages();
+    void renderState();
+    void scrollToEnd();
+    void fitField();
+
+    SupportChatLook m_look;
+    SupportChat::Ptr m_chat;
+    std::function<QWidget*()> m_bugReport;
+    QObject* m_polling = nullptr;
+    bool m_showReport = false;
+    bool m_scrolledOnce = false;
+    int m_lastCount = -1;
+    bool m_lastWaiting = false;
+
+    SupportFrame* m_frame;
+    SupportSpinner* m_spinner;
+    QWidget* m_spinnerPage;
+    QWidget* m_unavailable;
+    QuibGlassButton* m_report;
+    QWidget* m_conversation;
+    QuibTextLabel* m_intro;
+    SupportCodeRow* m_codeRow;
+    QVBoxLayout* m_rows;
+    QList<QWidget*> m_rowWidgets;
+    QWidget* m_typing;
+    QWidget* m_composer;
+    QuibTextLabel* m_error;
+    QWidget* m_humanDone;
+    QuibGlassButton* m_human;
+    QTextEdit* m_field;
+    SupportSendButton* m_send;
+};
+
+// The round send button: an up arrow on the strong emerald, at half opacity when off.
+class SupportSendButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit SupportSendButton(int side, QWidget* parent = nullptr);
+    double shownOpacity() const { return isEnabled() ? 1.0 : 0.5; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

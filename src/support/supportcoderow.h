@@ -1,0 +1,51 @@
+#pragma once
+// The support code row in the chat's header: one press fetches a short code to name to
+// support in Telegram; a press while the code is valid copies it.
+
+#include "design/controls/quibplainbutton.h"
+#include "supportchat.h"
+
+class GlyphView;
+class QuibTextLabel;
+class SupportSpinner;
+
+struct SupportCodeRowLook
+{
+    int padX = 14, padY = 10, spacing = 10, textSpacing = 2, spinner = 16;
+    double radius = 16, fill = 0.06;
+    double glyph = 18;
+};
+
+class SupportCodeRow : public QuibPlainButton
+{
+    Q_OBJECT
+public:
+    static inline const QString titleText = QStringLiteral("Код для поддержки в Telegram");
+    static inline const QString askText = QStringLiteral("Нажмите, чтобы получить");
+    static inline const QString copyText = QStringLiteral("Нажмите, чтобы скопировать");
+    static inline const QString copiedText = QStringLiteral("Скопирован — назовите его в Telegram");
+
+    explicit SupportCodeRow(SupportChat::Ptr chat, QWidget* parent = nullptr);
+
+    // What the row shows.
+    QString subtitleShown() const;
+    QString codeShown() const; // empty when no code is drawn
+    bool spinnerShown() const;
+
+    // The subtitle for a state of the chat.
+    static QString subtitle(const SupportChat& chat);
+
+protected:
+    void paintBackground(QPainter& painter) override;
+
+private:
+    void render();
+
+    SupportCodeRowLook m_look;
+    SupportChat::Ptr m_chat;
+    GlyphView* m_icon;
+    QuibTextLabel* m_title;
+    QuibTextLabel* m_subtitle;
+    QuibTextLabel* m_code;
+    SupportSpinner* m_spinner;
+};

@@ -1,0 +1,659 @@
+// The support chat with its code row, the LAN proxy screen and the connection doctor
+// against the fake service: held replies, a clock the test moves, pauses the test wakes,
+// and renders of each screen.
+
+#include "design/controls/quibglassbutton.h"
+#include "design/kit/navstack.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstoggle.h"
+#include "model/testmodel.h"
+#include "platform/haptics.h"
+#include "screen/quibscreen.h"
+#include "support/doctorview.h"
+#include "support/lanproxyview.h"
+#include "support/supportchatview.h"
+#include "support/supportcoderow.h"
+#include "support/supportparts.h"
+
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+using Reply = FakeService::Reply;
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// Keeps every pause until the test wakes it; pauses of one length can be woken alone.
+struct Pauses
+{
+    struct Pause
+    {
+        std::chrono::milliseconds duration;
+        std::function<void()> wake;
+    };
+    QList<Pause> pending;
+    QList<std::chrono::milliseconds> asked;
+
+    NoticeWait::Sleeper sleeper()
+    {
+        return [this](std::chrono::milliseconds d, QObject*, std::function<void()> wake) {
+            asked.append(d);
+            pending.append({d, std::move(wake)});
+        };
+    }
+    int count(std::chrono::milliseconds d) const
+    {
+        return int(std::count_if(pending.begin(), pending.end(), [d](const Pause& p) { return p.duration == d; }));
+    }
+    void wake(std::chrono::milliseconds d)
+    {
+        QList<Pause> keep;
+        QList<std::function<void()>> due;
+        for (Pause& p : pending)
+            (p.duration == d ? due.append(std::move(p.wake)) : keep.append(std::move(p)));
+        pending = keep;
+        for (const auto& w : due)
+            w();
+    }
+};
+
+constexpr std::chrono::milliseconds poll{15000};
+constexpr std::chrono::milliseconds step{2500};
+
+QByteArray chatJson(const QByteArray& messages, bool typing = false, const QByteArray& extra = {})
+{
+    // Built from plain pieces: the object's braces open and close in different pieces.
+    const QByteArray open = "{\"enabled\":true,\"messages\":[";
+    return open + messages + "],\"typing\":" + (typing ? "true" : "false") + extra + '}';
+}
+
+struct Shown
+{
+    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
+    {
+        frame->resize(420, 760);
+        frame->show();
+    }
+    ~Shown() { delete frame; }
+    void save(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
+    }
+    QuibScreen* frame;
+};
+
+// No two visible children of `column` overlap and none is squeezed below its minimum.
+void checkLaidOut(QWidget* column)
+{
+    QList<QWidget*> shown;
+    for (QObject* o : column->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
+            shown.append(w);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(shown.at(i)->height() >= shown.at(i)->minimumSizeHint().height(),
+                 qPrintable(shown.at(i)->metaObject()->className()));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                     qPrintable(QStringLiteral("%1 overlaps %2")
+                                    .arg(shown.at(i)->metaObject()->className(), shown.at(j)->metaObject()->className())));
+    }
+}
+} // namespace
+
+class TestSupportScreens : public QObject
+{
+    Q_OBJECT
+
+    QuietLooks m_looks;
+    std::unique_ptr<ModelFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+    Pauses m_pauses;
+
+    FakeService& fake() { return m_f->fake(); }
+    Core& core() { return *m_f->service.core; }
+
+    SupportChatView* chatView(std::function<QWidget*()> report = {})
+    {
+        auto* view = new SupportChatView(core(), std::move(report));
+        view->setTiming(m_f->clock.clock(), m_pauses.sleeper());
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ModelFixture>();
+        m_model = m_f->make<OpenModel>();
+        m_pauses = Pauses{};
+        Haptics::shared().clear();
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_f.reset();
+    }
+
+    // ---- chat -----------------------------------------------------------
+
+    void chatShowsConversation()
+    {
+        fake().on("GET", "/api/support/chat", Reply::held(Reply::json(chatJson(
+            "{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, {\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(view->spinnerShown());
+        QVERIFY(!view->conversationShown());
+        fake().release();
+        QTRY_VERIFY(view->conversationShown());
+        QVERIFY(!view->spinnerShown());
+        QVERIFY(!view->introShown());
+        QVERIFY(view->humanButton()->isVisible());
+        const QStringList rows = view->rowsShown();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0), QStringLiteral("Сотрудник QUIB|Здравствуйте! <b>не жирный</b> https://quib.example/help"));
+        QVERIFY(rows.at(1).startsWith(QStringLiteral("У меня не работает|"))); // a time line, no label
+        QCOMPARE(rows.at(2), QStringLiteral("Поддержка QUIB|Ответ помощника"));
+        // The user's bubble sits on the right, the others on the left.
+        const QList<QWidget*> bubbles = view->bubbles();
+        QVERIFY(bubbles.at(1)->geometry().right() > bubbles.at(0)->geometry().right());
+        QVERIFY(bubbles.at(0)->geometry().left() < bubbles.at(1)->geometry().left());
+        shown.save(QStringLiteral("support-chat"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+    }
+
+    void chatEmptyAndUnavailable()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(R"({"error":"down"})", 500));
+        QList<QWidget*> reports;
+        auto* view = chatView([&reports] {
+            auto* w = new QWidget;
+            w->setLayout(new QVBoxLayout);
+            reports.append(w);
+            return w;
+        });
+        auto* stack = new NavStack(view);
+        Shown shown(stack, *m_model);
+        QTRY_VERIFY(view->unavailableShown());
+        shown.save(QStringLiteral("support-chat-unavailable"));
+        // The poll goes on; once the chat answers, the (empty) conversation shows.
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        QCOMPARE(m_pauses.count(poll), 1);
+        m_pauses.wake(poll);
+        QTRY_VERIFY(view->conversationShown());
+        QVERIFY(view->introShown());
+        QVERIFY(!view->humanButton()->isVisible());
+        shown.save(QStringLiteral("support-chat-empty"));
+        // Failing later changes nothing; a load with enabled false brings the report back.
+        fake().on("GET", "/api/support/chat", Reply::json("{}", 500));
+        QTRY_COMPARE(m_pauses.count(poll), 1);
+        m_pauses.wake(poll);
+        QTRY_COMPARE(m_pauses.count(poll), 1);
+        QVERIFY(view->conversationShown());
+        fake().on("GET", "/api/support/chat", Reply::json(R"({"enabled":false,"messages":[]})"));
+        m_pauses.wake(poll);
+        QTRY_VERIFY(view->unavailableShown());
+        QTest::mouseClick(view->reportButton(), Qt::LeftButton);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(stack->top(), reports.first());
+        QVERIFY(view->showReport());
+        QVERIFY(stack->pop());
+        QTRY_VERIFY(!view->showReport());
+    }
+
+    void chatDraftRules()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"messages":[]})")));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        view->field()->setPlainText(QStringLiteral(" \n\t "));
+        QVERIFY(!view->sendButton()->isEnabled());
+        QCOMPARE(view->sendButton()->shownOpacity(), 0.5);
+        view->field()->setFocus();
+        QTest::keyClick(view->field(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(fake().count("POST", "/api/support/chat"), 0);
+
+        view->field()->setPlainText(QStringLiteral("  нужна помощь \n"));
+        QVERIFY(view->sendButton()->isEnabled());
+        QCOMPARE(view->sendButton()->shownOpacity(), 1.0);
+        QTest::keyClick(view->field(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"text", "нужна помощь"}}));
+        QCOMPARE(view->field()->toPlainText(), QString());
+        QCOMPARE(view->rowsShown().last().section(u'|', 0, 0), QStringLiteral("нужна помощь"));
+        QVERIFY(view->typingShown());
+        QVERIFY(!view->sendButton()->isEnabled()); // waiting
+        shown.save(QStringLiteral("support-chat-waiting"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        // The regular poll sends nothing while the reply wait runs.
+        const int loads = fake().count("GET", "/api/support/chat");
+        m_pauses.wake(poll);
+        QTRY_COMPARE(m_pauses.count(poll), 1);
+        QCOMPARE(fake().count("GET", "/api/support/chat"), loads);
+    }
+
+    void chatFailedSend_data()
+    {
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::newRow("field empty") << QString();
+        QTest::newRow("new text typed") << QStringLiteral("ещё вопрос");
+    }
+    void chatFailedSend()
+    {
+        QFETCH(QString, typedMeanwhile);
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"error":"Чат недоступен"})", 503)));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        view->field()->setPlainText(QStringLiteral("первый"));
+        view->send();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(view->rowsShown().size(), 1);
+        view->field()->setPlainText(typedMeanwhile);
+        fake().release();
+        QTRY_VERIFY(!view->chat()->waiting());
+        QCOMPARE(view->rowsShown().size(), 0);
+        QCOMPARE(view->field()->toPlainText(), typedMeanwhile.isEmpty() ? QStringLiteral("первый") : typedMeanwhile);
+        QVERIFY(!view->errorShown().isEmpty());
+        QVERIFY(!view->typingShown());
+        QVERIFY(view->sendButton()->isEnabled());
+        shown.save(QStringLiteral("support-chat-send-failed"));
+    }
+
+    void chatReplyWithTheSendEndsTheWait()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on("POST", "/api/support/chat",
+                  Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        view->field()->setPlainText(QStringLiteral("вопрос"));
+        view->send();
+        QTRY_VERIFY(!view->chat()->waiting());
+        QVERIFY(!view->typingShown());
+        QCOMPARE(m_pauses.count(step), 0);
+        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
+    }
+
+    // The wait loads every 2.5 s while support types, for at most 90 s after the POST,
+    // and goes on after the screen has gone.
+    void chatReplyWaitTiming()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on("POST", "/api/support/chat", Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
+        auto* view = chatView();
+        auto* shown = new Shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        SupportChat::Ptr chat = view->chat();
+        view->field()->setPlainText(QStringLiteral("вопрос"));
+        view->send();
+        QTRY_COMPARE(m_pauses.count(step), 1);
+        // Support is typing and has already answered: the wait goes on.
+        fake().on("GET", "/api/support/chat",
+                  Reply::json(chatJson(R"({"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"staff","body":"уже"})", true)));
+        int loads = fake().count("GET", "/api/support/chat");
+        m_f->clock.advance(2500);
+        m_pauses.wake(step);
+        QTRY_COMPARE(fake().count("GET", "/api/support/chat"), loads + 1);
+        QTRY_COMPARE(m_pauses.count(step), 1);
+        QVERIFY(view->typingShown());
+        QVERIFY(chat->lastTyping());
+
+        // The screen goes: its poll stops, the wait does not.
+        delete shown;
+        QCOMPARE(m_pauses.count(poll), 1);
+        m_pauses.wake(poll);
+        for (int i = 0; i < 3; ++i) {
+            loads = fake().count("GET", "/api/support/chat");
+            m_f->clock.advance(2500);
+            m_pauses.wake(step);
+            QTRY_COMPARE(fake().count("GET", "/api/support/chat"), loads + 1);
+            QTRY_COMPARE(m_pauses.count(step), 1);
+        }
+        QVERIFY(chat->waiting());
+        // At 90 s after the POST the wait ends, typing or not.
+        m_f->clock.advance(90000 - 4 * 2500);
+        loads = fake().count("GET", "/api/support/chat");
+        m_pauses.wake(step);
+        QTRY_VERIFY(!chat->waiting());
+        QCOMPARE(fake().count("GET", "/api/support/chat"), loads + 1); // the load after the last pause
+        QCOMPARE(m_pauses.count(step), 0);
+        QCOMPARE(m_pauses.count(poll), 0);
+    }
+
+    void chatAskHuman()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().queue("POST", "/api/support/human", Reply::json(R"({"ok":"yes"})"));
+        fake().on("POST", "/api/support/human", Reply::json("{}"));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->humanButton()->isVisible());
+        // A reply with a non-boolean "ok" is a failure.
+        QTest::mouseClick(view->humanButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QVERIFY(!view->chat()->askingHuman());
+        QVERIFY(view->humanButton()->isVisible());
+
+        fake().on("GET", "/api/support/chat",
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"},{"id":2,"role":"staff","body":"Я Анна"})")));
+        QTest::mouseClick(view->humanButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->chat()->askingHuman());
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/support/human").last()), QJsonObject{});
+        QVERIFY(view->humanDoneShown());
+        QVERIFY(!view->humanButton()->isVisible());
+        QVERIFY(!view->errorShown().isEmpty()); // only a send clears the error
+        QCOMPARE(view->rowsShown().size(), 2);
+        shown.save(QStringLiteral("support-chat-human"));
+    }
+
+    // ---- support code ---------------------------------------------------
+
+    void codeRowCopiesWithinItsLifetime()
+    {
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on("GET", "/api/support/code", Reply::held(Reply::json(R"({"code":"482913"})")));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        SupportCodeRow* row = view->codeRow();
+        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы получить"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(row->spinnerShown());
+        fake().release();
+        QTRY_COMPARE(row->codeShown(), QStringLiteral("482913"));
+        QVERIFY(!row->spinnerShown());
+        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 482913"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        shown.save(QStringLiteral("support-chat-code"));
+
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
+        QCOMPARE(row->subtitleShown(), QStringLiteral("Скопирован — назовите его в Telegram · 482913"));
+        QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
+        // Again within the lifetime: copied again, no new feedback.
+        QGuiApplication::clipboard()->clear();
+        m_f->clock.advance(599'000);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
+        QCOMPARE(Haptics::shared().requests().size(), 1);
+        QCOMPARE(fake().count("GET", "/api/support/code"), 1);
+
+        // At 600 s the code has expired: a press fetches a new one and resets the mark.
+        m_f->clock.advance(1000);
+        QGuiApplication::clipboard()->clear();
+        fake().on("GET", "/api/support/code", Reply::json(R"({"code":"111222","expiresIn":null})"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(row->codeShown(), QStringLiteral("111222"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
+        QCOMPARE(Haptics::shared().requests().size(), 2);
+
+        // A failed fetch keeps the code and shows the error.
+        m_f->clock.advance(600'000);
+        fake().on("GET", "/api/support/code", Reply::json(R"({"expiresIn":5})"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QCOMPARE(row->codeShown(), QStringLiteral("111222"));
+        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
+    }
+
+    void codeRowNeverValid_data()
+    {
+        QTest::addColumn<int>("expiresIn");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -5;
+    }
+    void codeRowNeverValid()
+    {
+        QFETCH(int, expiresIn);
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on("GET", "/api/support/code",
+                  Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
+        auto* view = chatView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        for (int i = 1; i <= 3; ++i) {
+            QTest::mouseClick(view->codeRow(), Qt::LeftButton);
+            QTRY_COMPARE(fake().count("GET", "/api/support/code"), i);
+            QTRY_VERIFY(!view->chat()->gettingCode());
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QVERIFY(Haptics::shared().requests().isEmpty());
+    }
+
+    // ---- LAN proxy ------------------------------------------------------
+
+    void lanDefaultsAndBrokenBlock()
+    {
+        fake().on("GET", "/api/settings", Reply::json(R"({"killSwitch":true,"lanProxy":null})"));
+        auto* view = new LanProxyView(*m_model, core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded().has_value());
+        QVERIFY(!view->enabledShown());
+        QCOMPARE(view->port(), QStringLiteral("10809"));
+        QCOMPARE(view->user(), QString());
+        QVERIFY(view->saveButton()->isEnabled());
+        QVERIFY(!view->deviceShown());
+        QCOMPARE(view->switchNoteShown(), QStringLiteral("SOCKS5 и HTTP на одном порту"));
+
+        auto* broken = new LanProxyView(*m_model, core());
+        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
+        Shown second(broken, *m_model);
+        QTRY_VERIFY(broken->error().has_value());
+        QVERIFY(!broken->loaded());
+        QVERIFY(!broken->saveButton()->isEnabled());
+    }
+
+    void lanSwitchFillsAndSaves()
+    {
+        fake().on("GET", "/api/settings",
+                  Reply::json(R"({"lanProxy":{"enabled":false,"port":10809,"user":"   ","pass":""}})"));
+        fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
+        m_model->feed(QJsonObject{{"lanAddr", ""}});
+        auto* view = new LanProxyView(*m_model, core());
+        view->setSleeper(m_pauses.sleeper());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded().has_value());
+        view->toggle()->control()->click();
+        QVERIFY(view->enabledShown());
+        QVERIFY(QRegularExpression(QStringLiteral("^quib[0-9]{4}$")).match(view->user()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[a-km-np-z2-9]{10}$")).match(view->pass()).hasMatch());
+        QVERIFY(view->deviceShown());
+        view->portField()->setText(QStringLiteral(" 8080 "));
+        view->userField()->setText(QStringLiteral(" tv "));
+        view->passField()->setText(QStringLiteral(" pw "));
+        QCOMPARE(view->switchNoteShown(), QStringLiteral("порт  8080  · поднимется с туннелем"));
+        QCOMPARE(view->addressShown(), QStringLiteral("адрес этого компьютера: 8080 "));
+        QCOMPARE(view->credentialsShown(), QStringLiteral(" tv   ·   pw "));
+        shown.save(QStringLiteral("support-lanproxy-on"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        view->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("адрес этого компьютера: 8080 \n tv \n pw "));
+
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_pauses.count(LanProxyView::savedFor), 1);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last()),
+                 (QJsonObject{{"lanProxy", QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
+        QCOMPARE(view->port(), QStringLiteral(" 8080 "));
+        QCOMPARE(view->loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
+        QCOMPARE(view->saveButton()->text(), QStringLiteral("Сохранено"));
+        QVERIFY(!view->saveButton()->isEnabled());
+        m_pauses.wake(LanProxyView::savedFor);
+        QTRY_COMPARE(view->saveButton()->text(), QStringLiteral("Сохранить"));
+        QVERIFY(view->saveButton()->isEnabled());
+
+        // The address the service gives is shown as it is.
+        m_model->feed(QJsonObject{{"lanAddr", "192.168.1.20:10809"}});
+        QCOMPARE(view->addressShown(), QStringLiteral("192.168.1.20:10809"));
+
+        // Switched off: sent as off, with the names kept.
+        view->toggle()->control()->click();
+        QVERIFY(!view->deviceShown());
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/settings"), 2);
+        QVERIFY(!bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["enabled"].toBool(true));
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
+    }
+
+    void lanNeverSavesAnOpenProxy_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pass");
+        QTest::newRow("no user") << QStringLiteral(" \t") << QStringLiteral("secret");
+        QTest::newRow("no password") << QStringLiteral("tv") << QString();
+    }
+    void lanNeverSavesAnOpenProxy()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pass);
+        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
+        fake().on("POST", "/api/settings", Reply::json("{}"));
+        auto* view = new LanProxyView(*m_model, core());
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded().has_value());
+        view->userField()->setText(user);
+        view->passField()->setText(pass);
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->error().has_value());
+        QCOMPARE(*view->error(), LanProxyView::openProxyText);
+        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QVERIFY(view->saveButton()->isEnabled());
+        shown.save(QStringLiteral("support-lanproxy-open-refused"));
+    }
+
+    // ---- doctor ---------------------------------------------------------
+
+    void doctorReportRows()
+    {
+        fake().on("GET", "/api/doctor", Reply::held(Reply::json("null")));
+        auto* view = new DoctorView(core());
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(view->spinnerShown());
+        QCOMPARE(view->checkNoteShown(), QStringLiteral("Проверяю…"));
+        QVERIFY(!view->checkButton()->isEnabled());
+        fake().release();
+        QTRY_VERIFY(!view->checking());
+        QVERIFY(!view->report());
+        QVERIFY(view->findingsShown().isEmpty());
+        QCOMPARE(view->summaryShown(), QString());
+
+        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Найдены проблемы","problem":"dns","findings":[
+            {"name":"Сеть","ok":true,"detail":"Wi-Fi","fix":"не показывать","action":"net"},
+            {"name":"Адреса сайтов","ok":false,"detail":"","fix":"Включите DNS","action":"dns"},
+            {"name":"Туннель","ok":false,"fix":"Перезапустите"}]})"));
+        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->report().has_value());
+        QCOMPARE(view->summaryShown(), QStringLiteral("Найдены проблемы"));
+        QVERIFY(view->summaryRed());
+        QCOMPARE(view->findingsShown(), (QStringList{QStringLiteral("ok|Сеть|Wi-Fi||"),
+                                                     QStringLiteral("fail|Адреса сайтов||Включите DNS|button"),
+                                                     QStringLiteral("fail|Туннель||Перезапустите|")}));
+        shown.save(QStringLiteral("support-doctor"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Всё хорошо","problem":"","findings":[]})"));
+        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->summaryShown(), QStringLiteral("Всё хорошо"));
+        QVERIFY(!view->summaryRed());
+    }
+
+    void doctorRepairs()
+    {
+        fake().on("GET", "/api/doctor", Reply::json(R"({"findings":[
+            {"name":"DNS","ok":false,"action":"dns"},{"name":"DNS ещё раз","ok":false,"action":"dns"}]})"));
+        fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
+        auto* view = new DoctorView(core());
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(view->fixButtons().size(), 2);
+        QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        // No epoch in the report: 0 is sent. Both rows of that action spin.
+        QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"action", "dns"}, {"epoch", 0}}));
+        QCOMPARE(view->findingsShown(),
+                 (QStringList{QStringLiteral("fail|DNS|||spinner"), QStringLiteral("fail|DNS ещё раз|||spinner")}));
+        QVERIFY(!view->checkButton()->isEnabled());
+        fake().release();
+        QTRY_VERIFY(view->fixing().isEmpty());
+        QCOMPARE(view->noteShown(), QStringLiteral("DNS: не помогло"));
+        QVERIFY(!view->noteOk());
+        QCOMPARE(view->findingsShown().size(), 2); // the report stays
+
+        // Fixed, with the new report.
+        fake().on("POST", "/api/doctor/fix",
+                  Reply::json(R"({"fixed":true,"error":"","report":{"epoch":7,"findings":[{"name":"DNS","ok":true}]}})"));
+        QTest::mouseClick(view->fixButtons().last(), Qt::LeftButton);
+        QTRY_COMPARE(view->noteShown(), QStringLiteral("DNS ещё раз: исправлено"));
+        QVERIFY(view->noteOk());
+        QCOMPARE(view->findingsShown(), QStringList{QStringLiteral("ok|DNS|||")});
+        QCOMPARE(view->report()->epoch.value_or(-1), qint64(7));
+        shown.save(QStringLiteral("support-doctor-fixed"));
+    }
+
+    void doctorConflictChecksAgain_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("409 without text") << QByteArray("{}") << 409 << true;
+        QTest::newRow("changed text") << QByteArray(R"({"error":"Состояние ИЗМЕНИЛОСЬ"})") << 500 << true;
+        QTest::newRow("other failure") << QByteArray(R"({"error":"boom"})") << 500 << false;
+    }
+    void doctorConflictChecksAgain()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(bool, conflict);
+        fake().on("GET", "/api/doctor", Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
+        fake().on("POST", "/api/doctor/fix", Reply::json(reply, status));
+        auto* view = new DoctorView(core());
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(view->fixButtons().size(), 1);
+        fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
+        QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/doctor/fix"), 1);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/doctor/fix").first())["epoch"].toInteger(), qint64(3));
+        if (!conflict) {
+            QTRY_VERIFY(view->error().has_value());
+            QVERIFY(view->fixing().isEmpty());
+            QCOMPARE(fake().count("GET", "/api/doctor"), 1);
+            QCOMPARE(view->findingsShown().size(), 1);
+            return;
+        }
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(view->errorShown(), DoctorView::changedText);
+        QVERIFY(view->spinnerShown());
+        shown.save(QStringLiteral("support-doctor-rechecking"));
+        fake().release();
+        QTRY_VERIFY(!view->checking());
+        QVERIFY(!view->error());
+        QVERIFY(view->fixing().isEmpty());
+        QCOMPARE(view->report()->epoch.value_or(-1), qint64(4));
+        QCOMPARE(view->noteShown(), QString());
+    }
+};
+
+QTEST_MAIN(TestSupportScreens)
+#include "tst_supportscreens.moc"
