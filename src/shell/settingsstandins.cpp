@@ -6,6 +6,7 @@
 #include "traffic/splitview.h"
 
 #include "account/linkdeviceview.h"
+#include "switchgallery/switchgallery.h"
 #include "design/kit/standin.h"
 
 InviteView::InviteView(AppModel&, QWidget* parent) : QWidget(parent)
@@ -31,11 +32,6 @@ DevicesView::DevicesView(AppModel&, QWidget* parent) : QWidget(parent)
 GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
 {
     standInTitle(this, QStringLiteral("Игровой режим"));
-}
-
-SwitchGallery::SwitchGallery(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Стиль переключателя"));
 }
 
 BugReportView::BugReportView(AppModel&, QWidget* parent) : QWidget(parent)

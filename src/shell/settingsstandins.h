@@ -44,13 +44,6 @@ public:
     explicit GamesView(AppModel& model, QWidget* parent = nullptr);
 };
 
-class SwitchGallery : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
-};
-
 class BugReportView : public QWidget
 {
     Q_OBJECT
