@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, pending);
         QFETCH(double, knob);
         Fixture f;
-        PowerControl control(SwitchStyle::vault, f.state(on, pending));
+        PowerControl control(SwitchStyle::classic, f.state(on, pending));
         control.resize(control.sizeHint());
         control.show();
         QVERIFY(QTest::qWaitForWindowExposed(&control));

@@ -135,14 +135,15 @@ private Q_SLOTS:
         QVERIFY2(reopened - first > 0.17 && reopened - first < 0.25, qPrintable(QString::number(reopened - first)));
 
         // The next blink is at least 2.4 s away: the breath only scales the flattened figure.
-        figure->repaint();
+        figure->grab();
         const int renders = figure->figureRenders();
+        QVERIFY(renders > 0);
         figure->setState(f.state(false, true));
         f.run(0.55);
         QCOMPARE(qRound(figure->breathScale() * 1000), 1035);
-        figure->repaint();
+        figure->grab();
         f.run(0.2);
-        figure->repaint();
+        figure->grab();
         QCOMPARE(figure->figureRenders(), renders);
         figure->setState(f.state(false));
         f.run(0.5);
@@ -292,11 +293,11 @@ private Q_SLOTS:
         // Pending spins the dial on top of its turn; the face is drawn once and turned.
         dial.resize(dial.sizeHint());
         dial.show();
-        dial.repaint();
+        dial.grab();
         dial.setState(f.state(true, true));
         f.run(0.4);
         QCOMPARE(qRound(dial.spinAngle()), 90);
-        dial.repaint();
+        dial.grab();
         QCOMPARE(dial.faceRenders(), 1);
         dial.setState(f.state(true));
         f.run(1.0);
