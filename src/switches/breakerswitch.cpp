@@ -28,7 +28,8 @@ void screw(QPainter& p, const QPointF& c)
 
 BreakerSwitch::BreakerSwitch(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(BreakerLook().w, BreakerLook().h), BreakerLook().margin, true, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0), m_lamp([this] { update(); }, 0.2)
+      m_onMix(m_state.on ? 1.0 : 0.0),
+      m_lamp([this] { updateLogical(QRectF(frameRect().center() + QPointF(-30, 108), QSizeF(60, 60))); }, 0.2)
 {
     m_onMix.setCallback([this] { update(); });
     m_sparkV.setCallback([this] { update(); });

@@ -25,7 +25,8 @@ QRectF centred(const QPointF& c, double w, double h)
 CoveredToggle::CoveredToggle(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(CoveredToggleLook().w, CoveredToggleLook().h), CoveredToggleLook().margin,
                  false, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0), m_lamp([this] { update(); }, 0.2)
+      m_onMix(m_state.on ? 1.0 : 0.0),
+      m_lamp([this] { updateLogical(lampArea()); }, 0.2)
 {
     m_openMix.setCallback([this] { update(); });
     m_onMix.setCallback([this] { update(); });
@@ -35,6 +36,13 @@ CoveredToggle::CoveredToggle(SwitchState state, QWidget* parent)
 QRectF CoveredToggle::coverRect() const
 {
     return centred(frameRect().center() + QPointF(0, -8), 116, 136);
+}
+
+QRectF CoveredToggle::lampArea() const
+{
+    // The bottom row of the housing, with room for the lamp's glow.
+    const QRectF f = frameRect();
+    return QRectF(f.left(), f.bottom() - 60, f.width(), 60);
 }
 
 QPointF CoveredToggle::socketCentre() const

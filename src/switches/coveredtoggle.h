@@ -31,6 +31,7 @@ public:
     // Where the parts are, in logical coordinates.
     QRectF coverRect() const;
     QPointF socketCentre() const;
+    QRectF lampArea() const;
 
 protected:
     void stateChanged(const SwitchState& old) override;

@@ -62,6 +62,12 @@ QPointF SwitchView::toWidget(const QPointF& logicalPos) const
     return (logicalPos - QPointF(l.width() / 2, l.height() / 2)) * m_zoom + QRectF(rect()).center();
 }
 
+void SwitchView::updateLogical(const QRectF& logical)
+{
+    const QRectF r(toWidget(logical.topLeft()), toWidget(logical.bottomRight()));
+    update(r.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 QSize SwitchView::sizeHint() const
 {
     const QSizeF l = logicalSize() * m_zoom;

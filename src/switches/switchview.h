@@ -25,6 +25,8 @@ public:
     // A widget position in logical coordinates.
     QPointF toLogical(const QPointF& widgetPos) const;
     QPointF toWidget(const QPointF& logicalPos) const;
+    // Repaints only what covers a logical rectangle (a blinking lamp, a turning dial).
+    void updateLogical(const QRectF& logical);
     // The press look's scale now (1 without one).
     double pressScale() const;
 

@@ -22,7 +22,8 @@ QPainterPath triangleShape(const QRectF& r)
 
 VaultDial::VaultDial(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(VaultLook().w, VaultLook().h), VaultLook().margin, true, parent),
-      m_spin([this] { update(); }, m_look.spinPeriod)
+      m_spin([this] { updateLogical(QRectF(frameRect().center() - QPointF(106, 106), QSizeF(212, 212))); },
+             m_look.spinPeriod)
 {
     m_turn.setCallback([this] { update(); });
     m_spin.setOn(m_state.pending);
@@ -96,36 +97,68 @@ const QImage& VaultDial::face(double dpr)
     return m_face;
 }
 
-void VaultDial::paintEvent(QPaintEvent*)
+namespace {
+QImage canvas(const QSizeF& logical, double dpr)
 {
-    const QColor accent = m_state.accent;
-    const double dpr = devicePixelRatioF() * zoom();
-    QPainter p(this);
-    beginPaint(p);
-    const QPointF c = frameRect().center();
+    QImage img((logical * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    return img;
+}
+} // namespace
 
-    // Housing.
+const QImage& VaultDial::back(double dpr)
+{
+    if (!m_back.isNull() && m_back.devicePixelRatio() == dpr)
+        return m_back;
+    m_back = canvas(logicalSize(), dpr);
+    QPainter p(&m_back);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = frameRect().center();
     const QPainterPath housing = circle(c, 250);
     glow(p, QStringLiteral("vault-housing"), housing, 18, alpha(Qt::black, 0.6), 10);
     QLinearGradient metal(c + QPointF(-125, -125), c + QPointF(125, 125));
     metal.setColorAt(0, grey(0.28));
     metal.setColorAt(1, grey(0.1));
     p.fillPath(housing, metal);
+    return m_back;
+}
 
-    // Dial, turned by the combination and the spin.
-    p.save();
-    p.translate(c);
-    p.rotate(turn() + spinAngle());
-    p.drawImage(QRectF(-105, -105, 210, 210), face(dpr));
-    p.restore();
-
+const QImage& VaultDial::front(double dpr)
+{
+    const QColor accent = m_state.accent;
+    const QString key = QStringLiteral("%1|%2|%3").arg(accent.rgba(), 0, 16).arg(m_state.on).arg(dpr);
+    if (key == m_frontKey)
+        return m_front;
+    m_frontKey = key;
+    m_front = canvas(logicalSize(), dpr);
+    QPainter p(&m_front);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = frameRect().center();
     // Marker, just outside the rim.
     p.fillPath(triangleShape(QRectF(c.x() - 8, c.y() - 132 - 6, 16, 12)), accent);
-
     // Lock knob.
     const QPainterPath knob = circle(c, 96);
     glow(p, QStringLiteral("vault-knob"), knob, 14, alpha(accent, m_state.on ? 0.6 : 0.2));
     p.fillPath(knob, grey(0.12));
     symbol(p, m_state.on ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill"), 36, c, accent);
     p.strokePath(knob, QPen(alpha(accent, 0.6), 2));
+    return m_front;
+}
+
+void VaultDial::paintEvent(QPaintEvent*)
+{
+    const double dpr = devicePixelRatioF() * zoom();
+    QPainter p(this);
+    beginPaint(p);
+    const QRectF all(QPointF(), logicalSize());
+    const QPointF c = frameRect().center();
+    p.drawImage(all, back(dpr));
+    // The dial, turned by the combination and the spin.
+    p.save();
+    p.translate(c);
+    p.rotate(turn() + spinAngle());
+    p.drawImage(QRectF(-105, -105, 210, 210), face(dpr));
+    p.restore();
+    p.drawImage(all, front(dpr));
 }

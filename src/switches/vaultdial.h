@@ -38,11 +38,17 @@ protected:
 private:
     void turnBy(double degrees, double response, double damping);
     const QImage& face(double dpr);
+    // The still parts behind and in front of the dial, drawn once per look and resolution.
+    const QImage& back(double dpr);
+    const QImage& front(double dpr);
 
     VaultLook m_look;
     QuibAnimatedValue m_turn{0.0};
     Spin m_spin;
     // The face with its ticks and numbers, drawn once per resolution and only turned.
     QImage m_face;
+    QImage m_back;
+    QImage m_front;
+    QString m_frontKey;
     int m_faceRenders = 0;
 };

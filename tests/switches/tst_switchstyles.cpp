@@ -223,6 +223,8 @@ private Q_SLOTS:
         QVERIFY(toggle.isOpen());
         f.run(2.0);
         QCOMPARE(qRound(toggle.coverAngle()), -120);
+        QDir().mkpath(testOutputDir());
+        QVERIFY(toggle.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("switchstyles-toggle-open.png"))));
         SwitchFixture::click(&toggle, toggle.socketCentre());
         SwitchFixture::click(&toggle, toggle.socketCentre());
         QCOMPARE(f.calls, 3);
