@@ -93,7 +93,8 @@ void HoodieFigure::scheduleBlink()
 void HoodieFigure::paintEvent(QPaintEvent*)
 {
     const double on = std::clamp(m_onMix.value(), 0.0, 1.2);
-    const double dpr = devicePixelRatioF() * zoom();
+    // Cached at full resolution: images below a ratio of 1 do not draw back to their size.
+    const double dpr = devicePixelRatioF();
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(on, 0, 'f', 4)
                             .arg(m_blink.value(), 0, 'f', 4)

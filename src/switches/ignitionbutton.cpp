@@ -79,7 +79,8 @@ void IgnitionButton::paintEvent(QPaintEvent*)
 {
     const double on = std::clamp(m_onMix.value(), 0.0, 1.0);
     const QColor accent = m_state.accent;
-    const double dpr = devicePixelRatioF() * zoom();
+    // Cached at full resolution: images below a ratio of 1 do not draw back to their size.
+    const double dpr = devicePixelRatioF();
     QPainter p(this);
     beginPaint(p);
     const QPointF c = frameRect().center();

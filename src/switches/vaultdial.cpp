@@ -148,7 +148,8 @@ const QImage& VaultDial::front(double dpr)
 
 void VaultDial::paintEvent(QPaintEvent*)
 {
-    const double dpr = devicePixelRatioF() * zoom();
+    // Cached at full resolution: images below a ratio of 1 do not draw back to their size.
+    const double dpr = devicePixelRatioF();
     QPainter p(this);
     beginPaint(p);
     const QRectF all(QPointF(), logicalSize());
