@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 QuibTransition speedTransition(bool lite, double scale)
@@ -86,6 +87,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     m_power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state,
                                m_content);
     m_power->lower();
+    followPowerStyle();
 
     column->addWidget(buildStatusArea());
     auto* chip = new GameModeChip(m_content);
@@ -104,8 +106,10 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     connect(&model, &AppModel::vpnChanged, this, changed);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &HomeView::refreshPower);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (Prefs::switchStyle.is(key))
+        if (Prefs::switchStyle.is(key)) {
             m_power->setStyle(SwitchStyles::resolve(Prefs::switchStyle.stored()));
+            followPowerStyle();
+        }
     });
     refresh();
 }
@@ -341,6 +345,13 @@ bool HomeView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_powerSlot && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placePower();
     return QWidget::eventFilter(watched, event);
+}
+
+void HomeView::followPowerStyle()
+{
+    // At least the slot's own height; taller styles push the rest of the column down.
+    m_powerSlot->setFixedHeight(std::max(m_look.powerHeight, qCeil(m_power->frameSize().height())));
+    placePower();
 }
 
 void HomeView::placePower()

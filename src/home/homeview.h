@@ -83,6 +83,7 @@ private:
     void refresh();
     void refreshPower();
     void placePower();
+    void followPowerStyle();
     void power();
 
     AppModel& m_model;

@@ -10,6 +10,7 @@
 #include "support/doctorview.h"
 #include "support/lanproxyview.h"
 #include "support/supportchatview.h"
+#include "switchgallery/switchgallery.h"
 #include "design/kit/standin.h"
 #include "settings/devicesview.h"
 #include "settings/inviteview.h"
@@ -25,10 +26,6 @@ GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
     standInTitle(this, QStringLiteral("Игровой режим"));
 }
 
-SwitchGallery::SwitchGallery(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Стиль переключателя"));
-}
 
 
 

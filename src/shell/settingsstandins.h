@@ -23,11 +23,4 @@ public:
     explicit GamesView(AppModel& model, QWidget* parent = nullptr);
 };
 
-class SwitchGallery : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
-};
-
 SettingsScreens settingsScreens(AppModel& model);

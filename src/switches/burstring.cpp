@@ -50,7 +50,7 @@ void BurstRing::paintEvent(QPaintEvent*)
     p.setOpacity(shownOpacity());
     QPen pen(m_accent, m_look.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     p.setPen(pen);
-    const double d = m_look.diameter * shownScale();
+    const double d = m_look.diameter * shownScale() * m_zoom;
     const QPointF c = QRectF(rect()).center();
     p.drawEllipse(c, d / 2, d / 2);
 }

@@ -19,6 +19,8 @@ public:
     // Fires when on turns true (not on the first value, not with reduce motion).
     void setOn(bool on);
     void setAccent(const QColor& accent);
+    // Shrinks the ring about the centre, with the control it stands behind.
+    void setZoom(double zoom) { m_zoom = zoom; }
     int fireCount() const { return m_fire; }
     // The ring's progress: 0 just fired, 1 at rest.
     double progress() const { return m_v.value(); }
@@ -33,5 +35,6 @@ private:
     std::optional<bool> m_on;
     QColor m_accent;
     int m_fire = 0;
+    double m_zoom = 1.0;
     QuibAnimatedValue m_v{1.0};
 };

@@ -6,7 +6,6 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
-#include "design/motion/pressscale.h"
 #include "platform/desktopprobes.h"
 #include "platform/imageblur.h"
 #include "softshadow.h"
@@ -44,13 +43,11 @@ QFont wordFont(const ClassicLook& look)
 } // namespace
 
 ClassicSwitch::ClassicSwitch(SwitchState state, QWidget* parent)
-    : QAbstractButton(parent), m_state(std::move(state)), m_onMix(m_state.on ? 1.0 : 0.0),
+    : SwitchView(std::move(state), QSizeF(ClassicLook().w, ClassicLook().h), ClassicLook().glowMargin, true, parent),
+      m_onMix(m_state.on ? 1.0 : 0.0),
       m_pend(m_state.pending ? 1.0 : 0.0), m_knobX(m_look.knobX(m_state.on, m_state.pending)),
-      m_shimmer([this] { update(); }), m_arcTicker([this] { update(); }), m_press(new PressScale(this))
+      m_shimmer([this] { update(); }), m_arcTicker([this] { update(); })
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
     const auto repaint = [this] { update(); };
     for (QuibAnimatedValue* v : {&m_onMix, &m_pend, &m_knobX, &m_squashX, &m_squashY, &m_symbolBounce})
         v->setCallback(repaint);
@@ -59,24 +56,18 @@ ClassicSwitch::ClassicSwitch(SwitchState state, QWidget* parent)
         refreshTickers();
         update();
     });
-    QuibTheme::follow(this);
     connect(&LiteGraphics::shared(), &LiteGraphics::changed, this, [this] {
         refreshTickers();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_state.action)
-            m_state.action();
-    });
     refreshTickers();
 }
 
-void ClassicSwitch::setState(SwitchState state)
+void ClassicSwitch::stateChanged(const SwitchState& old)
 {
-    const bool onChanged = state.on != m_state.on;
-    const bool pendingChanged = state.pending != m_state.pending;
-    const bool accentChanged = state.accent != m_state.accent;
-    m_state = std::move(state);
+    const bool onChanged = old.on != m_state.on;
+    const bool pendingChanged = old.pending != m_state.pending;
+    const bool accentChanged = old.accent != m_state.accent;
     if (pendingChanged) {
         m_pend.animateTo(m_state.pending ? 1.0 : 0.0, pendingSpring());
         if (m_state.pending)
@@ -113,16 +104,9 @@ void ClassicSwitch::bounce()
     m_symbolBounce.play(QuibKeyframes(1.0).to(1.18, 0.12, QuibBezier::easeOut()).to(1.0, 0.3, QuibBezier::decelerate()));
 }
 
-QSize ClassicSwitch::sizeHint() const
-{
-    const double m = m_look.glowMargin;
-    return QSize(int(m_look.w + 2 * m), int(m_look.h + 2 * m));
-}
-
 QRectF ClassicSwitch::trackRect() const
 {
-    const QRectF r(rect());
-    return QRectF(r.center().x() - m_look.w / 2, r.center().y() - m_look.h / 2, m_look.w, m_look.h);
+    return frameRect();
 }
 
 double ClassicSwitch::knobLeft() const
@@ -142,12 +126,12 @@ double ClassicSwitch::arcAngle() const
     return (t < period ? t : 2 * period - t) / period * 360.0;
 }
 
-bool ClassicSwitch::hitButton(const QPoint& pos) const
+bool ClassicSwitch::hitLogical(const QPointF& pos) const
 {
     QPainterPath capsule;
     const QRectF t = trackRect();
     capsule.addRoundedRect(t, t.height() / 2, t.height() / 2);
-    return capsule.contains(QPointF(pos));
+    return capsule.contains(pos);
 }
 
 void ClassicSwitch::paintEvent(QPaintEvent*)
@@ -156,13 +140,7 @@ void ClassicSwitch::paintEvent(QPaintEvent*)
     const double onMix = std::clamp(m_onMix.value(), 0.0, 1.0);
     const double pend = std::clamp(m_pend.value(), 0.0, 1.0);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The press look shrinks the whole drawing about its centre.
-    const QPointF c = QRectF(rect()).center();
-    p.translate(c);
-    p.scale(m_press->scale(), m_press->scale());
-    p.translate(-c);
+    beginPaint(p);
     paintTrack(p, pal, onMix, pend);
     paintWords(p, pal, onMix, pend);
     paintKnob(p, pal, pend);

@@ -7,21 +7,13 @@
 #include "design/motion/frameticker.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "shimmer.h"
-#include "switchstate.h"
+#include "switchview.h"
 
-#include <QAbstractButton>
-#include <memory>
-
-class PressScale;
-
-class ClassicSwitch : public QAbstractButton
+class ClassicSwitch : public SwitchView
 {
     Q_OBJECT
 public:
     explicit ClassicSwitch(SwitchState state, QWidget* parent = nullptr);
-
-    void setState(SwitchState state);
-    const SwitchState& state() const { return m_state; }
 
     // What is drawn now, for tests and neighbours.
     QRectF trackRect() const;
@@ -35,12 +27,10 @@ public:
     double squashY() const { return m_squashY.value(); }
     bool lite() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
+    void stateChanged(const SwitchState& old) override;
+    bool hitLogical(const QPointF& pos) const override;
 
 private:
     void refreshTickers();
@@ -50,7 +40,6 @@ private:
     void paintKnob(QPainter& p, const QuibPalette& pal, double pend) const;
 
     ClassicLook m_look;
-    SwitchState m_state;
     int m_flip = 0;
     QuibAnimatedValue m_onMix;
     QuibAnimatedValue m_pend;
@@ -61,5 +50,4 @@ private:
     Shimmer m_shimmer;
     FrameTicker m_arcTicker;
     double m_arcStart = 0.0;
-    PressScale* m_press;
 };

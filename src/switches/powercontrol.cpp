@@ -1,7 +1,13 @@
 #include "powercontrol.h"
 
+#include "breakerswitch.h"
 #include "burstring.h"
 #include "classicswitch.h"
+#include "coveredtoggle.h"
+#include "hoodiefigure.h"
+#include "ignitionbutton.h"
+#include "slidetoprotect.h"
+#include "vaultdial.h"
 #include "core/l10n.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
@@ -9,6 +15,7 @@
 #include "powercontrolaccessible.h"
 
 #include <QAccessible>
+#include <QtMath>
 
 PowerControl::PowerControl(SwitchStyle style, SwitchState state, QWidget* parent)
     : QWidget(parent), m_style(style), m_state(std::move(state))
@@ -24,12 +31,53 @@ PowerControl::PowerControl(SwitchStyle style, SwitchState state, QWidget* parent
     });
 }
 
+namespace {
+SwitchView* makeView(SwitchStyle style, const SwitchState& state, QWidget* parent)
+{
+    switch (style) {
+    case SwitchStyle::hoodie:
+        return new HoodieFigure(state, parent);
+    case SwitchStyle::breaker:
+        return new BreakerSwitch(state, parent);
+    case SwitchStyle::toggle:
+        return new CoveredToggle(state, parent);
+    case SwitchStyle::ignition:
+        return new IgnitionButton(state, parent);
+    case SwitchStyle::vault:
+        return new VaultDial(state, parent);
+    case SwitchStyle::slider:
+        return new SlideToProtect(state, parent);
+    case SwitchStyle::classic:
+        break;
+    }
+    return new ClassicSwitch(state, parent);
+}
+} // namespace
+
+QSizeF PowerControl::frameSize() const
+{
+    return m_view->frameSize();
+}
+
+void PowerControl::setZoom(double zoom)
+{
+    if (m_zoom == zoom)
+        return;
+    m_zoom = zoom;
+    m_view->setZoom(zoom);
+    if (m_ring)
+        m_ring->setZoom(zoom);
+    updateGeometry();
+    place();
+}
+
 void PowerControl::buildView()
 {
     delete m_view;
-    // Every style draws the rocker until it has a look of its own.
-    m_view = new ClassicSwitch(m_state, this);
+    m_view = makeView(m_style, m_state, this);
+    m_view->setZoom(m_zoom);
     m_view->show();
+    updateGeometry();
     place();
 }
 
@@ -44,6 +92,7 @@ void PowerControl::followLite(bool lite)
         return;
     m_ring = new BurstRing(this);
     m_ring->setAccent(QuibTheme::shared().palette().brand);
+    m_ring->setZoom(m_zoom);
     m_ring->setOn(m_state.on);
     m_ring->lower();
     m_ring->show();
@@ -88,8 +137,10 @@ QString PowerControl::accessibleValue() const
 
 void PowerControl::trigger()
 {
-    if (m_state.action)
-        m_state.action();
+    // A copy runs, so the action may hand this control a new state.
+    const std::function<void()> action = m_state.action;
+    if (action)
+        action();
 }
 
 QRect PowerControl::switchGeometry() const
@@ -99,7 +150,10 @@ QRect PowerControl::switchGeometry() const
 
 QSize PowerControl::sizeHint() const
 {
-    return QSize(m_look.canvasWidth, m_look.canvasHeight);
+    // Room for the widest burst and for the style's own drawing with its glows.
+    const QSize view = m_view ? m_view->sizeHint() : QSize();
+    return QSize(std::max(qCeil(m_look.canvasWidth * m_zoom), view.width()),
+                 std::max(qCeil(m_look.canvasHeight * m_zoom), view.height()));
 }
 
 void PowerControl::resizeEvent(QResizeEvent* event)

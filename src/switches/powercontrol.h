@@ -8,7 +8,7 @@
 #include <QWidget>
 
 class BurstRing;
-class ClassicSwitch;
+class SwitchView;
 
 struct PowerControlLook
 {
@@ -33,7 +33,14 @@ public:
     // What the accessibility default action does.
     void trigger();
 
-    ClassicSwitch* view() const { return m_view; }
+    SwitchView* view() const { return m_view; }
+    // The style's view as its own class, or null for another style.
+    template <class T> T* viewAs() const { return qobject_cast<T*>(m_view); }
+    // The style's own frame, without room for glows or the ring.
+    QSizeF frameSize() const;
+    // Shrinks the whole control about its centre (the gallery's demos use 0.8).
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
     // Null while reduced graphics is on.
     BurstRing* ring() const { return m_ring; }
     // Where the switch itself is drawn, in this widget's coordinates.
@@ -52,6 +59,7 @@ private:
     PowerControlLook m_look;
     SwitchStyle m_style;
     SwitchState m_state;
-    ClassicSwitch* m_view = nullptr;
+    SwitchView* m_view = nullptr;
+    double m_zoom = 1.0;
     BurstRing* m_ring = nullptr;
 };

@@ -94,7 +94,7 @@ private Q_SLOTS:
         Screen screen(*m_model);
         screen.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
-        ClassicSwitch* knob = screen.view->powerControl()->view();
+        ClassicSwitch* knob = screen.view->powerControl()->viewAs<ClassicSwitch>();
         // Nothing on the screen lies over the switch: a click there reaches it.
         const QPoint centre = knob->mapTo(&screen.host, knob->trackRect().center().toPoint());
         QWidget* hit = screen.host.childAt(centre);

@@ -88,11 +88,11 @@ private Q_SLOTS:
         QFETCH(bool, pending);
         QFETCH(double, knob);
         Fixture f;
-        PowerControl control(SwitchStyle::vault, f.state(on, pending));
+        PowerControl control(SwitchStyle::classic, f.state(on, pending));
         control.resize(control.sizeHint());
         control.show();
         QVERIFY(QTest::qWaitForWindowExposed(&control));
-        ClassicSwitch* view = control.view();
+        ClassicSwitch* view = control.viewAs<ClassicSwitch>();
         QCOMPARE(view->knobLeft(), knob);
         const QPoint centre = view->trackRect().center().toPoint();
         QTest::mouseClick(view, Qt::LeftButton, {}, centre);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         LiteGraphics::shared().setValue(lite);
         PowerControl control(SwitchStyle::classic, f.state(true, false));
         control.setState(f.state(true, true));
-        ClassicSwitch* view = control.view();
+        ClassicSwitch* view = control.viewAs<ClassicSwitch>();
         QVERIFY(view->arcShown());
         QCOMPARE(view->shimmerActive(), !lite);
         QCOMPARE(view->wordBlur(), lite ? 0.0 : 4.0);
@@ -143,14 +143,14 @@ private Q_SLOTS:
         Fixture f;
         f.probes.setReduceMotion(reduceMotion);
         PowerControl control(SwitchStyle::classic, f.state(true, false));
-        QCOMPARE(control.view()->flipCount(), 0); // first appearance: no bounce
+        QCOMPARE(control.viewAs<ClassicSwitch>()->flipCount(), 0); // first appearance: no bounce
         QCOMPARE(control.ring()->fireCount(), 0);
         QVERIFY(Haptics::shared().requests().isEmpty());
 
         control.setState(f.state(false, false));
         QCOMPARE(control.ring()->fireCount(), 0); // turning off never fires
         control.setState(f.state(true, false));
-        QCOMPARE(control.view()->flipCount(), reduceMotion ? 0 : 2);
+        QCOMPARE(control.viewAs<ClassicSwitch>()->flipCount(), reduceMotion ? 0 : 2);
         QCOMPARE(control.ring()->fireCount(), reduceMotion ? 0 : 1);
         control.setState(f.state(true, true)); // pending alone is no change of on
         QCOMPARE(control.ring()->fireCount(), reduceMotion ? 0 : 1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         clock.setInstant(false);
         clock.setManual(true);
         PowerControl control(SwitchStyle::classic, f.state(false, false));
-        ClassicSwitch* view = control.view();
+        ClassicSwitch* view = control.viewAs<ClassicSwitch>();
         control.setState(f.state(true, false));
         clock.advance(0.14);
         QCOMPARE(qRound(view->squashX() * 100), 132);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         PowerControl control(SwitchStyle::classic, f.state(false, false));
         control.resize(control.sizeHint());
         control.show();
-        ClassicSwitch* view = control.view();
+        ClassicSwitch* view = control.viewAs<ClassicSwitch>();
         const PressScale* press = view->findChild<PressScale*>();
         QVERIFY(press);
         const QPoint centre = view->trackRect().center().toPoint();

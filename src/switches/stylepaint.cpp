@@ -1,0 +1,84 @@
+#include "stylepaint.h"
+
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglyph.h"
+#include "softshadow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace StylePaint {
+QColor grey(double white, double opacity)
+{
+    return QColor::fromRgbF(float(white), float(white), float(white), float(opacity));
+}
+
+QColor alpha(QColor c, double opacity)
+{
+    c.setAlphaF(float(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+double lerp(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    const auto l = [t](float x, float y) { return float(std::clamp(x + (y - x) * t, 0.0, 1.0)); };
+    return QColor::fromRgbF(l(a.redF(), b.redF()), l(a.greenF(), b.greenF()), l(a.blueF(), b.blueF()),
+                            l(a.alphaF(), b.alphaF()));
+}
+
+QPainterPath capsule(const QRectF& r)
+{
+    QPainterPath path;
+    const double radius = std::min(r.width(), r.height()) / 2;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QPainterPath circle(const QPointF& centre, double diameter)
+{
+    QPainterPath path;
+    path.addEllipse(centre, diameter / 2, diameter / 2);
+    return path;
+}
+
+QPainterPath rounded(const QRectF& r, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color, double down)
+{
+    SoftShadow::paint(p, key, shape, radius, color, down);
+}
+
+QFont font(double pixels, QFont::Weight weight, double letterSpacing)
+{
+    QFont f = QuibFont::make(pixels, weight);
+    if (letterSpacing != 0.0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color)
+{
+    const QFontMetricsF fm(font);
+    // Letter spacing trails the last letter; leave it out of the centring.
+    const double w = fm.horizontalAdvance(text) - font.letterSpacing();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QPointF(centre.x() - w / 2, centre.y() + (fm.ascent() - fm.descent()) / 2), text);
+}
+
+void symbol(QPainter& p, const QString& name, double size, const QPointF& centre, const QColor& color)
+{
+    QuibGlyph(name, size).paint(p, QRectF(centre.x() - size, centre.y() - size / 2, 2 * size, size), color);
+}
+} // namespace StylePaint

@@ -1,0 +1,28 @@
+#pragma once
+// Small drawing helpers the switch styles share.
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace StylePaint {
+QColor grey(double white, double opacity = 1.0);
+QColor alpha(QColor c, double opacity);
+QColor mix(const QColor& a, const QColor& b, double t);
+double lerp(double a, double b, double t);
+QPainterPath capsule(const QRectF& r);
+QPainterPath circle(const QPointF& centre, double diameter);
+QPainterPath rounded(const QRectF& r, double radius);
+// A glow (a shadow without offset) of `shape` in `color`; blurred masks and their
+// tints are cached, so drawing one again costs one image blit.
+void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color,
+          double down = 0.0);
+// The system font at a size in logical pixels.
+QFont font(double pixels, QFont::Weight weight, double letterSpacing = 0.0);
+// Draws one line of text centred on `centre`.
+void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color);
+// A glyph of the given symbol centred on `centre`.
+void symbol(QPainter& p, const QString& name, double size, const QPointF& centre, const QColor& color);
+} // namespace StylePaint

@@ -1,0 +1,54 @@
+#pragma once
+// The combination dial of a safe with a lock knob in its centre. A click fires the
+// action; when on changes the dial turns through a short combination (on: right, back
+// left, right again; off: a quarter turn left). While pending the dial spins.
+#include "design/motion/quibanimatedvalue.h"
+#include "spin.h"
+#include "switchview.h"
+
+#include <QImage>
+
+struct VaultLook
+{
+    double w = 270, h = 280, margin = 40;
+    double spinPeriod = 1.6;
+};
+
+// The marker: a triangle pointing down in its rectangle.
+QPainterPath triangleShape(const QRectF& r);
+
+class VaultDial : public SwitchView
+{
+    Q_OBJECT
+public:
+    explicit VaultDial(SwitchState state, QWidget* parent = nullptr);
+
+    // The dial's accumulated turn in degrees (clockwise), where it is heading and the
+    // spin drawn on top of it.
+    double turn() const { return m_turn.value(); }
+    double turnTarget() const { return m_turn.target(); }
+    double spinAngle() const { return m_spin.angle(); }
+    int faceRenders() const { return m_faceRenders; }
+
+protected:
+    void stateChanged(const SwitchState& old) override;
+    bool hitLogical(const QPointF& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void turnBy(double degrees, double response, double damping);
+    const QImage& face(double dpr);
+    // The still parts behind and in front of the dial, drawn once per look and resolution.
+    const QImage& back(double dpr);
+    const QImage& front(double dpr);
+
+    VaultLook m_look;
+    QuibAnimatedValue m_turn{0.0};
+    Spin m_spin;
+    // The face with its ticks and numbers, drawn once per resolution and only turned.
+    QImage m_face;
+    QImage m_back;
+    QImage m_front;
+    QString m_frontKey;
+    int m_faceRenders = 0;
+};

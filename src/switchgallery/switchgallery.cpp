@@ -1,0 +1,195 @@
+#include "switchgallery.h"
+
+#include "core/l10n.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibbackbutton.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "platform/haptics.h"
+#include "platform/userdefaults.h"
+#include "screen/quibscreen.h"
+#include "switches/powercontrol.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QFontMetricsF>
+
+namespace {
+SwitchState demoState(bool on, std::function<void()> action)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    return SwitchState{on, false, on ? pal.brand : pal.orange, std::move(action)};
+}
+} // namespace
+
+SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget* parent)
+    : QWidget(parent), m_style(style), m_look(look)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QuibTheme::follow(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(look.cardPad, look.cardPad, look.cardPad, look.cardPad);
+    column->setSpacing(look.cardSpacing);
+
+    auto* header = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(look.headerGap);
+    auto* title = new QuibTextLabel(L(SwitchStyles::title(style)), QuibFont::headline(), QuibTextLabel::textRole);
+    auto* description = new QuibTextLabel(L(SwitchStyles::description(style)), QuibFont::caption(),
+                                          QuibTextLabel::hintRole);
+    description->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(description);
+    header->addLayout(texts, 1);
+
+    auto* choose = new QuibGlassButton(L(QStringLiteral("Выбрать")));
+    connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
+    m_choose = choose;
+    auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
+    check->setAccessibleName(L(QStringLiteral("Выбран")));
+    check->setColor(QuibTheme::shared().palette().brand);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, check,
+            [check] { check->setColor(QuibTheme::shared().palette().brand); });
+    m_check = check;
+    header->addWidget(choose, 0, Qt::AlignVCenter);
+    header->addWidget(check, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_demo = new PowerControl(style, demoState(false, {}));
+    m_demo->setZoom(look.demoZoom);
+    const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
+    m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
+    m_demo->setMinimumWidth(0);
+    m_demo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(m_demo);
+    setChosen(false);
+}
+
+void SwitchCard::setChosen(bool chosen)
+{
+    m_chosen = chosen;
+    m_choose->setVisible(!chosen);
+    m_check->setVisible(chosen);
+    update();
+}
+
+void SwitchCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QuibGlass glass;
+    if (m_chosen) {
+        QColor tint = QuibTheme::shared().palette().brand;
+        tint.setAlphaF(float(m_look.tint));
+        glass.tint = tint;
+    }
+    quibGlassEffect(p, this, quibRoundedRect(QRectF(rect()), m_look.cardRadius), glass);
+}
+
+SwitchGallery::SwitchGallery(AppModel& model, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(L(QStringLiteral("Выключатель")));
+    m_inner = new QWidget;
+    auto* innerColumn = new QVBoxLayout(m_inner);
+    innerColumn->setContentsMargins(0, 0, 0, 0);
+    innerColumn->setSpacing(0);
+    auto* title = new QuibTextLabel(windowTitle(), QuibFont::headline(), QuibTextLabel::textRole);
+    title->setAlignment(Qt::AlignCenter);
+    innerColumn->addWidget(title);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.extraBottom);
+    column->setSpacing(m_look.spacing);
+    for (SwitchStyle style : SwitchStyles::allCases()) {
+        auto* card = new SwitchCard(style, m_look);
+        card->setObjectName(SwitchStyles::rawValue(style));
+        connect(card, &SwitchCard::chooseClicked, this, [this, style] { choose(style); });
+        m_cards.insert(style, card);
+        column->addWidget(card);
+        refreshDemo(style);
+    }
+    column->addStretch(1);
+    scroll->setWidget(page);
+    innerColumn->addWidget(scroll, 1);
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(quibScreen(m_inner, model));
+
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (Prefs::switchStyle.is(key))
+            refreshChosen();
+    });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
+        for (SwitchStyle style : SwitchStyles::allCases())
+            refreshDemo(style);
+    });
+    m_lastChosen = chosen();
+    refreshChosen();
+}
+
+void SwitchGallery::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A back bar given to this screen belongs on the backdrop, above the title.
+    auto* frame = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < frame->count(); ++i) {
+        if (auto* bar = qobject_cast<QuibBackBar*>(frame->itemAt(i)->widget())) {
+            frame->removeWidget(bar);
+            static_cast<QVBoxLayout*>(m_inner->layout())->insertWidget(0, bar);
+            break;
+        }
+    }
+}
+
+QString SwitchGallery::chosen() const
+{
+    return Prefs::switchStyle.value();
+}
+
+SwitchCard* SwitchGallery::card(SwitchStyle style) const
+{
+    return m_cards.value(style);
+}
+
+PowerControl* SwitchGallery::demo(SwitchStyle style) const
+{
+    SwitchCard* c = card(style);
+    return c ? c->demo() : nullptr;
+}
+
+void SwitchGallery::choose(SwitchStyle style)
+{
+    Prefs::switchStyle.set(SwitchStyles::rawValue(style));
+}
+
+void SwitchGallery::refreshChosen()
+{
+    const QString now = chosen();
+    for (SwitchCard* c : std::as_const(m_cards))
+        c->setChosen(SwitchStyles::rawValue(c->style()) == now);
+    if (now != m_lastChosen) {
+        m_lastChosen = now;
+        Haptics::shared().request(Haptics::Kind::selection);
+    }
+}
+
+void SwitchGallery::refreshDemo(SwitchStyle style)
+{
+    const bool on = demoOn(style);
+    demo(style)->setState(demoState(on, [this, style, on] {
+        m_demoOn.insert(style, !on);
+        refreshDemo(style);
+    }));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The screen on which the user picks the power control's style: one card per style
+// with its title, description and a live, slightly smaller copy of the control. The
+// chosen card carries a tint and a check mark; every other card a "Выбрать" button.
+#include "switches/switchstyle.h"
+
+#include <QHash>
+#include <QWidget>
+
+class AppModel;
+class PowerControl;
+class SwitchCard;
+class QVBoxLayout;
+
+struct SwitchGalleryLook
+{
+    int spacing = 18, pad = 16, extraBottom = 60;
+    int cardPad = 18, cardSpacing = 14, cardRadius = 28, headerGap = 2;
+    double tint = 0.12;
+    double demoZoom = 0.8;
+    int shortDemo = 120, tallDemo = 260;
+};
+
+class SwitchGallery : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SwitchGallery(AppModel& model, QWidget* parent = nullptr);
+
+    // The stored text, as the cards compare it.
+    QString chosen() const;
+    SwitchCard* card(SwitchStyle style) const;
+    PowerControl* demo(SwitchStyle style) const;
+    bool demoOn(SwitchStyle style) const { return m_demoOn.value(style, false); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void choose(SwitchStyle style);
+    void refreshChosen();
+    void refreshDemo(SwitchStyle style);
+
+    SwitchGalleryLook m_look;
+    QWidget* m_inner;
+    QHash<SwitchStyle, bool> m_demoOn;
+    QHash<SwitchStyle, SwitchCard*> m_cards;
+    QString m_lastChosen;
+};
+
+// One style's card: the glass, the header row and the demo.
+class SwitchCard : public QWidget
+{
+    Q_OBJECT
+public:
+    SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget* parent = nullptr);
+
+    SwitchStyle style() const { return m_style; }
+    bool isChosen() const { return m_chosen; }
+    void setChosen(bool chosen);
+    PowerControl* demo() const { return m_demo; }
+    QWidget* chooseButton() const { return m_choose; }
+    QWidget* checkMark() const { return m_check; }
+
+Q_SIGNALS:
+    void chooseClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SwitchStyle m_style;
+    SwitchGalleryLook m_look;
+    bool m_chosen = false;
+    QWidget* m_choose;
+    QWidget* m_check;
+    PowerControl* m_demo;
+};
