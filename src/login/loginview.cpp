@@ -1,11 +1,11 @@
 #include "loginview.h"
 
 #include "core/l10n.h"
+#include "design/controls/glassfield.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
-#include "platform/sharedhelpers.h"
 #include "login/anonsignuppanel.h"
 #include "login/loginbutton.h"
 #include "login/loginmark.h"
@@ -17,8 +17,9 @@
 #include "login/slidestage.h"
 #include "model/appmodel.h"
 #include "platform/desktopprobes.h"
+#include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
-#include "design/controls/glassfield.h"
+#include "screen/scrollpage.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -118,7 +119,7 @@ void LoginView::buildForm()
     m_formPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_formPage->setAutoFillBackground(false);
     m_formPage->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
+    auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(look.side, 0, look.side, look.bottom);

@@ -13,6 +13,7 @@
 #include "login/shrinklabel.h"
 #include "model/appmodel.h"
 #include "platform/desktopprobes.h"
+#include "screen/scrollpage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(look.side, look.top, look.side, look.bottom);

@@ -1,7 +1,6 @@
 #include "ownserverview.h"
 
 #include "core/l10n.h"
-#include "design/motion/litegraphics.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -9,12 +8,14 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "design/motion/quibtransitionlayer.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibtransitionlayer.h"
 #include "ownaction.h"
 #include "owncardtexts.h"
 #include "owncopyrows.h"
@@ -23,8 +24,8 @@
 #include "ownstore.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
-#include "design/kit/navstack.h"
 #include "screen/quibscreen.h"
+#include "screen/scrollpage.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -122,7 +123,7 @@ OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* 
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
+    auto* page = new ScrollPage;
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.extraBottom);
     m_column = new QWidget;

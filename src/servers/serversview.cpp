@@ -1,23 +1,24 @@
 #include "serversview.h"
 
 #include "core/l10n.h"
-#include "design/motion/litegraphics.h"
+#include "design/controls/glyphline.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
-#include "platform/sharedhelpers.h"
+#include "home/speedbutton.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/regionnames.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
+#include "platform/sharedhelpers.h"
+#include "screen/scrollpage.h"
 #include "servers/announcer.h"
 #include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
 #include "servers/servercounts.h"
-#include "design/controls/glyphline.h"
-#include "home/speedbutton.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(m_look.sidePad, m_look.topPad, m_look.sidePad, m_look.bottomPad);

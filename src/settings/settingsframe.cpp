@@ -4,6 +4,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassgroup.h"
 #include "design/controls/quibtextlabel.h"
+#include "screen/scrollpage.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -39,7 +40,11 @@ SettingsFrame::SettingsFrame(const QString& title, QWidget* parent) : QWidget(pa
     m_column->setAlignment(Qt::AlignTop);
     group->addWidget(content);
     group->box()->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setWidget(group);
+    auto* page = new ScrollPage;
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->addWidget(group);
+    m_scroll->setWidget(page);
     // setWidget turns the fill on; the backdrop must show through.
     group->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);

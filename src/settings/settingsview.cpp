@@ -4,30 +4,30 @@
 #include "account/linkemailrow.h"
 #include "core/core.h"
 #include "core/l10n.h"
-#include "design/kit/quibask.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
-#include "design/controls/quibtextlabel.h"
-#include "design/kit/settingsinfo.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/navstack.h"
+#include "design/kit/quibask.h"
+#include "design/kit/settingsinfo.h"
 #include "design/kit/settingspicker.h"
 #include "design/kit/settingsrows.h"
-#include "design/kit/settingstoggle.h"
-#include "settings/dividedrows.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstoggle.h"
 #include "model/appmodel.h"
 #include "platform/userdefaults.h"
+#include "screen/scrollpage.h"
 #include "settings/accountrows.h"
 #include "settings/advancedcard.h"
 #include "settings/advancedsettings.h"
+#include "settings/dividedrows.h"
 #include "settings/helpsection.h"
 #include "settings/livelink.h"
 #include "settings/looksection.h"
-#include "settings/resetsection.h"
 #include "settings/messagebanner.h"
+#include "settings/resetsection.h"
 #include "settings/signoutbutton.h"
-#include "design/kit/navstack.h"
 
 #include <QScrollArea>
 #include <QShowEvent>
@@ -90,7 +90,7 @@ void SettingsView::build()
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
-    m_column = new QWidget;
+    m_column = new ScrollPage;
     m_blocks = new QVBoxLayout(m_column);
     m_blocks->setContentsMargins(look.side, look.top, look.side, look.bottom);
     m_blocks->setSpacing(look.spacing);

@@ -7,6 +7,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "screen/scrollpage.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -53,7 +54,7 @@ SupportFrame::SupportFrame(const QString& title, QWidget* parent) : QWidget(pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(look.pad, look.pad, look.pad, look.pad + look.bottomExtra);

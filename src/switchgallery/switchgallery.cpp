@@ -11,12 +11,13 @@
 #include "platform/haptics.h"
 #include "platform/userdefaults.h"
 #include "screen/quibscreen.h"
+#include "screen/scrollpage.h"
 #include "switches/powercontrol.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollArea>
-#include <QFontMetricsF>
 
 namespace {
 SwitchState demoState(bool on, std::function<void()> action)
@@ -106,7 +107,7 @@ SwitchGallery::SwitchGallery(AppModel& model, QWidget* parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* page = new QWidget;
+    auto* page = new ScrollPage;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.extraBottom);
     column->setSpacing(m_look.spacing);

@@ -1,8 +1,9 @@
 #include "trafficparts.h"
 
+#include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
-#include "design/controls/minispinner.h"
+#include "screen/scrollpage.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ TrafficFrame::TrafficFrame(const QString& title, QWidget* parent) : QWidget(pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);

@@ -13,6 +13,7 @@
 #include "design/kit/settingsswitch.h"
 #include "model/appmodel.h"
 #include "notices/bugreport.h"
+#include "screen/scrollpage.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -93,7 +94,7 @@ BugReportView::BugReportView(AppModel& model, QWidget* parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
+    auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad);

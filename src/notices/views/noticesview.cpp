@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "model/appmodel.h"
 #include "noticecard.h"
+#include "screen/scrollpage.h"
 #include "segmentedpicker.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
+    auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);

@@ -1,0 +1,16 @@
+#pragma once
+// The page inside a screen's scroll area.
+
+#include <QWidget>
+
+// A resizable QScrollArea makes its page no lower than the page's minimum size hint, and
+// a column of wrapped texts reports that minimum at its narrowest width: far taller than
+// the column at the viewport's width, so empty space was left under the last block. A
+// page whose layout trades height for width asks only for its minimum width; the scroll
+// area then takes the height from heightForWidth at the width it gives the page.
+class ScrollPage : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override;
+};

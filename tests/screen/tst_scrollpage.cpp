@@ -1,0 +1,77 @@
+// A screen's scrolling page takes the height of its content at the width it is given.
+
+#include "screen/scrollpage.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A block of text as the screens' rows report it: its height follows its width, and its
+// minimum is the height at its narrowest width.
+class TextBlock : public QWidget
+{
+public:
+    TextBlock()
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return (24000 + width - 1) / width; }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    QSize minimumSizeHint() const override { return {100, heightForWidth(100)}; }
+};
+
+} // namespace
+
+class TestScrollPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageEndsUnderItsLastBlock_data()
+    {
+        QTest::addColumn<bool>("wrapped");
+        QTest::newRow("blocks of text") << true;
+        QTest::newRow("fixed blocks") << false;
+    }
+
+    void pageEndsUnderItsLastBlock()
+    {
+        QFETCH(bool, wrapped);
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.resize(400, 300);
+        auto* page = new ScrollPage;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(10, 10, 10, 30);
+        QWidget* last = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            if (wrapped) {
+                last = new TextBlock;
+            } else {
+                last = new QWidget;
+                last->setFixedHeight(150);
+            }
+            column->addWidget(last);
+        }
+        column->addStretch(1);
+        scroll.setWidget(page);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+
+        // The whole column can be reached, and nothing but the bottom margin lies under it.
+        QTRY_COMPARE(page->width(), scroll.viewport()->width());
+        QTRY_COMPARE(page->height() - last->geometry().bottom() - 1, 30);
+        QVERIFY(page->height() > scroll.viewport()->height());
+        QCOMPARE(scroll.verticalScrollBar()->maximum(), page->height() - scroll.viewport()->height());
+    }
+};
+
+QTEST_MAIN(TestScrollPage)
+#include "tst_scrollpage.moc"
