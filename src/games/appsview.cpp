@@ -3,6 +3,7 @@
 #include "failuretext.h"
 #include "iconcache.h"
 #include "remoteicon.h"
+#include "retire.h"
 
 #include "core/core.h"
 #include "core/l10n.h"
@@ -20,17 +21,6 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-void retire(QWidget* w)
-{
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
-
-} // namespace
 
 AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent) : QWidget(parent), m_core(core), m_icons(icons)
 {

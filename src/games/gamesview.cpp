@@ -23,6 +23,7 @@
 #include "traffic/trafficparts.h"
 
 #include "failuretext.h"
+#include "retire.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -47,16 +48,6 @@ bool all(const QList<DesktopGame>& games, std::optional<bool> DesktopGame::*flag
         if (!(g.*flag).value_or(false))
             return false;
     return true;
-}
-
-// A section may be replaced while one of its rows is being drawn or clicked.
-void retire(QWidget* w)
-{
-    if (!w)
-        return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
 }
 
 } // namespace
@@ -271,12 +262,13 @@ void GamesView::hideEvent(QHideEvent* event)
         m_poll->stop();
 }
 
-QCoro::Task<> GamesView::load()
+template <class Body>
+QCoro::Task<> GamesView::askGames(QString method, QString path, Body body, double timeout)
 {
     QPointer<GamesView> self(this);
     try {
-        auto info = co_await m_core.send<std::optional<GamesState>>(QStringLiteral("GET"), QStringLiteral("/api/games"),
-                                                                    Core::NoBody{}, readTimeout);
+        auto info = co_await m_core.send<std::optional<GamesState>>(std::move(method), std::move(path), std::move(body),
+                                                                    timeout);
         if (!self)
             co_return;
         m_info = std::move(info);
@@ -287,6 +279,14 @@ QCoro::Task<> GamesView::load()
             co_return;
         m_error = text;
     }
+}
+
+QCoro::Task<> GamesView::load()
+{
+    QPointer<GamesView> self(this);
+    co_await askGames(QStringLiteral("GET"), QStringLiteral("/api/games"), Core::NoBody{}, readTimeout);
+    if (!self)
+        co_return;
     render();
     std::optional<SplitState> split;
     try {
@@ -306,19 +306,9 @@ QCoro::Task<> GamesView::rescan()
     QPointer<GamesView> self(this);
     m_rescanning = true;
     render();
-    try {
-        auto info = co_await m_core.send<std::optional<GamesState>>(
-            QStringLiteral("GET"), QStringLiteral("/api/games?refresh=1"), Core::NoBody{}, rescanTimeout);
-        if (!self)
-            co_return;
-        m_info = std::move(info);
-        m_error.reset();
-    } catch (const std::exception&) {
-        const QString text = describeFailure();
-        if (!self)
-            co_return;
-        m_error = text;
-    }
+    co_await askGames(QStringLiteral("GET"), QStringLiteral("/api/games?refresh=1"), Core::NoBody{}, rescanTimeout);
+    if (!self)
+        co_return;
     m_rescanning = false;
     render();
 }
@@ -327,20 +317,9 @@ QCoro::Task<> GamesView::update(bool enabled)
 {
     QPointer<GamesView> self(this);
     const GamesSwitch body{enabled};
-    try {
-        auto info = co_await m_core.send<std::optional<GamesState>>(QStringLiteral("POST"), QStringLiteral("/api/games"),
-                                                                    body, switchTimeout);
-        if (!self)
-            co_return;
-        m_info = std::move(info);
-        m_error.reset();
-    } catch (const std::exception&) {
-        const QString text = describeFailure();
-        if (!self)
-            co_return;
-        m_error = text;
-    }
-    render();
+    co_await askGames(QStringLiteral("POST"), QStringLiteral("/api/games"), body, switchTimeout);
+    if (self)
+        render();
 }
 
 QCoro::Task<> GamesView::enableRussiaDirect(SplitState shown)
@@ -421,7 +400,8 @@ void GamesView::renderGames()
     // Rebuilt only when a row changed, so icons already shown stay.
     if (rows == m_rowsShown && (m_gamesSection != nullptr) == !rows.isEmpty())
         return;
-    retire(std::exchange(m_gamesSection, nullptr));
+    if (m_gamesSection)
+        retire(std::exchange(m_gamesSection, nullptr));
     m_rowsShown = rows;
     if (shown.isEmpty())
         return;

@@ -118,6 +118,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Asks the service for its game report: the reply becomes the report and clears the
+    // error line, a failure goes on the error line.
+    template <class Body>
+    QCoro::Task<> askGames(QString method, QString path, Body body, double timeout);
     void render();
     void renderGames();
     void setError(std::optional<QString> error);

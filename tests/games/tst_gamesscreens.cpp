@@ -8,6 +8,7 @@
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
 #include "fakeservice/demogames.h"
+#include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
@@ -421,6 +422,47 @@ private Q_SLOTS:
         QVERIFY(!view->spinnerShown());
     }
 
+    // ---- the demo service -----------------------------------------------
+
+    // Both screens and the chip work against the demo service, icons included.
+    void demoService()
+    {
+        DemoService demo(fake());
+        auto* games = gamesView();
+        {
+            Shown shown(games, *m_model);
+            QTRY_VERIFY(games->contentShown());
+            QCOMPARE(games->countShown(), QStringLiteral("Найдено игр: 5"));
+            QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+            QVERIFY(!games->hintShown().isEmpty());
+            QCOMPARE(games->rowsShown().size(), 5);
+            QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
+            settle();
+            checkLaidOut(games->frame()->column()->parentWidget());
+            shown.save(QStringLiteral("games-demo"));
+        }
+        auto* apps = new AppsView(core(), *m_icons);
+        {
+            Shown shown(apps, *m_model);
+            QTRY_VERIFY(apps->loaded());
+            QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
+            QCOMPARE(apps->sectionsShown().size(), 8);
+            QVERIFY(apps->searchShown());
+            QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("org.example.webview")));
+            QTRY_VERIFY(apps->iconOf("org.example.video")->image().has_value());
+            QCOMPARE(apps->iconOf("org.example.video")->image()->size(), QSize(64, 40));
+            shown.save(QStringLiteral("apps-demo"));
+        }
+        // Game mode on: the status carries the game part; switched off, it goes.
+        awaitTask(m_model->refreshStatus());
+        QVERIFY(m_model->status().game.has_value());
+        QCOMPARE(m_model->status().game->running, QStringList{"Arena Tactics"});
+        const GamesSwitch off{false};
+        awaitTask(core().send<GamesState>("POST", "/api/games", off, 10));
+        awaitTask(m_model->refreshStatus());
+        QVERIFY(!m_model->status().game.has_value());
+    }
+
     // ---- the chip -------------------------------------------------------
 
     void chipFollowsStatus()
@@ -442,6 +484,11 @@ private Q_SLOTS:
         QCOMPARE(chip.lineShown(), QStringLiteral("Arena · пинг 41 мс, скачки 15 мс · неровно"));
         QCOMPARE(chip.lineColor(), SystemColors::yellow());
         QCOMPARE(chip.hintShown(), QStringLiteral("идёт тяжёлая загрузка — пинг может прыгать"));
+        // The lines that appeared get their room.
+        QCoreApplication::processEvents();
+        chip.adjustSize();
+        QCoreApplication::processEvents();
+        QVERIFY(chip.height() >= chip.minimumSizeHint().height());
         QVERIFY(chip.grab().toImage().save(testOutputDir() + QStringLiteral("/games-chip-on.png")));
 
         // Tunnel not connected: the chip stays, the line goes.
