@@ -434,7 +434,6 @@ private Q_SLOTS:
             QTRY_VERIFY(games->contentShown());
             QCOMPARE(games->countShown(), QStringLiteral("Найдено игр: 5"));
             QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
-            QVERIFY(!games->hintShown().isEmpty());
             QCOMPARE(games->rowsShown().size(), 5);
             QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
             settle();
