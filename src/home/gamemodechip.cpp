@@ -1,8 +1,326 @@
 #include "gamemodechip.h"
 
+#include "core/core.h"
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
+#include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/controls/systemcolors.h"
+#include "games/gamesrecords.h"
+#include "model/appmodel.h"
 
-GameModeChip::GameModeChip(QWidget* parent) : QuibGlassButton(L(QStringLiteral("Игровой режим")), false, parent)
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Mixes two colours in the OKLab space, where a step reads as the same amount of change
+// whatever the hue.
+QColor perceptualMix(const QColor& a, const QColor& b, double t)
 {
-    setSymbol(QStringLiteral("gamecontroller.fill"));
+    struct Lab
+    {
+        double l, m, s;
+    };
+    const auto toLinear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto toGamma = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    };
+    const auto toLab = [&](const QColor& c) {
+        const double r = toLinear(c.redF()), g = toLinear(c.greenF()), bl = toLinear(c.blueF());
+        const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * bl);
+        const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * bl);
+        const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * bl);
+        return Lab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+                   1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+                   0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+    };
+    const Lab x = toLab(a), y = toLab(b);
+    const Lab z{x.l + (y.l - x.l) * t, x.m + (y.m - x.m) * t, x.s + (y.s - x.s) * t};
+    const double l = std::pow(z.l + 0.3963377774 * z.m + 0.2158037573 * z.s, 3);
+    const double m = std::pow(z.l - 0.1055613458 * z.m - 0.0638541728 * z.s, 3);
+    const double s = std::pow(z.l - 0.0894841775 * z.m - 1.2914855480 * z.s, 3);
+    QColor out;
+    out.setRgbF(float(toGamma(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s)),
+                float(toGamma(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s)),
+                float(toGamma(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)),
+                float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return out;
+}
+
+QColor withOpacity(QColor c, double opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+} // namespace
+
+// ---- the capsule ----------------------------------------------------------
+
+GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(L(GameModeChip::titleText));
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+}
+
+void GameModeButton::setOn(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    updateGeometry();
+    update();
+}
+
+QString GameModeButton::badge() const
+{
+    return L(m_on ? GameModeChip::onBadge : GameModeChip::offBadge);
+}
+
+QColor GameModeButton::labelColor() const
+{
+    return m_on ? perceptualMix(m_look.purple, Qt::white, m_look.towardWhite) : QuibTheme::shared().palette().hint;
+}
+
+QFont GameModeButton::labelFont() const
+{
+    return QuibFont::subheadline(QFont::DemiBold);
+}
+
+QFont GameModeButton::badgeFont() const
+{
+    return QuibFont::caption(QFont::Bold);
+}
+
+QSize GameModeButton::sizeHint() const
+{
+    const QFontMetrics label(labelFont()), small(badgeFont());
+    const int glyph = int(std::ceil(QuibGlyph(QStringLiteral("gamecontroller.fill"), m_look.glyph).naturalSize().width()));
+    const int badgeWidth = small.horizontalAdvance(badge()) + 2 * m_look.badgePadX;
+    const int width = glyph + m_look.itemGap + label.horizontalAdvance(L(GameModeChip::titleText)) + m_look.itemGap +
+                      badgeWidth + 2 * m_look.padX;
+    const int height = std::max({label.height(), small.height() + 2 * m_look.badgePadY, int(m_look.glyph)}) +
+                       2 * m_look.padY;
+    return QSize(width, height);
+}
+
+void GameModeButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void GameModeButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void GameModeButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.6);
+    const QRectF box = QRectF(rect());
+    QuibGlass glass;
+    glass.interactive = true;
+    if (m_on)
+        glass.tint = withOpacity(m_look.purple, m_look.onTint);
+    quibGlassEffect(p, this, quibCapsule(box), glass, m_hovered);
+
+    const QuibPalette& palette = QuibTheme::shared().palette();
+    const QColor ink = labelColor();
+    const QFontMetrics label(labelFont()), small(badgeFont());
+    const QString title = L(GameModeChip::titleText);
+    const QString badgeText = badge();
+    const QuibGlyph glyph(QStringLiteral("gamecontroller.fill"), m_look.glyph);
+    const double glyphWidth = std::ceil(glyph.naturalSize().width());
+    const double badgeWidth = small.horizontalAdvance(badgeText) + 2 * m_look.badgePadX;
+    const double badgeHeight = small.height() + 2 * m_look.badgePadY;
+    const double content = glyphWidth + m_look.itemGap + label.horizontalAdvance(title) + m_look.itemGap + badgeWidth;
+    double x = box.center().x() - content / 2;
+    const double mid = box.center().y();
+
+    glyph.paint(p, QRectF(x, mid - m_look.glyph / 2, glyphWidth, m_look.glyph), ink);
+    x += glyphWidth + m_look.itemGap;
+    p.setFont(labelFont());
+    p.setPen(ink);
+    const double textWidth = label.horizontalAdvance(title);
+    p.drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+    x += textWidth + m_look.itemGap;
+    const QRectF badgeBox(x, mid - badgeHeight / 2, badgeWidth, badgeHeight);
+    p.fillPath(quibCapsule(badgeBox), m_on ? withOpacity(m_look.purple, m_look.badgeOn)
+                                           : withOpacity(palette.ink, m_look.badgeOff));
+    p.setFont(badgeFont());
+    p.drawText(badgeBox, Qt::AlignCenter, badgeText);
+}
+
+// ---- the chip -------------------------------------------------------------
+
+std::optional<GameModeChip::Line> GameModeChip::line(VpnStatus vpn, const std::optional<GameStatus>& game)
+{
+    if (vpn != VpnStatus::connected)
+        return std::nullopt;
+    const GameStatus g = game.value_or(GameStatus{});
+    const QStringList running = g.running.value_or(QStringList{});
+    const qint64 samples = g.samples.value_or(0), lost = g.lost.value_or(0);
+    const qint64 rtt = g.rttMs.value_or(0), jitter = g.jitterMs.value_or(0);
+    const bool uneven = lost > 0 || jitter >= 15;
+
+    QString ping;
+    if (samples >= 1 && lost >= samples) {
+        ping = QStringLiteral("сервер не отвечает");
+    } else {
+        ping = QStringLiteral("пинг ") + QString::number(rtt) + QStringLiteral(" мс, скачки ") + QString::number(jitter) +
+               QStringLiteral(" мс");
+        if (uneven)
+            ping += QStringLiteral(" · неровно");
+    }
+    std::optional<QString> hint;
+    if (game) {
+        if (g.local.value_or(false))
+            hint = QStringLiteral("скачки в вашей сети (Wi-Fi, провайдер)");
+        else if (g.heavy.value_or(false))
+            hint = QStringLiteral("идёт тяжёлая загрузка — пинг может прыгать");
+    }
+    const bool shaky = samples > 0 && uneven;
+    if (running.isEmpty()) {
+        if (samples == 0)
+            return Line{QStringLiteral("ждёт игру"), false, std::nullopt};
+        return Line{ping, shaky, std::nullopt};
+    }
+    const QString games = running.join(QStringLiteral(", "));
+    if (samples == 0 && rtt == 0)
+        return Line{games + QStringLiteral(" · меряю пинг…"), false, hint};
+    return Line{games + QStringLiteral(" · ") + ping, shaky, hint};
+}
+
+GameModeChip::GameModeChip(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_look.spacing);
+
+    m_button = new GameModeButton(this);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+    connect(m_button, &QAbstractButton::clicked, this, [this] { AppModel::detach(flip()); });
+
+    m_line = new QWidget(this);
+    auto* lineRow = new QHBoxLayout(m_line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
+    lineRow->setSpacing(m_look.lineGap);
+    m_lineGlyph = new GlyphView(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_line);
+    lineRow->addWidget(m_lineGlyph);
+    m_lineText = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole, m_line);
+    m_lineText->setTextFormat(Qt::PlainText);
+    lineRow->addWidget(m_lineText);
+    column->addWidget(m_line, 0, Qt::AlignHCenter);
+
+    m_hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole, this);
+    m_hint->setAlignment(Qt::AlignHCenter);
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+
+    m_hadGame = model.status().game.has_value();
+    connect(&model, &AppModel::statusChanged, this, &GameModeChip::statusChanged);
+    connect(&model, &AppModel::vpnChanged, this, &GameModeChip::render);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &GameModeChip::render);
+    render();
+}
+
+bool GameModeChip::on() const
+{
+    return m_pending.value_or(m_model.status().game.has_value());
+}
+
+void GameModeChip::statusChanged()
+{
+    // Once the service's game mode turns over, the chip follows the status again.
+    const bool hasGame = m_model.status().game.has_value();
+    if (hasGame != m_hadGame) {
+        m_hadGame = hasGame;
+        m_pending.reset();
+    }
+    render();
+}
+
+QCoro::Task<> GameModeChip::flip()
+{
+    QPointer<GameModeChip> self(this);
+    const bool wanted = !on();
+    m_pending = wanted;
+    m_busy = true;
+    render();
+    bool ok = false;
+    try {
+        const GamesSwitch body{wanted};
+        co_await m_model.service().send<GamesState>(QStringLiteral("POST"), QStringLiteral("/api/games"), body,
+                                                    switchTimeout);
+        ok = true;
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        co_await m_model.refreshStatus();
+        if (!self)
+            co_return;
+    } else {
+        m_pending.reset();
+    }
+    m_busy = false;
+    render();
+}
+
+void GameModeChip::render()
+{
+    const bool isOn = on();
+    m_button->setOn(isOn);
+    m_button->setEnabled(!m_busy);
+    m_button->setToolTip(L(isOn ? tipWhenOn : tipWhenOff));
+
+    const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
+    m_line->setVisible(l.has_value());
+    if (l) {
+        const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
+        m_lineGlyph->setColor(color);
+        m_lineText->setRole([color](const QuibPalette&) { return color; });
+        m_lineText->setText(l->text);
+    }
+    const bool hinted = l && l->hint;
+    m_hint->setVisible(hinted);
+    if (hinted)
+        m_hint->setText(L(*l->hint));
+    updateGeometry();
+}
+
+QString GameModeChip::lineShown() const
+{
+    return m_line->isVisibleTo(this) ? m_lineText->text() : QString();
+}
+
+QColor GameModeChip::lineColor() const
+{
+    return m_lineGlyph->color();
+}
+
+QString GameModeChip::hintShown() const
+{
+    return m_hint->isVisibleTo(this) ? m_hint->text() : QString();
 }

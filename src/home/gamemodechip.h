@@ -1,11 +1,107 @@
 #pragma once
-// The home screen's game-mode chip: a glass capsule with the game-mode title. This
-// build only shows it; turning game mode on and off comes with the desktop features.
-#include "design/controls/quibglassbutton.h"
+// The home screen's game-mode chip: a glass capsule that shows whether game mode is on
+// and switches it with one click, and, while it is on and the tunnel is up, one live
+// line on the game's ping with an optional hint on why it jumps.
 
-class GameModeChip : public QuibGlassButton
+#include "core/status.h"
+#include "model/vpnstatus.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class GlyphView;
+class QuibTextLabel;
+
+struct GameModeChipLook
+{
+    int spacing = 10;             // between the capsule and the lines
+    int padX = 16, padY = 10;     // the capsule's label margins
+    int itemGap = 8;              // glyph, title and badge
+    int badgePadX = 7, badgePadY = 2;
+    double glyph = 14;
+    double onTint = 0.22, badgeOn = 0.35, badgeOff = 0.08, towardWhite = 0.35;
+    int lineGlyph = 13, lineGap = 5;
+    QColor purple{175, 82, 222};
+};
+
+// The capsule itself: painted, so its glass, tint and badge follow the state at once.
+class GameModeButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit GameModeChip(QWidget* parent = nullptr);
+    explicit GameModeButton(QWidget* parent = nullptr);
+    void setOn(bool on);
+    bool on() const { return m_on; }
+    QString badge() const;
+    QColor labelColor() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    QFont badgeFont() const;
+
+    GameModeChipLook m_look;
+    bool m_on = false;
+    bool m_hovered = false;
+};
+
+class GameModeChip : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString titleText = QStringLiteral("Игровой режим");
+    static inline const QString onBadge = QStringLiteral("вкл");
+    static inline const QString offBadge = QStringLiteral("выкл");
+    static inline const QString tipWhenOn = QStringLiteral("Выключить игровой режим");
+    static inline const QString tipWhenOff =
+        QStringLiteral("Туннель перейдёт на сервер рядом с серверами игры, с самым низким и ровным пингом");
+    static constexpr double switchTimeout = 10; // seconds
+
+    struct Line
+    {
+        QString text;
+        bool shaky = false;
+        std::optional<QString> hint;
+        bool operator==(const Line&) const = default;
+    };
+
+    explicit GameModeChip(AppModel& model, QWidget* parent = nullptr);
+
+    // The line for a tunnel state and the status's game part; none while not connected.
+    static std::optional<Line> line(VpnStatus vpn, const std::optional<GameStatus>& game);
+
+    bool on() const;
+    bool busy() const { return m_busy; }
+    const std::optional<bool>& pending() const { return m_pending; }
+    QCoro::Task<> flip();
+
+    // What is on screen.
+    GameModeButton* button() const { return m_button; }
+    QString lineShown() const; // empty without a line
+    QColor lineColor() const;
+    QString hintShown() const; // empty without a hint
+
+private:
+    void render();
+    void statusChanged();
+
+    AppModel& m_model;
+    GameModeChipLook m_look;
+    std::optional<bool> m_pending;
+    bool m_busy = false;
+    bool m_hadGame = false;
+    GameModeButton* m_button;
+    QWidget* m_line;
+    GlyphView* m_lineGlyph;
+    QuibTextLabel* m_lineText;
+    QuibTextLabel* m_hint;
 };

@@ -90,7 +90,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     followPowerStyle();
 
     column->addWidget(buildStatusArea());
-    auto* chip = new GameModeChip(m_content);
+    auto* chip = new GameModeChip(model, m_content);
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addWidget(buildCards());
     column->addStretch(1);

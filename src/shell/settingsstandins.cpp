@@ -5,6 +5,9 @@
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
 #include "notices/views/bugreportview.h"
+#include "games/appsview.h"
+#include "games/gamesview.h"
+#include "games/iconcache.h"
 
 #include "account/linkdeviceview.h"
 #include "support/doctorview.h"
@@ -15,31 +18,17 @@
 #include "settings/devicesview.h"
 #include "settings/inviteview.h"
 
-AppsView::AppsView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Приложения мимо туннеля"));
-}
-
-
-GamesView::GamesView(AppModel&, QWidget* parent) : QWidget(parent)
-{
-    standInTitle(this, QStringLiteral("Игровой режим"));
-}
-
-
-
-
 SettingsScreens settingsScreens(AppModel& model)
 {
     AppModel* m = &model;
     SettingsScreens s;
     s.linkDevice = [] { return linkDeviceScreen(); };
     s.invite = [] { return new InviteView(Core::shared()); };
-    s.apps = [m] { return new AppsView(*m); };
+    s.apps = [] { return new AppsView(Core::shared(), IconCache::shared()); };
     s.split = [] { return new SplitView(Core::shared()); };
     s.lanProxy = [m] { return new LanProxyView(*m, Core::shared()); };
     s.devices = [] { return new DevicesView(Core::shared()); };
-    s.games = [m] { return new GamesView(*m); };
+    s.games = [] { return new GamesView(Core::shared(), IconCache::shared()); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };
     s.supportChat = [bug = s.bugReport] { return new SupportChatView(Core::shared(), bug); };

@@ -9,18 +9,4 @@
 
 class AppModel;
 
-class AppsView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit AppsView(AppModel& model, QWidget* parent = nullptr);
-};
-
-class GamesView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit GamesView(AppModel& model, QWidget* parent = nullptr);
-};
-
 SettingsScreens settingsScreens(AppModel& model);

@@ -1,6 +1,7 @@
 #include "demoservice.h"
 
 #include "model/countries.h"
+#include "demogames.h"
 #include "demoown.h"
 #include "demosettings2.h"
 #include "demosupport.h"
@@ -65,6 +66,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
 
     new DemoTraffic(service, this);
     new DemoSupport(service, this);
+    m_games = new DemoGames(service, this);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
@@ -207,6 +209,8 @@ QByteArray DemoService::status() const
     }
     if (m_notices)
         m_notices->addTo(o);
+    if (m_games)
+        m_games->addTo(o, up);
     return toJson(o);
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class DemoGames;
 class DemoSettings2;
 
 class DemoService : public QObject
@@ -59,4 +60,5 @@ private:
     QTimer m_steps;
     QTimer m_traffic;
     DemoNotices* m_notices = nullptr;
+    DemoGames* m_games = nullptr;
 };

@@ -1,0 +1,538 @@
+// Game mode, the apps past the tunnel and the home screen's game chip against the fake
+// service: held replies, the hand-woken poll, what each shows, and renders of each.
+
+#include "common/fixtures.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/systemcolors.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstexts.h"
+#include "design/kit/settingstoggle.h"
+#include "fakeservice/demogames.h"
+#include "fakeservice/demoservice.h"
+#include "games/appsview.h"
+#include "games/gamesview.h"
+#include "games/iconcache.h"
+#include "games/remoteicon.h"
+#include "home/gamemodechip.h"
+#include "model/testmodel.h"
+#include "platform/preferences.h"
+#include "screen/quibscreen.h"
+#include "traffic/trafficparts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+using Reply = FakeService::Reply;
+
+const QByteArray catalog = R"("catalog":[
+  {"id":"arena","name":"Arena Tactics","countries":["us","de","jp","nl"]},
+  {"id":"tanks","name":"Танковый рейд","direct":true},
+  {"id":"duel","name":"Duel Masters","p2p":true},
+  {"id":"north","name":"Northwind","countries":["gb"]}],
+  "installed":["arena","tanks","duel","ghost"],"icons":["arena"],"available":["de","jp","nl"])";
+
+QByteArray games(const QByteArray& rest)
+{
+    return "{" + catalog + (rest.isEmpty() ? QByteArray() : "," + rest) + "}";
+}
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QByteArray appsJson(int count, const QByteArray& extra = {})
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject{{"id", QStringLiteral("app%1").arg(i)}, {"name", QStringLiteral("Приложение %1").arg(i)}});
+    QJsonObject o{{"apps", list}, {"active", true}};
+    QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    if (!extra.isEmpty())
+        json = extra;
+    return json;
+}
+
+const QByteArray mixedApps = R"({"active":false,"apps":[
+  {"id":"broker","name":"Терминал брокера","kind":"trading","direct":true,"icon":true,"note":"готовый путь"},
+  {"id":"chat","name":"Chatter","kind":"messenger","running":true,"note":"звонки","icon":true},
+  {"id":"web","name":"Orbit Browser","kind":"browser","direct":true,"running":true},
+  {"id":"tool","name":"Tool","kind":"dev","icon":true},
+  {"id":"notes","name":"Заметки"},
+  {"id":"share","name":"Share","kind":"running","running":true},
+  {"id":"music","name":"Music","kind":"media","icon":true},
+  {"id":"launch","name":"Launcher","kind":"game"},
+  {"id":"wide","name":"Wide","kind":"media","icon":true}]})";
+
+QStringList directOf(const FakeService::Request& r)
+{
+    QStringList out;
+    for (const QJsonValue& v : bodyOf(r).value("direct").toArray())
+        out.append(v.toString());
+    out.sort();
+    return out;
+}
+
+struct Shown
+{
+    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
+    {
+        frame->resize(440, 900);
+        frame->show();
+    }
+    ~Shown() { delete frame; }
+    void save(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
+    }
+    QuibScreen* frame;
+};
+
+} // namespace
+
+class TestGamesScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+    std::unique_ptr<IconCache> m_icons;
+    std::unique_ptr<QuietLooks> m_looks;
+
+    FakeService& fake() { return m_f->fake(); }
+    Core& core() { return *m_f->service.core; }
+
+    GamesView* gamesView()
+    {
+        auto* view = new GamesView(core(), *m_icons);
+        view->setSleeper(m_f->sleeper.sleeper());
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_looks = std::make_unique<QuietLooks>();
+        m_f = std::make_unique<ModelFixture>();
+        m_model = m_f->make<OpenModel>();
+        m_icons = std::make_unique<IconCache>(core());
+        fake().on("GET", "/api/games/icon", [](const FakeService::Request& r) {
+            return Reply{200, DemoGames::iconPng(r.path, 64, 64)};
+        });
+        fake().on("GET", "/api/apps/icon", [](const FakeService::Request& r) {
+            if (r.path.endsWith(QStringLiteral("=tool")))
+                return Reply{404, {}};
+            const bool wide = r.path.endsWith(QStringLiteral("=wide"));
+            return Reply{200, DemoGames::iconPng(r.path, 64, wide ? 40 : 64)};
+        });
+        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["a.example"]})"));
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_icons.reset();
+        m_f.reset();
+        m_looks.reset();
+    }
+
+    // ---- game mode ------------------------------------------------------
+
+    // No service at first: the header searches, the rescan waits, the error line shows and
+    // no spinner; the service coming back on the next poll clears the line.
+    void gamesServiceDownThenUp()
+    {
+        fake().on("GET", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 503));
+        auto* view = gamesView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->error().has_value());
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCOMPARE(m_f->sleeper.asked.last(), GamesView::pollPeriod);
+        QCOMPARE(view->countShown(), GamesView::searchingText);
+        QVERIFY(!view->refreshButton()->isEnabled());
+        QVERIFY(!view->errorShown().isEmpty());
+        QVERIFY(!view->spinnerShown());
+        QVERIFY(!view->contentShown());
+        shown.save(QStringLiteral("games-down"));
+
+        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["tanks"])")));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(view->info().has_value());
+        QCOMPARE(view->errorShown(), QString());
+        // Four installed ids, one of them unknown to the catalog: counted, not listed.
+        QCOMPARE(view->countShown(), QStringLiteral("Найдено игр: 4"));
+        QVERIFY(view->refreshButton()->isEnabled());
+        QCOMPARE(view->rowsShown(),
+                 (QStringList{"Arena Tactics|Сервер: de, jp|/api/games/icon?id=arena",
+                              QStringLiteral("Танковый рейд|Запущена · Серверы в России — лучше без туннеля|-"),
+                              "Duel Masters|Матч между игроками — ближайший сервер|-"}));
+        // A game with servers in Russia running alone: row 2 of the status, and the hint.
+        QCOMPARE(view->statusShown(), QStringLiteral("Игра не запущена. Когда запустите — сервер подберётся сам."));
+        QCOMPARE(view->hintShown(), QStringLiteral("Танковый рейд") + GamesView::hintTail);
+        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::onText);
+        QVERIFY(view->modeToggle()->control()->isOn());
+        // The game's icon arrives; the placeholders ask for nothing.
+        QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 1);
+        QCOMPARE(fake().requests("GET", "/api/games/icon").first().path, QStringLiteral("/api/games/icon?id=arena"));
+        checkLaidOut(view->frame()->column()->parentWidget());
+        shown.save(QStringLiteral("games"));
+    }
+
+    // The hint's button posts the state it was drawn from with both flags on; the reply
+    // hides it.
+    void gamesHintPostsSplit()
+    {
+        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
+        fake().on("POST", "/api/split", Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
+        auto* view = gamesView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(!view->hintShown().isEmpty());
+        QCOMPARE(view->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+        QCOMPARE(view->statusColor(), SystemColors::teal());
+        QTest::mouseClick(view->hintButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
+        QCOMPARE(body, (QJsonObject{{"enabled", true}, {"russiaDirect", true}, {"domains", QJsonArray{"a.example"}}}));
+        QTRY_COMPARE(view->hintShown(), QString());
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        // A refused hint request shows its error.
+        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false})"));
+        fake().on("POST", "/api/split", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(!view->hintShown().isEmpty());
+        QTest::mouseClick(view->hintButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->errorShown().isEmpty());
+    }
+
+    // The game-mode switch moves only with the reply; a failure leaves it and shows why.
+    void gamesSwitch()
+    {
+        fake().on("GET", "/api/games", Reply::json(games(QByteArray())));
+        auto* view = gamesView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->contentShown());
+        // Without "enabled": off, no status line.
+        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::offText);
+        QCOMPARE(view->statusShown(), QString());
+
+        fake().queue("POST", "/api/games", Reply::held(Reply::json(games(R"("enabled":true)"))));
+        QTest::mouseClick(view->modeToggle()->control(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
+        QVERIFY(!view->modeToggle()->control()->isOn());
+        fake().release();
+        QTRY_VERIFY(view->modeToggle()->control()->isOn());
+        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::onText);
+
+        fake().on("POST", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        QTest::mouseClick(view->modeToggle()->control(), Qt::LeftButton);
+        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QVERIFY(view->modeToggle()->control()->isOn());
+
+        // The overlay switch writes the preference at once.
+        QVERIFY(view->overlayToggle()->control()->isOn());
+        QTest::mouseClick(view->overlayToggle()->control(), Qt::LeftButton);
+        QCOMPARE(Prefs::gameOverlay.stored(), std::optional<bool>(false));
+        QVERIFY(!view->overlayToggle()->control()->isOn());
+    }
+
+    // The rescan asks with refresh=1 and searches meanwhile; a null report brings the
+    // spinner back; the poll stops with the screen.
+    void gamesRescanNullAndStop()
+    {
+        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true)")));
+        auto* view = gamesView();
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->contentShown());
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        fake().queue("GET", "/api/games?refresh=1", Reply::held(Reply::json(games(R"("installed":[])"))));
+        QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(view->countShown(), GamesView::searchingText);
+        QVERIFY(!view->refreshButton()->isEnabled());
+        fake().release();
+        QTRY_VERIFY(!view->rescanning());
+        QCOMPARE(view->countShown(), QStringLiteral("Найдено игр: 0"));
+        QCOMPARE(view->noneShown(), GamesView::noneText);
+        QCOMPARE(view->rowsShown(), QStringList());
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        fake().on("GET", "/api/games", Reply::json("null"));
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(!view->info().has_value());
+        QVERIFY(view->spinnerShown());
+        QVERIFY(!view->contentShown());
+
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        shown.frame->hide();
+        QVERIFY(!view->polling());
+        const int asked = fake().count("GET", "/api/games");
+        m_f->sleeper.wakeAll();
+        settle();
+        QCOMPARE(fake().count("GET", "/api/games"), asked);
+        QVERIFY(m_f->sleeper.pending.isEmpty());
+    }
+
+    // ---- apps -----------------------------------------------------------
+
+    void appsSearchFieldFromNine_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("field");
+        QTest::newRow("8") << 8 << false;
+        QTest::newRow("9") << 9 << true;
+    }
+    void appsSearchFieldFromNine()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, field);
+        fake().on("GET", "/api/apps", Reply::json(appsJson(count)));
+        auto* view = new AppsView(core(), *m_icons);
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded());
+        QCOMPARE(view->searchShown(), field);
+    }
+
+    // Groups in title order with the trading group last, row texts, icons, search.
+    void appsGroupsAndSearch()
+    {
+        fake().on("GET", "/api/apps", Reply::json(mixedApps));
+        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        auto* view = new AppsView(core(), *m_icons);
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded());
+        QVERIFY(!view->spinnerShown());
+        QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
+        const QStringList sections = view->sectionsShown();
+        QCOMPARE(sections,
+                 (QStringList{"Браузеры|globe|-|Orbit Browser:запущено:on",
+                              "Запущены|square.grid.2x2.fill|-|Share:запущено:off",
+                              "Игры|gamecontroller.fill|-|Launcher::off",
+                              "Медиа|play.rectangle.fill|-|Music::off,Wide::off",
+                              "Мессенджеры|message.fill|-|Chatter:звонки · запущено:off",
+                              "Прочее|square.grid.2x2.fill|-|Заметки::off",
+                              "Разработка|chevron.left.forwardslash.chevron.right|-|Tool::off",
+                              QStringLiteral("Торговля — готовые пути QUIB|chart.line.uptrend.xyaxis|note|Терминал брокера:готовый путь:on")}));
+        // Icons: none asked for an app without one; the placeholder for trading apps.
+        QVERIFY(!view->iconOf("web")->path().has_value());
+        QCOMPARE(view->iconOf("web")->fallback(), QStringLiteral("app.fill"));
+        QCOMPARE(view->iconOf("broker")->fallback(), QStringLiteral("chart.line.uptrend.xyaxis"));
+        QTRY_COMPARE(fake().count("GET", "/api/apps/icon"), 5);
+        QTRY_VERIFY(view->iconOf("wide")->image().has_value());
+        QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("tool")));
+        QVERIFY(!view->iconOf("tool")->image().has_value());
+        // A non-square icon fills the whole square.
+        const QImage wide = view->iconOf("wide")->grab().toImage();
+        QCOMPARE(wide.size(), QSize(30, 30));
+        QVERIFY(qAlpha(wide.pixel(15, 1)) > 200);
+        QVERIFY(qAlpha(wide.pixel(15, 28)) > 200);
+        QVERIFY(view->searchShown());
+        checkLaidOut(view->frame()->column()->parentWidget());
+        shown.save(QStringLiteral("apps"));
+
+        view->search()->setText(QStringLiteral("  MUS "));
+        QCOMPARE(view->sectionsShown(), QStringList{"Медиа|play.rectangle.fill|-|Music::off"});
+        view->search()->setText(QStringLiteral("zzz"));
+        QCOMPARE(view->sectionsShown(), QStringList());
+        QCOMPARE(view->nothingShown(), AppsView::nothingText);
+        shown.save(QStringLiteral("apps-nothing"));
+        // Rows built again ask the cache, which answers without the service.
+        view->search()->clear();
+        QCOMPARE(view->sectionsShown().size(), 8);
+        QVERIFY(view->iconOf("wide")->image().has_value());
+        settle();
+        QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
+    }
+
+    // A flip sends the whole chosen set; two flips before the first reply both arrive;
+    // the only chosen app switched off sends an empty list; a failure springs back.
+    void appsWrites()
+    {
+        fake().on("GET", "/api/apps", Reply::json(mixedApps));
+        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        auto* view = new AppsView(core(), *m_icons);
+        Shown shown(view, *m_model);
+        QTRY_VERIFY(view->loaded());
+
+        fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
+            {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true}]})")));
+        fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
+            {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true},
+            {"id":"music","name":"M","direct":true}]})")));
+        QTest::mouseClick(view->switchOf("chat"), Qt::LeftButton);
+        QTest::mouseClick(view->switchOf("music"), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 2);
+        QCOMPARE(directOf(fake().heldRequest(0)), (QStringList{"broker", "chat", "web"}));
+        QCOMPARE(directOf(fake().heldRequest(1)), (QStringList{"broker", "chat", "music", "web"}));
+        // Nothing moves before a reply.
+        QVERIFY(!view->switchOf("chat")->isOn());
+        fake().release(0);
+        QTRY_VERIFY(view->switchOf("chat") && view->switchOf("chat")->isOn());
+        fake().release(0);
+        QTRY_VERIFY(view->switchOf("music") && view->switchOf("music")->isOn());
+        QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 3"));
+
+        // Once all writes are answered, flips start from the list on screen again.
+        fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
+        QTest::mouseClick(view->switchOf("music"), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/apps"), 3);
+        QCOMPARE(directOf(fake().requests("POST", "/api/apps").last()), (QStringList{"broker", "chat"}));
+        QTRY_VERIFY(view->switchOf("only"));
+        fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O"}]})"));
+        QTest::mouseClick(view->switchOf("only"), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/apps"), 4);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/apps").last()), (QJsonObject{{"direct", QJsonArray{}}}));
+        QTRY_VERIFY(!view->switchOf("only")->isOn());
+
+        fake().on("POST", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        QTest::mouseClick(view->switchOf("only"), Qt::LeftButton);
+        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QVERIFY(!view->switchOf("only")->isOn());
+        checkLaidOut(view->frame()->column()->parentWidget());
+        shown.save(QStringLiteral("apps-failed-write"));
+    }
+
+    // No service: only the headline and the first request's error; a refresh that works
+    // brings the list and clears the line.
+    void appsLoadFailures()
+    {
+        fake().on("GET", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"error":"other"})", 500));
+        auto* view = new AppsView(core(), *m_icons);
+        Shown shown(view, *m_model);
+        QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
+        settle();
+        QVERIFY(!view->errorShown().isEmpty());
+        QVERIFY(!view->spinnerShown());
+        QCOMPARE(view->sectionsShown(), QStringList());
+        QCOMPARE(view->nothingShown(), QString());
+        shown.save(QStringLiteral("apps-down"));
+
+        fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"active":true,"apps":[]})"));
+        shown.frame->hide();
+        shown.frame->show();
+        QTRY_VERIFY(view->loaded());
+        QTRY_COMPARE(view->errorShown(), QString());
+        // An empty list says nothing.
+        QCOMPARE(view->nothingShown(), QString());
+        QVERIFY(!view->spinnerShown());
+    }
+
+    // ---- the demo service -----------------------------------------------
+
+    // Both screens and the chip work against the demo service, icons included.
+    void demoService()
+    {
+        DemoService demo(fake());
+        auto* games = gamesView();
+        {
+            Shown shown(games, *m_model);
+            QTRY_VERIFY(games->contentShown());
+            QCOMPARE(games->countShown(), QStringLiteral("Найдено игр: 5"));
+            QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+            QCOMPARE(games->rowsShown().size(), 5);
+            QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
+            settle();
+            checkLaidOut(games->frame()->column()->parentWidget());
+            shown.save(QStringLiteral("games-demo"));
+        }
+        auto* apps = new AppsView(core(), *m_icons);
+        {
+            Shown shown(apps, *m_model);
+            QTRY_VERIFY(apps->loaded());
+            QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
+            QCOMPARE(apps->sectionsShown().size(), 8);
+            QVERIFY(apps->searchShown());
+            QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("org.example.webview")));
+            QTRY_VERIFY(apps->iconOf("org.example.video")->image().has_value());
+            QCOMPARE(apps->iconOf("org.example.video")->image()->size(), QSize(64, 40));
+            shown.save(QStringLiteral("apps-demo"));
+        }
+        // Game mode on: the status carries the game part; switched off, it goes.
+        awaitTask(m_model->refreshStatus());
+        QVERIFY(m_model->status().game.has_value());
+        QCOMPARE(m_model->status().game->running, QStringList{"Arena Tactics"});
+        const GamesSwitch off{false};
+        awaitTask(core().send<GamesState>("POST", "/api/games", off, 10));
+        awaitTask(m_model->refreshStatus());
+        QVERIFY(!m_model->status().game.has_value());
+    }
+
+    // ---- the chip -------------------------------------------------------
+
+    void chipFollowsStatus()
+    {
+        m_model->feed(QJsonObject{{"state", "connected"}});
+        GameModeChip chip(*m_model);
+        chip.resize(420, chip.sizeHint().height());
+        chip.show();
+        QVERIFY(!chip.on());
+        QCOMPARE(chip.button()->badge(), GameModeChip::offBadge);
+        QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOff);
+        QCOMPARE(chip.lineShown(), QString());
+
+        m_model->feed(QJsonObject{{"state", "connected"},
+                                  {"game", QJsonObject{{"running", QJsonArray{"Arena"}}, {"samples", 10},
+                                                       {"rttMs", 41}, {"jitterMs", 15}, {"heavy", true}}}});
+        QVERIFY(chip.on());
+        QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOn);
+        QCOMPARE(chip.lineShown(), QStringLiteral("Arena · пинг 41 мс, скачки 15 мс · неровно"));
+        QCOMPARE(chip.lineColor(), SystemColors::yellow());
+        QCOMPARE(chip.hintShown(), QStringLiteral("идёт тяжёлая загрузка — пинг может прыгать"));
+        // The lines that appeared get their room.
+        QCoreApplication::processEvents();
+        chip.adjustSize();
+        QCoreApplication::processEvents();
+        QVERIFY(chip.height() >= chip.minimumSizeHint().height());
+        QVERIFY(chip.grab().toImage().save(testOutputDir() + QStringLiteral("/games-chip-on.png")));
+
+        // Tunnel not connected: the chip stays, the line goes.
+        m_model->setVpn(VpnStatus::reasserting);
+        QVERIFY(chip.on());
+        QCOMPARE(chip.lineShown(), QString());
+        QCOMPARE(chip.hintShown(), QString());
+    }
+
+    // The asked-for position shows at once; success refreshes the status and keeps it
+    // until the status turns over; a failure drops it.
+    void chipFlip()
+    {
+        m_model->feed(QJsonObject{{"state", "connected"}});
+        m_f->serveStatus();
+        GameModeChip chip(*m_model);
+        chip.show();
+        fake().queue("POST", "/api/games", Reply::held(Reply::json(R"({"enabled":true})")));
+        QTest::mouseClick(chip.button(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
+        QVERIFY(chip.on());
+        QVERIFY(chip.busy());
+        QVERIFY(!chip.button()->isEnabled());
+        QCOMPARE(chip.lineShown(), QStringLiteral("ждёт игру"));
+        const int statusReads = fake().count("GET", "/api/status");
+        fake().release();
+        QTRY_VERIFY(!chip.busy());
+        QCOMPARE(fake().count("GET", "/api/status"), statusReads + 1);
+        // The status still reports no game: the chip keeps the asked-for position.
+        QVERIFY(chip.on());
+        QCOMPARE(chip.pending(), std::optional<bool>(true));
+        m_model->feed(QJsonObject{{"state", "connected"}, {"game", QJsonObject{}}});
+        QVERIFY(!chip.pending().has_value());
+        QVERIFY(chip.on());
+
+        // A failing switch: back to the status's position at once, nothing shown.
+        fake().on("POST", "/api/games", Reply::json("null"));
+        QTest::mouseClick(chip.button(), Qt::LeftButton);
+        QTRY_VERIFY(!chip.busy());
+        QVERIFY(!chip.pending().has_value());
+        QVERIFY(chip.on());
+        QCOMPARE(fake().count("POST", "/api/games"), 2);
+    }
+};
+
+QTEST_MAIN(TestGamesScreens)
+#include "tst_gamesscreens.moc"
