@@ -1,6 +1,6 @@
 #include "appsview.h"
 
-#include "failuretext.h"
+#include "core/currenterror.h"
 #include "iconcache.h"
 #include "remoteicon.h"
 #include "retire.h"
@@ -98,7 +98,7 @@ QCoro::Task<> AppsView::load()
             co_return;
         apply(body);
     } catch (const std::exception&) {
-        const QString text = describeFailure();
+        const QString text = describeCurrentError();
         if (!self || !token)
             co_return;
         m_error = text;
@@ -151,7 +151,7 @@ QCoro::Task<> AppsView::write(DirectApps body)
         reply = co_await m_core.send<DesktopAppsBody>(QStringLiteral("POST"), QStringLiteral("/api/apps"), body,
                                                       writeTimeout);
     } catch (const std::exception&) {
-        failure = describeFailure();
+        failure = describeCurrentError();
     }
     if (!self)
         co_return;

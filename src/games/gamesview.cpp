@@ -22,7 +22,7 @@
 #include "traffic/pollloop.h"
 #include "traffic/trafficparts.h"
 
-#include "failuretext.h"
+#include "core/currenterror.h"
 #include "retire.h"
 
 #include <QHBoxLayout>
@@ -274,7 +274,7 @@ QCoro::Task<> GamesView::askGames(QString method, QString path, Body body, doubl
         m_info = std::move(info);
         m_error.reset();
     } catch (const std::exception&) {
-        const QString text = describeFailure();
+        const QString text = describeCurrentError();
         if (!self)
             co_return;
         m_error = text;
@@ -335,7 +335,7 @@ QCoro::Task<> GamesView::enableRussiaDirect(SplitState shown)
             co_return;
         m_split = std::move(split);
     } catch (const std::exception&) {
-        const QString text = describeFailure();
+        const QString text = describeCurrentError();
         if (!self)
             co_return;
         m_error = text;

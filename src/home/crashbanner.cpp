@@ -1,5 +1,6 @@
 #include "crashbanner.h"
 
+#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -102,7 +103,7 @@ QCoro::Task<> CrashBanner::deliver(QPointer<CrashBanner> self, QPointer<AppModel
     try {
         reply = co_await BugReport::send(model->service(), BugRequest{reportText, QString(), true, false});
     } catch (const std::exception&) {
-        failure = BugReport::failureText();
+        failure = describeCurrentError();
     }
     if (reply && model)
         co_await model->refreshStatus();

@@ -1,20 +1,12 @@
 #include "appmodel.h"
 
-#include "core/l10n.h"
+#include "core/currenterror.h"
 
 #include <QPointer>
 
 QString AppModel::failureText()
 {
-    try {
-        throw;
-    } catch (const APIError& e) {
-        return L(APIError::human(e.message));
-    } catch (const DecodeError&) {
-        return L(APIError::human(DecodeError::description()));
-    } catch (const std::exception& e) {
-        return L(APIError::human(QString::fromLocal8Bit(e.what())));
-    }
+    return describeCurrentError();
 }
 
 QCoro::Task<> AppModel::run(Body body)

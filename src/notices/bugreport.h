@@ -16,7 +16,5 @@ inline const QString path = QStringLiteral("/api/bugreport");
 
 // Sends the report; throws the service client's failure (a JSON null reply included).
 QCoro::Task<BugResult> send(Core& core, BugRequest request);
-// The user text of the failure being handled; call it only inside a catch block.
-QString failureText();
 
 } // namespace BugReport

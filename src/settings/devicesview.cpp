@@ -15,7 +15,7 @@
 #include "platform/sharedhelpers.h"
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
-#include "settings/screenerror.h"
+#include "core/currenterror.h"
 #include "settings/settingsframe.h"
 
 #include <QHBoxLayout>

@@ -19,7 +19,7 @@
 #include "platform/urlopener.h"
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
-#include "settings/screenerror.h"
+#include "core/currenterror.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>

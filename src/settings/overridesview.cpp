@@ -15,7 +15,7 @@
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "settings/dividedrows.h"
-#include "settings/screenerror.h"
+#include "core/currenterror.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>

@@ -122,7 +122,7 @@ QCoro::Task<> DoctorView::run(std::optional<QString> message)
         report = co_await m_core.send<std::optional<DoctorReport>>(QStringLiteral("GET"), QStringLiteral("/api/doctor"),
                                                                    Core::NoBody{}, checkTimeout);
     } catch (const std::exception&) {
-        failure = describeCurrentFailure();
+        failure = describeCurrentError();
     }
     if (!self)
         co_return;
@@ -153,7 +153,7 @@ QCoro::Task<> DoctorView::fix(DoctorFinding finding)
         result = co_await m_core.send<DoctorFixResult>(QStringLiteral("POST"), QStringLiteral("/api/doctor/fix"), body,
                                                        fixTimeout);
     } catch (const std::exception&) {
-        failure = describeCurrentFailure();
+        failure = describeCurrentError();
         raw = rawCurrentFailure();
     }
     if (!self)

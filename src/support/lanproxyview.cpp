@@ -154,7 +154,7 @@ QCoro::Task<> LanProxyView::load()
         reply = co_await m_core.send<SettingsLan>(QStringLiteral("GET"), QStringLiteral("/api/settings"),
                                                   Core::NoBody{}, loadTimeout);
     } catch (const std::exception&) {
-        failure = describeCurrentFailure();
+        failure = describeCurrentError();
     }
     if (!self || !token)
         co_return;
@@ -207,7 +207,7 @@ QCoro::Task<> LanProxyView::save()
         reply = co_await m_core.send<SettingsLan>(QStringLiteral("POST"), QStringLiteral("/api/settings"), body,
                                                   saveTimeout);
     } catch (const std::exception&) {
-        failure = describeCurrentFailure();
+        failure = describeCurrentError();
     }
     if (!self)
         co_return;

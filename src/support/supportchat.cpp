@@ -129,7 +129,7 @@ QCoro::Task<> SupportChat::send(Ptr self)
             sent = co_await core->send<ChatSent>(QStringLiteral("POST"), QStringLiteral("/api/support/chat"), req,
                                                  sendTimeout);
         } catch (const std::exception&) {
-            failure = describeCurrentFailure();
+            failure = describeCurrentError();
         }
     }
     if (sent) {
@@ -177,7 +177,7 @@ QCoro::Task<> SupportChat::askHuman(Ptr self)
             co_await core->send<OkBody>(QStringLiteral("POST"), QStringLiteral("/api/support/human"), empty,
                                         humanTimeout);
         } catch (const std::exception&) {
-            failure = describeCurrentFailure();
+            failure = describeCurrentError();
         }
     }
     if (failure) {
@@ -210,7 +210,7 @@ QCoro::Task<> SupportChat::getCode(Ptr self)
             code = co_await core->send<SupportCode>(QStringLiteral("GET"), QStringLiteral("/api/support/code"),
                                                     Core::NoBody{}, codeTimeout);
         } catch (const std::exception&) {
-            failure = describeCurrentFailure();
+            failure = describeCurrentError();
         }
     }
     if (code) {

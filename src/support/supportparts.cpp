@@ -13,18 +13,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QString describeCurrentFailure()
-{
-    try {
-        throw;
-    } catch (const APIError& e) {
-        return e.errorDescription();
-    } catch (const DecodeError&) {
-        return L(APIError::human(DecodeError::description()));
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 
 QString rawCurrentFailure()
 {
@@ -33,7 +21,7 @@ QString rawCurrentFailure()
     } catch (const APIError& e) {
         return e.message;
     } catch (...) {
-        return describeCurrentFailure();
+        return describeCurrentError();
     }
 }
 

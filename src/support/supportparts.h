@@ -2,6 +2,7 @@
 // Pieces the support screens share: the text of the failure being handled, the screen
 // frame (title bar over a scrolling column), a hint line; the spinner is the kit's SpinnerWheel.
 
+#include "core/currenterror.h"
 #include "design/controls/spinnerwheel.h"
 
 #include <QString>
@@ -11,8 +12,6 @@ class QScrollArea;
 class QVBoxLayout;
 class QuibTextLabel;
 
-// The user text of the exception being handled; call inside a catch block.
-QString describeCurrentFailure();
 // The service's own message of the exception being handled (its raw text for a service
 // error), or the user text for any other failure; call inside a catch block.
 QString rawCurrentFailure();

@@ -1,5 +1,6 @@
 #include "splitview.h"
 
+#include "core/currenterror.h"
 #include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
@@ -31,19 +32,6 @@ struct SplitLook
     int hitArea = 44;
 };
 
-// The text a screen shows for the error being handled.
-QString describeCurrent()
-{
-    try {
-        throw;
-    } catch (const APIError& e) {
-        return e.errorDescription();
-    } catch (const DecodeError&) {
-        return L(APIError::human(DecodeError::description()));
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 
 // One of the user's own entries: symbol, text over its kind, and a delete button.
 QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
@@ -210,7 +198,7 @@ QCoro::Task<> SplitView::read()
             co_return;
         m_split = std::move(state);
     } catch (const std::exception&) {
-        const QString text = describeCurrent();
+        const QString text = describeCurrentError();
         if (!self || !token)
             co_return;
         m_error = text;
@@ -248,7 +236,7 @@ QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previ
         written = co_await m_core.send<SplitState>(QStringLiteral("POST"), QStringLiteral("/api/split"),
                                                    state, writeTimeout);
     } catch (const std::exception&) {
-        failure = describeCurrent();
+        failure = describeCurrentError();
     }
     if (self)
         ++m_writesEnded;

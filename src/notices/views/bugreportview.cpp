@@ -1,5 +1,6 @@
 #include "bugreportview.h"
 
+#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -282,7 +283,7 @@ QCoro::Task<> BugReportView::deliver(QPointer<BugReportView> self, QPointer<AppM
     try {
         reply = co_await BugReport::send(model->service(), std::move(request));
     } catch (const std::exception&) {
-        failure = BugReport::failureText();
+        failure = describeCurrentError();
     }
     if (reply && model)
         co_await model->refreshStatus();

@@ -1,7 +1,7 @@
 #pragma once
-// The text the games and apps screens show in their error line for the failure being
-// handled: a service error's user text, the decoding-error text for a reply that does
-// not read, the platform's description for anything else. Call inside a catch block.
+// The text shown for the failure being handled: a service error's user text, the
+// decoding-error text for a reply that does not read, and for anything else the
+// platform's description as a display text. Call it only inside a catch block.
 
 #include "core/apierror.h"
 #include "core/jsoncodec.h"
@@ -9,7 +9,7 @@
 
 #include <exception>
 
-inline QString describeFailure()
+inline QString describeCurrentError()
 {
     try {
         throw;
@@ -18,6 +18,6 @@ inline QString describeFailure()
     } catch (const DecodeError&) {
         return L(APIError::human(DecodeError::description()));
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return L(APIError::human(QString::fromLocal8Bit(e.what())));
     }
 }
