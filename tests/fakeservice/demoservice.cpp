@@ -1,6 +1,7 @@
 #include "demoservice.h"
 
 #include "model/countries.h"
+#include "demolink.h"
 #include "demoown.h"
 #include "demosettings2.h"
 #include "demosupport.h"
@@ -65,6 +66,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
 
     new DemoTraffic(service, this);
     new DemoSupport(service, this);
+    serveDemoLink(service);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
