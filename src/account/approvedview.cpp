@@ -31,7 +31,8 @@ public:
         place();
     }
     QSize sizeHint() const override { return m_child->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+    // The height follows the width (heightForWidth), so only the width has a floor.
+    QSize minimumSizeHint() const override { return QSize(m_child->minimumSizeHint().width(), 0); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
@@ -130,6 +131,11 @@ ApprovedView::ApprovedView(std::optional<DeviceLoginInfo> device, std::function<
     m_again->setGraphicsEffect(m_againFade);
     m_progress.setCallback([this] { apply(); });
     apply();
+}
+
+QSize ApprovedView::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), 0);
 }
 
 bool ApprovedView::reduceMotion() const

@@ -47,6 +47,9 @@ public:
     // Where the title block is drawn below its place now.
     double titleOffset() const;
 
+    // Its height follows its width (wrapped texts): only the width has a floor.
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -227,7 +227,13 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_look.spacing);
-    group->box()->addWidget(m_column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred, at most maxWidth wide: the stretches either side take what is left.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(m_column, 1000);
+    row->addStretch(1);
+    group->box()->addLayout(row);
     group->box()->addStretch(1);
     scroll->setWidget(group);
     // setWidget turns the fill on; the backdrop must show through.
@@ -275,7 +281,15 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     m_field->setFont(mono);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    const auto fieldColours = [field = m_field] {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        field->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(p.text.name()));
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::PlaceholderText, p.hint);
+        field->setPalette(colours);
+    };
+    fieldColours();
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_field, fieldColours);
     m_field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     fieldRow->addWidget(m_field);
     entry->addWidget(m_fieldGlass);

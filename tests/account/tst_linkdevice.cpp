@@ -5,6 +5,7 @@
 #include "settings/screenhost.h"
 
 #include "account/approvedview.h"
+#include "account/glyphdisc.h"
 #include "account/linkdeviceview.h"
 #include "camera/cameraaccess.h"
 #include "camera/camerapreview.h"
@@ -197,7 +198,7 @@ private Q_SLOTS:
         const QString tail = QStringLiteral("? Разрешайте, только если это ваше устройство и код сейчас на его экране. "
                                             "Код прислали или он напечатан — не разрешайте.");
         QTest::newRow("unknown country, lower-case code")
-            << QJsonObject{{"device_name", "Ноут"}, {"device_type", "MACOS"}, {"country", "zz"}}
+            << QJsonObject{{"device_name", "Ноут"}, {"device_type", "MACOS"}, {"country", "qm"}}
             << "Впустить в аккаунт «Ноут», Mac" + tail << "Ноут · Mac";
         QTest::newRow("no type label, no country") << QJsonObject{{"device_name", "X"}, {"device_type", ""}}
                                                    << "Впустить в аккаунт «X»" + tail << "X";
@@ -218,6 +219,37 @@ private Q_SLOTS:
         QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), device), question);
         QCOMPARE(ApprovedView::deviceLine(device), line);
         QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), std::nullopt), codeOnly("ABCD-2345"));
+    }
+
+    // Before it comes on screen the confirmation waits small, low and clear; with reduced
+    // motion it only fades. Once shown everything is in place.
+    void confirmationEntrance_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("motion") << false << 0.5 << 8.0;
+        QTest::newRow("reduced motion") << true << 1.0 << 0.0;
+    }
+    void confirmationEntrance()
+    {
+        QFETCH(bool, reduce);
+        QFETCH(double, scale);
+        QFETCH(double, offset);
+        m_f->desktop.setReduceMotion(reduce);
+        ApprovedView view(std::nullopt, {}, {});
+        QVERIFY(!view.shown());
+        QCOMPARE(view.disc()->scale(), scale);
+        QCOMPARE(view.disc()->opacity(), 0.0);
+        QCOMPARE(view.titleOffset(), offset);
+        QVERIFY(!view.deviceLabel());
+        view.resize(400, 400);
+        view.show();
+        QVERIFY(view.shown());
+        QTRY_COMPARE(view.progress(), 1.0);
+        QCOMPARE(view.disc()->scale(), 1.0);
+        QCOMPARE(view.disc()->opacity(), 1.0);
+        QCOMPARE(view.titleOffset(), 0.0);
     }
 
     // Typing, the info request with its details, the approval, the confirmation.
