@@ -119,17 +119,12 @@ QString MacQRScanner::deniedText()
 void MacQRScanner::showEvent(QShowEvent* event)
 {
     QuibGlassSurface::showEvent(event);
-    m_gone = false;
-    if (!m_begun)
+    if (!m_begun && !m_gone)
         begin();
 }
 
-void MacQRScanner::hideEvent(QHideEvent* event)
+void MacQRScanner::disappeared()
 {
-    QuibGlassSurface::hideEvent(event);
-    if (event->spontaneous())
-        return;
-    // Gone from the screen: the camera stops, and a late access answer starts nothing.
     m_gone = true;
     m_camera->stop();
 }

@@ -41,12 +41,14 @@ public:
 
     // Asks for access and starts the camera; runs once, when the card first appears.
     void begin();
+    // The sheet has gone from the screen: the camera stops, and a late access answer
+    // starts nothing.
+    void disappeared();
 
     static QString deniedText();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void startCamera();

@@ -4,8 +4,11 @@
 #include "camera/macqrscanner.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/motion/quibtransitionlayer.h"
 
 #include <QEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,8 +27,11 @@ bool QRScanner::supported()
 
 QRScannerSheet::QRScannerSheet(QWidget* window, std::function<void(const QString&)> found,
                                std::function<void()> cancel)
-    : QWidget(window), m_scanner(new MacQRScanner(std::move(found), std::move(cancel), this))
+    : QWidget(window), m_scanner(new MacQRScanner(std::move(found), std::move(cancel))),
+      m_appear(quibAppear(m_scanner, this))
 {
+    // The sheet holds the keyboard while it shows, so Escape cancels it, not the screen.
+    setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
     place();
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
@@ -46,7 +52,25 @@ void QRScannerSheet::place()
     const int w = m_scanner->minimumWidth();
     QLayout* box = m_scanner->layout();
     const int h = box->hasHeightForWidth() ? box->totalHeightForWidth(w) : box->totalSizeHint().height();
-    m_scanner->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+    m_appear->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+}
+
+void QRScannerSheet::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Gone for whatever reason: the camera stops. (The appearance transition hides the
+    // card itself for a moment, so this is the sheet's business, not the card's.)
+    if (!event->spontaneous())
+        m_scanner->disappeared();
+}
+
+void QRScannerSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_scanner->cancelButton()->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QRScannerSheet::paintEvent(QPaintEvent*)
@@ -83,7 +107,7 @@ void QRScannerPresenter::setPresented(bool presented)
         m_sheet = new QRScannerSheet(m_host->window(), m_found, m_cancel);
         m_sheet->show();
         m_sheet->raise();
-        m_sheet->scanner()->cancelButton()->setFocus(Qt::OtherFocusReason);
+        m_sheet->setFocus(Qt::OtherFocusReason);
     } else {
         close();
     }

@@ -26,6 +26,8 @@ public:
     MacQRScanner* scanner() const { return m_scanner; }
 
 protected:
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,6 +36,7 @@ private:
     void place();
 
     MacQRScanner* m_scanner;
+    QWidget* m_appear;
 };
 
 // The presenter: shows a new sheet (and so a new camera) each time the flag turns on,

@@ -524,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QPointer<FedFrameSource> source = cameras.last;
         QVERIFY(source->running());
-        QTest::keyClick(sheet->scanner()->cancelButton(), Qt::Key_Escape);
+        QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(!view->scanning());
         QVERIFY(!view->scanner()->sheet());
         QTRY_VERIFY(!source);
