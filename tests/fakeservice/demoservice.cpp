@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 #include "demogames.h"
+#include "demolink.h"
 #include "demoown.h"
 #include "demosettings2.h"
 #include "demosupport.h"
@@ -67,6 +68,7 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     new DemoTraffic(service, this);
     new DemoSupport(service, this);
     m_games = new DemoGames(service, this);
+    serveDemoLink(service);
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;

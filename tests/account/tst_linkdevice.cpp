@@ -1,0 +1,609 @@
+// Letting another device in: the code rules (typed and scanned), the question's wording,
+// the info and approve requests over the fake service, the confirmation, and the camera
+// sheet fed with pictures through the frame-source seam (this machine has no camera).
+
+#include "settings/screenhost.h"
+
+#include "account/approvedview.h"
+#include "account/glyphdisc.h"
+#include "account/linkdeviceview.h"
+#include "camera/cameraaccess.h"
+#include "camera/camerapreview.h"
+#include "camera/framesource.h"
+#include "camera/macqrcamera.h"
+#include "camera/macqrscanner.h"
+#include "camera/qrscanner.h"
+#include "camera/qrtexts.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/busyglassbutton.h"
+#include "design/kit/settingserror.h"
+#include "fakeservice/demolink.h"
+#include "platform/haptics.h"
+#include "platform/sharedhelpers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPainter>
+
+using namespace settingstest;
+using Reply = FakeService::Reply;
+using OptText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptText)
+
+namespace {
+
+const QString tvQuestion = QStringLiteral(
+    "Впустить в аккаунт «Гостиная», Android TV, Германия? Разрешайте, только если это ваше устройство и код сейчас на "
+    "его экране. Код прислали или он напечатан — не разрешайте.");
+
+QString codeOnly(const QString& code)
+{
+    return QStringLiteral("Впустить в аккаунт устройство с кодом %1? Разрешайте, только если этот код сейчас на "
+                          "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — не "
+                          "разрешайте.")
+        .arg(code);
+}
+
+// A camera picture with QR codes of the given texts side by side, with quiet room round them.
+QImage frameWith(const QStringList& texts)
+{
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter p(&frame);
+    int x = 40;
+    for (const QString& text : texts) {
+        const QImage code = qrCode(text, 6);
+        p.drawImage(QPoint(x, (frame.height() - code.height()) / 2), code);
+        x += code.width() + 60;
+    }
+    return frame;
+}
+
+QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// Every camera the test makes is fed by hand; the last one made is at hand.
+struct FedCameras
+{
+    QPointer<FedFrameSource> last;
+    int made = 0;
+    bool hasDevice = true;
+    FedCameras()
+    {
+        FrameSource::setFactory([this]() -> std::unique_ptr<FrameSource> {
+            auto source = std::make_unique<FedFrameSource>(hasDevice);
+            last = source.get();
+            ++made;
+            return source;
+        });
+    }
+    ~FedCameras() { FrameSource::setFactory({}); }
+};
+
+} // namespace
+
+class TestLinkDevice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenHost> m_f;
+    FakeService& fake() { return m_f->fake(); }
+
+    LinkDeviceView* showScreen(bool camera)
+    {
+        MacQRCamera::setAvailableForTesting(camera);
+        auto* view = m_f->show<LinkDeviceView>();
+        settle();
+        return view;
+    }
+
+    void typeAndAsk(LinkDeviceView* view, const QString& text)
+    {
+        QTest::keyClicks(view->codeField(), text);
+        QVERIFY(view->confirmButton()->isEnabled());
+        QTest::mouseClick(view->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->asking().has_value());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ScreenHost>();
+        QuibTheme::shared().setPalette(QuibPalette::night());
+        LinkDeviceView::setSiteHosts({QStringLiteral("quib.example")});
+        Haptics::shared().clear();
+    }
+    void cleanup()
+    {
+        m_f.reset();
+        MacQRCamera::setAvailableForTesting(std::nullopt);
+        CameraAccess::setBackend(std::nullopt);
+    }
+
+    void normalized_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<OptText>("code");
+        QTest::newRow("lower case") << "abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("dashed") << "ABCD-2345" << OptText("ABCD-2345");
+        QTest::newRow("spaces and dash") << "ab cd-23 45" << OptText("ABCD-2345");
+        QTest::newRow("punctuation") << " ab.cd/23_45! " << OptText("ABCD-2345");
+        QTest::newRow("seven") << "ABCD-234" << OptText();
+        QTest::newRow("nine") << "ABCD-23456" << OptText();
+        QTest::newRow("empty") << "" << OptText();
+        // Upper-casing first: ß becomes SS and counts as two letters.
+        QTest::newRow("sharp s") << QStringLiteral("aßcd234") << OptText("ASSC-D234");
+        QTest::newRow("ligature fi") << QStringLiteral("ﬁxy2345") << OptText("FIXY-2345");
+        QTest::newRow("cyrillic dropped") << QStringLiteral("abcdЖ2345") << OptText("ABCD-2345");
+        QTest::newRow("cyrillic does not count") << QStringLiteral("abcЖ2345") << OptText();
+        QTest::newRow("arabic-indic digits dropped") << QStringLiteral("abcd234٥") << OptText();
+        QTest::newRow("full-width letters dropped") << QStringLiteral("ＡＢＣＤ2345") << OptText();
+    }
+    void normalized()
+    {
+        QFETCH(QString, text);
+        QFETCH(OptText, code);
+        QCOMPARE(LinkDeviceView::normalized(text), code);
+    }
+
+    void scanned_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<OptText>("code");
+        QTest::newRow("bare code") << "abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("bare code, dash, line breaks") << "\n ABCD-2345 \r\n" << OptText("ABCD-2345");
+        QTest::newRow("bare code with spaces") << "ab cd 23 45" << OptText();
+        QTest::newRow("two dashes") << "AB-CD-2345" << OptText();
+        QTest::newRow("seven") << "ABC-2345" << OptText();
+        QTest::newRow("plain text") << "hello there" << OptText();
+        QTest::newRow("site link") << "https://quib.example/l?c=abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("sub-domain") << "https://go.link.quib.example/x/y?c=ABCD-2345" << OptText("ABCD-2345");
+        QTest::newRow("host in capitals") << "https://QUIB.Example?c=abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("other items first") << "https://quib.example/?a=1&c=abcd2345&c=zzzz9999"
+                                           << OptText("ABCD-2345");
+        QTest::newRow("percent-encoded value") << "https://quib.example/?c=abcd%2D2345" << OptText("ABCD-2345");
+        QTest::newRow("http") << "http://quib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("scheme in capitals") << "HTTPS://quib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("scheme capitalised") << "Https://quib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("no scheme") << "quib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("other scheme") << "quib://quib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("lookalike host") << "https://evilquib.example/l?c=abcd2345" << OptText();
+        QTest::newRow("host as prefix") << "https://quib.example.evil.org/l?c=abcd2345" << OptText();
+        QTest::newRow("user info trick") << "https://quib.example@evil.org/l?c=abcd2345" << OptText();
+        QTest::newRow("item name in capitals") << "https://quib.example/l?C=abcd2345" << OptText();
+        QTest::newRow("no item") << "https://quib.example/l?code=abcd2345" << OptText();
+        QTest::newRow("item without value") << "https://quib.example/l?c" << OptText();
+        QTest::newRow("seven-character value") << "https://quib.example/l?c=abcd234" << OptText();
+        QTest::newRow("code in the path only") << "https://quib.example/abcd2345" << OptText();
+        QTest::newRow("no host") << "https:///l?c=abcd2345" << OptText();
+    }
+    void scanned()
+    {
+        QFETCH(QString, payload);
+        QFETCH(OptText, code);
+        QCOMPARE(LinkDeviceView::scanned(payload, {QStringLiteral("quib.example")}), code);
+    }
+
+    void wording_data()
+    {
+        QTest::addColumn<QJsonObject>("info");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tv in germany") << QJsonObject{{"device_name", "Гостиная"}, {"device_type", "tv"}, {"country", "de"}}
+                                       << tvQuestion << "Гостиная · Android TV · Германия";
+        const QString tail = QStringLiteral("? Разрешайте, только если это ваше устройство и код сейчас на его экране. "
+                                            "Код прислали или он напечатан — не разрешайте.");
+        QTest::newRow("unknown country, lower-case code")
+            << QJsonObject{{"device_name", "Ноут"}, {"device_type", "MACOS"}, {"country", "qm"}}
+            << "Впустить в аккаунт «Ноут», Mac" + tail << "Ноут · Mac";
+        QTest::newRow("no type label, no country") << QJsonObject{{"device_name", "X"}, {"device_type", ""}}
+                                                   << "Впустить в аккаунт «X»" + tail << "X";
+        QTest::newRow("other type kept") << QJsonObject{{"device_name", "Box"}, {"device_type", "Router"}, {"country", "fr"}}
+                                         << "Впустить в аккаунт «Box», Router, Франция" + tail
+                                         << "Box · Router · Франция";
+    }
+    void wording()
+    {
+        QFETCH(QJsonObject, info);
+        QFETCH(QString, question);
+        QFETCH(QString, line);
+        DeviceLoginInfo device;
+        device.deviceName = info.value("device_name").toString();
+        device.deviceType = info.value("device_type").toString();
+        if (info.contains("country"))
+            device.country = info.value("country").toString();
+        QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), device), question);
+        QCOMPARE(ApprovedView::deviceLine(device), line);
+        QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), std::nullopt), codeOnly("ABCD-2345"));
+    }
+
+    // Before it comes on screen the confirmation waits small, low and clear; with reduced
+    // motion it only fades. Once shown everything is in place.
+    void confirmationEntrance_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("motion") << false << 0.5 << 8.0;
+        QTest::newRow("reduced motion") << true << 1.0 << 0.0;
+    }
+    void confirmationEntrance()
+    {
+        QFETCH(bool, reduce);
+        QFETCH(double, scale);
+        QFETCH(double, offset);
+        m_f->desktop.setReduceMotion(reduce);
+        ApprovedView view(std::nullopt, {}, {});
+        QVERIFY(!view.shown());
+        QCOMPARE(view.disc()->scale(), scale);
+        QCOMPARE(view.disc()->opacity(), 0.0);
+        QCOMPARE(view.titleOffset(), offset);
+        QVERIFY(!view.deviceLabel());
+        view.resize(400, 400);
+        view.show();
+        QVERIFY(view.shown());
+        QTRY_COMPARE(view.progress(), 1.0);
+        QCOMPARE(view.disc()->scale(), 1.0);
+        QCOMPARE(view.disc()->opacity(), 1.0);
+        QCOMPARE(view.titleOffset(), 0.0);
+    }
+
+    // Typing, the info request with its details, the approval, the confirmation.
+    void typedCodeApproves()
+    {
+        serveDemoLink(fake());
+        auto* view = showScreen(false);
+        QVERIFY(view);
+        QVERIFY(!view->scanButton());
+        QVERIFY(view->codeFocused());
+        QVERIFY(view->intro()->text().contains(QStringLiteral("Введите код с его экрана.")));
+        QTest::keyClicks(view->codeField(), "abcd-234");
+        QVERIFY(!view->confirmButton()->isEnabled());
+        QTest::keyClick(view->codeField(), Qt::Key_Return);
+        QVERIFY(!view->busy());
+        QTest::keyClicks(view->codeField(), "56");
+        QVERIFY(!view->confirmButton()->isEnabled());
+        QTest::keyClick(view->codeField(), Qt::Key_Backspace);
+        m_f->save("linkdevice-entry");
+
+        QTest::keyClick(view->codeField(), Qt::Key_Return);
+        QTRY_VERIFY(view->asking().has_value());
+        const auto info = fake().requests("POST", "/api/login-device/info");
+        QCOMPARE(info.size(), 1);
+        QCOMPARE(bodyOf(info.first()), (QJsonObject{{"code", "ABCD-2345"}}));
+        QCOMPARE(view->questionLabel()->text(), tvQuestion);
+        QVERIFY(view->questionPanel()->isVisible());
+        QVERIFY(!view->codeField()->isVisible());
+        checkLaidOut(view->column());
+        m_f->save("linkdevice-question");
+
+        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->done());
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/approve").first()),
+                 (QJsonObject{{"code", "ABCD-2345"}}));
+        QVERIFY(!view->asking() && !view->info());
+        QVERIFY(view->approvedView());
+        QTRY_VERIFY(view->approvedView()->isVisible());
+        QCOMPARE(view->approvedView()->deviceLabel()->text(), QStringLiteral("Гостиная · Android TV · Германия"));
+        QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
+        checkLaidOut(view->column());
+        m_f->save("linkdevice-approved");
+
+        // One more: back to an empty, focused field.
+        QTest::mouseClick(view->approvedView()->againButton(), Qt::LeftButton);
+        QVERIFY(!view->done());
+        QVERIFY(view->code().isEmpty());
+        QVERIFY(!view->approved());
+        QTRY_VERIFY(view->codeFocused());
+        QCOMPARE(Haptics::shared().requests().size(), 2);
+    }
+
+    void infoFailuresFallBackToTheCode_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::newRow("error reply") << Reply::json(R"({"error":"boom"})", 500);
+        QTest::newRow("null") << Reply::json("null");
+        QTest::newRow("camel-case keys") << Reply::json(R"({"deviceName":"x","deviceType":"tv"})");
+        QTest::newRow("empty name") << Reply::json(R"({"device_name":"","device_type":"tv","country":"de"})");
+    }
+    void infoFailuresFallBackToTheCode()
+    {
+        QFETCH(Reply, reply);
+        fake().on("POST", "/api/login-device/info", reply);
+        auto* view = showScreen(false);
+        typeAndAsk(view, "wxyz9876");
+        QVERIFY(!view->info());
+        QCOMPARE(view->questionLabel()->text(), codeOnly("WXYZ-9876"));
+        QVERIFY(!view->error());
+        QVERIFY(!view->errorLine()->isVisible());
+    }
+
+    void approveReplies_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty object") << Reply::json("{}") << true << QString();
+        QTest::newRow("ok") << Reply::json(R"({"ok":false})") << true << QString();
+        QTest::newRow("null") << Reply::json("null") << false
+                              << QStringLiteral("Не удалось прочитать ответ службы: данные в неверном формате.");
+        QTest::newRow("refused") << Reply::json(R"({"error":"Код устарел — попросите новый на устройстве."})", 410)
+                                 << false << QStringLiteral("Код устарел — попросите новый на устройстве.");
+    }
+    void approveReplies()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(bool, done);
+        QFETCH(QString, error);
+        fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
+        fake().on("POST", "/api/login-device/approve", reply);
+        auto* view = showScreen(false);
+        typeAndAsk(view, "abcd2345");
+        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->busy());
+        QCOMPARE(view->done(), done);
+        QCOMPARE(view->error().value_or(QString()), error);
+        if (done) {
+            QCOMPARE(view->approved()->deviceName, QStringLiteral("Ф"));
+        } else {
+            // The question stays for another try.
+            QCOMPARE(view->asking(), OptText("ABCD-2345"));
+            QVERIFY(view->allowButton()->isEnabled());
+            QVERIFY(view->errorLine()->isVisible());
+            checkLaidOut(view->column());
+        }
+    }
+
+    // busy keeps ask and approve apart; "Отмена" stops nothing, and a late success shows
+    // the confirmation without a device line.
+    void cancelDuringApproval()
+    {
+        fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
+        fake().on("POST", "/api/login-device/approve", Reply::held(Reply::json("{}")));
+        auto* view = showScreen(false);
+        typeAndAsk(view, "abcd2345");
+        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(view->busy());
+        QVERIFY(view->allowButton()->busy());
+        view->approve(QStringLiteral("ABCD-2345"));
+        view->ask(QStringLiteral("QQQQ-2222"));
+        QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+        QVERIFY(!view->asking() && !view->info());
+        QVERIFY(view->code().isEmpty());
+        fake().release();
+        QTRY_VERIFY(view->done());
+        QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
+        QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
+        QVERIFY(!view->approved());
+        QVERIFY(!view->approvedView()->deviceLabel());
+    }
+
+    // A screen closed while a request is out is never resumed into.
+    void closedScreenIsNotResumed()
+    {
+        fake().on("POST", "/api/login-device/info", Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
+        auto* view = showScreen(false);
+        QTest::keyClicks(view->codeField(), "abcd2345");
+        QTest::keyClick(view->codeField(), Qt::Key_Return);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        delete view;
+        fake().release();
+        QTRY_COMPARE(fake().heldCount(), 0);
+        settle();
+    }
+
+    void siteHosts_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QStringList>("hosts");
+        const QStringList start{"quib.example"};
+        QTest::newRow("list, lower-cased") << Reply::json(R"({"hosts":["Go.QUIB.example","other.example"]})")
+                                           << QStringList{"go.quib.example", "other.example"};
+        QTest::newRow("empty list") << Reply::json(R"({"hosts":[]})") << start;
+        QTest::newRow("null") << Reply::json("null") << start;
+        QTest::newRow("no key") << Reply::json(R"({"host":["x.example"]})") << start;
+        QTest::newRow("error") << Reply::json(R"({"error":"x"})", 500) << start;
+    }
+    void siteHosts()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QStringList, hosts);
+        fake().on("GET", "/api/site-hosts", reply);
+        auto* view = showScreen(false);
+        QVERIFY(view);
+        QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
+        settle();
+        QCOMPARE(LinkDeviceView::siteHosts(), hosts);
+    }
+
+    void scanResults_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<OptText>("asked");
+        QTest::newRow("typed form is not a scan") << "ab cd 23 45" << OptText();
+        QTest::newRow("link on a loaded host") << "https://a.link.quib.example.org/?c=abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("link on the old host") << "https://quib.example/?c=abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("http link") << "http://quib.example/?c=abcd2345" << OptText();
+    }
+    void scanResults()
+    {
+        QFETCH(QString, payload);
+        QFETCH(OptText, asked);
+        serveDemoLink(fake());
+        FedCameras cameras;
+        auto* view = showScreen(true);
+        QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
+        settle();
+        QVERIFY(view->scanning());
+        view->found(payload);
+        QVERIFY(!view->scanning());
+        QVERIFY(!view->scanner()->sheet());
+        if (!asked) {
+            QCOMPARE(view->error(), OptText("Это не код входа QUIB"));
+            QVERIFY(view->code().isEmpty());
+            QCOMPARE(fake().count("POST", "/api/login-device/info"), 0);
+            checkLaidOut(view->column());
+            return;
+        }
+        QCOMPARE(view->code(), *asked);
+        QTRY_COMPARE(view->asking(), asked);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/info").first()).value("code").toString(), *asked);
+    }
+
+    // The camera object: recognition on its own thread, one frame at a time, the first
+    // text of the first frame with codes handed over once, untrimmed.
+    void cameraHandsOverOnce()
+    {
+        FedCameras cameras;
+        MacQRCamera camera;
+        QCOMPARE(camera.queue().objectName(), QStringLiteral("quib.qr.camera"));
+        QStringList got;
+        QVERIFY(!camera.start([&got](const QString& text) { got << text; }));
+        QVERIFY(camera.running());
+
+        QVERIFY(cameras.last->feed(frameWith({})));
+        QTRY_COMPARE(camera.analysed(), 1);
+        const QImage two = frameWith({QStringLiteral("  first code \n"), QStringLiteral("second code")});
+        const QStringList expected = qrTexts(two);
+        QCOMPARE(expected.size(), 2);
+        QVERIFY(cameras.last->feed(two));
+        QTRY_COMPARE(got.size(), 1);
+        QCOMPARE(got.first(), expected.first());
+        QVERIFY(expected.first() == QStringLiteral("  first code \n") || expected.first() == QStringLiteral("second code"));
+
+        // Frames with other codes keep coming before capture stops: none goes through.
+        QTRY_COMPARE(camera.analysed(), 2);
+        QVERIFY(cameras.last->feed(frameWith({QStringLiteral("third")})));
+        QTRY_COMPARE(camera.analysed(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(got.size(), 1);
+        camera.stop();
+        QVERIFY(!camera.running());
+    }
+
+    // A QR image made with libqrencode goes through the seam and lets the device in.
+    void scannedImageApproves()
+    {
+        serveDemoLink(fake());
+        FedCameras cameras;
+        auto* view = showScreen(true);
+        QVERIFY(view->scanButton());
+        // The sheet opened by itself on first appearance.
+        QVERIFY(view->scanning());
+        QRScannerSheet* sheet = view->scanner()->sheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(cameras.made, 1);
+        QVERIFY(cameras.last->running());
+        QVERIFY(cameras.last->feed(frameWith({QStringLiteral("https://quib.example/l?c=abcd2345")})));
+        QTRY_VERIFY(view->asking().has_value());
+        QVERIFY(!view->scanning());
+        QCOMPARE(view->questionLabel()->text(), tvQuestion);
+        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->done());
+        QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
+
+        // One more device: the scanner opens again, with a new camera.
+        QTest::mouseClick(view->approvedView()->againButton(), Qt::LeftButton);
+        QVERIFY(view->scanning());
+        QVERIFY(view->scanner()->sheet());
+        QCOMPARE(cameras.made, 2);
+    }
+
+    // Escape cancels like the button: the camera stops, then the sheet closes and stays
+    // closed while the screen stays.
+    void escapeCancelsTheSheet()
+    {
+        FedCameras cameras;
+        auto* view = showScreen(true);
+        QRScannerSheet* sheet = view->scanner()->sheet();
+        QVERIFY(sheet);
+        QPointer<FedFrameSource> source = cameras.last;
+        QVERIFY(source->running());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!view->scanning());
+        QVERIFY(!view->scanner()->sheet());
+        QTRY_VERIFY(!source);
+        QVERIFY(view->isVisible());
+        view->hide();
+        view->show();
+        QVERIFY(!view->scanning());
+        // The scan button opens it again.
+        QTest::mouseClick(view->scanButton(), Qt::LeftButton);
+        QVERIFY(view->scanner()->sheet());
+    }
+
+    void sheetFailures_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no camera") << int(CameraAccess::Status::authorized) << false << "Камера не найдена";
+        QTest::newRow("denied") << int(CameraAccess::Status::denied) << true << MacQRScanner::deniedText();
+        QTest::newRow("restricted") << int(CameraAccess::Status::restricted) << true << MacQRScanner::deniedText();
+    }
+    void sheetFailures()
+    {
+        QFETCH(int, access);
+        QFETCH(bool, device);
+        QFETCH(QString, error);
+        CameraAccess::setBackend(CameraAccess::Backend{[access] { return CameraAccess::Status(access); }, {}});
+        FedCameras cameras;
+        cameras.hasDevice = device;
+        auto* view = showScreen(true);
+        MacQRScanner* scanner = view->scanner()->sheet()->scanner();
+        QCOMPARE(scanner->error(), OptText(error));
+        QVERIFY(!cameras.last->running());
+        QVERIFY(view->scanner()->sheet()->isVisible());
+    }
+
+    // Access asked for: granted starts the camera; refused shows the denied text; an
+    // answer that comes after the sheet closed starts nothing.
+    void accessPrompt()
+    {
+        std::function<void(bool)> answer;
+        CameraAccess::setBackend(CameraAccess::Backend{[] { return CameraAccess::Status::notDetermined; },
+                                                       [&answer](std::function<void(bool)> a) { answer = a; }});
+        FedCameras cameras;
+        auto* view = showScreen(true);
+        QVERIFY(answer);
+        QVERIFY(!cameras.last->running());
+        answer(true);
+        QVERIFY(cameras.last->running());
+
+        view->setScanning(false);
+        view->setScanning(true);
+        answer(false);
+        QCOMPARE(view->scanner()->sheet()->scanner()->error(), OptText(MacQRScanner::deniedText()));
+
+        view->setScanning(false);
+        view->setScanning(true);
+        QPointer<FedFrameSource> source = cameras.last;
+        view->setScanning(false);
+        answer(true);
+        QVERIFY(!source || !source->running());
+    }
+
+    // This machine's own camera layer: no device, so the sheet says so.
+    void noCameraSheetPicture()
+    {
+        MacQRCamera::setAvailableForTesting(true);
+        auto* view = m_f->show<LinkDeviceView>(QSize(560, 760));
+        settle();
+        MacQRScanner* scanner = view->scanner()->sheet()->scanner();
+        QCOMPARE(scanner->error(), OptText("Камера не найдена"));
+        QVERIFY(scanner->preview()->mirrored());
+        const QRect card = scanner->geometry();
+        QVERIFY(view->window()->rect().contains(card));
+        QCOMPARE(card.width(), MacQRScannerLook().width);
+        checkLaidOut(scanner);
+        m_f->save("linkdevice-sheet-nocamera");
+    }
+};
+
+QTEST_MAIN(TestLinkDevice)
+#include "tst_linkdevice.moc"
