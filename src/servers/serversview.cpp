@@ -11,7 +11,7 @@
 #include "model/regionnames.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
-#include "servers/announcer.h"
+#include "platform/announcer.h"
 #include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
