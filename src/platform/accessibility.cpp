@@ -373,12 +373,25 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     return nullptr;
 }
 
+std::function<void(const QAccessibleEvent&)>& observer()
+{
+    static std::function<void(const QAccessibleEvent&)> instance;
+    return instance;
+}
+
+void send(QAccessibleEvent& event)
+{
+    if (observer())
+        observer()(event);
+    QAccessible::updateAccessibility(&event);
+}
+
 void post(QWidget* widget, QAccessible::Event type)
 {
     if (!widget)
         return;
     QAccessibleEvent event(widget, type);
-    QAccessible::updateAccessibility(&event);
+    send(event);
 }
 
 } // namespace
@@ -390,6 +403,11 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+}
+
+void observe(std::function<void(const QAccessibleEvent&)> f)
+{
+    observer() = std::move(f);
 }
 
 void describe(QWidget* widget, Description description)
@@ -437,7 +455,7 @@ void valueChanged(QWidget* widget)
     if (!widget || !d || !d->value)
         return;
     QAccessibleValueChangeEvent event(widget, d->value());
-    QAccessible::updateAccessibility(&event);
+    send(event);
 }
 
 void stateChanged(QWidget* widget, QAccessible::State changed)
@@ -445,7 +463,7 @@ void stateChanged(QWidget* widget, QAccessible::State changed)
     if (!widget)
         return;
     QAccessibleStateChangeEvent event(widget, changed);
-    QAccessible::updateAccessibility(&event);
+    send(event);
 }
 
 void itemsChanged(QWidget* widget)
@@ -459,7 +477,7 @@ void itemFocused(QWidget* widget, int index)
         return;
     QAccessibleEvent event(widget, QAccessible::Focus);
     event.setChild(int(elementChildren(widget).size()) + index);
-    QAccessible::updateAccessibility(&event);
+    send(event);
 }
 
 QString readText(QWidget* widget)

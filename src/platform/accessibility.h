@@ -78,4 +78,8 @@ QString readText(QWidget* widget);
 // Installs the interface factory once; describe() does it too.
 void install();
 
+// Sees every event posted through this layer, whether or not assistive technology
+// listens (Qt drops them then); for tests. An empty function stops it.
+void observe(std::function<void(const QAccessibleEvent&)> observer);
+
 } // namespace Accessibility

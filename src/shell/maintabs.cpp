@@ -142,17 +142,14 @@ QList<QWidget*> MainTabs::tabChain() const
 
 void MainTabs::orderFocusChain()
 {
-    // The bar was made before the screen: move its buttons behind the screen's last
-    // control, so the window's first Tab lands on the toolbar.
-    QWidget* last = nullptr;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (m_stack->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            last = w;
-    if (!last)
-        return;
-    QWidget::setTabOrder(last, m_bar->button(0));
-    for (int i = 1; i < MainTabBar::count; ++i)
-        QWidget::setTabOrder(m_bar->button(i - 1), m_bar->button(i));
+    // The bar was made before the screen. Made a child again, it moves to the end of the
+    // window's focus chain, so the window's first focus is the toolbar's, not the bar's.
+    const QRect at = m_bar->geometry();
+    m_bar->setParent(nullptr);
+    m_bar->setParent(this);
+    m_bar->setGeometry(at);
+    m_bar->show();
+    m_bar->raise();
 }
 
 bool MainTabs::focusNextPrevChild(bool next)

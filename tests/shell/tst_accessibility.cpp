@@ -7,12 +7,15 @@
 
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
+#include "design/controls/quibplainbutton.h"
+#include "home/noticesbell.h"
 #include "home/homeview.h"
 #include "home/pingtop.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
+#include "shell/menubarmenu.h"
 #include "switches/powercontrol.h"
 
 #include <QAccessible>
@@ -119,9 +122,9 @@ const Element* find(const QList<Element>& elements, QAccessible::Role role, cons
 
 // The events posted while a test runs.
 QList<QPair<QAccessible::Event, QObject*>> g_events;
-void record(QAccessibleEvent* event)
+void record(const QAccessibleEvent& event)
 {
-    g_events.append({event->type(), event->object()});
+    g_events.append({event.type(), event.object()});
 }
 
 Profile server(const QString& name)
@@ -137,6 +140,14 @@ ProbeResult ping(const QString& name, qint64 rtt)
     r.name = name;
     r.rtt = rtt;
     return r;
+}
+
+ProbeMap pings()
+{
+    ProbeMap map;
+    for (const ProbeResult& r : {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+        map.insert(r.name, r);
+    return map;
 }
 
 void setPhase(TestModel& m, const QString& phase)
@@ -189,7 +200,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        QAccessible::installUpdateHandler(nullptr);
+        Accessibility::observe({});
         m_f.reset();
     }
 
@@ -207,9 +218,9 @@ private Q_SLOTS:
                              << "Нажмите, чтобы защитить трафик"
                              << "Автоматически, Самый быстрый сервер" << false;
         QTest::newRow("connecting") << "connecting" << "Подключение…" << false << true << "Подключаюсь…"
-                                    << "Берлин" << "Берлин, Подключаюсь…, Пинг 42 миллисекунд" << false;
+                                    << "Германия" << "Германия, Подключаюсь…, Пинг 42 миллисекунд" << false;
         QTest::newRow("on") << "on" << "Включена" << true << false << "Защищено"
-                            << "Берлин" << "Берлин, Сменить страну, Пинг 42 миллисекунд" << true;
+                            << "Германия" << "Германия, Сменить страну, Пинг 42 миллисекунд" << true;
     }
     void homeInEachState()
     {
@@ -224,7 +235,7 @@ private Q_SLOTS:
 
         auto model = m_f->make();
         model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe({ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)});
+        model->setProbe(pings());
         setPhase(*model, phase);
         MainTabs tabs(*model);
         tabs.resize(440, 900);
@@ -305,7 +316,7 @@ private Q_SLOTS:
         tabs.resize(440, 900);
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        QAccessible::installUpdateHandler(record);
+        Accessibility::observe(record);
         auto* power = home(tabs)->powerControl();
 
         setPhase(*model, QStringLiteral("connecting"));
@@ -328,7 +339,7 @@ private Q_SLOTS:
     {
         auto model = m_f->make();
         model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe({ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)});
+        model->setProbe(pings());
         setPhase(*model, QStringLiteral("off"));
         MainTabs tabs(*model);
         tabs.resize(440, 900);
@@ -367,6 +378,29 @@ private Q_SLOTS:
         QCOMPARE(readName(tab(false)), QStringLiteral("Серверы"));
     }
 
+    void trayMenuReads()
+    {
+        // The menu is Qt's own: each entry an item with its text, the overlay a check.
+        auto model = m_f->make();
+        setPhase(*model, QStringLiteral("off"));
+        MenuBarMenu tray(*model, m_f->defaults.store(), [] {}, [] {});
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(tray.menu());
+        QStringList names;
+        bool overlayChecked = false;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            if (item->role() == QAccessible::Separator)
+                continue;
+            names << item->text(QAccessible::Name);
+            if (item->text(QAccessible::Name) == QStringLiteral("Пинг поверх игры"))
+                overlayChecked = item->state().checkable && item->state().checked;
+        }
+        QCOMPARE(names, (QStringList{MenuBarMenu::stateLine(model->phase(), model->shownProfile()),
+                                     QStringLiteral("Открыть Quib route"), QStringLiteral("Подключить"),
+                                     QStringLiteral("Пинг поверх игры"), QStringLiteral("Выйти из Quib route")}));
+        QVERIFY(overlayChecked);
+    }
+
     void keysActivate_data()
     {
         QTest::addColumn<int>("key");
@@ -378,7 +412,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         auto model = m_f->make();
         model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe({ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)});
+        model->setProbe(pings());
         setPhase(*model, QStringLiteral("off"));
         MainTabs tabs(*model);
         tabs.resize(440, 900);
@@ -401,7 +435,7 @@ private Q_SLOTS:
         QTest::keyClick(top, Qt::Key_Tab);
         QCOMPARE(top->focusedRow(), 1);
         QTest::keyClick(top, Qt::Key(key));
-        QCOMPARE(model->selected(), std::optional<QString>(QStringLiteral("country:nl")));
+        QCOMPARE(model->selected(), std::optional<QString>(QStringLiteral("country:NL")));
         // The picked row reads as selected.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
         QVERIFY(iface->child(iface->childCount() - 1)->state().selected);
@@ -416,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(QAccessible::queryAccessibleInterface(servers)->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(tabs.bar()->button(0))->state().selected);
         // The selection change is told to assistive technology too.
-        QAccessible::installUpdateHandler(record);
+        Accessibility::observe(record);
         QTest::keyClick(servers, Qt::Key_Tab, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(tabs.tab(), Item::home);
