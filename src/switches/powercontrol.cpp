@@ -33,7 +33,7 @@ PowerControl::PowerControl(SwitchStyle style, SwitchState state, QWidget* parent
     a11y.checked = [this] { return m_state.on; };
     a11y.busy = [this] { return m_state.pending; };
     a11y.press = [this] { trigger(); };
-    a11y.rect = [this] { return switchGeometry(); };
+    a11y.rect = [this] { return switchFrame(); };
     a11y.combined = true;
     Accessibility::describe(this, a11y);
     setFocusPolicy(Qt::TabFocus);
@@ -167,6 +167,15 @@ QRect PowerControl::switchGeometry() const
     return m_view ? m_view->geometry() : QRect();
 }
 
+QRect PowerControl::switchFrame() const
+{
+    if (!m_view)
+        return {};
+    QRectF r(QPointF(), m_view->frameSize() * m_zoom);
+    r.moveCenter(QRectF(m_view->geometry()).center());
+    return r.toAlignedRect();
+}
+
 QSize PowerControl::sizeHint() const
 {
     // Room for the widest burst and for the style's own drawing with its glows.
@@ -200,7 +209,7 @@ bool PowerControl::focusRingShown() const
 QRect PowerControl::focusRingRect() const
 {
     const int m = m_look.ringMargin;
-    return switchGeometry().adjusted(-m, -m, m, m);
+    return switchFrame().adjusted(-m, -m, m, m);
 }
 
 void PowerControl::keyPressEvent(QKeyEvent* event)

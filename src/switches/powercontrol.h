@@ -47,6 +47,8 @@ public:
     BurstRing* ring() const { return m_ring; }
     // Where the switch itself is drawn, in this widget's coordinates.
     QRect switchGeometry() const;
+    // The switch's own frame, without its glows: what a reader and the focus ring outline.
+    QRect switchFrame() const;
 
     QSize sizeHint() const override;
     bool focusRingShown() const;

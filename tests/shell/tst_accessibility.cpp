@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(powerIface->valueInterface());
         // Its box is the switch, not the room for the burst, so it stays off the toolbar.
         const QRect box = powerIface->rect();
-        QCOMPARE(box.size(), control->switchGeometry().size());
+        QCOMPARE(box.size(), control->switchFrame().size());
         const QRect bell = QAccessible::queryAccessibleInterface(home(tabs)->bell())->rect();
         QVERIFY2(box.top() > bell.bottom(), qPrintable(QStringLiteral("%1 vs %2").arg(box.top()).arg(bell.bottom())));
 

@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Ref
@@ -149,6 +151,13 @@ private Q_SLOTS:
         auto model = f.make();
         model->setVpnKnown(true);
         model->feed(QJsonObject{{"state", "offline"}});
+        Profile berlin;
+        berlin.name = QStringLiteral("🇩🇪 Берлин");
+        model->setProfiles({berlin});
+        ProbeResult ping;
+        ping.name = berlin.name;
+        ping.rtt = 42;
+        model->setProbe({{ping.name, ping}});
         MainTabs tabs(*model);
         tabs.setWindowTitle(QStringLiteral("QUIB"));
         tabs.resize(440, 900);
@@ -186,7 +195,7 @@ private Q_SLOTS:
             if (hasState(n, focusable))
                 line += QStringLiteral(" focusable");
             lines << line;
-            if (n.role == QLatin1String("check box") && n.name == QLatin1String("Защита"))
+            if (n.role == QStringLiteral("check box") && n.name == QStringLiteral("Защита"))
                 power = &n;
         }
         QFile dump(testOutputDir() + QStringLiteral("/atspi-home-off.txt"));
@@ -197,10 +206,12 @@ private Q_SLOTS:
         QVERIFY2(power, "no toggle named Защита");
         QCOMPARE(power->description, QStringLiteral("Выключена"));
         QVERIFY(hasState(*power, focusable));
-        QVERIFY(lines.contains(QStringLiteral("page tab \"Защита\" selected focusable"), Qt::CaseSensitive)
-                || std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-                       return l.trimmed() == QStringLiteral("page tab \"Защита\" selected focusable");
-                   }));
+        const auto has = [&](const QString& line) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; });
+        };
+        QVERIFY(has(QStringLiteral("page tab \"Защита\" selected focusable")));
+        // A row the block paints itself is a button of its own.
+        QVERIFY(has(QStringLiteral("push button \"Германия, Пинг 42 миллисекунд\" focusable")));
         // Its default action over the bus connects.
         bus.call(power->ref, "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
         QTRY_COMPARE(model->connectCalls, 1);
