@@ -1,4 +1,5 @@
 #include "design/controls/quibstyle.h"
+#include "platform/accessibility.h"
 #include "platform/singleinstance.h"
 #include "shell/quibapp.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
     QApplication::setStyle(new QuibStyle);
+    // Our widgets describe themselves to assistive technology from the first one on.
+    Accessibility::install();
 
     // A second launch raises the running client's window and leaves.
     SingleInstance instance;

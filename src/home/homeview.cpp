@@ -21,6 +21,8 @@
 #include "homeslot.h"
 #include "model/appmodel.h"
 #include "pingtop.h"
+#include "platform/accessibility.h"
+#include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/preferences.h"
 #include "pqtriesview.h"
@@ -63,6 +65,8 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control; the scroll area follows the focus by itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The screen's backdrop shows through: nothing in the scroll area fills a background.
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -149,6 +153,13 @@ QWidget* HomeView::buildStatusArea()
             return label;
         },
         titleText(), area);
+    m_shownTitle = titleText();
+    // The title reads once, though two labels cross-fade while it changes.
+    Accessibility::Description title;
+    title.role = QAccessible::StaticText;
+    title.name = [this] { return m_shownTitle; };
+    title.combined = true;
+    Accessibility::describe(m_title, title);
     column->addWidget(m_title);
 
     m_pill = new StatusPill(m_model, area);
@@ -211,7 +222,11 @@ QWidget* HomeView::buildCards()
     m_card = new ServerCard(m_model);
     m_cardButton = new QuibPlainButton(QString(), group);
     m_cardButton->setContent(m_card);
-    m_cardButton->setFocusRingEnabled(false);
+    Accessibility::Description card;
+    card.name = [this] { return m_card->accessibleText(); };
+    card.combined = true;
+    Accessibility::describe(m_cardButton, card);
+    m_cardName = m_card->accessibleText();
     connect(m_cardButton, &QAbstractButton::clicked, this, [this] {
         if (m_openServers)
             m_openServers();
@@ -280,6 +295,16 @@ void HomeView::refresh()
     refreshPower();
 
     m_title->setValue(titleText());
+    if (titleText() != m_shownTitle) {
+        // A screen reader hears the new state without leaving the control it is on.
+        m_shownTitle = titleText();
+        Accessibility::nameChanged(m_title);
+        Announcer::shared().announce(m_shownTitle, m_title);
+    }
+    if (m_card->accessibleText() != m_cardName) {
+        m_cardName = m_card->accessibleText();
+        Accessibility::nameChanged(m_cardButton);
+    }
     const bool connected = m_model.vpn() == VpnStatus::connected;
     const bool pqOn = connected && s.postQuantum.value_or(false);
     m_pqOn->setShown(pqOn, QuibTransition::fade(), QuibMotion::cardFade());

@@ -114,4 +114,6 @@ private:
     HomeSlot* m_speedTest = nullptr;
     QPointer<QObject> m_appearance;
     NoticesBell* m_bell = nullptr;
+    QString m_shownTitle;
+    QString m_cardName;
 };

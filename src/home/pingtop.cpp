@@ -4,15 +4,18 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/flagdot.h"
 #include "design/kit/pingbadge.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/servergroups.h"
+#include "platform/accessibility.h"
 #include "platform/desktopprobes.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,7 +31,101 @@ PingTop::PingTop(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     connect(&model, &AppModel::probingChanged, this, &PingTop::refresh);
     connect(&model, &AppModel::profilesChanged, this, &PingTop::refresh);
     connect(&model, &AppModel::selectedChanged, this, &PingTop::refresh);
+    // The header's two texts, then one button per row; flags are not read.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Grouping;
+    a11y.name = [] { return QString(); };
+    a11y.items = [this] { return accessibleItems(); };
+    a11y.pressItem = [this](int index) { choose(index - 2); };
+    Accessibility::describe(this, a11y);
+    // Each row is reached by Tab on its own.
+    setFocusPolicy(Qt::TabFocus);
     refresh();
+}
+
+QList<Accessibility::Item> PingTop::accessibleItems() const
+{
+    const QFont head = QuibFont::caption(QFont::DemiBold);
+    const QRect header = QRectF(m_look.headerPadX, m_look.headerTop, width() - 2 * m_look.headerPadX,
+                                QFontMetricsF(head).height())
+                             .toAlignedRect();
+    Accessibility::Item title;
+    title.name = L(QStringLiteral("Быстрее всего сейчас"));
+    title.rect = header;
+    Accessibility::Item count;
+    count.name = countText();
+    count.rect = header;
+    QList<Accessibility::Item> items{title, count};
+    const QList<Item> rows = best();
+    for (int i = 0; i < rows.size(); ++i) {
+        Accessibility::Item row;
+        row.role = QAccessible::Button;
+        row.name = plainTitle(rows[i].id) + QStringLiteral(", ") + PingBadge::accessibleText(rows[i].r);
+        row.selected = m_model.selected() == rows[i].id;
+        row.focused = i == m_focusRow && hasFocus();
+        row.rect = rowRect(i).toAlignedRect();
+        items << row;
+    }
+    return items;
+}
+
+int PingTop::focusedRow() const
+{
+    return hasFocus() ? m_focusRow : -1;
+}
+
+void PingTop::setFocusRow(int row)
+{
+    m_focusRow = row;
+    update();
+    if (hasFocus())
+        Accessibility::itemFocused(this, row + 2);
+}
+
+bool PingTop::focusNextPrevChild(bool next)
+{
+    // Tab walks the rows before it leaves the block.
+    const int rows = int(best().size());
+    if (hasFocus() && next && m_focusRow + 1 < rows) {
+        setFocusRow(m_focusRow + 1);
+        return true;
+    }
+    if (hasFocus() && !next && m_focusRow > 0) {
+        setFocusRow(m_focusRow - 1);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PingTop::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const int rows = int(best().size());
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
+    setFocusRow(event->reason() == Qt::BacktabFocusReason ? rows - 1 : 0);
+}
+
+void PingTop::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_keyboardFocus = false;
+    update();
+}
+
+void PingTop::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        choose(m_focusRow);
+        return;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        const int row = m_focusRow + (key == Qt::Key_Down ? 1 : -1);
+        if (row >= 0 && row < int(best().size()))
+            setFocusRow(row);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<PingTop::Item> PingTop::best() const
@@ -67,6 +164,8 @@ void PingTop::choose(int row)
 void PingTop::refresh()
 {
     setVisible(present());
+    m_focusRow = std::clamp(m_focusRow, 0, std::max(0, int(best().size()) - 1));
+    Accessibility::itemsChanged(this);
     updateGeometry();
     update();
 }
@@ -175,5 +274,7 @@ void PingTop::paintEvent(QPaintEvent*)
         p.setPen(pal.text);
         p.drawText(QRectF(left, inner.top(), std::max(0.0, right - left), inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(body).elidedText(plainTitle(item.id), Qt::ElideRight, std::max(0.0, right - left)));
+        if (i == m_focusRow && m_keyboardFocus && hasFocus())
+            QuibPlainButton::paintFocusRing(p, row.adjusted(4, 1, -4, -1));
     }
 }

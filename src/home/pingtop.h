@@ -3,6 +3,7 @@
 // on a row selects that group. Absent while a test runs or when no group answered.
 #include "core/profiles.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "platform/accessibility.h"
 
 #include <QList>
 #include <QWidget>
@@ -43,6 +44,10 @@ public:
     // The row's rectangle, for clicks.
     QRectF rowRect(int row) const;
     double rowOpacity(int row) const { return m_rise[std::size_t(row)].value(); }
+    // The header's two texts, then one button per row.
+    QList<Accessibility::Item> accessibleItems() const;
+    // The row that has keyboard focus, or -1.
+    int focusedRow() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,9 +56,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
+    void setFocusRow(int row);
     double headerHeight() const;
     double rowHeight() const;
 
@@ -61,4 +71,6 @@ private:
     PingTopLook m_look;
     bool m_shown = false;
     std::array<QuibAnimatedValue, 3> m_rise;
+    int m_focusRow = 0;
+    bool m_keyboardFocus = false;
 };

@@ -10,6 +10,7 @@
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "own/ownstore.h"
+#include "platform/accessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -26,6 +27,37 @@ ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     connect(&model, &AppModel::profilesChanged, this, redraw);
     connect(&model, &AppModel::statusChanged, this, redraw);
     connect(&OwnStore::shared(), &OwnStore::serversChanged, this, redraw);
+    // Read as title, subtitle and ping; the flag and the chevron are decoration.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Grouping;
+    a11y.name = [] { return QString(); };
+    a11y.items = [this] { return accessibleItems(); };
+    Accessibility::describe(this, a11y);
+}
+
+QList<Accessibility::Item> ServerCard::accessibleItems() const
+{
+    Accessibility::Item title;
+    title.name = this->title();
+    Accessibility::Item sub;
+    sub.name = L(subtitle());
+    QList<Accessibility::Item> items{title, sub};
+    if (const auto b = badge()) {
+        Accessibility::Item ping;
+        ping.name = PingBadge::accessibleText(b->first);
+        items << ping;
+    }
+    for (auto& item : items)
+        item.rect = rect();
+    return items;
+}
+
+QString ServerCard::accessibleText() const
+{
+    QStringList parts;
+    for (const auto& item : accessibleItems())
+        parts << item.name;
+    return parts.join(QStringLiteral(", "));
 }
 
 std::optional<QString> ServerCard::shown() const

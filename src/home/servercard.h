@@ -3,6 +3,7 @@
 // a subtitle of what happens with it, and its ping. The home screen wraps it in a
 // button that opens the servers tab; the card itself has no action.
 #include "core/profiles.h"
+#include "platform/accessibility.h"
 
 #include <QWidget>
 #include <optional>
@@ -28,6 +29,9 @@ public:
     QString flag() const;     // empty: the bolt symbol instead
     // The badge and whether it is the running connection's ping.
     std::optional<std::pair<ProbeResult, bool>> badge() const;
+    // Title, subtitle and ping, as assistive technology reads the card.
+    QList<Accessibility::Item> accessibleItems() const;
+    QString accessibleText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

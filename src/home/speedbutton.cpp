@@ -1,5 +1,11 @@
 #include "speedbutton.h"
 
+#include "design/controls/quibplainbutton.h"
+#include "design/controls/returnkey.h"
+#include "platform/accessibility.h"
+
+#include <QKeyEvent>
+
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -22,6 +28,11 @@ SpeedButton::SpeedButton(AppModel& model, QWidget* parent)
     connect(&model, &AppModel::probingChanged, this, &SpeedButton::refresh);
     connect(&model, &AppModel::busyChanged, this, &SpeedButton::refresh);
     connect(&model, &AppModel::probeChanged, this, &SpeedButton::onProbe);
+    setFocusPolicy(Qt::TabFocus);
+    Accessibility::Description a11y;
+    a11y.name = [this] { return shownText(); };
+    a11y.busy = [this] { return m_model.probing(); };
+    Accessibility::describe(this, a11y);
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The model reports refusals and failures on its message line.
         AppModel::detach(m_model.measure());
@@ -45,6 +56,39 @@ void SpeedButton::refresh()
     m_spinner.setRunning(isVisible() && m_model.probing());
     updateGeometry();
     update();
+    if (m_wasProbing != m_model.probing()) {
+        m_wasProbing = m_model.probing();
+        Accessibility::nameChanged(this);
+        QAccessible::State busy;
+        busy.busy = true;
+        Accessibility::stateChanged(this, busy);
+    }
+}
+
+void SpeedButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
+void SpeedButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason r = event->reason();
+    m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void SpeedButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+bool SpeedButton::focusRingShown() const
+{
+    return m_keyboardFocus && hasFocus();
 }
 
 void SpeedButton::showEvent(QShowEvent* event)
@@ -102,4 +146,6 @@ void SpeedButton::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(pal.text);
     p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    if (focusRingShown())
+        QuibPlainButton::paintFocusRing(p, QRectF(rect()));
 }

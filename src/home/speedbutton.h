@@ -22,6 +22,7 @@ public:
     explicit SpeedButton(AppModel& model, QWidget* parent = nullptr);
     QString shownText() const; // display text
     double symbolScale() const { return m_bounce.value(); }
+    bool focusRingShown() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +31,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
@@ -40,4 +44,6 @@ private:
     qsizetype m_probeCount;
     QuibAnimatedValue m_bounce{1.0};
     MiniSpinner m_spinner;
+    bool m_wasProbing = false;
+    bool m_keyboardFocus = false;
 };

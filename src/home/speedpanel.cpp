@@ -8,6 +8,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 #include "platform/sharedhelpers.h"
 
 #include <QFontMetricsF>
@@ -26,6 +27,48 @@ SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     connect(&model, &AppModel::upRateChanged, this, redraw);
     connect(&model, &AppModel::downHistoryChanged, this, redraw);
     connect(&model, &AppModel::statusChanged, this, redraw);
+    // The two rate columns (one element each) and the shield; the chart is not read.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Grouping;
+    a11y.name = [] { return QString(); };
+    a11y.items = [this] { return accessibleItems(); };
+    Accessibility::describe(this, a11y);
+    connect(&model, &AppModel::statusChanged, this, [this, shield = shieldShown()]() mutable {
+        if (shield != shieldShown()) {
+            shield = shieldShown();
+            Accessibility::itemsChanged(this);
+        }
+    });
+}
+
+QList<Accessibility::Item> SpeedPanel::accessibleItems() const
+{
+    const bool english = isEnglishUI();
+    const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
+    const QFontMetricsF valueMetrics(QuibFont::title3());
+    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                           + valueMetrics.height();
+    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
+    const double upWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.upRate(), english)), 80.0);
+    const auto column = [&](const QString& title, double rate, double x, double width) {
+        Accessibility::Item item;
+        item.name = L(title) + QStringLiteral(", ") + rateText(rate, english);
+        item.rect = QRectF(x, inner.top(), width, rowHeight).toAlignedRect();
+        return item;
+    };
+    QList<Accessibility::Item> items{
+        column(QStringLiteral("Загрузка"), m_model.downRate(), inner.left(), downWidth),
+        column(QStringLiteral("Отдача"), m_model.upRate(), inner.left() + downWidth + m_look.rowSpacing, upWidth)};
+    if (shieldShown()) {
+        Accessibility::Item shield;
+        shield.role = QAccessible::Graphic;
+        shield.name = L(QStringLiteral("Защита включена"));
+        shield.rect = QRectF(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2,
+                             m_look.shield, m_look.shield)
+                          .toAlignedRect();
+        items << shield;
+    }
+    return items;
 }
 
 QList<double> SpeedPanel::chartPoints(const QList<double>& history)

@@ -1,6 +1,8 @@
 #pragma once
 // While the tunnel is up: download and upload rates, the kill-switch shield, and a
 // chart of the last 40 download rates, newest at the right edge.
+#include "platform/accessibility.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -29,6 +31,8 @@ public:
     // "1,5 МБ/с": the fraction dropped, then bytes().
     static QString rateText(double bytesPerSecond, bool english);
     bool shieldShown() const;
+    // What assistive technology reads: each rate column, then the shield.
+    QList<Accessibility::Item> accessibleItems() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

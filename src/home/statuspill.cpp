@@ -8,6 +8,7 @@
 #include "design/kit/flagdot.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
+#include "platform/accessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,6 +36,12 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
         m_searchingSince = m_clock();
     m_shown = m_previous = content();
     apply();
+    // One line of text; the flag beside a server's name is decoration.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::StaticText;
+    a11y.name = [this] { return shownOpacity() > 0 ? shownText().trimmed() : QString(); };
+    a11y.busy = [this] { return m_shown.spinner || m_shown.trailingSpinner; };
+    Accessibility::describe(this, a11y);
 }
 
 void StatusPill::setClock(Clock clock)
@@ -66,6 +73,7 @@ void StatusPill::refresh()
         m_fade.animateTo(1.0, QuibTiming::easeOut(m_look.fadeSeconds));
         updateGeometry();
         update();
+        Accessibility::nameChanged(this);
     } else if (timer != m_shownTimer) {
         update();
     }

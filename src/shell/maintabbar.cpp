@@ -6,6 +6,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibmotion.h"
+#include "platform/accessibility.h"
 #include "shell/tabface.h"
 
 #include <QPainter>
@@ -16,15 +17,24 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
 {
     for (int i = 0; i < count; ++i) {
         auto* button = new QuibPlainButton(QString(), this);
-        button->setFocusRingEnabled(false);
         m_faces[i] = new TabFace(m_look.iconSize, m_look.labelSpacing);
         button->setContent(m_faces[i]);
         button->setGeometry(buttonRect(i));
         connect(button, &QAbstractButton::clicked, this, [this, i] { Q_EMIT clicked(i); });
         m_buttons[i] = button;
+        // One tab for assistive technology: its title, and selected while current.
+        Accessibility::Description tab;
+        tab.role = QAccessible::PageTab;
+        tab.name = [this, i] { return m_titles[i]; };
+        tab.selected = [this, i] { return m_current == i; };
+        tab.combined = true;
+        Accessibility::describe(button, tab);
         m_selected[i].setCallback([this] { onFrame(); });
     }
     m_pillX.setCallback([this] { update(); });
+    Accessibility::Description list;
+    list.role = QAccessible::PageTabList;
+    Accessibility::describe(this, list);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &MainTabBar::onFrame);
     LiteGraphics::follow(this);
     setFixedSize(sizeHint());
@@ -34,7 +44,8 @@ void MainTabBar::setItem(int index, const QString& symbol, const QString& title)
 {
     m_faces[index]->setSymbol(symbol);
     m_faces[index]->setTitle(title);
-    m_buttons[index]->setAccessibleName(title);
+    m_titles[index] = title;
+    Accessibility::nameChanged(m_buttons[index]);
 }
 
 void MainTabBar::setSymbol(int index, const QString& symbol)
@@ -64,7 +75,13 @@ void MainTabBar::setCurrent(int index)
     if (index == m_current)
         return;
     const bool first = m_current < 0;
+    const int previous = m_current;
     m_current = index;
+    QAccessible::State selection;
+    selection.selected = true;
+    if (previous >= 0)
+        Accessibility::stateChanged(m_buttons[previous], selection);
+    Accessibility::stateChanged(m_buttons[index], selection);
     const double x = buttonRect(index).x();
     if (first) {
         m_pillX.jumpTo(x);

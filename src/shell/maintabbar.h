@@ -61,6 +61,7 @@ private:
     MainTabBarLook m_look;
     std::array<QuibPlainButton*, count> m_buttons{};
     std::array<TabFace*, count> m_faces{};
+    std::array<QString, count> m_titles;
     std::array<QuibAnimatedValue, count> m_selected;
     QuibAnimatedValue m_pillX{0.0};
     int m_current = -1;

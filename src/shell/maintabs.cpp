@@ -13,7 +13,17 @@
 #include "design/controls/quibbackbutton.h"
 #include "notices/views/noticesview.h"
 
+#include "design/controls/quibplainbutton.h"
+
+#include <QApplication>
 #include <QPointer>
+
+namespace {
+bool tabbable(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+}
+} // namespace
 
 QString MainTabs::title(Item item)
 {
@@ -57,8 +67,13 @@ void MainTabs::setTab(Item item)
     if (item == m_tab)
         return;
     m_tab = item;
+    // The screen that held the focus goes away; the focus stays on the chosen tab, with
+    // its ring when it came there by keyboard.
+    auto* had = qobject_cast<QuibPlainButton*>(QApplication::focusWidget());
+    const bool ring = had && m_bar->isAncestorOf(had) && had->focusRingShown();
     m_bar->setCurrent(int(item));
     build();
+    m_bar->button(int(item))->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
     Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT tabChanged(item);
 }
@@ -88,6 +103,7 @@ void MainTabs::build()
     place();
     m_stack->show();
     m_bar->raise();
+    orderFocusChain();
 }
 
 void MainTabs::followNotices(HomeView* home, NavStack* stack)
@@ -110,6 +126,45 @@ void MainTabs::followNotices(HomeView* home, NavStack* stack)
         });
         stack->push(screen);
     });
+}
+
+QList<QWidget*> MainTabs::tabChain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (m_stack && m_stack->isAncestorOf(w) && tabbable(w))
+            chain << w;
+    for (int i = 0; i < MainTabBar::count; ++i)
+        if (tabbable(m_bar->button(i)))
+            chain << m_bar->button(i);
+    return chain;
+}
+
+void MainTabs::orderFocusChain()
+{
+    // The bar was made before the screen. Made a child again, it moves to the end of the
+    // window's focus chain, so the window's first focus is the toolbar's, not the bar's.
+    const QRect at = m_bar->geometry();
+    m_bar->setParent(nullptr);
+    m_bar->setParent(this);
+    m_bar->setGeometry(at);
+    m_bar->show();
+    m_bar->raise();
+}
+
+bool MainTabs::focusNextPrevChild(bool next)
+{
+    // Widgets that appear later (rows, pushed screens) join the chain at its end; Tab
+    // still goes in the order the user sees, and wraps inside the tabs.
+    const QList<QWidget*> chain = tabChain();
+    QWidget* current = QApplication::focusWidget();
+    if (chain.isEmpty() || !current || !isAncestorOf(current))
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = chain.indexOf(current);
+    const qsizetype n = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MainTabs::updateIcons()

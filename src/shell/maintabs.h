@@ -36,18 +36,23 @@ public:
     // The selected tab's navigation stack; replaced on every change of tab.
     NavStack* stack() const { return m_stack; }
     MainTabBar* bar() const { return m_bar; }
+    // What Tab visits, in order: the shown screen's controls (toolbar first), then the
+    // tab bar.
+    QList<QWidget*> tabChain() const;
 
 Q_SIGNALS:
     void tabChanged(MainTabs::Item item);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
     void updateIcons();
     void place();
     void followNotices(HomeView* home, NavStack* stack);
+    void orderFocusChain();
 
     MainTabsLook m_look;
     AppModel& m_model;

@@ -35,6 +35,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, DesktopProbes& d
 {
     setObjectName(QStringLiteral("main"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window's name, for the desktop and for assistive technology.
+    setWindowTitle(QStringLiteral("QUIB"));
 
     // The roots publish their values before anything inside reads them.
     new LiteGraphicsRoot(defaults, desktop, LiteGraphics::shared(), this);

@@ -12,15 +12,31 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "platform/haptics.h"
-#include "powercontrolaccessible.h"
+#include "design/controls/quibplainbutton.h"
+#include "platform/accessibility.h"
 
-#include <QAccessible>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QtMath>
 
 PowerControl::PowerControl(SwitchStyle style, SwitchState state, QWidget* parent)
     : QWidget(parent), m_style(style), m_state(std::move(state))
 {
-    PowerControlAccessible::install();
+    // One toggle for assistive technology; the style's drawing inside is not read.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::CheckBox;
+    a11y.name = [this] { return accessibleLabel(); };
+    a11y.value = [this] { return accessibleValue(); };
+    // Readers on the desktop bus take a value as a number: the text goes in the
+    // description as well.
+    a11y.description = a11y.value;
+    a11y.checked = [this] { return m_state.on; };
+    a11y.busy = [this] { return m_state.pending; };
+    a11y.press = [this] { trigger(); };
+    a11y.rect = [this] { return switchFrame(); };
+    a11y.combined = true;
+    Accessibility::describe(this, a11y);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     followLite(LiteGraphics::shared().value());
     buildView();
@@ -118,8 +134,11 @@ void PowerControl::setState(SwitchState state)
         m_ring->setOn(m_state.on);
     m_view->setState(m_state);
     if (onChanged || pendingChanged) {
-        QAccessibleValueChangeEvent event(this, accessibleValue());
-        QAccessible::updateAccessibility(&event);
+        Accessibility::valueChanged(this);
+        QAccessible::State changed;
+        changed.checked = onChanged;
+        changed.busy = pendingChanged;
+        Accessibility::stateChanged(this, changed);
     }
 }
 
@@ -148,6 +167,15 @@ QRect PowerControl::switchGeometry() const
     return m_view ? m_view->geometry() : QRect();
 }
 
+QRect PowerControl::switchFrame() const
+{
+    if (!m_view)
+        return {};
+    QRectF r(QPointF(), m_view->frameSize() * m_zoom);
+    r.moveCenter(QRectF(m_view->geometry()).center());
+    return r.toAlignedRect();
+}
+
 QSize PowerControl::sizeHint() const
 {
     // Room for the widest burst and for the style's own drawing with its glows.
@@ -171,4 +199,48 @@ void PowerControl::place()
     }
     if (m_ring)
         m_ring->setGeometry(rect());
+}
+
+bool PowerControl::focusRingShown() const
+{
+    return m_keyboardFocus && hasFocus();
+}
+
+QRect PowerControl::focusRingRect() const
+{
+    const int m = m_look.ringMargin;
+    return switchFrame().adjusted(-m, -m, m, m);
+}
+
+void PowerControl::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        trigger();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PowerControl::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason r = event->reason();
+    m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update(focusRingRect());
+}
+
+void PowerControl::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update(focusRingRect());
+}
+
+void PowerControl::paintEvent(QPaintEvent*)
+{
+    if (!focusRingShown())
+        return;
+    QPainter p(this);
+    QuibPlainButton::paintFocusRing(p, QRectF(focusRingRect()));
 }

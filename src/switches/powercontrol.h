@@ -14,6 +14,8 @@ struct PowerControlLook
 {
     // Room for the widest burst (1.8 × 180) around the switch and its glow.
     int canvasWidth = 388, canvasHeight = 330;
+    // The keyboard focus ring's distance from the switch.
+    int ringMargin = 8;
 };
 
 class PowerControl : public QWidget
@@ -45,11 +47,19 @@ public:
     BurstRing* ring() const { return m_ring; }
     // Where the switch itself is drawn, in this widget's coordinates.
     QRect switchGeometry() const;
+    // The switch's own frame, without its glows: what a reader and the focus ring outline.
+    QRect switchFrame() const;
 
     QSize sizeHint() const override;
+    bool focusRingShown() const;
+    QRect focusRingRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildView();
@@ -62,4 +72,5 @@ private:
     SwitchView* m_view = nullptr;
     double m_zoom = 1.0;
     BurstRing* m_ring = nullptr;
+    bool m_keyboardFocus = false;
 };

@@ -11,6 +11,8 @@
 #include "kit/virtualtime.h"
 #include "platform/desktopprobes.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -211,6 +213,38 @@ private Q_SLOTS:
         const QColor normal = fillAt(host.buttons()[1]);
         QVERIFY2(normal.green() > normal.red() + 40, qPrintable(normal.name()));
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("kit-ask-%1.png").arg(palette))));
+    }
+
+    void keyboardAndReader()
+    {
+        // A dialog named by its question; the first answer has the focus, Tab stays
+        // inside, Return answers.
+        QWidget window;
+        window.resize(440, 700);
+        QuibAskHost host(&window, m_defaults->store(), *m_probes);
+        QWidget screen(&window);
+        int runs = 0;
+        QuibAsk* ask = quibAsk(&screen, QStringLiteral("Сбросить?"), QStringLiteral("Настройки вернутся к рекомендуемым"),
+                               {QuibAskAction{QStringLiteral("Сбросить"), false, [&runs] { ++runs; }}});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ask->setPresented(true);
+        settle();
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&host);
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Сбросить?"));
+        QCOMPARE(dialog->text(QAccessible::Description), QStringLiteral("Настройки вернутся к рекомендуемым"));
+        const QList<QuibGlassButton*> buttons = host.buttons();
+        QCOMPARE(QApplication::focusWidget(), buttons.first());
+        QTest::keyClick(buttons.first(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.last());
+        QTest::keyClick(buttons.last(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.first());
+        QTest::keyClick(buttons.first(), Qt::Key_Return);
+        QVERIFY(!ask->isPresented());
+        settle();
+        QCOMPARE(runs, 1);
     }
 
     void noActionsShowsOnlyCancel()

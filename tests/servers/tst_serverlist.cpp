@@ -6,7 +6,7 @@
 #include "design/motion/quibframeclock.h"
 #include "design/controls/quibtheme.h"
 #include "platform/haptics.h"
-#include "servers/announcer.h"
+#include "platform/announcer.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
 #include "servers/servercounts.h"

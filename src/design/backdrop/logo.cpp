@@ -1,6 +1,7 @@
 #include "logo.h"
 
 #include "design/controls/quibtheme.h"
+#include "platform/accessibility.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -27,7 +28,7 @@ Logo::Logo(double size, QWidget* parent)
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &Logo::updateGlow);
     updateGlow();
     // Decoration only: nothing for assistive technology to read.
-    setAccessibleName(QString());
+    Accessibility::hide(this);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -1,5 +1,7 @@
 #include "glyphline.h"
 
+#include "platform/accessibility.h"
+
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 
@@ -20,6 +22,7 @@ GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, Qui
         const int side = QFontMetrics(font).height();
         m_glyph->setFixedSize(side, side);
         m_glyph->installEventFilter(this);
+        Accessibility::hide(m_glyph);
         row->addWidget(m_glyph);
     }
     m_label = new QuibTextLabel(text, font, std::move(ink), this);

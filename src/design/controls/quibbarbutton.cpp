@@ -1,5 +1,7 @@
 #include "quibbarbutton.h"
 
+#include "design/controls/returnkey.h"
+
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
@@ -57,4 +59,12 @@ void QuibBarButton::paintEvent(QPaintEvent*)
     quibGlassEffect(p, this, quibCapsule(r), {std::nullopt, true}, isEnabled() && underMouse());
     label().paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(), QuibTheme::shared().palette().text,
                   1);
+    if (hasFocus())
+        quibFocusCapsule(p, QRectF(rect()));
+}
+
+void QuibBarButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

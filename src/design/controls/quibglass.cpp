@@ -32,3 +32,15 @@ QPainterPath quibRoundedRect(const QRectF& rect, double radius)
     path.addRoundedRect(rect, r, r);
     return path;
 }
+
+void quibFocusCapsule(QPainter& painter, const QRectF& rect)
+{
+    constexpr double width = 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(QuibTheme::shared().palette().brand, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(quibCapsule(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2)));
+    painter.restore();
+}

@@ -23,4 +23,7 @@ void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPat
 
 // The shapes glass comes in.
 QPainterPath quibCapsule(const QRectF& rect);
+// The keyboard focus mark of the glass and bar buttons: a 2-pt brand outline of their
+// capsule, inside it.
+void quibFocusCapsule(QPainter& painter, const QRectF& rect);
 QPainterPath quibRoundedRect(const QRectF& rect, double radius);

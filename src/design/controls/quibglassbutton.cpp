@@ -1,5 +1,7 @@
 #include "quibglassbutton.h"
 
+#include "design/controls/returnkey.h"
+
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
@@ -121,4 +123,12 @@ void QuibGlassButton::paintEvent(QPaintEvent*)
     const QColor textColor = m_prominent ? QColor(Qt::white) : pal.text;
     label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
                   m_look.maxLines);
+    if (hasFocus())
+        quibFocusCapsule(p, QRectF(rect()));
+}
+
+void QuibGlassButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

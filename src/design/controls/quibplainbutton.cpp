@@ -2,13 +2,39 @@
 
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
+#include "design/controls/returnkey.h"
+#include "platform/accessibility.h"
 
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+// Content widgets paint over their button, so with content the ring is drawn by a
+// transparent layer above it.
+class RingLayer : public QWidget
+{
+public:
+    explicit RingLayer(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        Accessibility::hide(this);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QuibPlainButton::paintFocusRing(p, QRectF(rect()));
+    }
+};
+} // namespace
 
 QuibPlainButton::QuibPlainButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
@@ -44,13 +70,18 @@ void QuibPlainButton::setContent(QWidget* content)
     // Widgets inherit a button's "Button" background role, which makes their labels
     // read the palette's dark button text; the content keeps the window's roles.
     content->setBackgroundRole(QPalette::Window);
+    if (!m_ringLayer)
+        m_ringLayer = new RingLayer(this);
+    m_ringLayer->setGeometry(rect());
+    m_ringLayer->raise();
+    updateRing();
     updateGeometry();
 }
 
 void QuibPlainButton::setFocusRingEnabled(bool enabled)
 {
     m_ringEnabled = enabled;
-    update();
+    updateRing();
 }
 
 double QuibPlainButton::shownOpacity() const
@@ -99,14 +130,53 @@ void QuibPlainButton::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason r = event->reason();
     m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
-    update();
+    updateRing();
 }
 
 void QuibPlainButton::focusOutEvent(QFocusEvent* event)
 {
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
+    updateRing();
+}
+
+void QuibPlainButton::updateRing()
+{
+    if (m_ringLayer) {
+        m_ringLayer->setVisible(focusRingShown());
+        m_ringLayer->raise();
+    }
     update();
+}
+
+void QuibPlainButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_ringLayer)
+        m_ringLayer->setGeometry(rect());
+}
+
+void QuibPlainButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
+void QuibPlainButton::paintFocusRing(QPainter& p, const QRectF& area)
+{
+    const QuibPlainButtonLook look;
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = pal.brand;
+    fill.setAlphaF(float(fill.alphaF() * look.ringFill));
+    p.fillPath(quibRoundedRect(area, look.ringRadius), fill);
+    // Stroked inside the shape: the path is inset by half the pen.
+    const double half = look.ringWidth / 2;
+    p.setPen(QPen(pal.brand, look.ringWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(quibRoundedRect(area.adjusted(half, half, -half, -half), look.ringRadius - half));
+    p.restore();
 }
 
 void QuibPlainButton::paintBackground(QPainter&) {}
@@ -118,7 +188,7 @@ void QuibPlainButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(shownOpacity());
     paintBackground(p);
-    const bool ring = focusRingShown();
+    const bool ring = focusRingShown() && !m_ringLayer;
     const QRectF ringRect = QRectF(rect()).adjusted(m_look.ringWidth / 2, m_look.ringWidth / 2,
                                                     -m_look.ringWidth / 2, -m_look.ringWidth / 2);
     if (ring) {

@@ -32,6 +32,9 @@ public:
     // Rows and links turn the ring off; the press fade stays.
     void setFocusRingEnabled(bool enabled);
 
+    // The brand ring with its faint fill, as every focusable control of ours draws it.
+    static void paintFocusRing(QPainter& painter, const QRectF& area);
+
     double shownOpacity() const;
     bool focusRingShown() const;
 
@@ -42,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // What subclasses draw under the label (the back button's glass).
     virtual void paintBackground(QPainter& painter);
     virtual QMarginsF labelPadding() const { return {}; }
@@ -49,12 +54,14 @@ protected:
 
 private:
     void updatePressed();
+    void updateRing();
 
     QuibPlainButtonLook m_look;
     QString m_symbol;
     std::optional<QColor> m_labelColor;
     QWidget* m_content = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;
+    QWidget* m_ringLayer = nullptr;
     bool m_ringEnabled = true;
     bool m_keyboardFocus = false;
 };

@@ -18,10 +18,18 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "platform/accessibility.h"
+
 QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
     : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // A dialog named by its question; the message is its description.
+    Accessibility::Description dialog;
+    dialog.role = QAccessible::Dialog;
+    dialog.name = [this] { return m_title; };
+    dialog.description = [this] { return m_message; };
+    Accessibility::describe(this, dialog);
     m_card = new QuibGlassSurface(m_look.cardRadius);
     auto* box = new QVBoxLayout(m_card);
     const int pad = int(m_look.cardPadding);
@@ -105,15 +113,22 @@ void QuibAskHost::onCurrentChanged()
         }
         show();
         raise();
-        setFocus(Qt::OtherFocusReason);
         m_layer->setShownNow(false);
         m_layer->setShown(true, transition, timing);
         m_dim.animateTo(1.0, timing);
+        // The first answer takes the focus, so Return answers and Tab walks the buttons.
+        QWidget* first = m_actionButtons.isEmpty() ? static_cast<QWidget*>(m_cancel) : m_actionButtons.first().first;
+        setFocus(Qt::OtherFocusReason);
+        first->setFocus(Qt::TabFocusReason);
+        QAccessibleEvent opened(this, QAccessible::DialogStart);
+        QAccessible::updateAccessibility(&opened);
         return;
     }
     if (!m_showing)
         return;
     m_showing = false;
+    QAccessibleEvent closed(this, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&closed);
     m_layer->setShown(false, transition, timing);
     m_dim.animateTo(0.0, timing);
     if (m_focusBefore)
@@ -142,6 +157,8 @@ void QuibAskHost::build(const AskCenter::Ask& ask)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
+    m_title = L(ask.title);
+    m_message = ask.message ? L(*ask.message) : QString();
     auto* title = new QuibTextLabel(L(ask.title), QuibFont::headline(), QuibTextLabel::textRole);
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
@@ -214,4 +231,21 @@ void QuibAskHost::mouseReleaseEvent(QMouseEvent* event)
     if (m_pressOnBackdrop && onBackdrop && m_center.current())
         cancel();
     m_pressOnBackdrop = false;
+}
+
+bool QuibAskHost::focusNextPrevChild(bool next)
+{
+    // Tab stays inside the dialog: its answers, then "Отмена", round again.
+    QList<QWidget*> chain;
+    for (const auto& entry : std::as_const(m_actionButtons))
+        chain << entry.first;
+    if (m_cancel)
+        chain << m_cancel;
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype n = chain.size();
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

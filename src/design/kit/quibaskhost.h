@@ -46,6 +46,7 @@ public:
     void cancel();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,6 +68,7 @@ private:
     QWidget* m_body = nullptr;
     QList<QPair<QuibGlassButton*, bool>> m_actionButtons;
     QuibGlassButton* m_cancel = nullptr;
+    QString m_title, m_message;
     QuibAnimatedValue m_dim{0.0};
     QPointer<QWidget> m_focusBefore;
     bool m_pressOnBackdrop = false;

@@ -1,0 +1,466 @@
+// The tabs and the home screen as assistive technology meets them, through Qt's
+// accessibility interfaces in process: roles, names, values, states and actions in each
+// tunnel state, the announcements and events of a state change, and the keyboard: the
+// Tab chain, Space and Return, and the focus after a change of tab.
+
+#include "shellfixture.h"
+
+#include "common/testsupport.h"
+#include "design/backdrop/logo.h"
+#include "design/controls/quibplainbutton.h"
+#include "home/noticesbell.h"
+#include "home/homeview.h"
+#include "home/pingtop.h"
+#include "platform/accessibility.h"
+#include "platform/announcer.h"
+#include "shell/maintabbar.h"
+#include "shell/maintabs.h"
+#include "shell/menubarmenu.h"
+#include "switches/powercontrol.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+
+using Item = MainTabs::Item;
+
+namespace {
+
+// One element as a screen reader lists it.
+struct Element
+{
+    QAccessible::Role role;
+    QString name, value;
+    QAccessible::State state;
+    QStringList actions;
+    QObject* object;
+    int depth;
+};
+
+QString roleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::CheckBox:
+        return QStringLiteral("toggle");
+    case QAccessible::Button:
+        return QStringLiteral("button");
+    case QAccessible::PageTab:
+        return QStringLiteral("tab");
+    case QAccessible::PageTabList:
+        return QStringLiteral("tab list");
+    case QAccessible::StaticText:
+        return QStringLiteral("text");
+    case QAccessible::Graphic:
+        return QStringLiteral("image");
+    case QAccessible::Grouping:
+        return QStringLiteral("group");
+    case QAccessible::Dialog:
+        return QStringLiteral("dialog");
+    default:
+        return QStringLiteral("role %1").arg(int(role));
+    }
+}
+
+void collect(QAccessibleInterface* iface, int depth, QList<Element>& out)
+{
+    if (!iface || !iface->isValid() || iface->state().invisible)
+        return;
+    QStringList actions;
+    if (auto* a = iface->actionInterface())
+        actions = a->actionNames();
+    out.append({iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Value), iface->state(), actions,
+                iface->object(), depth});
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), depth + 1, out);
+}
+
+QList<Element> tree(QWidget* root)
+{
+    QList<Element> out;
+    collect(QAccessible::queryAccessibleInterface(root), 0, out);
+    return out;
+}
+
+// The elements a reader stops at: everything with a name, a value or an action other
+// than taking the focus; containers without a name are left out.
+QStringList condensed(const QList<Element>& elements)
+{
+    QStringList lines;
+    for (const Element& e : elements) {
+        const bool acts = e.actions.contains(QAccessibleActionInterface::pressAction());
+        if (e.name.trimmed().isEmpty() && e.value.isEmpty() && !acts)
+            continue;
+        QString line = roleName(e.role) + QStringLiteral(" \"") + e.name + QLatin1Char('"');
+        if (!e.value.isEmpty())
+            line += QStringLiteral(" value=\"") + e.value + QLatin1Char('"');
+        QStringList states;
+        if (e.state.checkable)
+            states << (e.state.checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+        if (e.state.selected)
+            states << QStringLiteral("selected");
+        if (e.state.busy)
+            states << QStringLiteral("busy");
+        if (e.state.focusable)
+            states << QStringLiteral("focusable");
+        if (!states.isEmpty())
+            line += QStringLiteral(" [") + states.join(QLatin1Char(' ')) + QLatin1Char(']');
+        lines << line;
+    }
+    return lines;
+}
+
+const Element* find(const QList<Element>& elements, QAccessible::Role role, const QString& name)
+{
+    for (const Element& e : elements)
+        if (e.role == role && e.name == name)
+            return &e;
+    return nullptr;
+}
+
+// The events posted while a test runs.
+QList<QPair<QAccessible::Event, QObject*>> g_events;
+void record(const QAccessibleEvent& event)
+{
+    g_events.append({event.type(), event.object()});
+}
+
+Profile server(const QString& name)
+{
+    Profile p;
+    p.name = name;
+    return p;
+}
+
+ProbeResult ping(const QString& name, qint64 rtt)
+{
+    ProbeResult r;
+    r.name = name;
+    r.rtt = rtt;
+    return r;
+}
+
+ProbeMap pings()
+{
+    ProbeMap map;
+    for (const ProbeResult& r : {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+        map.insert(r.name, r);
+    return map;
+}
+
+void setPhase(TestModel& m, const QString& phase)
+{
+    m.setVpnKnown(true);
+    if (phase == u"off") {
+        m.feed(QJsonObject{{"state", "offline"}});
+    } else if (phase == u"connecting") {
+        m.setLastProfile(QStringLiteral("🇩🇪 Берлин"));
+        m.feed(QJsonObject{{"state", "connecting"}});
+    } else {
+        m.feed(QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"killSwitch", true}});
+    }
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_f;
+
+    static HomeView* home(MainTabs& tabs) { return tabs.findChild<HomeView*>(); }
+
+    // Presses Tab on whatever has the focus and returns the new focus widget.
+    static QWidget* tab(bool forward = true)
+    {
+        QWidget* at = QApplication::focusWidget();
+        if (!at)
+            return nullptr;
+        QTest::keyClick(at, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        return QApplication::focusWidget();
+    }
+
+    static QString readName(QWidget* w)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (auto* top = qobject_cast<PingTop*>(w))
+            return iface->child(iface->childCount() - int(top->best().size()) + top->focusedRow())->text(QAccessible::Name);
+        return iface->text(QAccessible::Name);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ShellFixture>();
+        Announcer::shared().clear();
+        g_events.clear();
+    }
+    void cleanup()
+    {
+        Accessibility::observe({});
+        m_f.reset();
+    }
+
+    void homeInEachState_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("speedPanel");
+        QTest::newRow("off") << "off" << "Выключена" << false << false << "Не защищено"
+                             << "Нажмите, чтобы защитить трафик"
+                             << "Автоматически, Самый быстрый сервер" << false;
+        QTest::newRow("connecting") << "connecting" << "Подключение…" << false << true << "Подключаюсь…"
+                                    << "Германия" << "Германия, Подключаюсь…, Пинг 42 миллисекунд" << false;
+        QTest::newRow("on") << "on" << "Включена" << true << false << "Защищено"
+                            << "Германия" << "Германия, Сменить страну, Пинг 42 миллисекунд" << true;
+    }
+    void homeInEachState()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        QFETCH(bool, busy);
+        QFETCH(QString, title);
+        QFETCH(QString, pill);
+        QFETCH(QString, card);
+        QFETCH(bool, speedPanel);
+
+        auto model = m_f->make();
+        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProbe(pings());
+        setPhase(*model, phase);
+        MainTabs tabs(*model);
+        tabs.resize(440, 900);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        settle();
+
+        const QList<Element> all = tree(&tabs);
+        QFile dump(testOutputDir() + QStringLiteral("/a11y-home-") + phase + QStringLiteral(".txt"));
+        if (dump.open(QIODevice::WriteOnly))
+            dump.write(condensed(all).join(QLatin1Char('\n')).toUtf8() + '\n');
+
+        // The power control: one toggle with its value, busy while it waits.
+        const Element* power = find(all, QAccessible::CheckBox, QStringLiteral("Защита"));
+        QVERIFY(power);
+        QCOMPARE(power->value, value);
+        QVERIFY(power->state.checkable);
+        QCOMPARE(bool(power->state.checked), checked);
+        QCOMPARE(bool(power->state.busy), busy);
+        QVERIFY(power->state.focusable);
+        QVERIFY(power->actions.contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(power->actions.contains(QAccessibleActionInterface::toggleAction()));
+        // Its children (the drawing, the burst ring) are not elements.
+        auto* control = home(tabs)->powerControl();
+        QAccessibleInterface* powerIface = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(powerIface->childCount(), 0);
+        QVERIFY(powerIface->valueInterface());
+        // Its box is the switch, not the room for the burst, so it stays off the toolbar.
+        const QRect box = powerIface->rect();
+        QCOMPARE(box.size(), control->switchFrame().size());
+        const QRect bell = QAccessible::queryAccessibleInterface(home(tabs)->bell())->rect();
+        QVERIFY2(box.top() > bell.bottom(), qPrintable(QStringLiteral("%1 vs %2").arg(box.top()).arg(bell.bottom())));
+
+        QVERIFY2(find(all, QAccessible::StaticText, title), qPrintable(title));
+        QVERIFY2(find(all, QAccessible::StaticText, pill), qPrintable(condensed(all).join(u'\n')));
+        const Element* cardButton = find(all, QAccessible::Button, card);
+        QVERIFY2(cardButton, qPrintable(condensed(all).join(u'\n')));
+        QVERIFY(cardButton->state.focusable);
+
+        // Down: the ping test and the fastest servers, each row a button.
+        const Element* speed = find(all, QAccessible::Button, QStringLiteral("Проверить пинг"));
+        QCOMPARE(speed != nullptr, !speedPanel);
+        const Element* row = find(all, QAccessible::Button, QStringLiteral("Германия, Пинг 42 миллисекунд"));
+        QCOMPARE(row != nullptr, !speedPanel);
+        if (row) {
+            QVERIFY(find(all, QAccessible::StaticText, QStringLiteral("Быстрее всего сейчас")));
+            QVERIFY(find(all, QAccessible::StaticText, QStringLiteral("отвечают 2 из 2")));
+            QVERIFY(find(all, QAccessible::Button, QStringLiteral("Нидерланды, Пинг 61 миллисекунд")));
+        }
+        // Up: the rates as one element each and the kill-switch shield.
+        const auto startsWith = [&](const QString& prefix) {
+            return std::any_of(all.begin(), all.end(), [&](const Element& e) { return e.name.startsWith(prefix); });
+        };
+        QCOMPARE(startsWith(QStringLiteral("Загрузка, ")), speedPanel);
+        QCOMPARE(startsWith(QStringLiteral("Отдача, ")), speedPanel);
+        QCOMPARE(find(all, QAccessible::Graphic, QStringLiteral("Защита включена")) != nullptr, speedPanel);
+
+        // The tabs: the current one selected.
+        const Element* homeTab = find(all, QAccessible::PageTab, QStringLiteral("Защита"));
+        const Element* serversTab = find(all, QAccessible::PageTab, QStringLiteral("Серверы"));
+        const Element* settingsTab = find(all, QAccessible::PageTab, QStringLiteral("Настройки"));
+        QVERIFY(homeTab && serversTab && settingsTab);
+        QVERIFY(homeTab->state.selected);
+        QVERIFY(!serversTab->state.selected && !settingsTab->state.selected);
+
+        // Decorations are not read: the logo, nor any unnamed image.
+        for (const Element& e : all) {
+            QVERIFY2(!qobject_cast<Logo*>(e.object), "the logo is decoration");
+            QVERIFY2(!(e.role == QAccessible::Graphic && e.name.isEmpty()), "an unnamed image");
+        }
+    }
+
+    void stateChangesAreAnnounced()
+    {
+        auto model = m_f->make();
+        setPhase(*model, QStringLiteral("off"));
+        MainTabs tabs(*model);
+        tabs.resize(440, 900);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        Accessibility::observe(record);
+        auto* power = home(tabs)->powerControl();
+
+        setPhase(*model, QStringLiteral("connecting"));
+        setPhase(*model, QStringLiteral("on"));
+        QCOMPARE(Announcer::shared().announced(), (QStringList{QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено")}));
+
+        // The toggle tells its new value and states; a reader no longer logs a value
+        // change without a value interface.
+        int values = 0, states = 0;
+        for (const auto& [type, object] : std::as_const(g_events)) {
+            values += type == QAccessible::ValueChanged && object == power;
+            states += type == QAccessible::StateChanged && object == power;
+        }
+        QCOMPARE(values, 2);
+        QCOMPARE(states, 2);
+        QCOMPARE(QAccessible::queryAccessibleInterface(power)->text(QAccessible::Value), QStringLiteral("Включена"));
+    }
+
+    void tabChainInVisualOrder()
+    {
+        auto model = m_f->make();
+        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProbe(pings());
+        setPhase(*model, QStringLiteral("off"));
+        MainTabs tabs(*model);
+        tabs.resize(440, 900);
+        tabs.show();
+        QApplication::setActiveWindow(&tabs);
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        settle();
+
+        QStringList expected{QStringLiteral("Уведомления"), QStringLiteral("Защита")};
+        // The game-mode chip sits between the status and the cards.
+        for (QWidget* w : home(tabs)->findChildren<QWidget*>())
+            if (w->metaObject()->className() == QByteArray("GameModeChip") && (w->focusPolicy() & Qt::TabFocus))
+                expected << readName(w);
+        expected << QStringLiteral("Автоматически, Самый быстрый сервер") << QStringLiteral("Проверить пинг")
+                 << QStringLiteral("Германия, Пинг 42 миллисекунд") << QStringLiteral("Нидерланды, Пинг 61 миллисекунд")
+                 << QStringLiteral("Защита") << QStringLiteral("Серверы") << QStringLiteral("Настройки")
+                 // ... and round again to the toolbar.
+                 << QStringLiteral("Уведомления") << QStringLiteral("Защита");
+
+        // The window's first focus is the toolbar's, not the tab bar's.
+        if (!QApplication::focusWidget())
+            QTest::keyClick(&tabs, Qt::Key_Tab);
+        QStringList visited{readName(QApplication::focusWidget())};
+        while (visited.size() < expected.size()) {
+            visited << readName(tab());
+            // The ring of each kind of control, to look at.
+            tabs.grab().save(testOutputDir() + QStringLiteral("/a11y-focus-%1.png").arg(visited.size() - 1));
+        }
+        QCOMPARE(visited, expected);
+
+        // Shift+Tab walks back the same way.
+        QWidget* at = QApplication::focusWidget();
+        QCOMPARE(at, home(tabs)->powerControl());
+        QCOMPARE(readName(tab(false)), QStringLiteral("Уведомления"));
+        QCOMPARE(readName(tab(false)), QStringLiteral("Настройки"));
+        QCOMPARE(readName(tab(false)), QStringLiteral("Серверы"));
+    }
+
+    void trayMenuReads()
+    {
+        // The menu is Qt's own: each entry an item with its text, the overlay a check.
+        auto model = m_f->make();
+        setPhase(*model, QStringLiteral("off"));
+        MenuBarMenu tray(*model, m_f->defaults.store(), [] {}, [] {});
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(tray.menu());
+        QStringList names;
+        bool overlayChecked = false;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            if (item->role() == QAccessible::Separator)
+                continue;
+            names << item->text(QAccessible::Name);
+            if (item->text(QAccessible::Name) == QStringLiteral("Пинг поверх игры"))
+                overlayChecked = item->state().checkable && item->state().checked;
+        }
+        QCOMPARE(names, (QStringList{MenuBarMenu::stateLine(model->phase(), model->shownProfile()),
+                                     QStringLiteral("Открыть Quib route"), QStringLiteral("Подключить"),
+                                     QStringLiteral("Пинг поверх игры"), QStringLiteral("Выйти из Quib route")}));
+        QVERIFY(overlayChecked);
+    }
+
+    void keysActivate_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+    void keysActivate()
+    {
+        QFETCH(int, key);
+        auto model = m_f->make();
+        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProbe(pings());
+        setPhase(*model, QStringLiteral("off"));
+        MainTabs tabs(*model);
+        tabs.resize(440, 900);
+        tabs.show();
+        QApplication::setActiveWindow(&tabs);
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        settle();
+
+        // The power control, reached by keyboard, shows the ring and toggles.
+        auto* power = home(tabs)->powerControl();
+        power->setFocus(Qt::TabFocusReason);
+        QVERIFY(power->focusRingShown());
+        QTest::keyClick(power, Qt::Key(key));
+        QTRY_COMPARE(model->connectCalls, 1);
+
+        // A fastest-server row picks its country.
+        auto* top = home(tabs)->findChild<PingTop*>();
+        top->setFocus(Qt::TabFocusReason);
+        QCOMPARE(top->focusedRow(), 0);
+        QTest::keyClick(top, Qt::Key_Tab);
+        QCOMPARE(top->focusedRow(), 1);
+        QTest::keyClick(top, Qt::Key(key));
+        QCOMPARE(model->selected(), std::optional<QString>(QStringLiteral("country:NL")));
+        // The picked row reads as selected.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
+        QVERIFY(iface->child(iface->childCount() - 1)->state().selected);
+
+        // A tab chosen by keyboard keeps the focus, with its ring, on the new screen.
+        auto* servers = tabs.bar()->button(1);
+        servers->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(servers, Qt::Key(key));
+        QCOMPARE(tabs.tab(), Item::servers);
+        QCOMPARE(QApplication::focusWidget(), servers);
+        QVERIFY(servers->focusRingShown());
+        QVERIFY(QAccessible::queryAccessibleInterface(servers)->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(tabs.bar()->button(0))->state().selected);
+        // The selection change is told to assistive technology too.
+        Accessibility::observe(record);
+        QTest::keyClick(servers, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(tabs.tab(), Item::home);
+        QCOMPARE(QApplication::focusWidget(), tabs.bar()->button(0));
+        bool told = false;
+        for (const auto& [type, object] : std::as_const(g_events))
+            told |= type == QAccessible::StateChanged && object == tabs.bar()->button(0);
+        QVERIFY(told);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
