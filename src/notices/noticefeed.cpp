@@ -37,8 +37,9 @@ int NoticeFeed::unreadNotices() const
 
 std::optional<Notice> NoticeFeed::importantNotice(const QStringList& shown) const
 {
+    const QSet<QString> skip(shown.begin(), shown.end());
     for (const Notice& n : m_notices) {
-        if (n.isImportant() && n.isActive() && !shown.contains(n.id))
+        if (n.isImportant() && n.isActive() && !skip.contains(n.id))
             return n;
     }
     return std::nullopt;
