@@ -158,7 +158,7 @@ void TestFaultMatrix::brokenService_data()
         // a raw read (the screen decodes it), or nothing at all for an ignored answer.
         const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
         const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
-        const auto row = [&](const char* fault) { return QTest::addRow("%s: %s", e.name, fault) << i; };
+        const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
 
         row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
                              << (raw ? QString() : noAnswer) << 1;

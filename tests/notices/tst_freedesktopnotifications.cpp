@@ -259,7 +259,10 @@ void TestFreedesktopNotifications::serverThatNeverClosesKeepsTheNewest()
     center.setDelegate(&delegate);
 
     const qsizetype count = FreedesktopNotifications::tracked + 5;
-    for (qsizetype i = 0; i < count; ++i)
+    // The first one waits for the server's capabilities; the others go straight out.
+    center.add(sample(QStringLiteral("quib.0"), QStringLiteral("https://quib.example/0")));
+    QTRY_COMPARE(center.shownIds().size(), 1);
+    for (qsizetype i = 1; i < count; ++i)
         center.add(sample(QStringLiteral("quib.%1").arg(i), QStringLiteral("https://quib.example/%1").arg(i)));
     QTRY_COMPARE(server.ids.size(), count);
     // Replies come in order: once the last one is tracked, all have been handled.
