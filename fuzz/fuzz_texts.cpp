@@ -10,6 +10,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+// One-time set-ups (ICU's pattern tables, Qt's regular expressions) happen here, so no
+// input is charged with them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    (void)APIError::human(QStringLiteral("x"));
+    (void)parseInternetDateTime(QStringLiteral("2026-01-01T00:00:00Z"));
+    (void)rfc3339(QStringLiteral("2026-01-01T00:00:00Z"));
+    (void)isEmail(QStringLiteral("a@b.c"));
+    (void)numericCode(QStringLiteral("1"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
