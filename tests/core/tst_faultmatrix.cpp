@@ -125,8 +125,10 @@ QByteArray hugeBody()
     return body;
 }
 
-// The time-out the matrix gives each call; a silent service must end it.
-constexpr double timeout = 0.4;
+// The time-out of a call to a silent service, which must end it; every other call gets
+// the longest time-out the client uses, so a slow machine never turns a reply into none.
+constexpr double silentTimeout = 0.4;
+constexpr double replyTimeout = 200;
 
 } // namespace
 
@@ -165,7 +167,9 @@ void TestFaultMatrix::brokenService_data()
         row("body cut short") << FakeService::Reply::cutShort(statusJson()) << int(raw ? End::None : End::NoAnswer)
                               << (raw ? QString() : noAnswer) << 1;
         row("500 with HTML") << html << int(raw ? End::None : End::Refused) << (raw ? QString() : "Ошибка 500") << 1;
-        row("garbage") << FakeService::Reply::json("\x01{garbage]]") << notTheRecord << QString() << 1;
+        // Text that is no JSON at all fails even where the answer is not read.
+        row("garbage") << FakeService::Reply::json("\x01{garbage]]") << int(raw ? End::Value : End::Decode) << QString()
+                       << 1;
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
         row("10-MB body") << FakeService::Reply::json(hugeBody()) << notTheRecord << QString() << 1;
@@ -187,7 +191,7 @@ void TestFaultMatrix::brokenService()
 
     ServiceFixture f;
     f.service.on(e.method, e.path, reply);
-    const Outcome out = awaitTask(e.call(*f.core, timeout));
+    const Outcome out = awaitTask(e.call(*f.core, reply.hang ? silentTimeout : replyTimeout));
     QCOMPARE(int(out.end), end);
     QCOMPARE(out.message, message);
     QCOMPARE(f.service.count(e.method, e.path), requests);
