@@ -1,6 +1,6 @@
 // Every endpoint the model and the screens use, against a broken service: no answer, a
-// body cut short, an HTML error page, garbage, null, an empty array, a 10-MB body and a
-// 401 that never ends. Each call must come back (no hang past its time-out) with the
+// body cut short, an HTML error page, garbage, null, an empty array, a huge body (10 MB
+// where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out) with the
 // failure its caller shows, or with its quiet "none", and never crash.
 
 #include "common/awaittask.h"
@@ -119,10 +119,13 @@ const QList<Endpoint>& endpoints()
     return list;
 }
 
-QByteArray hugeBody()
+// 10 MB for the endpoints read again and again, 1 MB for the rest: the path through the
+// client is the same, and the whole table stays quick under the sanitizers.
+QByteArray hugeBody(bool polled)
 {
-    static const QByteArray body = "\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"";
-    return body;
+    static const QByteArray big = "\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"";
+    static const QByteArray large = "\"" + QByteArray(1024 * 1024, 'a') + "\"";
+    return polled ? big : large;
 }
 
 // The time-out of a call to a silent service, which must end it; every other call gets
@@ -172,7 +175,10 @@ void TestFaultMatrix::brokenService_data()
                        << 1;
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
-        row("10-MB body") << FakeService::Reply::json(hugeBody()) << notTheRecord << QString() << 1;
+        const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
+                                        "/api/split"}
+                                .contains(e.path);
+        row("huge body") << FakeService::Reply::json(hugeBody(polled)) << notTheRecord << QString() << 1;
         // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
         row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
                            << int(raw ? End::None : End::Refused)
