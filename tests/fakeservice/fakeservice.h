@@ -54,10 +54,21 @@ public:
             return r;
         }
 
-        static Reply json(QByteArray body, int status = 200) { return Reply{status, std::move(body)}; }
+        static Reply json(QByteArray body, int status = 200)
+        {
+            Reply r;
+            r.status = status;
+            r.body = std::move(body);
+            return r;
+        }
         static Reply never() { Reply r; r.hang = true; return r; }
         static Reply held(Reply r) { r.hold = true; return r; }
-        static Reply cutShort(QByteArray body) { Reply r{200, std::move(body)}; r.cut = true; return r; }
+        static Reply cutShort(QByteArray body)
+        {
+            Reply r = json(std::move(body));
+            r.cut = true;
+            return r;
+        }
     };
 
     using Handler = std::function<Reply(const Request&)>;
