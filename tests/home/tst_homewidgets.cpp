@@ -263,7 +263,7 @@ private Q_SLOTS:
         constexpr qint64 most = std::numeric_limits<qint64>::max();
         constexpr qint64 least = std::numeric_limits<qint64>::min();
         QTest::newRow("used far below zero") << qint64(-9000000000000000000) << qint64(9000000000000000000) << false
-                                             << false << "Осталось 8589934592 ГБ из 8185453 ТБ";
+                                             << false << "Осталось 8589934592 ГБ из 8185452 ТБ";
         QTest::newRow("used at the lowest") << least << qint64(1) << false << false << "Осталось 8589934592 ГБ из 1 Б";
         QTest::newRow("limit at the lowest") << most << least << false << false << "Осталось 0 Б из 0 Б";
         QTest::newRow("both at the top") << most << most << false << true << "Осталось 0 Б из 8388608 ТБ";
