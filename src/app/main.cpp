@@ -8,11 +8,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
 
-    // A second launch raises the running client's window and leaves.
+    // A second launch raises the running client's window and leaves; so does one that
+    // finds the lock held by a client too busy to answer.
     SingleInstance instance;
-    if (instance.handOff())
+    if (instance.handOff() || !instance.listen())
         return 0;
-    instance.listen();
 
     QUIBApp quib(QApplication::arguments());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &quib, &QUIBApp::openWindow);
