@@ -1,3 +1,4 @@
+#include "design/controls/quibstyle.h"
 #include "platform/singleinstance.h"
 #include "shell/quibapp.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
+    QApplication::setStyle(new QuibStyle);
 
     // A second launch raises the running client's window and leaves; so does one that
     // finds the lock held by a client too busy to answer.

@@ -94,7 +94,7 @@ DoctorView::DoctorView(Core& core, QWidget* parent) : QWidget(parent), m_core(co
     m_spinnerRow = new QWidget;
     auto* spin = new QHBoxLayout(m_spinnerRow);
     spin->setContentsMargins(0, 0, 0, 0);
-    spin->addWidget(new SupportSpinner(look.spinner), 0, Qt::AlignHCenter);
+    spin->addWidget(new SpinnerWheel(look.spinner), 0, Qt::AlignHCenter);
     column->addWidget(m_spinnerRow);
     render();
 }
@@ -218,7 +218,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
 
     if (f.repairable()) {
         if (m_fixing == *f.action) {
-            line->addWidget(new SupportSpinner(m_look.spinner), 0, Qt::AlignTop);
+            line->addWidget(new SpinnerWheel(m_look.spinner), 0, Qt::AlignTop);
             shown << QStringLiteral("spinner");
         } else {
             auto* button = new QuibGlassButton(L(fixText), false);

@@ -18,7 +18,7 @@ class QuibTextLabel;
 class SettingsError;
 class SettingsRowLabel;
 class SupportFrame;
-class SupportSpinner;
+class SpinnerWheel;
 
 struct DoctorLook
 {

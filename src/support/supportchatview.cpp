@@ -172,7 +172,7 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     m_spinnerPage = new QWidget;
     auto* spinnerRow = new QHBoxLayout(m_spinnerPage);
     spinnerRow->setContentsMargins(0, base.spinnerTop, 0, 0);
-    m_spinner = new SupportSpinner(base.spinner);
+    m_spinner = new SpinnerWheel(base.spinner);
     spinnerRow->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addWidget(m_spinnerPage);
 
@@ -226,7 +226,7 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     auto* typing = new QHBoxLayout(m_typing);
     typing->setContentsMargins(m_look.typingPad, 0, m_look.typingPad, 0);
     typing->setSpacing(m_look.typingSpacing);
-    typing->addWidget(new SupportSpinner(base.smallSpinner));
+    typing->addWidget(new SpinnerWheel(base.smallSpinner));
     typing->addWidget(new QuibTextLabel(L(typingText), QuibFont::footnote(), QuibTextLabel::hintRole));
     typing->addStretch(1);
     talk->addWidget(m_typing);

@@ -20,7 +20,7 @@ class QuibTextLabel;
 class SupportCodeRow;
 class SupportFrame;
 class SupportSendButton;
-class SupportSpinner;
+class SpinnerWheel;
 
 struct SupportChatLook
 {
@@ -111,7 +111,7 @@ private:
     bool m_lastWaiting = false;
 
     SupportFrame* m_frame;
-    SupportSpinner* m_spinner;
+    SpinnerWheel* m_spinner;
     QWidget* m_spinnerPage;
     QWidget* m_unavailable;
     QuibGlassButton* m_report;

@@ -47,7 +47,7 @@ SupportCodeRow::SupportCodeRow(SupportChat::Ptr chat, QWidget* parent) : QuibPla
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    m_spinner = new SupportSpinner(m_look.spinner);
+    m_spinner = new SpinnerWheel(m_look.spinner);
     row->addWidget(m_spinner);
     m_code = new QuibTextLabel(QString(), codeFont(), QuibTextLabel::textRole);
     m_code->setTextFormat(Qt::PlainText);

@@ -7,7 +7,7 @@
 
 class GlyphView;
 class QuibTextLabel;
-class SupportSpinner;
+class SpinnerWheel;
 
 struct SupportCodeRowLook
 {
@@ -47,5 +47,5 @@ private:
     QuibTextLabel* m_title;
     QuibTextLabel* m_subtitle;
     QuibTextLabel* m_code;
-    SupportSpinner* m_spinner;
+    SpinnerWheel* m_spinner;
 };

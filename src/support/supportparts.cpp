@@ -68,45 +68,6 @@ QString SupportFrame::title() const
     return m_title->text();
 }
 
-struct SupportSpinner::State
-{
-    explicit State(std::function<void()> repaint) : spinner(std::move(repaint)) {}
-    MiniSpinner spinner;
-};
-
-SupportSpinner::SupportSpinner(int side, QWidget* parent)
-    : QWidget(parent), m_state(new State([this] { update(); }))
-{
-    setFixedSize(side, side);
-}
-
-SupportSpinner::~SupportSpinner()
-{
-    delete m_state;
-}
-
-bool SupportSpinner::turning() const
-{
-    return m_state->spinner.running();
-}
-
-void SupportSpinner::showEvent(QShowEvent*)
-{
-    m_state->spinner.setRunning(true);
-}
-
-void SupportSpinner::hideEvent(QHideEvent*)
-{
-    m_state->spinner.setRunning(false);
-}
-
-void SupportSpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    m_state->spinner.paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), QuibTheme::shared().palette().hint);
-}
-
 QuibTextLabel* hintLine(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QuibTextLabel(text, font, QuibTextLabel::hintRole, parent);

@@ -1,6 +1,8 @@
 #pragma once
 // Pieces the support screens share: the text of the failure being handled, the screen
-// frame (title bar over a scrolling column) and a spinner that turns only while shown.
+// frame (title bar over a scrolling column), a hint line; the spinner is the kit's SpinnerWheel.
+
+#include "design/controls/spinnerwheel.h"
 
 #include <QString>
 #include <QWidget>
@@ -37,24 +39,6 @@ private:
     QuibTextLabel* m_title;
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
-};
-
-class SupportSpinner : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SupportSpinner(int side, QWidget* parent = nullptr);
-    ~SupportSpinner() override;
-    bool turning() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct State;
-    State* m_state;
 };
 
 // A wrapping line in the hint colour, inset at both sides.

@@ -63,7 +63,7 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     m_spinnerRow = new QWidget;
     auto* spinnerRow = new QHBoxLayout(m_spinnerRow);
     spinnerRow->setContentsMargins(0, look.spinnerTop, 0, 0);
-    m_spinner = new TrafficSpinner(look.spinner);
+    m_spinner = new SpinnerWheel(look.spinner);
     spinnerRow->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addWidget(m_spinnerRow);
     m_empty = footnoteLine(QString());

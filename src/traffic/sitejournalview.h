@@ -23,7 +23,7 @@ class QuibBarButton;
 class QuibTextLabel;
 class SettingsError;
 class TrafficFrame;
-class TrafficSpinner;
+class SpinnerWheel;
 
 class SiteJournalView : public QWidget
 {
@@ -102,7 +102,7 @@ private:
     TrafficFrame* m_frame;
     SettingsError* m_failure;
     QLineEdit* m_search;
-    TrafficSpinner* m_spinner;
+    SpinnerWheel* m_spinner;
     QWidget* m_spinnerRow;
     QuibTextLabel* m_empty;
     QWidget* m_list;

@@ -121,7 +121,7 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core
     m_spinnerRow = new QWidget;
     auto* spinnerRow = new QHBoxLayout(m_spinnerRow);
     spinnerRow->setContentsMargins(0, frameLook.spinnerTop, 0, 0);
-    spinnerRow->addWidget(new TrafficSpinner(frameLook.spinner), 0, Qt::AlignHCenter);
+    spinnerRow->addWidget(new SpinnerWheel(frameLook.spinner), 0, Qt::AlignHCenter);
     column->addWidget(m_spinnerRow);
 
     m_content = new QWidget;

@@ -71,45 +71,6 @@ CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
     row->addWidget(m_edit);
 }
 
-struct TrafficSpinner::State
-{
-    explicit State(std::function<void()> repaint) : spinner(std::move(repaint)) {}
-    MiniSpinner spinner;
-};
-
-TrafficSpinner::TrafficSpinner(int side, QWidget* parent)
-    : QWidget(parent), m_state(new State([this] { update(); }))
-{
-    setFixedSize(side, side);
-}
-
-TrafficSpinner::~TrafficSpinner()
-{
-    delete m_state;
-}
-
-bool TrafficSpinner::turning() const
-{
-    return m_state->spinner.running();
-}
-
-void TrafficSpinner::showEvent(QShowEvent*)
-{
-    m_state->spinner.setRunning(true);
-}
-
-void TrafficSpinner::hideEvent(QHideEvent*)
-{
-    m_state->spinner.setRunning(false);
-}
-
-void TrafficSpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    m_state->spinner.paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), QuibTheme::shared().palette().hint);
-}
-
 QuibTextLabel* footnoteLine(const QString& text, QWidget* parent)
 {
     const TrafficLook look;

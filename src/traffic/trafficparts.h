@@ -3,6 +3,7 @@
 // the glass capsule text field, the spinner, a footnote line and the hairline.
 
 #include "design/controls/quibglasssurface.h"
+#include "design/controls/spinnerwheel.h"
 #include "design/controls/quibtextlabel.h"
 
 #include <QWidget>
@@ -56,25 +57,6 @@ public:
 
 private:
     QLineEdit* m_edit;
-};
-
-// The indeterminate spinner, turning only while shown.
-class TrafficSpinner : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TrafficSpinner(int side, QWidget* parent = nullptr);
-    ~TrafficSpinner() override;
-    bool turning() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct State;
-    State* m_state;
 };
 
 // A footnote line in the hint colour, inset at both sides, wrapping.

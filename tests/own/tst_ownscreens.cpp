@@ -495,10 +495,13 @@ private Q_SLOTS:
         // The state changed on a live screen: the explanation went, nothing overlaps.
         const auto sections = screen.findChildren<SettingsSection*>();
         QCOMPARE(sections.size(), 2);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QRect first(sections[0]->mapTo(&screen, QPoint()), sections[0]->size());
-        const QRect second(sections[1]->mapTo(&screen, QPoint()), sections[1]->size());
-        QVERIFY(first.bottom() < second.top());
+        const auto apart = [&] {
+            const QRect first(sections[0]->mapTo(&screen, QPoint()), sections[0]->size());
+            const QRect second(sections[1]->mapTo(&screen, QPoint()), sections[1]->size());
+            return first.bottom() < second.top();
+        };
+        // Nested layouts settle over a few turns of the event loop.
+        QTRY_VERIFY(apart());
 
         fake().on("GET", "/api/own", FakeService::Reply::json(otherServers));
         m_fx->sleeper.wakeAll();

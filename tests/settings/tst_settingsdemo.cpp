@@ -95,6 +95,9 @@ private Q_SLOTS:
         SettingsView* view = settings(*client);
         QVERIFY(view);
         QTRY_VERIFY(client->model->settingsLoaded());
+        // The screen reloads status, settings and then the policy when it opens; a flip
+        // before that reload is in would be undone by it.
+        QTRY_VERIFY(m_f->fake().count("GET", "/api/policy") >= 1);
 
         int writes = 0;
         const auto flip = [&](const char* name) {

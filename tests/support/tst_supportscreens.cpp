@@ -2,6 +2,7 @@
 // against the fake service: held replies, a clock the test moves, pauses the test wakes,
 // and renders of each screen.
 
+#include "common/fixtures.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
@@ -95,22 +96,6 @@ struct Shown
     QuibScreen* frame;
 };
 
-// No two visible children of `column` overlap and none is squeezed below its minimum.
-void checkLaidOut(QWidget* column)
-{
-    QList<QWidget*> shown;
-    for (QObject* o : column->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(shown.at(i)->height() >= shown.at(i)->minimumSizeHint().height(),
-                 qPrintable(shown.at(i)->metaObject()->className()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
-                     qPrintable(QStringLiteral("%1 overlaps %2")
-                                    .arg(shown.at(i)->metaObject()->className(), shown.at(j)->metaObject()->className())));
-    }
-}
 } // namespace
 
 class TestSupportScreens : public QObject

@@ -1,6 +1,7 @@
 // The connections screen, the site journal and split tunnelling against the fake
 // service: polls paced by a hand-woken sleeper, held replies, and renders of each.
 
+#include "common/fixtures.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
@@ -62,23 +63,6 @@ struct Shown
     QuibScreen* frame;
 };
 
-// Nothing of `inner` lies outside `outer`'s visible area, and no two siblings overlap.
-void checkLaidOut(QWidget* column)
-{
-    QList<QWidget*> shown;
-    for (QObject* o : column->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(shown.at(i)->height() >= shown.at(i)->minimumSizeHint().height(),
-                 qPrintable(shown.at(i)->metaObject()->className()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
-                     qPrintable(QStringLiteral("%1 overlaps %2")
-                                    .arg(shown.at(i)->metaObject()->className(),
-                                         shown.at(j)->metaObject()->className())));
-    }
-}
 } // namespace
 
 class TestTrafficScreens : public QObject
