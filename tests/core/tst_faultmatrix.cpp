@@ -11,6 +11,8 @@
 #include "core/status.h"
 #include "model/appmodel.h"
 #include "notices/notice.h"
+#include "support/doctorrecords.h"
+#include "support/supportrecords.h"
 #include "traffic/splitrecords.h"
 
 #include <QTest>
@@ -112,6 +114,22 @@ const QList<Endpoint>& endpoints()
         {"split", "GET", "/api/split", sendAs<std::optional<SplitState>>("GET", "/api/split"), Endpoint::Optional},
         {"split write", "POST", "/api/split", sendAs<SplitState>("POST", "/api/split"), Endpoint::Plain},
         {"history clear", "POST", "/api/history/clear", sendAs<OkBody>("POST", "/api/history/clear"), Endpoint::Plain},
+        {"devices", "GET", "/api/devices", sendAs<DevicesBody>("GET", "/api/devices"), Endpoint::Plain},
+        {"device remove", "POST", "/api/devices/remove", sendAs<DevicesBody>("POST", "/api/devices/remove"),
+         Endpoint::Plain},
+        {"referral", "GET", "/api/referral", sendAs<Referral>("GET", "/api/referral"), Endpoint::Plain},
+        {"telemetry", "POST", "/api/telemetry", sendAs<OkBody>("POST", "/api/telemetry"), Endpoint::Plain},
+        {"overrides", "GET", "/api/overrides", sendAs<OverridesBody>("GET", "/api/overrides"), Endpoint::Plain},
+        {"overrides import", "POST", "/api/overrides/import", sendAs<OverridesBody>("POST", "/api/overrides/import"),
+         Endpoint::Plain},
+        {"overrides clear", "POST", "/api/overrides/clear", sendAs<OverridesBody>("POST", "/api/overrides/clear"),
+         Endpoint::Plain},
+        {"support chat", "GET", "/api/support/chat", sendAs<ChatState>("GET", "/api/support/chat"), Endpoint::Plain},
+        {"support send", "POST", "/api/support/chat", sendAs<ChatSent>("POST", "/api/support/chat"), Endpoint::Plain},
+        {"support human", "POST", "/api/support/human", sendAs<OkBody>("POST", "/api/support/human"), Endpoint::Plain},
+        {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), Endpoint::Plain},
+        {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), Endpoint::Optional},
+        {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), Endpoint::Plain},
         {"own servers", "GET", "/api/own", dataOf("/api/own"), Endpoint::Raw},
         {"connections", "GET", "/api/connections", dataOf("/api/connections"), Endpoint::Raw},
         {"history", "GET", "/api/history", dataOf("/api/history"), Endpoint::Raw},
@@ -176,7 +194,7 @@ void TestFaultMatrix::brokenService_data()
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
         const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
-                                        "/api/split"}
+                                        "/api/split", "/api/support/chat"}
                                 .contains(e.path);
         row("huge body") << FakeService::Reply::json(hugeBody(polled)) << notTheRecord << QString() << 1;
         // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
