@@ -13,11 +13,11 @@ int main(int argc, char* argv[])
     // Our widgets describe themselves to assistive technology from the first one on.
     Accessibility::install();
 
-    // A second launch raises the running client's window and leaves.
+    // A second launch raises the running client's window and leaves; so does one that
+    // finds the lock held by a client too busy to answer.
     SingleInstance instance;
-    if (instance.handOff())
+    if (instance.handOff() || !instance.listen())
         return 0;
-    instance.listen();
 
     QUIBApp quib(QApplication::arguments());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &quib, &QUIBApp::openWindow);

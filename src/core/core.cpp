@@ -1,5 +1,7 @@
 #include "core.h"
 
+#include "platform/smallfile.h"
+
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +29,13 @@ void armDeadline(QNetworkReply* reply, double timeout)
     QTimer::singleShot(ms, reply, [reply] { reply->abort(); });
 }
 
+// The reply's HTTP status; 0 when no whole answer arrived: none at all, or one whose
+// connection broke before the body was complete (a cut body is not an answer).
 int httpStatus(QNetworkReply* reply)
 {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+        return 0;
     const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return v.isValid() ? v.toInt() : 0;
 }
@@ -63,6 +70,9 @@ Core::Core(QUrl base, QString tokenPath, QObject* parent)
     : QObject(parent), m_base(std::move(base)), m_tokenPath(std::move(tokenPath)), m_token(readToken(m_tokenPath))
 {
     m_http.setProxy(QNetworkProxy::NoProxy);
+    // The token goes to the service and nowhere else: a redirect is not followed but
+    // answered like any other status outside 2xx.
+    m_http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 Core::~Core()
@@ -76,14 +86,12 @@ Core::~Core()
 
 QString Core::readToken(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Only a small regular file is read: a FIFO or device there would hold the window.
+    const std::optional<QByteArray> raw = readSmallFile(path, maxTokenBytes);
+    if (!raw)
         return QString();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(raw);
+    const QString text = utf8.decode(*raw);
     if (utf8.hasError())
         return QString();
     return text.trimmed();

@@ -36,7 +36,11 @@ public:
     // no-answer failure) instead of staying suspended for good.
     ~Core() override;
 
-    // Reads the token file: UTF-8, trimmed; empty on any failure.
+    // The largest token file read; a bigger one is no token.
+    static constexpr qint64 maxTokenBytes = 4096;
+
+    // Reads the token file: UTF-8, trimmed; empty on any failure, and for anything but a
+    // regular file of at most maxTokenBytes.
     static QString readToken(const QString& path = defaultTokenPath);
 
     QUrl base() const { return m_base; }

@@ -8,18 +8,17 @@
 //   defaulted(...)      read only if present; missing or null keeps the member's default
 // Unknown keys are ignored. Encoding writes every field; absent optionals are left out.
 
+#include "jsonvalue.h"
+
 #include <QByteArray>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -111,79 +110,69 @@ struct Path
 // ---- decoding -------------------------------------------------------------
 
 template <class T>
-void decodeValue(const QJsonValue& v, T& out, const Path& path);
+void decodeValue(const Value& v, T& out, const Path& path);
 
-inline void decodeValue(const QJsonValue& v, bool& out, const Path& path)
+inline void decodeValue(const Value& v, bool& out, const Path& path)
 {
     if (!v.isBool())
         fail(path, "a boolean");
     out = v.toBool();
 }
 
-inline void decodeValue(const QJsonValue& v, QString& out, const Path& path)
+inline void decodeValue(const Value& v, QString& out, const Path& path)
 {
     if (!v.isString())
         fail(path, "a string");
-    out = v.toString();
+    out = v.text();
 }
 
-inline void decodeValue(const QJsonValue& v, qint64& out, const Path& path)
+// Integers are read from the number's text, so every 64-bit value arrives exactly.
+inline void decodeValue(const Value& v, qint64& out, const Path& path)
 {
-    if (!v.isDouble())
+    const std::optional<qint64> i = v.isNumber() ? toInt64(v.text()) : std::nullopt;
+    if (!i)
         fail(path, "an integer");
-    const double d = v.toDouble();
-    if (std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        fail(path, "an integer");
-    out = v.toInteger(static_cast<qint64>(d));
+    out = *i;
 }
 
-inline void decodeValue(const QJsonValue& v, quint64& out, const Path& path)
+inline void decodeValue(const Value& v, quint64& out, const Path& path)
 {
-    if (!v.isDouble())
+    const std::optional<quint64> i = v.isNumber() ? toUInt64(v.text()) : std::nullopt;
+    if (!i)
         fail(path, "an unsigned integer");
-    const double d = v.toDouble();
-    // Doubles round 2^64 - 1 up to 2^64; that one value still means the largest counter.
-    if (std::trunc(d) != d || d < 0 || d > 18446744073709551616.0)
-        fail(path, "an unsigned integer");
-    const qint64 i = v.toInteger(-1);
-    if (i >= 0)
-        out = static_cast<quint64>(i);
-    else
-        out = d >= 18446744073709551616.0 ? std::numeric_limits<quint64>::max() : static_cast<quint64>(d);
+    out = *i;
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, QList<T>& out, const Path& path)
+void decodeValue(const Value& v, QList<T>& out, const Path& path)
 {
     if (!v.isArray())
         fail(path, "an array");
-    const QJsonArray a = v.toArray();
+    const std::vector<Value>& a = v.items();
     out.clear();
-    out.reserve(a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
+    out.reserve(qsizetype(a.size()));
+    for (size_t i = 0; i < a.size(); ++i) {
         T item{};
-        decodeValue(a.at(i), item, Path{&path, nullptr, {}, i});
+        decodeValue(a[i], item, Path{&path, nullptr, {}, qsizetype(i)});
         out.append(std::move(item));
     }
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, QMap<QString, T>& out, const Path& path)
+void decodeValue(const Value& v, QMap<QString, T>& out, const Path& path)
 {
     if (!v.isObject())
         fail(path, "an object");
-    const QJsonObject o = v.toObject();
     out.clear();
-    for (auto it = o.begin(); it != o.end(); ++it) {
+    for (const Value::Member& m : v.members()) {
         T item{};
-        const QString key = it.key();
-        decodeValue(it.value(), item, Path{&path, nullptr, key, -1});
-        out.insert(it.key(), std::move(item));
+        decodeValue(m.second, item, Path{&path, nullptr, m.first, -1});
+        out.insert(m.first, std::move(item));
     }
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, std::optional<T>& out, const Path& path)
+void decodeValue(const Value& v, std::optional<T>& out, const Path& path)
 {
     if (v.isNull() || v.isUndefined()) {
         out.reset();
@@ -195,9 +184,9 @@ void decodeValue(const QJsonValue& v, std::optional<T>& out, const Path& path)
 }
 
 template <class C, class M>
-void decodeField(const QJsonObject& o, C& record, const Field<C, M>& f, const Path& path)
+void decodeField(const Value& o, C& record, const Field<C, M>& f, const Path& path)
 {
-    const QJsonValue v = o.value(QLatin1StringView(f.key));
+    const Value& v = o.member(QLatin1StringView(f.key));
     const Path at{&path, f.key, {}, -1};
     if constexpr (IsOptional<M>::value) {
         decodeValue(v, record.*(f.member), at);
@@ -212,74 +201,93 @@ void decodeField(const QJsonObject& o, C& record, const Field<C, M>& f, const Pa
 }
 
 template <class T>
-void decodeValue(const QJsonValue& v, T& out, const Path& path)
+void decodeValue(const Value& v, T& out, const Path& path)
 {
     static_assert(IsRecord<T>::value, "no JSON decoding for this type");
     if (!v.isObject())
         fail(path, "an object");
-    const QJsonObject o = v.toObject();
-    std::apply([&](const auto&... f) { (decodeField(o, out, f, path), ...); }, JsonFields<T>::fields);
+    std::apply([&](const auto&... f) { (decodeField(v, out, f, path), ...); }, JsonFields<T>::fields);
 }
 
 // Parses any JSON text, scalars and a top-level null included. Empty or broken text fails.
-inline QJsonValue parse(const QByteArray& text)
+inline Value parse(const QByteArray& text)
 {
-    // QJsonDocument only takes objects and arrays at the top: wrap the text in one.
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson('[' + text + ']', &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+    std::optional<Value> v = parseText(text);
+    if (!v)
         fail(Path{}, "a JSON value");
-    return doc.array().at(0);
+    return std::move(*v);
 }
 
 // ---- encoding -------------------------------------------------------------
+// Straight to text, so unsigned values above 2^63 - 1 keep their digits. Members are
+// written in key order.
 
-inline QJsonValue encodeValue(bool v) { return v; }
-inline QJsonValue encodeValue(const QString& v) { return v; }
-inline QJsonValue encodeValue(qint64 v) { return v; }
-inline QJsonValue encodeValue(quint64 v) { return static_cast<qint64>(v); }
-inline QJsonValue encodeValue(const QJsonObject& v) { return v; }
+inline void encodeValue(QByteArray& out, bool v) { out += v ? "true" : "false"; }
+inline void encodeValue(QByteArray& out, const QString& v) { appendQuoted(out, v); }
+inline void encodeValue(QByteArray& out, qint64 v) { out += QByteArray::number(v); }
+inline void encodeValue(QByteArray& out, quint64 v) { out += QByteArray::number(v); }
+inline void encodeValue(QByteArray& out, const QJsonObject& v) { out += QJsonDocument(v).toJson(QJsonDocument::Compact); }
 
 template <class T>
-QJsonValue encodeValue(const T& v);
+void encodeValue(QByteArray& out, const T& v);
 
 template <class T>
-QJsonValue encodeValue(const QList<T>& v)
+void encodeValue(QByteArray& out, const QList<T>& v)
 {
-    QJsonArray a;
-    for (const T& item : v)
-        a.append(encodeValue(item));
-    return a;
+    out += '[';
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        encodeValue(out, v.at(i));
+    }
+    out += ']';
 }
 
 template <class T>
-QJsonValue encodeValue(const QMap<QString, T>& v)
+void encodeValue(QByteArray& out, const QMap<QString, T>& v)
 {
-    QJsonObject o;
-    for (auto it = v.begin(); it != v.end(); ++it)
-        o.insert(it.key(), encodeValue(it.value()));
-    return o;
+    out += '{';
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it != v.begin())
+            out += ',';
+        appendQuoted(out, it.key());
+        out += ':';
+        encodeValue(out, it.value());
+    }
+    out += '}';
 }
 
 template <class C, class M>
-void encodeField(QJsonObject& o, const C& record, const Field<C, M>& f)
+void encodeField(QList<std::pair<QLatin1StringView, QByteArray>>& members, const C& record, const Field<C, M>& f)
 {
     const M& value = record.*(f.member);
+    QByteArray text;
     if constexpr (IsOptional<M>::value) {
-        if (value)
-            o.insert(QString::fromLatin1(f.key), encodeValue(*value));
+        if (!value)
+            return;
+        encodeValue(text, *value);
     } else {
-        o.insert(QString::fromLatin1(f.key), encodeValue(value));
+        encodeValue(text, value);
     }
+    members.append({QLatin1StringView(f.key), std::move(text)});
 }
 
 template <class T>
-QJsonValue encodeValue(const T& v)
+void encodeValue(QByteArray& out, const T& v)
 {
     static_assert(IsRecord<T>::value, "no JSON encoding for this type");
-    QJsonObject o;
-    std::apply([&](const auto&... f) { (encodeField(o, v, f), ...); }, JsonFields<T>::fields);
-    return o;
+    QList<std::pair<QLatin1StringView, QByteArray>> members;
+    std::apply([&](const auto&... f) { (encodeField(members, v, f), ...); }, JsonFields<T>::fields);
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out += '{';
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendQuoted(out, QString(members.at(i).first));
+        out += ':';
+        out += members.at(i).second;
+    }
+    out += '}';
 }
 
 } // namespace json
@@ -288,7 +296,7 @@ QJsonValue encodeValue(const T& v)
 template <class T>
 T decodeJson(const QByteArray& text)
 {
-    const QJsonValue v = json::parse(text);
+    const json::Value v = json::parse(text);
     T out{};
     json::decodeValue(v, out, json::Path{});
     return out;
@@ -298,11 +306,7 @@ T decodeJson(const QByteArray& text)
 template <class T>
 QByteArray encodeJson(const T& value)
 {
-    const QJsonValue v = json::encodeValue(value);
-    if (v.isObject())
-        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-    if (v.isArray())
-        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
+    QByteArray out;
+    json::encodeValue(out, value);
+    return out;
 }

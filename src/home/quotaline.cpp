@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 constexpr qint64 gib = qint64(1) << 30;
 
@@ -108,7 +110,12 @@ void QuotaLine::fill()
 
 qint64 QuotaLine::left(const SpecialQuota& q)
 {
-    return std::max<qint64>(0, q.limitBytes - q.usedBytes);
+    // Both counts come from the service as they are: a difference beyond 64 bits
+    // saturates instead of overflowing.
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(q.limitBytes, q.usedBytes, &difference))
+        difference = q.usedBytes < 0 ? std::numeric_limits<qint64>::max() : 0;
+    return std::max<qint64>(0, difference);
 }
 
 bool QuotaLine::low(const SpecialQuota& q)

@@ -1,5 +1,6 @@
 #include "corenotifier.h"
 
+#include "core/l10n.h"
 #include "platform/notifications.h"
 
 CoreNotifier& CoreNotifier::shared()
@@ -26,5 +27,14 @@ void CoreNotifier::notify(const Notice& notice)
     n.body = notice.text;
     if (notice.url && !notice.url->isEmpty())
         n.userInfo.insert(QStringLiteral("url"), *notice.url);
+    NotificationCenter::current().add(n);
+}
+
+void CoreNotifier::notifyMore(qsizetype count)
+{
+    LocalNotification n;
+    n.identifier = QStringLiteral("quib.more");
+    n.title = L(QStringLiteral("Новые уведомления"));
+    n.body = L(QStringLiteral("И ещё %lld — в списке уведомлений"), {QString::number(count)});
     NotificationCenter::current().add(n);
 }

@@ -22,6 +22,9 @@ public:
     // Shows the notice as a system notification: its title and text, identifier "quib."
     // and its id, and its link as user info when it has a non-empty one.
     void notify(const Notice& notice);
+    // One notification for `count` new notices that were not shown one by one; it replaces
+    // the previous summary.
+    void notifyMore(qsizetype count);
 
 Q_SIGNALS:
     void changed();

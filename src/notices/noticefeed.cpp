@@ -37,8 +37,9 @@ int NoticeFeed::unreadNotices() const
 
 std::optional<Notice> NoticeFeed::importantNotice(const QStringList& shown) const
 {
+    const QSet<QString> skip(shown.begin(), shown.end());
     for (const Notice& n : m_notices) {
-        if (n.isImportant() && n.isActive() && !shown.contains(n.id))
+        if (n.isImportant() && n.isActive() && !skip.contains(n.id))
             return n;
     }
     return std::nullopt;
@@ -73,23 +74,41 @@ void NoticeFeed::announceNew()
     UserDefaults& defaults = UserDefaults::standard();
     const bool known = defaults.contains(Prefs::noticesShown.key);
     const QStringList stored = Prefs::noticesShown.value(defaults);
-    QSet<QString> shown(stored.begin(), stored.end());
+    const QSet<QString> before(stored.begin(), stored.end());
+    QSet<QString> shown = before;
 
-    // The first feed ever loaded here is only recorded: its notices are not news.
-    for (const Notice& n : std::as_const(m_notices)) {
-        if (n.seen || n.isRead() || shown.contains(n.id))
-            continue;
-        if (known)
-            CoreNotifier::shared().notify(n);
-        shown.insert(n.id);
-    }
-
+    // Only the newest notices are news; an id too long to remember is never announced,
+    // or it would be announced again on every load. The first feed ever loaded here is
+    // only recorded: its notices are not news.
+    const qsizetype window = std::min(m_notices.size(), shownMemory);
     QStringList keep;
-    for (const Notice& n : std::as_const(m_notices)) {
-        if (shown.contains(n.id) && !keep.contains(n.id))
+    QSet<QString> kept;
+    qsizetype posted = 0;
+    qsizetype more = 0;
+    for (qsizetype i = 0; i < window; ++i) {
+        const Notice& n = m_notices.at(i);
+        if (n.id.size() > maxIdLength)
+            continue;
+        if (!n.seen && !n.isRead() && !shown.contains(n.id)) {
+            if (known && posted < notificationsPerLoad) {
+                CoreNotifier::shared().notify(n);
+                ++posted;
+            } else if (known) {
+                ++more;
+            }
+            shown.insert(n.id);
+        }
+        if (shown.contains(n.id) && !kept.contains(n.id)) {
+            kept.insert(n.id);
             keep.append(n.id);
+        }
     }
-    Prefs::noticesShown.set(keep, defaults);
+    if (more > 0)
+        CoreNotifier::shared().notifyMore(more);
+
+    // The settings file is written only when the remembered set changed.
+    if (!known || kept != before)
+        Prefs::noticesShown.set(keep, defaults);
 }
 
 QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
@@ -121,9 +140,10 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
                 target.append(n.id);
         }
     }
+    const QSet<QString> targets(target.begin(), target.end());
     QList<Notice> changed = m_notices;
     for (Notice& n : changed) {
-        if (target.contains(n.id)) {
+        if (targets.contains(n.id)) {
             n.dismissed = !undo;
             n.seen = true;
         }

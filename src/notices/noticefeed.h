@@ -30,6 +30,12 @@ public:
     static constexpr double requestTimeout = 10;
     // How many popped-up important notices are remembered.
     static constexpr qsizetype popupMemory = 100;
+    // Only the newest this many notices of a load are announced and remembered as announced.
+    static constexpr qsizetype shownMemory = 500;
+    // A notice id longer than this is neither announced nor remembered.
+    static constexpr qsizetype maxIdLength = 256;
+    // System notifications one load posts at most; beyond them, one summary says how many more.
+    static constexpr qsizetype notificationsPerLoad = 3;
 
     NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent = nullptr);
 

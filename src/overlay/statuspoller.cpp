@@ -7,6 +7,11 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace overlay {
 
 const QString StatusPoller::defaultApi = QStringLiteral("127.0.0.1:8777");
@@ -14,17 +19,49 @@ const QString StatusPoller::defaultTokenPath = QStringLiteral("/Library/Applicat
 
 namespace {
 
+// The whole content of a regular file of at most `maxBytes`; none for anything else. A
+// FIFO or device at the path is opened without blocking and refused by its type.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+        QByteArray data(qsizetype(maxBytes) + 1, Qt::Uninitialized);
+        qsizetype have = 0;
+        bool failed = false;
+        while (have < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + have, size_t(data.size() - have));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            have += n;
+        }
+        if (!failed && have <= maxBytes) {
+            data.truncate(have);
+            out = std::move(data);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
 // UTF-8 text of the file, trimmed; none when it cannot be read or decoded.
 std::optional<QString> readToken(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const std::optional<QByteArray> raw = readSmallFile(path, StatusPoller::maxTokenBytes);
+    if (!raw)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(raw);
+    const QString text = utf8.decode(*raw);
     if (utf8.hasError())
         return std::nullopt;
     return text.trimmed();
@@ -43,6 +80,8 @@ StatusPoller::StatusPoller(QString api, QString tokenPath, QObject* parent)
     : QObject(parent), m_api(std::move(api)), m_tokenPath(std::move(tokenPath))
 {
     m_http.setProxy(QNetworkProxy::NoProxy);
+    // The token goes to the service only: a redirect is never followed.
+    m_http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_timer.setInterval(periodMs);
     connect(&m_timer, &QTimer::timeout, this, &StatusPoller::poll);
 }
@@ -85,7 +124,13 @@ void StatusPoller::poll()
 void StatusPoller::finish(QNetworkReply* reply)
 {
     reply->deleteLater();
-    // The HTTP status is not looked at: any answer whose body is a JSON object counts.
+    // Any answer whose body is a JSON object counts, whatever its status, except a
+    // redirect: that is not the service's answer.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status <= 399) {
+        Q_EMIT answered(std::nullopt);
+        return;
+    }
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (doc.isObject())

@@ -22,6 +22,8 @@ public:
     static const QString defaultTokenPath;
     static constexpr int periodMs = 2000;
     static constexpr int timeoutMs = 3000;
+    // A bigger token file, or anything but a regular file, is no token.
+    static constexpr qint64 maxTokenBytes = 4096;
 
     // `QUIB_API` when it is set, even empty; else the service's loopback address.
     static QString apiFromEnvironment();

@@ -38,9 +38,13 @@ void FreedesktopNotifications::add(const LocalNotification& notification)
         return;
     case Markup::Asking:
         m_waiting.append(notification);
+        if (m_waiting.size() > tracked)
+            m_waiting.removeFirst();
         return;
     case Markup::Unknown:
         m_waiting.append(notification);
+        if (m_waiting.size() > tracked)
+            m_waiting.removeFirst();
         askCapabilities();
         return;
     }
@@ -85,10 +89,29 @@ void FreedesktopNotifications::notify(const LocalNotification& notification)
                     m_markup = Markup::Unknown;
                     return;
                 }
-                const uint id = reply.value();
-                m_userInfo.insert(id, userInfo);
-                m_serverIds.insert(identifier, id);
+                track(identifier, reply.value(), userInfo);
             });
+}
+
+void FreedesktopNotifications::track(const QString& identifier, uint id, const QVariantMap& userInfo)
+{
+    // A replaced notification keeps its server id: it moves to the newest end.
+    const uint replaced = m_serverIds.value(identifier, 0);
+    if (replaced != 0 && replaced != id)
+        forget(replaced);
+    m_order.removeOne(id);
+    m_order.append(id);
+    m_userInfo.insert(id, userInfo);
+    m_serverIds.insert(identifier, id);
+    while (m_order.size() > tracked)
+        forget(m_order.first());
+}
+
+void FreedesktopNotifications::forget(uint id)
+{
+    m_order.removeOne(id);
+    m_userInfo.remove(id);
+    m_serverIds.removeIf([id](const auto& entry) { return entry.value() == id; });
 }
 
 void FreedesktopNotifications::onActionInvoked(uint id, const QString& action)
@@ -103,7 +126,7 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString& action)
 
 void FreedesktopNotifications::onClosed(uint id, uint /*reason*/)
 {
-    if (m_userInfo.remove(id) == 0)
+    if (!m_userInfo.contains(id))
         return;
-    m_serverIds.removeIf([id](const auto& entry) { return entry.value() == id; });
+    forget(id);
 }

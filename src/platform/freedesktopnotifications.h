@@ -14,6 +14,11 @@ class FreedesktopNotifications : public NotificationCenter
 {
     Q_OBJECT
 public:
+    // How many notifications are tracked for clicks; a server that never reports one
+    // closed makes the oldest be forgotten beyond this. Also the most that wait for the
+    // server's capabilities.
+    static constexpr qsizetype tracked = 64;
+
     explicit FreedesktopNotifications(QDBusConnection bus, QObject* parent = nullptr);
 
     void add(const LocalNotification& notification) override;
@@ -31,10 +36,13 @@ private:
 
     void askCapabilities();
     void notify(const LocalNotification& notification);
+    void track(const QString& identifier, uint id, const QVariantMap& userInfo);
+    void forget(uint id);
 
     QDBusConnection m_bus;
     Markup m_markup = Markup::Unknown;
     QList<LocalNotification> m_waiting;  // posted while the capabilities are asked
     QHash<uint, QVariantMap> m_userInfo; // server id → user info
     QHash<QString, uint> m_serverIds;    // identifier → server id
+    QList<uint> m_order;                 // tracked server ids, oldest first
 };

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,7 +28,12 @@ QString SingleInstance::defaultName()
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock, so a new run never meets a socket it cannot take.
+    delete m_server;
+    m_server = nullptr;
+}
 
 bool SingleInstance::handOff(int timeoutMs)
 {
@@ -62,14 +68,24 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return true;
+    if (!m_lock) {
+        auto lock = std::make_unique<QLockFile>(lockPath());
+        // Only a lock whose owner is gone is taken over, however old it is.
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+            return false;
+        // A folder where no lock can be made at all leaves the socket to decide, as before.
+        m_lock = std::move(lock);
+    }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_name)) {
-        // Nobody answered handOff, so what is there is left over from an earlier run.
+        // The lock is ours, so a socket there is left over from an earlier run.
         QLocalServer::removeServer(m_name);
         if (!server->listen(m_name)) {
+            // Still the running client, only one that cannot be reached.
             delete server;
-            return false;
+            return true;
         }
     }
     m_server = server;

@@ -6,7 +6,15 @@
 #include <functional>
 
 namespace SystemLog {
+// The longest line written, in UTF-16 units; a longer one is cut and ends in "…".
+inline constexpr qsizetype maxLine = 1000;
+
+// Writes one line. Text from outside may be part of it: control characters (line breaks
+// and escape codes among them) and direction overrides become spaces, and the length is
+// capped, so one write is always one plain log line.
 void write(const QString& line);
+// What write() makes of a line.
+QString clean(const QString& line);
 // Tests watch what reaches the log; pass an empty function to stop.
 void setObserver(std::function<void(const QString&)> observer);
 } // namespace SystemLog

@@ -1,5 +1,6 @@
 #include "userdefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,13 @@
 
 namespace {
 UserDefaults* installed = nullptr;
+UserDefaults* real = nullptr;
+
+void flushReal()
+{
+    if (real)
+        real->flush();
+}
 
 // Values are kept as one-element JSON arrays so scalars survive the INI file.
 QString pack(const QJsonValue& v)
@@ -29,8 +37,12 @@ UserDefaults& UserDefaults::standard()
 {
     if (installed)
         return *installed;
-    static UserDefaults* real = new UserDefaults(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("QUIB/defaults.conf")));
+    if (!real) {
+        real = new UserDefaults(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                    .filePath(QStringLiteral("QUIB/defaults.conf")));
+        // The store lives for the whole run: what is still unwritten goes out at the end.
+        qAddPostRoutine(flushReal);
+    }
     return *real;
 }
 
@@ -113,8 +125,9 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& v)
     }
     if (value(key) == v)
         return;
+    // Written out when control returns to the event loop, once for all the changes made
+    // until then, not on every call.
     m_settings->setValue(key, pack(v));
-    m_settings->sync();
     Q_EMIT changed(key);
 }
 
@@ -123,6 +136,10 @@ void UserDefaults::remove(const QString& key)
     if (!contains(key))
         return;
     m_settings->remove(key);
-    m_settings->sync();
     Q_EMIT changed(key);
+}
+
+void UserDefaults::flush()
+{
+    m_settings->sync();
 }

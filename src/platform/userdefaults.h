@@ -43,6 +43,9 @@ public:
     void set(const QString& key, const QStringList& value);
     void setValue(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
+    // Writes pending changes to the file now; otherwise they go out on the next turn of
+    // the event loop.
+    void flush();
 
 Q_SIGNALS:
     // Emitted after a write that changed what the key holds.

@@ -13,9 +13,9 @@ QString freshId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString textOr(const QJsonValue& v, const QString& fallback)
+QString textOr(const json::Value& v, const QString& fallback)
 {
-    return v.isString() ? v.toString() : fallback;
+    return v.isString() ? v.text() : fallback;
 }
 
 // Characters that end a detected address rather than belong to it.
@@ -36,32 +36,22 @@ SupportMessage SupportMessage::local(const QString& text, const QDateTime& now)
     return m;
 }
 
-void decodeValue(const QJsonValue& v, SupportMessage& out, const json::Path& path)
+void decodeValue(const json::Value& v, SupportMessage& out, const json::Path& path)
 {
     if (!v.isObject())
         json::fail(path, "an object");
-    const QJsonObject o = v.toObject();
-    const QJsonValue id = o.value(QLatin1StringView("id"));
+    const json::Value& id = v.member(QLatin1StringView("id"));
     out = SupportMessage{};
-    qint64 number = 0;
-    bool numbered = false;
-    if (id.isDouble()) {
-        try {
-            json::decodeValue(id, number, path);
-            numbered = true;
-        } catch (const DecodeError&) {
-            numbered = false;
-        }
-    }
-    if (numbered)
-        out.id = QString::number(number);
+    const std::optional<qint64> number = id.isNumber() ? json::toInt64(id.text()) : std::nullopt;
+    if (number)
+        out.id = QString::number(*number);
     else if (id.isString())
-        out.id = id.toString();
+        out.id = id.text();
     else
         out.id = freshId();
-    out.role = textOr(o.value(QLatin1StringView("role")), out.role);
-    out.body = textOr(o.value(QLatin1StringView("body")), QString());
-    out.at = textOr(o.value(QLatin1StringView("at")), QString());
+    out.role = textOr(v.member(QLatin1StringView("role")), out.role);
+    out.body = textOr(v.member(QLatin1StringView("body")), QString());
+    out.at = textOr(v.member(QLatin1StringView("at")), QString());
 }
 
 namespace SupportRules {

@@ -32,7 +32,7 @@ struct SupportMessage
 
 // A message never fails on its keys: each takes its default when missing or odd. Only an
 // element that is not an object fails (and with it the whole reply).
-void decodeValue(const QJsonValue& v, SupportMessage& out, const json::Path& path);
+void decodeValue(const json::Value& v, SupportMessage& out, const json::Path& path);
 
 struct ChatHuman
 {

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void looksHuman_data();
     void looksHuman();
     void descriptionIgnoresReason();
+    void logLineIsOnePlainLine_data();
+    void logLineIsOnePlainLine();
 };
 
 void TestApiError::human_data()
@@ -68,6 +70,40 @@ void TestApiError::human()
         QCOMPARE(lines, QStringList{QStringLiteral("QUIB: ошибка ядра: ") + message});
     else
         QVERIFY(lines.isEmpty());
+}
+
+void TestApiError::logLineIsOnePlainLine_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("logged"); // after the prefix
+
+    QTest::newRow("line break and escape code") << QStringLiteral("boom\n\x1b[31mQUIB: fake line\r")
+                                                << QStringLiteral("boom  [31mQUIB: fake line ");
+    QString controls = QStringLiteral("a");
+    controls += QChar(0);
+    controls += QStringLiteral("b\tc");
+    controls += QChar(0x7f);
+    controls += QChar(0x85);
+    controls += u'd';
+    QTest::newRow("NUL, tab, DEL and C1") << controls << QStringLiteral("a b c  d");
+    QTest::newRow("direction override") << QString::fromUtf16(u"error \u202Egnp.exe") << QStringLiteral("error  gnp.exe");
+    QTest::newRow("line separator") << QString::fromUtf16(u"x\u2028y") << QStringLiteral("x y");
+    QTest::newRow("other text stays") << QString::fromUtf8("сбой 0x1f 🇩🇪") << QString::fromUtf8("сбой 0x1f 🇩🇪");
+    const QString huge(1 << 20, u'x');
+    QTest::newRow("a megabyte") << huge
+                                << huge.left(SystemLog::maxLine - 1 - QStringLiteral("QUIB: ошибка ядра: ").size()) + QChar(0x2026);
+}
+
+void TestApiError::logLineIsOnePlainLine()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, logged);
+
+    QStringList lines;
+    SystemLog::setObserver([&lines](const QString& line) { lines.append(line); });
+    APIError::human(message);
+    SystemLog::setObserver({});
+    QCOMPARE(lines, QStringList{QStringLiteral("QUIB: ошибка ядра: ") + logged});
 }
 
 void TestApiError::looksHuman_data()

@@ -8,7 +8,11 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +50,10 @@ private Q_SLOTS:
     void tokenFileContent_data();
     void tokenFileContent();
     void tokenFileAppearsLater();
+    void tokenFileKinds_data();
+    void tokenFileKinds();
+    void redirectIsAnErrorReply_data();
+    void redirectIsAnErrorReply();
     void retriesOnceAfter401_data();
     void retriesOnceAfter401();
     void errorBodies_data();
@@ -110,6 +118,82 @@ void TestCore::tokenFileAppearsLater()
     const Status s = awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5));
     QVERIFY(s.loggedIn);
     QCOMPARE(core.token(), QString::fromLatin1(ServiceFixture::token));
+}
+
+void TestCore::tokenFileKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("at the size cap") << "cap" << true;
+    QTest::newRow("a link to a token file") << "link" << true;
+    QTest::newRow("larger than a token") << "big" << false;
+    QTest::newRow("a FIFO nobody writes") << "fifo" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void TestCore::tokenFileKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, sent);
+
+    ServiceFixture f;
+    f.service.setToken({});
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    const QString path = f.tokenFile.path();
+    const QByteArray capped = QByteArray(Core::maxTokenBytes - 1, 'a') + '\n';
+    QTemporaryDir other;
+    f.tokenFile.remove();
+    if (kind == "cap" || kind == "big") {
+        f.tokenFile.write(kind == "cap" ? capped : capped + 'b');
+    } else if (kind == "link") {
+        QFile target(other.filePath("real-token"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("linked-token\n");
+        target.close();
+        QVERIFY(QFile::link(target.fileName(), path));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    QCOMPARE(Core::readToken(path).isEmpty(), !sent);
+
+    Core core(f.service.baseUrl(), path);
+    const Outcome out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    // Present but unusable: the administrator text, and nothing is sent.
+    QCOMPARE(out.apiMessage, sent ? QString() : Core::adminOnlyText);
+    QCOMPARE(f.service.count("GET", "/api/status"), sent ? 1 : 0);
+    if (kind == "link")
+        QCOMPARE(f.service.requests().first().header("X-Quib-Token"), QByteArray("linked-token"));
+}
+
+void TestCore::redirectIsAnErrorReply_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("301") << 301;
+    QTest::newRow("302") << 302;
+    QTest::newRow("303") << 303;
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+}
+
+void TestCore::redirectIsAnErrorReply()
+{
+    QFETCH(int, status);
+    ServiceFixture f;
+    // Another listener on loopback that would gladly take the token.
+    FakeService elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    const QByteArray target = elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded();
+    f.service.on("GET", "/api/status", FakeService::Reply::redirect(status, target));
+
+    const Outcome out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    QCOMPARE(out.apiMessage, QStringLiteral("Ошибка %1").arg(status));
+    QCOMPARE(awaitTask(f.core->data("/api/status", 5)), std::optional<QByteArray>());
+    QCOMPARE(f.service.count("GET", "/api/status"), 2);
+    QVERIFY(elsewhere.requests().isEmpty());
 }
 
 void TestCore::retriesOnceAfter401_data()

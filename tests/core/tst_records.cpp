@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void decodes_data();
     void decodes();
     void statusValues();
+    void integersKeepEveryBit();
     void profileAndProbeValues();
     void tunnelDefaults();
     void settingsEncodeEveryKey();
@@ -97,6 +99,29 @@ void TestRecords::decodes_data()
     QTest::newRow("referral: no counts") << "Referral" << QByteArray(R"({"url":"u","code":"c"})") << false;
     QTest::newRow("overrides: ips of numbers") << "OverridesBody" << QByteArray(R"({"overrides":[{"host":"h","ips":[1]}]})") << false;
     QTest::newRow("garbage") << "OkBody" << QByteArray("<html>") << false;
+    // Integers are read from their text: every 64-bit value, and nothing past it.
+    QTest::newRow("status: total 2^63-1") << "Status" << status(R"("subscription":{"total":9223372036854775807})") << true;
+    QTest::newRow("status: total -2^63") << "Status" << status(R"("subscription":{"total":-9223372036854775808})") << true;
+    QTest::newRow("status: total 2^63") << "Status" << status(R"("subscription":{"total":9223372036854775808})") << false;
+    QTest::newRow("status: total -2^63-1") << "Status" << status(R"("subscription":{"total":-9223372036854775809})") << false;
+    QTest::newRow("status: up 2^64-1") << "Status" << status(R"("up":18446744073709551615)") << true;
+    QTest::newRow("status: up 2^64") << "Status" << status(R"("up":18446744073709551616)") << false;
+    QTest::newRow("status: up of 30 digits") << "Status" << status(R"("up":123456789012345678901234567890)") << false;
+    QTest::newRow("status: up -0") << "Status" << status(R"("up":-0)") << true;
+    QTest::newRow("status: up 1e3") << "Status" << status(R"("up":1e3)") << true;
+    QTest::newRow("status: up 1e300") << "Status" << status(R"("up":1e300)") << false;
+    QTest::newRow("status: up 1e999") << "Status" << status(R"("up":1e999)") << false;
+    QTest::newRow("status: pqFails 2.0") << "Status" << status(R"("pqFails":2.0)") << true;
+    QTest::newRow("status: leading zero") << "Status" << status(R"("pqFails":01)") << false;
+    QTest::newRow("status: plus sign") << "Status" << status(R"("pqFails":+1)") << false;
+    QTest::newRow("ok: deep nesting") << "OkBody" << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+    QTest::newRow("ok: deep nesting in an unknown key")
+        << "OkBody" << "{\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << false;
+    QTest::newRow("ok: nesting the service could send") << "OkBody" << QByteArray(R"({"x":[[[[{"y":[]}]]]]})") << true;
+    QTest::newRow("ok: bad UTF-8") << "OkBody" << QByteArray("{\"x\":\"\xff\"}") << false;
+    QTest::newRow("ok: raw line break in a text") << "OkBody" << QByteArray("{\"x\":\"a\nb\"}") << false;
+    QTest::newRow("ok: trailing comma") << "OkBody" << QByteArray(R"({"x":1,})") << false;
+    QTest::newRow("ok: NUL after the value") << "OkBody" << QByteArray("{}\0", 3) << false;
     QTest::newRow("two values") << "OkBody" << QByteArray("{}],[{}") << false;
 }
 
@@ -136,6 +161,27 @@ void TestRecords::statusValues()
     const Status initial;
     QCOMPARE(initial.state, QStringLiteral("offline"));
     QVERIFY(!initial.loggedIn && !initial.connected && initial.version.isEmpty() && !initial.profile);
+}
+
+void TestRecords::integersKeepEveryBit()
+{
+    const Status s = decodeJson<Status>(status(
+        R"("subscription":{"total":9223372036854775807,"used":-9223372036854775808},"up":18446744073709551615,"down":9007199254740993)"));
+    QCOMPARE(s.subscription->total, std::optional<qint64>(std::numeric_limits<qint64>::max()));
+    QCOMPARE(s.subscription->used, std::optional<qint64>(std::numeric_limits<qint64>::min()));
+    QCOMPARE(s.up, std::optional<quint64>(std::numeric_limits<quint64>::max()));
+    QCOMPARE(s.down, std::optional<quint64>(9007199254740993ull)); // 2^53 + 1: no double holds it
+
+    // Written back digit for digit, never as a negative number or a double.
+    const QByteArray text = encodeJson(s);
+    QVERIFY(text.contains(R"("up":18446744073709551615)"));
+    QVERIFY(text.contains(R"("total":9223372036854775807)"));
+    QCOMPARE(decodeJson<Status>(text), s);
+
+    // Texts come back as they went, escapes and all.
+    Subscription odd;
+    odd.title = QString::fromUtf16(u"\"q\" \\ \x01 \U0001F1E9\U0001F1EA ") + QChar(0xD800) + u'x';
+    QCOMPARE(decodeJson<Subscription>(encodeJson(odd)), odd);
 }
 
 void TestRecords::profileAndProbeValues()

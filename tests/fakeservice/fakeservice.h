@@ -41,11 +41,34 @@ public:
         int delayMs = 0;
         bool hang = false; // never answer (the connection stays open)
         bool hold = false; // kept until the test releases it (release())
+        bool cut = false;  // the connection closes before the body it announced is complete
         QByteArray contentType = "application/json";
+        QList<std::pair<QByteArray, QByteArray>> headers; // further header lines
 
-        static Reply json(QByteArray body, int status = 200) { return Reply{status, std::move(body)}; }
+        // A redirect to `location`.
+        static Reply redirect(int status, const QByteArray& location)
+        {
+            Reply r;
+            r.status = status;
+            r.headers.append({"Location", location});
+            return r;
+        }
+
+        static Reply json(QByteArray body, int status = 200)
+        {
+            Reply r;
+            r.status = status;
+            r.body = std::move(body);
+            return r;
+        }
         static Reply never() { Reply r; r.hang = true; return r; }
         static Reply held(Reply r) { r.hold = true; return r; }
+        static Reply cutShort(QByteArray body)
+        {
+            Reply r = json(std::move(body));
+            r.cut = true;
+            return r;
+        }
     };
 
     using Handler = std::function<Reply(const Request&)>;

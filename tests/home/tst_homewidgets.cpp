@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <limits>
+
 
 class TestHomeWidgets : public QObject
 {
@@ -257,6 +259,14 @@ private Q_SLOTS:
         QTest::newRow("overused") << qint64(20) << qint64(10) << false << true << "Осталось 0 Б из 10 Б";
         QTest::newRow("tiny quota") << qint64(9) << qint64(9) << false << false << "Осталось 0 Б из 9 Б";
         QTest::newRow("exhausted") << qint64(0) << qint64(1000) << true << true << "Лимит исчерпан";
+        // Counts straight from the service: the difference saturates, never overflows.
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        constexpr qint64 least = std::numeric_limits<qint64>::min();
+        QTest::newRow("used far below zero") << qint64(-9000000000000000000) << qint64(9000000000000000000) << false
+                                             << false << "Осталось 8589934592 ГБ из 8185452 ТБ";
+        QTest::newRow("used at the lowest") << least << qint64(1) << false << false << "Осталось 8589934592 ГБ из 1 Б";
+        QTest::newRow("limit at the lowest") << most << least << false << false << "Осталось 0 Б из 0 Б";
+        QTest::newRow("both at the top") << most << most << false << true << "Осталось 0 Б из 8388608 ТБ";
     }
     void quotaLine()
     {

@@ -128,6 +128,10 @@ private Q_SLOTS:
         QTest::newRow("wrong shape") << FakeService::Reply::json(R"({"state":"connected"})");
         QTest::newRow("null") << FakeService::Reply::json("null");
         QTest::newRow("unauthorised") << FakeService::Reply::json("{}", 401);
+        QTest::newRow("body cut short") << FakeService::Reply::cutShort(statusJson());
+        QTest::newRow("empty array") << FakeService::Reply::json("[]");
+        QTest::newRow("10-MB body") << FakeService::Reply::json("\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"");
+        QTest::newRow("100k-deep nesting") << FakeService::Reply::json(QByteArray(100000, '[') + QByteArray(100000, ']'));
     }
     void failedPollKeepsTheReport()
     {

@@ -145,6 +145,7 @@ private Q_SLOTS:
     void sendsTheNotification();
     void sameIdentifierReplaces();
     void clicks();
+    void serverThatNeverClosesKeepsTheNewest();
     void silentWithoutServer();
     void silentWithoutBus();
 
@@ -247,6 +248,33 @@ void TestFreedesktopNotifications::clicks()
     server.emitSignal("ActionInvoked", {a, QStringLiteral("default")});
     QTest::qWait(100);
     QCOMPARE(delegate.clicks.size(), 1);
+}
+
+void TestFreedesktopNotifications::serverThatNeverClosesKeepsTheNewest()
+{
+    FakeNotificationServer server(m_bus->connect(QStringLiteral("server%1").arg(m_round)), {"actions"});
+    QVERIFY(server.publish());
+    FreedesktopNotifications center(m_bus->connect(QStringLiteral("client%1").arg(m_round)));
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+
+    const qsizetype count = FreedesktopNotifications::tracked + 5;
+    // The first one waits for the server's capabilities; the others go straight out.
+    center.add(sample(QStringLiteral("quib.0"), QStringLiteral("https://quib.example/0")));
+    QTRY_COMPARE(center.shownIds().size(), 1);
+    for (qsizetype i = 1; i < count; ++i)
+        center.add(sample(QStringLiteral("quib.%1").arg(i), QStringLiteral("https://quib.example/%1").arg(i)));
+    QTRY_COMPARE(server.ids.size(), count);
+    // Replies come in order: once the last one is tracked, all have been handled.
+    QTRY_VERIFY(center.shownIds().contains(server.ids.last()));
+    QCOMPARE(center.shownIds().size(), FreedesktopNotifications::tracked);
+    QVERIFY(!center.shownIds().contains(server.ids.first()));
+
+    // The newest still answer a click; the oldest were let go.
+    server.emitSignal("ActionInvoked", {server.ids.first(), QStringLiteral("default")});
+    server.emitSignal("ActionInvoked", {server.ids.last(), QStringLiteral("default")});
+    QTRY_COMPARE(delegate.clicks.size(), 1);
+    QCOMPARE(delegate.clicks.first().value("url"), QVariant(QStringLiteral("https://quib.example/%1").arg(count - 1)));
 }
 
 void TestFreedesktopNotifications::silentWithoutServer()

@@ -118,6 +118,10 @@ private Q_SLOTS:
     void notificationContent_data();
     void notificationContent();
     void forgetsNoticesThatLeft();
+    void announcementsPerLoad_data();
+    void announcementsPerLoad();
+    void rememberedIdsAreBounded();
+    void sameRememberedSetIsNotRewritten();
 
     void askLoadsTwiceAroundThePause();
     void askCutShortByItsScope();
@@ -246,6 +250,17 @@ void TestNoticeFeed::emptyFeedEmptiesTheList()
 
 // ---- system notifications ----------------------------------------------------
 
+namespace {
+// `count` notices, newest first: "n0" is the newest.
+QList<N> newestFirst(int count)
+{
+    QList<N> out;
+    for (int i = 0; i < count; ++i)
+        out.append(N{QStringLiteral("n%1").arg(i), QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC).addSecs(-i).toString(Qt::ISODate)});
+    return out;
+}
+} // namespace
+
 void TestNoticeFeed::announcesEachNewNoticeOnce()
 {
     Fixture f;
@@ -344,6 +359,67 @@ void TestNoticeFeed::forgetsNoticesThatLeft()
 }
 
 // ---- ask -----------------------------------------------------------------------
+
+void TestNoticeFeed::announcementsPerLoad_data()
+{
+    QTest::addColumn<int>("fresh");
+    QTest::addColumn<QStringList>("identifiers");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("one") << 1 << QStringList{"quib.n0"} << QString();
+    QTest::newRow("up to the cap, one by one") << 3 << QStringList{"quib.n0", "quib.n1", "quib.n2"} << QString();
+    QTest::newRow("beyond the cap: the newest and one summary")
+        << 4 << QStringList{"quib.n0", "quib.n1", "quib.n2", "quib.more"} << "И ещё 1 — в списке уведомлений";
+    QTest::newRow("a flood") << 5000 << QStringList{"quib.n0", "quib.n1", "quib.n2", "quib.more"}
+                             << "И ещё 497 — в списке уведомлений"; // only the newest 500 are news
+}
+
+void TestNoticeFeed::announcementsPerLoad()
+{
+    QFETCH(int, fresh);
+    QFETCH(QStringList, identifiers);
+    QFETCH(QString, summary);
+
+    Fixture f;
+    f.defaults.store().set("noticesShown", QStringList());
+    f.load(newestFirst(fresh));
+    QCOMPARE(f.center.identifiers(), identifiers);
+    QCOMPARE(f.center.posted.constLast().body, summary.isEmpty() ? QStringLiteral("Text n%1").arg(fresh - 1) : summary);
+    // Every one of them counts as announced: the next load posts nothing.
+    f.load(newestFirst(fresh));
+    QCOMPARE(f.center.identifiers(), identifiers);
+}
+
+void TestNoticeFeed::rememberedIdsAreBounded()
+{
+    Fixture f;
+    f.defaults.store().set("noticesShown", QStringList());
+    QList<N> feed = newestFirst(int(NoticeFeed::shownMemory) + 100);
+    // The newest notice has an id of a megabyte.
+    feed.prepend(N{QString(1 << 20, u'x'), QStringLiteral("2026-12-02T00:00:00Z")});
+    f.load(feed);
+    f.load(feed);
+
+    const QStringList stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
+    QCOMPARE(stored.size(), NoticeFeed::shownMemory - 1); // the window holds the long id too
+    QVERIFY(std::all_of(stored.begin(), stored.end(), [](const QString& id) { return id.size() <= NoticeFeed::maxIdLength; }));
+    QCOMPARE(stored.first(), QStringLiteral("n0"));
+    // The long id is never announced: it could not be remembered.
+    QVERIFY(!f.center.identifiers().contains(QStringLiteral("quib.") + feed.first().id));
+}
+
+void TestNoticeFeed::sameRememberedSetIsNotRewritten()
+{
+    Fixture f;
+    f.defaults.store().set("noticesShown", QStringList{"b", "a"});
+    QSignalSpy writes(&f.defaults.store(), &UserDefaults::changed);
+    f.load({N{"a", "2026-12-02T00:00:00Z"}, N{"b", "2026-12-01T00:00:00Z"}});
+    f.load({N{"a", "2026-12-02T00:00:00Z"}, N{"b", "2026-12-01T00:00:00Z"}});
+    QCOMPARE(writes.count(), 0);
+    QVERIFY(f.center.posted.isEmpty());
+    f.load({N{"b", "2026-12-01T00:00:00Z"}});
+    QCOMPARE(writes.count(), 1);
+}
 
 void TestNoticeFeed::askLoadsTwiceAroundThePause()
 {

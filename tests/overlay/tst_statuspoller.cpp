@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(FakeService::Reply)
 
 using overlay::StatusPoller;
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void unusableAddressHidesWithoutAsking_data();
     void unusableAddressHidesWithoutAsking();
     void overlappingPollsAndDeadline();
+    void redirectIsNotFollowed_data();
+    void redirectIsNotFollowed();
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -135,6 +139,8 @@ void TestStatusPoller::noTokenHidesWithoutAsking_data()
     QTest::newRow("missing") << "missing";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("not UTF-8") << "binary";
+    QTest::newRow("a FIFO nobody writes") << "fifo";
+    QTest::newRow("larger than a token") << "big";
 }
 
 void TestStatusPoller::noTokenHidesWithoutAsking()
@@ -146,6 +152,11 @@ void TestStatusPoller::noTokenHidesWithoutAsking()
         m_token->remove();
     else if (state == "folder")
         path = QFileInfo(path).path();
+    else if (state == "fifo") {
+        m_token->remove();
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (state == "big")
+        m_token->write(QByteArray(StatusPoller::maxTokenBytes + 1, 'a'));
     else
         m_token->write("tok\xff\xfe");
 
@@ -235,6 +246,33 @@ void TestStatusPoller::overlappingPollsAndDeadline()
     QCOMPARE(answers[1], Answer());
     QVERIFY2(times[1] >= 2900 && times[1] < 4500, qPrintable(QString::number(times[1])));
     QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 2);
+}
+
+
+void TestStatusPoller::redirectIsNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("301") << 301;
+    QTest::newRow("302") << 302;
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+}
+
+void TestStatusPoller::redirectIsNotFollowed()
+{
+    QFETCH(int, status);
+    // Another listener on loopback that would gladly take the token.
+    FakeService elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    FakeService::Reply redirect = FakeService::Reply::redirect(status, elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded());
+    redirect.body = R"({"connected":true})";
+    m_service->on("GET", QStringLiteral("/api/status"), redirect);
+
+    StatusPoller poller(apiOf(*m_service), m_token->path());
+    QCOMPARE(pollOnce(poller), Answer());
+    QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 1);
+    QVERIFY(elsewhere.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStatusPoller)

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,9 @@ private Q_SLOTS:
         QCOMPARE(raised.count(), 0);
     }
 
+    void busyFirstKeepsRunningAlone();
+    void lockOfAGoneRunIsTakenOver();
+
     void leftOverSocketIsReplaced()
     {
         {
@@ -68,6 +74,46 @@ private Q_SLOTS:
         QTRY_COMPARE(raised.count(), 1);
     }
 };
+
+
+void TestSingleInstance::busyFirstKeepsRunningAlone()
+{
+    // A running client too busy to answer: it holds the lock, its socket never replies.
+    QLockFile held(name() + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
+    QLocalServer busy;
+    QVERIFY(busy.listen(name()));
+
+    SingleInstance second(name());
+    QVERIFY(!second.handOff(200));
+    QVERIFY(!second.listen());
+    // The first client's socket is left in place and still reaches it.
+    QLocalSocket peer;
+    peer.connectToServer(name());
+    QVERIFY(peer.waitForConnected(1000));
+    QVERIFY(busy.waitForNewConnection(1000));
+}
+
+void TestSingleInstance::lockOfAGoneRunIsTakenOver()
+{
+    // A lock file whose owner has exited, as after a crash.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted(5000));
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished(5000));
+    {
+        QFile lock(SingleInstance(name()).lockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    SingleInstance first(name());
+    QVERIFY(first.listen());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QVERIFY(SingleInstance(name()).handOff());
+    QTRY_COMPARE(raised.count(), 1);
+}
 
 QTEST_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

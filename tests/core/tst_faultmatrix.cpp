@@ -1,0 +1,225 @@
+// Every endpoint the model and the screens use, against a broken service: no answer, a
+// body cut short, an HTML error page, garbage, null, an empty array, a huge body (10 MB
+// where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out) with the
+// failure its caller shows, or with its quiet "none", and never crash.
+
+#include "common/awaittask.h"
+#include "common/testsupport.h"
+#include "core/account.h"
+#include "core/profiles.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "model/appmodel.h"
+#include "notices/notice.h"
+#include "support/doctorrecords.h"
+#include "support/supportrecords.h"
+#include "traffic/splitrecords.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(FakeService::Reply)
+
+namespace {
+
+// How a call ended.
+enum class End { Value, None, Decode, NoAnswer, Refused };
+
+struct Outcome
+{
+    End end = End::Value;
+    QString message; // of a refusal
+};
+
+using Call = std::function<QCoro::Task<Outcome>(Core&, double)>;
+
+// A JSON request decoded as the record its caller reads.
+template <class T>
+Call sendAs(QString method, QString path)
+{
+    return [method, path](Core& core, double timeout) -> QCoro::Task<Outcome> {
+        Outcome out;
+        try {
+            std::optional<T> value;
+            if (method == u"GET")
+                value = co_await core.send<T>(method, path, Core::NoBody{}, timeout);
+            else
+                value = co_await core.send<T>(method, path, QJsonObject{}, timeout);
+            if constexpr (json::IsOptional<T>::value)
+                out.end = *value ? End::Value : End::None;
+        } catch (const APIError& e) {
+            out.end = e.message == Core::noAnswerText ? End::NoAnswer : End::Refused;
+            out.message = e.message;
+        } catch (const DecodeError&) {
+            out.end = End::Decode;
+        }
+        co_return out;
+    };
+}
+
+// A raw GET, read by the screen itself.
+Call dataOf(QString path)
+{
+    return [path](Core& core, double timeout) -> QCoro::Task<Outcome> {
+        const std::optional<QByteArray> body = co_await core.data(path, timeout);
+        co_return Outcome{body ? End::Value : End::None, {}};
+    };
+}
+
+// The records some callers read privately: each has required members, so what fails
+// for them fails the same way for this stand-in.
+using PrivateRecord = LoginResult;
+
+struct Endpoint
+{
+    const char* name;
+    QByteArray method;
+    QString path;
+    Call call;
+    enum Kind { Plain, Optional, Ignored, Raw } kind;
+};
+
+const QList<Endpoint>& endpoints()
+{
+    static const QList<Endpoint> list{
+        {"status", "GET", "/api/status", sendAs<std::optional<Status>>("GET", "/api/status"), Endpoint::Optional},
+        {"settings", "GET", "/api/settings", sendAs<std::optional<Settings>>("GET", "/api/settings"), Endpoint::Optional},
+        {"settings write", "POST", "/api/settings", sendAs<Settings>("POST", "/api/settings"), Endpoint::Plain},
+        {"policy", "GET", "/api/policy", sendAs<std::optional<PolicyInfo>>("GET", "/api/policy"), Endpoint::Optional},
+        {"policy rules", "GET", "/api/policy", sendAs<std::optional<PolicyRules>>("GET", "/api/policy"), Endpoint::Optional},
+        {"policy reset", "POST", "/api/policy/reset", sendAs<std::optional<PolicyInfo>>("POST", "/api/policy/reset"),
+         Endpoint::Optional},
+        {"reset", "POST", "/api/reset", sendAs<OkBody>("POST", "/api/reset"), Endpoint::Plain},
+        {"bug report", "POST", "/api/bugreport", sendAs<std::optional<BugResult>>("POST", "/api/bugreport"), Endpoint::Optional},
+        {"profiles", "GET", "/api/profiles", sendAs<ProfilesBody>("GET", "/api/profiles"), Endpoint::Plain},
+        {"probe", "GET", "/api/probe", sendAs<ProbeBody>("GET", "/api/probe"), Endpoint::Plain},
+        {"connect", "POST", "/api/connect", sendAs<AppModel::Ignored>("POST", "/api/connect"), Endpoint::Ignored},
+        {"disconnect", "POST", "/api/disconnect", sendAs<AppModel::Ignored>("POST", "/api/disconnect"), Endpoint::Ignored},
+        {"login", "POST", "/api/login", sendAs<LoginResult>("POST", "/api/login"), Endpoint::Plain},
+        {"code verify", "POST", "/api/login-code/verify", sendAs<LoginResult>("POST", "/api/login-code/verify"), Endpoint::Plain},
+        {"code request", "POST", "/api/login-code/request", sendAs<PrivateRecord>("POST", "/api/login-code/request"),
+         Endpoint::Plain},
+        {"device start", "POST", "/api/login-device/start",
+         sendAs<std::optional<DeviceLogin>>("POST", "/api/login-device/start"), Endpoint::Optional},
+        {"device poll", "POST", "/api/login-device/poll", sendAs<PrivateRecord>("POST", "/api/login-device/poll"),
+         Endpoint::Plain},
+        {"anonymous signup", "POST", "/api/signup/anon", sendAs<PrivateRecord>("POST", "/api/signup/anon"), Endpoint::Plain},
+        {"logout", "POST", "/api/logout", sendAs<LoginResult>("POST", "/api/logout"), Endpoint::Plain},
+        {"account delete", "POST", "/api/account/delete", sendAs<PrivateRecord>("POST", "/api/account/delete"), Endpoint::Plain},
+        {"cabinet link", "GET", "/api/cabinet-link", sendAs<std::optional<PrivateRecord>>("GET", "/api/cabinet-link?to=pay"),
+         Endpoint::Optional},
+        {"notices", "GET", "/api/notices", sendAs<std::optional<NoticesBody>>("GET", "/api/notices"), Endpoint::Optional},
+        {"notices dismiss", "POST", "/api/notices/dismiss", sendAs<OkBody>("POST", "/api/notices/dismiss"), Endpoint::Plain},
+        {"notices clear", "POST", "/api/notices/clear", sendAs<OkBody>("POST", "/api/notices/clear"), Endpoint::Plain},
+        {"notices seen", "POST", "/api/notices/seen", sendAs<OkBody>("POST", "/api/notices/seen"), Endpoint::Plain},
+        {"split", "GET", "/api/split", sendAs<std::optional<SplitState>>("GET", "/api/split"), Endpoint::Optional},
+        {"split write", "POST", "/api/split", sendAs<SplitState>("POST", "/api/split"), Endpoint::Plain},
+        {"history clear", "POST", "/api/history/clear", sendAs<OkBody>("POST", "/api/history/clear"), Endpoint::Plain},
+        {"devices", "GET", "/api/devices", sendAs<DevicesBody>("GET", "/api/devices"), Endpoint::Plain},
+        {"device remove", "POST", "/api/devices/remove", sendAs<DevicesBody>("POST", "/api/devices/remove"),
+         Endpoint::Plain},
+        {"referral", "GET", "/api/referral", sendAs<Referral>("GET", "/api/referral"), Endpoint::Plain},
+        {"telemetry", "POST", "/api/telemetry", sendAs<OkBody>("POST", "/api/telemetry"), Endpoint::Plain},
+        {"overrides", "GET", "/api/overrides", sendAs<OverridesBody>("GET", "/api/overrides"), Endpoint::Plain},
+        {"overrides import", "POST", "/api/overrides/import", sendAs<OverridesBody>("POST", "/api/overrides/import"),
+         Endpoint::Plain},
+        {"overrides clear", "POST", "/api/overrides/clear", sendAs<OverridesBody>("POST", "/api/overrides/clear"),
+         Endpoint::Plain},
+        {"support chat", "GET", "/api/support/chat", sendAs<ChatState>("GET", "/api/support/chat"), Endpoint::Plain},
+        {"support send", "POST", "/api/support/chat", sendAs<ChatSent>("POST", "/api/support/chat"), Endpoint::Plain},
+        {"support human", "POST", "/api/support/human", sendAs<OkBody>("POST", "/api/support/human"), Endpoint::Plain},
+        {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), Endpoint::Plain},
+        {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), Endpoint::Optional},
+        {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), Endpoint::Plain},
+        {"own servers", "GET", "/api/own", dataOf("/api/own"), Endpoint::Raw},
+        {"connections", "GET", "/api/connections", dataOf("/api/connections"), Endpoint::Raw},
+        {"history", "GET", "/api/history", dataOf("/api/history"), Endpoint::Raw},
+    };
+    return list;
+}
+
+// 10 MB for the endpoints read again and again, 1 MB for the rest: the path through the
+// client is the same, and the whole table stays quick under the sanitizers.
+QByteArray hugeBody(bool polled)
+{
+    static const QByteArray big = "\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"";
+    static const QByteArray large = "\"" + QByteArray(1024 * 1024, 'a') + "\"";
+    return polled ? big : large;
+}
+
+// The time-out of a call to a silent service, which must end it; every other call gets
+// the longest time-out the client uses, so a slow machine never turns a reply into none.
+constexpr double silentTimeout = 0.4;
+constexpr double replyTimeout = 200;
+
+} // namespace
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void brokenService_data();
+    void brokenService();
+};
+
+void TestFaultMatrix::brokenService_data()
+{
+    QTest::addColumn<int>("endpoint");
+    QTest::addColumn<FakeService::Reply>("reply");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+
+    FakeService::Reply html = FakeService::Reply::json("<html><body>500 Internal Server Error</body></html>", 500);
+    html.contentType = "text/html";
+    const QString noAnswer = Core::noAnswerText;
+
+    for (int i = 0; i < endpoints().size(); ++i) {
+        const Endpoint& e = endpoints().at(i);
+        const bool raw = e.kind == Endpoint::Raw;
+        const bool ignored = e.kind == Endpoint::Ignored;
+        // A 2xx body that is not the record: the caller's decoding failure, or none for
+        // a raw read (the screen decodes it), or nothing at all for an ignored answer.
+        const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
+        const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
+        const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
+
+        row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
+                             << (raw ? QString() : noAnswer) << 1;
+        row("body cut short") << FakeService::Reply::cutShort(statusJson()) << int(raw ? End::None : End::NoAnswer)
+                              << (raw ? QString() : noAnswer) << 1;
+        row("500 with HTML") << html << int(raw ? End::None : End::Refused) << (raw ? QString() : "Ошибка 500") << 1;
+        // Text that is no JSON at all fails even where the answer is not read.
+        row("garbage") << FakeService::Reply::json("\x01{garbage]]") << int(raw ? End::Value : End::Decode) << QString()
+                       << 1;
+        row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
+        row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
+        const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
+                                        "/api/split", "/api/support/chat"}
+                                .contains(e.path);
+        row("huge body") << FakeService::Reply::json(hugeBody(polled)) << notTheRecord << QString() << 1;
+        // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
+        row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
+                           << int(raw ? End::None : End::Refused)
+                           << (raw ? QString() : QStringLiteral("неверный или отозванный токен")) << (raw ? 1 : 2);
+    }
+}
+
+void TestFaultMatrix::brokenService()
+{
+    QFETCH(int, endpoint);
+    QFETCH(FakeService::Reply, reply);
+    QFETCH(int, end);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+    const Endpoint& e = endpoints().at(endpoint);
+
+    ServiceFixture f;
+    f.service.on(e.method, e.path, reply);
+    const Outcome out = awaitTask(e.call(*f.core, reply.hang ? silentTimeout : replyTimeout));
+    QCOMPARE(int(out.end), end);
+    QCOMPARE(out.message, message);
+    QCOMPARE(f.service.count(e.method, e.path), requests);
+}
+
+QTEST_GUILESS_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"
