@@ -5,7 +5,12 @@
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
+#include "games/appsrecords.h"
+#include "games/gamesrecords.h"
 #include "notices/notice.h"
+#include "support/doctorrecords.h"
+#include "support/supportrecords.h"
+#include "traffic/splitrecords.h"
 #include "traffic/trafficrecords.h"
 
 #include <cstdint>
@@ -47,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray body(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 16) {
+    // Records added later take the higher numbers, so a seed keeps its record.
+    switch (data[0] % 24) {
     case 0: roundTrip<Status>(body); break;
     case 1: roundTrip<Settings>(body); break;
     case 2: roundTrip<ProfilesBody>(body); break;
@@ -73,7 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const DecodeError&) {
         }
         break;
-    default: decodeOnly<OkBody>(body); break;
+    case 15: decodeOnly<OkBody>(body); break;
+    case 16: decodeOnly<ChatState>(body); break;
+    case 17: decodeOnly<ChatSent>(body); break;
+    case 18: decodeOnly<SupportCode>(body); break;
+    case 19: decodeOnly<std::optional<DoctorReport>>(body); break;
+    case 20: decodeOnly<DoctorFixResult>(body); break;
+    case 21: decodeOnly<std::optional<GamesState>>(body); break;
+    case 22: decodeOnly<DesktopAppsBody>(body); break;
+    default: decodeOnly<std::optional<SplitState>>(body); break;
     }
     return 0;
 }

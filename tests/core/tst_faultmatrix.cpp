@@ -9,6 +9,8 @@
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
+#include "games/appsrecords.h"
+#include "games/gamesrecords.h"
 #include "model/appmodel.h"
 #include "notices/notice.h"
 #include "support/doctorrecords.h"
@@ -130,6 +132,19 @@ const QList<Endpoint>& endpoints()
         {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), Endpoint::Plain},
         {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), Endpoint::Optional},
         {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), Endpoint::Plain},
+        {"games", "GET", "/api/games", sendAs<std::optional<GamesState>>("GET", "/api/games"), Endpoint::Optional},
+        {"games switch", "POST", "/api/games", sendAs<std::optional<GamesState>>("POST", "/api/games"),
+         Endpoint::Optional},
+        {"apps", "GET", "/api/apps", sendAs<DesktopAppsBody>("GET", "/api/apps"), Endpoint::Plain},
+        {"apps write", "POST", "/api/apps", sendAs<DesktopAppsBody>("POST", "/api/apps"), Endpoint::Plain},
+        {"app icon", "GET", "/api/apps/icon", dataOf("/api/apps/icon?id=browser"), Endpoint::Raw},
+        {"game icon", "GET", "/api/games/icon", dataOf("/api/games/icon?id=arena"), Endpoint::Raw},
+        {"device info", "POST", "/api/login-device/info", sendAs<DeviceLoginInfo>("POST", "/api/login-device/info"),
+         Endpoint::Plain},
+        {"device approve", "POST", "/api/login-device/approve", sendAs<OkBody>("POST", "/api/login-device/approve"),
+         Endpoint::Plain},
+        {"site hosts", "GET", "/api/site-hosts", sendAs<std::optional<PrivateRecord>>("GET", "/api/site-hosts"),
+         Endpoint::Optional},
         {"own servers", "GET", "/api/own", dataOf("/api/own"), Endpoint::Raw},
         {"connections", "GET", "/api/connections", dataOf("/api/connections"), Endpoint::Raw},
         {"history", "GET", "/api/history", dataOf("/api/history"), Endpoint::Raw},
@@ -194,7 +209,7 @@ void TestFaultMatrix::brokenService_data()
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
         const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
-                                        "/api/split", "/api/support/chat"}
+                                        "/api/split", "/api/support/chat", "/api/games"}
                                 .contains(e.path);
         row("huge body") << FakeService::Reply::json(hugeBody(polled)) << notTheRecord << QString() << 1;
         // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
