@@ -11,6 +11,7 @@
 #include "design/controls/systemcolors.h"
 #include "games/gamesrecords.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -71,7 +72,12 @@ GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(L(GameModeChip::titleText));
+    // A toggle for assistive technology: its name and whether game mode is on.
+    Accessibility::Description a11y;
+    a11y.name = [] { return L(GameModeChip::titleText); };
+    a11y.checked = [this] { return m_on; };
+    a11y.press = [this] { click(); };
+    Accessibility::describe(this, a11y);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -82,6 +88,9 @@ void GameModeButton::setOn(bool on)
     m_on = on;
     updateGeometry();
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    Accessibility::stateChanged(this, changed);
 }
 
 QString GameModeButton::badge() const

@@ -26,6 +26,7 @@
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
 #include "screen/scrollpage.h"
+#include "platform/announcer.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -44,16 +45,6 @@ namespace {
 QFont badgeFont()
 {
     return QuibFont::subheadline(QFont::DemiBold);
-}
-
-// Screen readers hear the text once, as an alert of the widget that shows it.
-void announce(QWidget* widget, const QString& text)
-{
-    widget->setAccessibleName(text);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(widget, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 AppModel::Sleeper realSleeper()
@@ -331,7 +322,7 @@ void OwnServerView::setCopied(std::optional<QString> key)
         m_badgeLayer->show();
         m_badgeLayer->raise();
         m_badgeLayer->setShown(true, transition, QuibTiming::spring(m_look.copyResponse, m_look.copyDamping));
-        announce(m_badge, text);
+        Announcer::shared().announce(text, m_badge);
     } else {
         m_badgeLayer->setShown(false, transition, QuibTiming::spring(m_look.closeResponse, m_look.closeDamping));
     }

@@ -5,6 +5,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "notices/noticewait.h"
+#include "platform/announcer.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -83,12 +84,10 @@ void MessageBanner::follow()
         return;
     }
     m_label->setText(L(*text));
-    setAccessibleName(m_label->text());
     show();
     raise();
     Q_EMIT shownChanged(true);
-    QAccessibleEvent announce(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&announce);
+    Announcer::shared().announce(m_label->text(), this);
 
     QPointer<MessageBanner> self(this);
     const QString shown = *text;

@@ -6,6 +6,7 @@
 #include "design/motion/quibtiming.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
+#include "platform/announcer.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -30,14 +31,12 @@ void JournalToast::showText(const QString& text)
 {
     m_text = text;
     m_drawn = text;
-    setAccessibleName(text);
     changed();
     QWidget::show();
     raise();
     place();
     m_shown.animateTo(1.0, QuibTiming::spring(m_look.response, m_look.damping));
-    QAccessibleEvent announce(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&announce);
+    Announcer::shared().announce(text, this);
 
     // A wait per text; a newer text ends the older wait without touching the toast.
     delete std::exchange(m_wait, new QObject(this));

@@ -19,6 +19,7 @@
 #include "screen/quibscreen.h"
 #include "traffic/trafficparts.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -471,6 +472,10 @@ private Q_SLOTS:
         chip.resize(420, chip.sizeHint().height());
         chip.show();
         QVERIFY(!chip.on());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chip.button());
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Игровой режим"));
+        QVERIFY(reader->state().checkable);
+        QVERIFY(!reader->state().checked);
         QCOMPARE(chip.button()->badge(), GameModeChip::offBadge);
         QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOff);
         QCOMPARE(chip.lineShown(), QString());
@@ -479,6 +484,7 @@ private Q_SLOTS:
                                   {"game", QJsonObject{{"running", QJsonArray{"Arena"}}, {"samples", 10},
                                                        {"rttMs", 41}, {"jitterMs", 15}, {"heavy", true}}}});
         QVERIFY(chip.on());
+        QVERIFY(reader->state().checked);
         QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOn);
         QCOMPARE(chip.lineShown(), QStringLiteral("Arena · пинг 41 мс, скачки 15 мс · неровно"));
         QCOMPARE(chip.lineColor(), SystemColors::yellow());
