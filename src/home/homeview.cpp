@@ -25,6 +25,7 @@
 #include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/preferences.h"
+#include "screen/scrollpage.h"
 #include "pqtriesview.h"
 #include "servercard.h"
 #include "specialmodecard.h"
@@ -70,7 +71,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     // The screen's backdrop shows through: nothing in the scroll area fills a background.
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_content = new QWidget;
+    m_content = new ScrollPage;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, m_look.top, 0, m_look.bottom);
     column->setSpacing(m_look.spacing);
