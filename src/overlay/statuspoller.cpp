@@ -1,5 +1,7 @@
 #include "statuspoller.h"
 
+#include "platform/smallfile.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkProxy>
@@ -7,52 +9,12 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace overlay {
 
 const QString StatusPoller::defaultApi = QStringLiteral("127.0.0.1:8777");
 const QString StatusPoller::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
 
 namespace {
-
-// The whole content of a regular file of at most `maxBytes`; none for anything else. A
-// FIFO or device at the path is opened without blocking and refused by its type.
-std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty())
-        return std::nullopt;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
-        QByteArray data(qsizetype(maxBytes) + 1, Qt::Uninitialized);
-        qsizetype have = 0;
-        bool failed = false;
-        while (have < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + have, size_t(data.size() - have));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            have += n;
-        }
-        if (!failed && have <= maxBytes) {
-            data.truncate(have);
-            out = std::move(data);
-        }
-    }
-    ::close(fd);
-    return out;
-}
 
 // UTF-8 text of the file, trimmed; none when it cannot be read or decoded.
 std::optional<QString> readToken(const QString& path)
