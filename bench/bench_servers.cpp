@@ -2,6 +2,7 @@
 // (decoding the service's list, new rows, the entrance again) and scrolling.
 // Run by hand: build/bench/bench_servers
 
+#include "core/core.h"
 #include "core/jsoncodec.h"
 #include "core/profiles.h"
 #include "design/motion/quibframeclock.h"

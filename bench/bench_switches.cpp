@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,6 +40,8 @@ double measure(double seconds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the client's main() sets it.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     QuibTheme::shared().setPalette(QuibPalette::night());
     std::printf("%-10s %10s %10s\n", "style", "idle %", "pending %");

@@ -4,7 +4,7 @@
 
 #include "traffic/journalgroup.h"
 #include "traffic/sitegrouping.h"
-#include "traffic/trafficrecords.h"
+#include "core/trafficrecords.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

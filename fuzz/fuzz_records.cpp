@@ -5,13 +5,13 @@
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
-#include "games/appsrecords.h"
-#include "games/gamesrecords.h"
+#include "core/appsrecords.h"
+#include "core/gamesrecords.h"
 #include "notices/notice.h"
 #include "support/doctorrecords.h"
 #include "support/supportrecords.h"
-#include "traffic/splitrecords.h"
-#include "traffic/trafficrecords.h"
+#include "core/splitrecords.h"
+#include "core/trafficrecords.h"
 
 #include <cstdint>
 #include <cstdlib>

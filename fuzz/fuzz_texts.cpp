@@ -5,7 +5,7 @@
 #include "login/logintext.h"
 #include "model/internetdate.h"
 #include "platform/systemlog.h"
-#include "traffic/trafficrecords.h"
+#include "core/trafficrecords.h"
 
 #include <cstdint>
 #include <cstdlib>

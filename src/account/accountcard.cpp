@@ -1,5 +1,7 @@
 #include "accountcard.h"
 
+#include "platform/accessibility.h"
+
 #include "account/cabinetlink.h"
 #include "account/capsulebutton.h"
 #include "account/linkdeviceview.h"
@@ -10,12 +12,12 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/flagdot.h"
 #include "design/kit/settingsrows.h"
-#include "platform/sharedhelpers.h"
 #include "model/appmodel.h"
 #include "model/internetdate.h"
 #include "platform/bytes.h"
-#include "design/kit/flagdot.h"
+#include "platform/sharedhelpers.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -106,6 +108,10 @@ public:
         policy.setHeightForWidth(maxLines > 1);
         setSizePolicy(policy);
         QuibTheme::follow(this);
+        // A painted text reads as one.
+        Accessibility::Description a11y;
+        a11y.role = QAccessible::StaticText;
+        Accessibility::describe(this, a11y);
     }
     void setText(const QString& text)
     {
@@ -147,7 +153,8 @@ protected:
         p.setPen(ink);
         double y = 0;
         for (const QString& line : lines(width() - offset)) {
-            p.drawText(QRectF(offset, y, width() - offset, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            p.drawText(QRectF(offset, y, width() - offset, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       line);
             y += lineHeight;
         }
     }
@@ -201,6 +208,9 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QuibTheme::follow(this);
+        Accessibility::Description a11y;
+        a11y.role = QAccessible::StaticText;
+        Accessibility::describe(this, a11y);
     }
     void setText(const QString& text)
     {
@@ -266,23 +276,25 @@ QString AccountCard::longDate(const QDateTime& at, bool english)
 {
     const char* locale = english ? "en_US" : "ru_RU";
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(udatpg_open(locale, &status),
-                                                                                       udatpg_close);
+    const std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(
+        udatpg_open(locale, &status), udatpg_close);
     if (U_FAILURE(status))
         return at.date().toString(Qt::ISODate);
     // Day, full month name and year, in the locale's own order.
     const char16_t skeleton[] = u"yMMMMd";
     UChar pattern[64];
-    const int32_t patternLength = udatpg_getBestPattern(generator.get(), reinterpret_cast<const UChar*>(skeleton), -1,
-                                                        pattern, 64, &status);
+    const int32_t patternLength = udatpg_getBestPattern(
+        generator.get(), reinterpret_cast<const UChar*>(skeleton), -1, pattern, 64, &status);
     if (U_FAILURE(status))
         return at.date().toString(Qt::ISODate);
     const std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, pattern, patternLength, &status), udat_close);
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, pattern, patternLength, &status),
+        udat_close);
     if (U_FAILURE(status))
         return at.date().toString(Qt::ISODate);
     UChar out[128];
-    const int32_t length = udat_format(format.get(), UDate(at.toMSecsSinceEpoch()), out, 128, nullptr, &status);
+    const int32_t length =
+        udat_format(format.get(), UDate(at.toMSecsSinceEpoch()), out, 128, nullptr, &status);
     if (U_FAILURE(status))
         return at.date().toString(Qt::ISODate);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(out), length);
@@ -312,7 +324,8 @@ std::optional<QString> AccountCard::loginLine() const
     return loginLine(m_model.status());
 }
 
-AccountCard::AccountCard(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_core(&Core::shared())
+AccountCard::AccountCard(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_core(&Core::shared())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -328,8 +341,9 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent) : QWidget(parent), m_
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
     m_title = new TextLine(QuibFont::headline(), QuibTextLabel::textRole, QString(), Qt::ElideRight, 2);
-    m_date = new TextLine(QuibFont::subheadline(), [](const QuibPalette& p) { return p.brand; },
-                          QStringLiteral("calendar"), Qt::ElideRight, 1);
+    m_date = new TextLine(
+        QuibFont::subheadline(), [](const QuibPalette& p) { return p.brand; }, QStringLiteral("calendar"),
+        Qt::ElideRight, 1);
     m_traffic = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideRight, 1);
     m_login = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideMiddle, 1);
     // Centred beside the avatar when the lines are fewer than it is tall.
@@ -345,8 +359,9 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent) : QWidget(parent), m_
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.spacing);
-    m_qr = new CapsuleButton({QuibButtonLabel{L(QStringLiteral("Вход по QR")), QStringLiteral("qrcode.viewfinder")}},
-                             QuibFont::subheadline(QFont::Medium), m_look.qrPadX);
+    m_qr = new CapsuleButton(
+        {QuibButtonLabel{L(QStringLiteral("Вход по QR")), QStringLiteral("qrcode.viewfinder")}},
+        QuibFont::subheadline(QFont::Medium), m_look.qrPadX);
     const QString renew = L(QStringLiteral("Продлить подписку"));
     const QString shortRenew = L(QStringLiteral("Продлить"));
     const QString card_ = QStringLiteral("creditcard.fill");

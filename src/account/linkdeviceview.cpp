@@ -3,15 +3,15 @@
 #include "account/approvedview.h"
 #include "account/glyphdisc.h"
 #include "camera/qrscanner.h"
-#include "core/currenterror.h"
 #include "core/core.h"
+#include "core/currenterror.h"
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglassgroup.h"
 #include "design/controls/quibglasssurface.h"
-#include "design/controls/glyphview.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
@@ -20,6 +20,7 @@
 #include "model/regionnames.h"
 #include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
+#include "screen/scrollpage.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -68,8 +69,7 @@ void tintEmerald(QuibGlassButton* button)
 }
 } // namespace
 
-template <>
-struct JsonFields<Hosts>
+template <> struct JsonFields<Hosts>
 {
     static constexpr auto fields = std::make_tuple(json::field("hosts", &Hosts::hosts));
 };
@@ -142,8 +142,9 @@ QCoro::Task<std::optional<QStringList>> LinkDeviceView::fetchSiteHosts(Core& cor
 {
     std::optional<Hosts> reply;
     try {
-        reply = co_await core.send<std::optional<Hosts>>(QStringLiteral("GET"), QStringLiteral("/api/site-hosts"),
-                                                         Core::NoBody{}, LinkDeviceLook().hostsTimeout);
+        reply =
+            co_await core.send<std::optional<Hosts>>(QStringLiteral("GET"), QStringLiteral("/api/site-hosts"),
+                                                     Core::NoBody{}, LinkDeviceLook().hostsTimeout);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
@@ -164,17 +165,19 @@ QCoro::Task<> LinkDeviceView::loadSiteHosts(Core& core)
 QString LinkDeviceView::question(const QString& code, const std::optional<DeviceLoginInfo>& info)
 {
     if (!info)
-        return L(QStringLiteral("Впустить в аккаунт устройство с кодом %@? Разрешайте, только если этот код сейчас на "
-                                "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — "
-                                "не разрешайте."),
+        return L(QStringLiteral(
+                     "Впустить в аккаунт устройство с кодом %@? Разрешайте, только если этот код сейчас на "
+                     "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — "
+                     "не разрешайте."),
                  {code});
     QStringList parts{QStringLiteral("«") + info->deviceName + QStringLiteral("»")};
     if (const std::optional<QString> label = deviceTypeLabel(info->deviceType); label && !label->isEmpty())
         parts << L(*label);
     if (const std::optional<QString> region = regionName(info->country); region && !region->isEmpty())
         parts << *region;
-    return L(QStringLiteral("Впустить в аккаунт %@? Разрешайте, только если это ваше устройство и код сейчас на его "
-                            "экране. Код прислали или он напечатан — не разрешайте."),
+    return L(QStringLiteral(
+                 "Впустить в аккаунт %@? Разрешайте, только если это ваше устройство и код сейчас на его "
+                 "экране. Код прислали или он напечатан — не разрешайте."),
              {parts.join(QStringLiteral(", "))});
 }
 
@@ -183,9 +186,7 @@ QString LinkDeviceView::question(const QString& code) const
     return question(code, m_info);
 }
 
-LinkDeviceView::LinkDeviceView(QWidget* parent) : LinkDeviceView(Core::shared(), parent)
-{
-}
+LinkDeviceView::LinkDeviceView(QWidget* parent) : LinkDeviceView(Core::shared(), parent) {}
 
 LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
@@ -201,12 +202,7 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     barRow->addWidget(m_title, 1);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = screenScroll(this);
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, m_look.spacing);
     group->box()->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
     m_column = new QWidget;
@@ -270,7 +266,8 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     m_field->setFrame(false);
     const auto fieldColours = [field = m_field] {
         const QuibPalette& p = QuibTheme::shared().palette();
-        field->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(p.text.name()));
+        field->setStyleSheet(
+            QStringLiteral("background: transparent; border: none; color: %1;").arg(p.text.name()));
         QPalette colours = field->palette();
         colours.setColor(QPalette::PlaceholderText, p.hint);
         field->setPalette(colours);
@@ -309,7 +306,8 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     orangeIcon();
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, shield, orangeIcon);
     panelRow->addWidget(shield, 0, Qt::AlignTop);
-    m_questionText = new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
+    m_questionText =
+        new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
     m_questionText->setWordWrap(true);
     m_questionText->setTextFormat(Qt::PlainText);
     panelRow->addWidget(m_questionText, 1);
@@ -425,8 +423,9 @@ QCoro::Task<> LinkDeviceView::askTask(QPointer<LinkDeviceView> self, Core& core,
     std::optional<DeviceLoginInfo> info;
     const QJsonObject body{{QStringLiteral("code"), code}};
     try {
-        info = co_await core.send<DeviceLoginInfo>(QStringLiteral("POST"), QStringLiteral("/api/login-device/info"),
-                                                   body, LinkDeviceLook().infoTimeout);
+        info = co_await core.send<DeviceLoginInfo>(QStringLiteral("POST"),
+                                                   QStringLiteral("/api/login-device/info"), body,
+                                                   LinkDeviceLook().infoTimeout);
     } catch (const std::exception&) {
         // Not shown: the question falls back to the code alone.
         info.reset();

@@ -21,17 +21,16 @@ LinkEmailRow::LinkEmailRow(AppModel&, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(columnSpacing);
-    m_button->setFocusRingEnabled(false);
-    m_button->setContent(SettingsRows::rowLabel(QStringLiteral("Привязать почту"),
-                                                QStringLiteral("Без почты потерянный ключ — потерянный аккаунт"),
-                                                QStringLiteral("envelope.fill")));
+    m_button->setContent(SettingsRows::rowLabel(
+        QStringLiteral("Привязать почту"), QStringLiteral("Без почты потерянный ключ — потерянный аккаунт"),
+        QStringLiteral("envelope.fill")));
     m_button->setAccessibleName(L(QStringLiteral("Привязать почту")));
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         auto task = open();
         Q_UNUSED(task);
     });
-    column->addWidget(
-        SettingsRows::section(QStringLiteral("Аккаунт"), QStringLiteral("person.crop.circle.fill"), std::nullopt, {m_button}));
+    column->addWidget(SettingsRows::section(
+        QStringLiteral("Аккаунт"), QStringLiteral("person.crop.circle.fill"), std::nullopt, {m_button}));
 }
 
 QCoro::Task<> LinkEmailRow::open()

@@ -4,12 +4,18 @@
 #include "shell/quibapp.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
     QApplication::setStyle(new QuibStyle);
+    // Software painting splits every large fill across the global thread pool and waits
+    // for it: for a window this size the hand-offs cost far more than they save (about
+    // half of an animation's CPU time went to waking the pool's threads). With one
+    // pooled thread each such fill costs one wake-up.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Our widgets describe themselves to assistive technology from the first one on.
     Accessibility::install();
 

@@ -124,7 +124,9 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
         QNetworkReply* reply = m_http.sendCustomRequest(req, method.toLatin1(), body.value_or(QByteArray()));
         armDeadline(reply, timeout);
 
+        ++m_open;
         co_await reply;
+        --m_open;
         reply->deleteLater();
 
         const int status = httpStatus(reply);
@@ -156,7 +158,9 @@ QCoro::Task<std::optional<QByteArray>> Core::data(QString path, double timeout)
     QNetworkReply* reply = m_http.get(request(path));
     armDeadline(reply, timeout);
 
+    ++m_open;
     co_await reply;
+    --m_open;
     reply->deleteLater();
 
     const int status = httpStatus(reply);

@@ -65,6 +65,10 @@ public:
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
     QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
 
+    // Requests sent whose reply has not come back yet. Once it is 0 with no task of the
+    // caller running, everything this client asked has been answered and handled.
+    int openExchanges() const { return m_open; }
+
 private:
     QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
                                      bool retried);
@@ -74,4 +78,5 @@ private:
     QString m_tokenPath;
     QString m_token;
     QNetworkAccessManager m_http;
+    int m_open = 0;
 };

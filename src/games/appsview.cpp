@@ -1,11 +1,12 @@
 #include "appsview.h"
 
-#include "core/currenterror.h"
 #include "iconcache.h"
 #include "remoteicon.h"
 #include "retire.h"
 
+#include "core/attempt.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/spinnerwheel.h"
@@ -14,7 +15,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingsswitch.h"
-#include "traffic/trafficparts.h"
+#include "screen/screenparts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent) : QWidget(pare
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TrafficFrame(L(titleText), this);
+    m_frame = new TitledFrame(L(titleText), this);
     layout->addWidget(m_frame);
     setWindowTitle(m_frame->title());
     QVBoxLayout* column = m_frame->column();
@@ -75,8 +76,7 @@ void AppsView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    auto task = load();
-    Q_UNUSED(task);
+    detach(load());
 }
 
 void AppsView::hideEvent(QHideEvent* event)
@@ -91,29 +91,20 @@ QCoro::Task<> AppsView::load()
     QPointer<AppsView> self(this);
     delete std::exchange(m_loading, new QObject(this));
     QPointer<QObject> token(m_loading);
-    try {
-        const auto body = co_await m_core.send<DesktopAppsBody>(QStringLiteral("GET"), QStringLiteral("/api/apps"),
-                                                                Core::NoBody{}, readTimeout);
-        if (!self || !token)
-            co_return;
-        apply(body);
-    } catch (const std::exception&) {
-        const QString text = describeCurrentError();
-        if (!self || !token)
-            co_return;
-        m_error = text;
-    }
-    render();
-    std::optional<DesktopAppsBody> fresh;
-    try {
-        fresh = co_await m_core.send<std::optional<DesktopAppsBody>>(
-            QStringLiteral("GET"), QStringLiteral("/api/apps?refresh=1"), Core::NoBody{}, refreshTimeout);
-    } catch (const std::exception&) {
-        fresh.reset();
-    }
-    if (!self || !token || !fresh)
+    const auto first = co_await attemptRead<DesktopAppsBody>(m_core, QStringLiteral("/api/apps"), readTimeout);
+    if (!self || !token)
         co_return;
-    apply(*fresh);
+    if (first.value)
+        apply(*first.value);
+    else
+        m_error = first.failure;
+    render();
+    // Then a fresh scan, quietly: its failure leaves what is shown.
+    const auto fresh = co_await attemptRead<std::optional<DesktopAppsBody>>(
+        m_core, QStringLiteral("/api/apps?refresh=1"), refreshTimeout);
+    if (!self || !token || !fresh.value || !*fresh.value)
+        co_return;
+    apply(**fresh.value);
     m_error.reset();
     render();
 }
@@ -145,25 +136,19 @@ QCoro::Task<> AppsView::set(QString id, bool on)
 QCoro::Task<> AppsView::write(DirectApps body)
 {
     QPointer<AppsView> self(this);
-    std::optional<DesktopAppsBody> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await m_core.send<DesktopAppsBody>(QStringLiteral("POST"), QStringLiteral("/api/apps"), body,
-                                                      writeTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
+    const auto reply = co_await attempt<DesktopAppsBody>(m_core, QStringLiteral("POST"), QStringLiteral("/api/apps"),
+                                                         std::move(body), writeTimeout);
     if (!self)
         co_return;
     // Once no write is out, the next flip starts from the list on screen again.
     if (--m_writesOut == 0)
         m_pending.reset();
-    if (reply) {
-        m_apps = reply->apps;
-        m_active = reply->active;
+    if (reply.value) {
+        m_apps = reply.value->apps;
+        m_active = reply.value->active;
         m_error.reset();
     } else {
-        m_error = failure;
+        m_error = reply.failure;
     }
     render();
 }
@@ -245,8 +230,7 @@ QWidget* AppsView::row(const DesktopApp& app)
     toggle->setAccessibleName(app.name);
     const QString id = app.id;
     connect(toggle, &SettingsSwitch::flipRequested, this, [this, id](bool wanted) {
-        auto task = set(id, wanted);
-        Q_UNUSED(task);
+        detach(set(id, wanted));
     });
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;

@@ -3,7 +3,7 @@
 // switch; the service keeps the choice and says whether it is in force now. A flip
 // posts the whole chosen set and the reply becomes the list.
 
-#include "appsrecords.h"
+#include "core/appsrecords.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -19,7 +19,7 @@ class QuibTextLabel;
 class SettingsError;
 class SettingsSection;
 class SettingsSwitch;
-class TrafficFrame;
+class TitledFrame;
 class CapsuleField;
 class RemoteIcon;
 
@@ -70,7 +70,7 @@ public:
     QStringList sectionsShown() const;
     SettingsSwitch* switchOf(const QString& id) const;
     RemoteIcon* iconOf(const QString& id) const;
-    TrafficFrame* frame() const { return m_frame; }
+    TitledFrame* frame() const { return m_frame; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,7 +95,7 @@ private:
     int m_writesOut = 0;
     QObject* m_loading = nullptr; // one per appearance; hiding the screen drops its answers
 
-    TrafficFrame* m_frame;
+    TitledFrame* m_frame;
     QuibTextLabel* m_headline;
     SettingsError* m_errorLine;
     CapsuleField* m_search;

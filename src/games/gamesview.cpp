@@ -3,7 +3,9 @@
 #include "iconcache.h"
 #include "remoteicon.h"
 
+#include "core/attempt.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -19,10 +21,9 @@
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
 #include "platform/preferences.h"
-#include "traffic/pollloop.h"
-#include "traffic/trafficparts.h"
+#include "screen/pollloop.h"
+#include "screen/screenparts.h"
 
-#include "core/currenterror.h"
 #include "retire.h"
 
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TrafficFrame(L(titleText), this);
+    m_frame = new TitledFrame(L(titleText), this);
     layout->addWidget(m_frame);
     setWindowTitle(m_frame->title());
     QVBoxLayout* column = m_frame->column();
@@ -144,8 +145,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     m_refresh = new QuibGlassButton(L(refreshText), false);
     m_refresh->setSymbol(QStringLiteral("arrow.clockwise"));
     connect(m_refresh, &QAbstractButton::clicked, this, [this] {
-        auto task = rescan();
-        Q_UNUSED(task);
+        detach(rescan());
     });
     headerRow->addWidget(m_refresh);
     column->addWidget(header);
@@ -177,8 +177,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     m_mode = SettingsRows::toggle(
         modeText, offText, QStringLiteral("bolt.fill"), [this] { return m_info && m_info->on(); },
         [this](bool on) {
-            auto task = update(on);
-            Q_UNUSED(task);
+            detach(update(on));
         });
     m_overlay = SettingsRows::toggle(
         overlayText, overlayNote, QStringLiteral("gauge.with.dots.needle.33percent"),
@@ -220,8 +219,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     connect(m_hintButton, &QAbstractButton::clicked, this, [this] {
         if (!m_split)
             return;
-        auto task = enableRussiaDirect(*m_split);
-        Q_UNUSED(task);
+        detach(enableRussiaDirect(*m_split));
     });
     blocks->addWidget(m_hint);
 
@@ -266,18 +264,15 @@ template <class Body>
 QCoro::Task<> GamesView::askGames(QString method, QString path, Body body, double timeout)
 {
     QPointer<GamesView> self(this);
-    try {
-        auto info = co_await m_core.send<std::optional<GamesState>>(std::move(method), std::move(path), std::move(body),
-                                                                    timeout);
-        if (!self)
-            co_return;
-        m_info = std::move(info);
+    auto reply = co_await attempt<std::optional<GamesState>>(m_core, std::move(method), std::move(path),
+                                                             std::move(body), timeout);
+    if (!self)
+        co_return;
+    if (reply.value) {
+        m_info = std::move(*reply.value);
         m_error.reset();
-    } catch (const std::exception&) {
-        const QString text = describeCurrentError();
-        if (!self)
-            co_return;
-        m_error = text;
+    } else {
+        m_error = reply.failure;
     }
 }
 
@@ -288,16 +283,11 @@ QCoro::Task<> GamesView::load()
     if (!self)
         co_return;
     render();
-    std::optional<SplitState> split;
-    try {
-        split = co_await m_core.send<std::optional<SplitState>>(QStringLiteral("GET"), QStringLiteral("/api/split"),
-                                                                Core::NoBody{}, readTimeout);
-    } catch (const std::exception&) {
-        split.reset();
-    }
+    // The split state only feeds the hint: a failed read means none.
+    auto split = co_await attemptRead<std::optional<SplitState>>(m_core, QStringLiteral("/api/split"), readTimeout);
     if (!self)
         co_return;
-    m_split = std::move(split);
+    m_split = std::move(split.value).value_or(std::nullopt);
     render();
 }
 
@@ -328,18 +318,14 @@ QCoro::Task<> GamesView::enableRussiaDirect(SplitState shown)
     SplitState next = std::move(shown);
     next.enabled = true;
     next.russiaDirect = true;
-    try {
-        auto split = co_await m_core.send<std::optional<SplitState>>(QStringLiteral("POST"), QStringLiteral("/api/split"),
-                                                                     next, splitTimeout);
-        if (!self)
-            co_return;
-        m_split = std::move(split);
-    } catch (const std::exception&) {
-        const QString text = describeCurrentError();
-        if (!self)
-            co_return;
-        m_error = text;
-    }
+    auto split = co_await attempt<std::optional<SplitState>>(m_core, QStringLiteral("POST"), QStringLiteral("/api/split"),
+                                                             std::move(next), splitTimeout);
+    if (!self)
+        co_return;
+    if (split.value)
+        m_split = std::move(*split.value);
+    else
+        m_error = split.failure;
     render();
 }
 

@@ -4,9 +4,9 @@
 // an offer to send games with servers in Russia past the tunnel. Polls every 5 s while
 // it is on screen.
 
-#include "gamesrecords.h"
+#include "core/gamesrecords.h"
 
-#include "traffic/splitrecords.h"
+#include "core/splitrecords.h"
 #include "notices/noticewait.h"
 
 #include <QCoroTask>
@@ -25,7 +25,7 @@ class QuibTextLabel;
 class SettingsError;
 class SettingsSection;
 class SettingsToggle;
-class TrafficFrame;
+class TitledFrame;
 
 struct GamesLook
 {
@@ -111,7 +111,7 @@ public:
     // One entry per game row: "name|subtitle|icon path or -".
     QStringList rowsShown() const;
     QString noneShown() const;
-    TrafficFrame* frame() const { return m_frame; }
+    TitledFrame* frame() const { return m_frame; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,7 +135,7 @@ private:
     bool m_rescanning = false;
     PollLoop* m_poll;
 
-    TrafficFrame* m_frame;
+    TitledFrame* m_frame;
     QuibTextLabel* m_count;
     QuibGlassButton* m_refresh;
     SettingsError* m_errorLine;

@@ -2,14 +2,16 @@
 
 #include "core/core.h"
 #include "core/l10n.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/controls/returnkey.h"
 #include "design/controls/systemcolors.h"
-#include "games/gamesrecords.h"
+#include "core/gamesrecords.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
 
@@ -71,7 +73,9 @@ QColor withOpacity(QColor c, double opacity)
 GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the chip like every other control; the ring follows its capsule.
+    setFocusPolicy(Qt::TabFocus);
+    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
     // A toggle for assistive technology: its name and whether game mode is on.
     Accessibility::Description a11y;
     a11y.name = [] { return L(GameModeChip::titleText); };
@@ -79,6 +83,12 @@ GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
     a11y.press = [this] { click(); };
     Accessibility::describe(this, a11y);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+}
+
+void GameModeButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void GameModeButton::setOn(bool on)

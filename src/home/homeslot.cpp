@@ -2,25 +2,57 @@
 
 #include "design/motion/quibtransitionlayer.h"
 
-#include <QVBoxLayout>
+#include <QEvent>
+
+#include <cmath>
 
 HomeSlot::HomeSlot(QWidget* content, bool shown, QWidget* parent)
-    : QWidget(parent), m_layer(new QuibTransitionLayer(content, this)), m_shown(shown)
+    : QWidget(parent), m_layer(new QuibTransitionLayer(content, this)), m_room(shown ? 1.0 : 0.0), m_shown(shown)
 {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_layer);
     m_layer->setShownNow(shown);
     setVisible(shown);
-    connect(m_layer, &QuibTransitionLayer::transitionFinished, this, [this](bool in) {
-        if (!in && !m_shown)
-            hide();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_room.setCallback([this] {
+        updateGeometry();
+        settleIfDone();
     });
+    connect(m_layer, &QuibTransitionLayer::transitionFinished, this, [this] { settleIfDone(); });
 }
 
 QWidget* HomeSlot::content() const
 {
     return m_layer->content();
+}
+
+void HomeSlot::setGaps(int above, int below)
+{
+    m_above = above;
+    m_below = below;
+    updateGeometry();
+    place();
+}
+
+int HomeSlot::contentHeight(int width) const
+{
+    return m_layer->hasHeightForWidth() ? m_layer->heightForWidth(width) : m_layer->sizeHint().height();
+}
+
+int HomeSlot::heightForWidth(int width) const
+{
+    return int(std::lround(m_room.value() * (m_above + contentHeight(width) + m_below)));
+}
+
+QSize HomeSlot::sizeHint() const
+{
+    const QSize content = m_layer->sizeHint();
+    return {content.width(), heightForWidth(content.width())};
+}
+
+QSize HomeSlot::minimumSizeHint() const
+{
+    return {m_layer->minimumSizeHint().width(), 0};
 }
 
 void HomeSlot::setShown(bool shown, const QuibTransition& transition, const QuibTiming& fallback)
@@ -32,8 +64,39 @@ void HomeSlot::setShown(bool shown, const QuibTransition& transition, const Quib
         show();
     if (!isVisible() && !shown) {
         m_layer->setShownNow(false);
+        m_room.jumpTo(0.0);
         hide();
         return;
     }
     m_layer->setShown(shown, transition, fallback);
+    m_room.animateTo(shown ? 1.0 : 0.0, fallback);
+    updateGeometry();
+    settleIfDone();
+}
+
+void HomeSlot::settleIfDone()
+{
+    if (!m_shown && isVisible() && !m_room.animating() && !m_layer->animating())
+        hide();
+}
+
+void HomeSlot::place()
+{
+    // The content keeps its full height while the room opens or closes; the slot clips it.
+    m_layer->setGeometry(0, m_above, width(), contentHeight(width()));
+}
+
+void HomeSlot::resizeEvent(QResizeEvent*)
+{
+    place();
+}
+
+bool HomeSlot::event(QEvent* event)
+{
+    // The content's hints changed (a new text): so did ours.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
 }

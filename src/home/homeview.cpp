@@ -29,7 +29,7 @@
 #include "pqtriesview.h"
 #include "servercard.h"
 #include "specialmodecard.h"
-#include "speedbutton.h"
+#include "screen/speedbutton.h"
 #include "speedpanel.h"
 #include "statuspill.h"
 #include "switches/powercontrol.h"
@@ -62,15 +62,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     outer->setSpacing(0);
     buildToolbar(outer);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab goes from control to control; the scroll area follows the focus by itself.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    // The screen's backdrop shows through: nothing in the scroll area fills a background.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = screenScroll(this);
     m_content = new ScrollPage;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, m_look.top, 0, m_look.bottom);
@@ -122,7 +114,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
 HomeView::~HomeView()
 {
     if (isVisible())
-        AppModel::homeVisible = false;
+        m_model.setHomeVisible(false);
 }
 
 void HomeView::buildToolbar(QLayout* into)
@@ -142,9 +134,11 @@ void HomeView::buildToolbar(QLayout* into)
 QWidget* HomeView::buildStatusArea()
 {
     auto* area = new QWidget(m_content);
+    // The blocks that come and go carry the spacing before them, so it goes with them.
+    const int gap = m_look.statusSpacing;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(m_look.statusSpacing);
+    column->setSpacing(0);
 
     const double pixels = m_look.titlePixels;
     m_title = new QuibSwap(
@@ -162,6 +156,7 @@ QWidget* HomeView::buildStatusArea()
     title.combined = true;
     Accessibility::describe(m_title, title);
     column->addWidget(m_title);
+    column->addSpacing(gap);
 
     m_pill = new StatusPill(m_model, area);
     column->addWidget(m_pill, 0, Qt::AlignHCenter);
@@ -174,12 +169,14 @@ QWidget* HomeView::buildStatusArea()
                       QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
     unavailable->setSidePadding(m_look.sidePad);
     m_pqOff = new HomeSlot(unavailable, false, area);
+    m_pqOn->setGaps(gap, 0);
+    m_pqOff->setGaps(gap, 0);
     column->addWidget(m_pqOn);
     column->addWidget(m_pqOff);
 
     m_pq = new PQTriesView(m_model, area);
     auto* pqBox = new QHBoxLayout;
-    pqBox->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
+    pqBox->setContentsMargins(m_look.sidePad, gap, m_look.sidePad, 0);
     pqBox->addWidget(m_pq);
     column->addLayout(pqBox);
 
@@ -188,6 +185,7 @@ QWidget* HomeView::buildStatusArea()
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
     m_message = new HomeSlot(m_messageLabel, false, area);
+    m_message->setGaps(gap, 0);
     column->addWidget(m_message);
 
     m_findWorking = new QuibPlainButton(L(QStringLiteral("Найти рабочий сервер")));
@@ -198,6 +196,7 @@ QWidget* HomeView::buildStatusArea()
         AppModel::detach(m_model.findWorking());
     });
     m_findSlot = new HomeSlot(m_findWorking, false, area);
+    m_findSlot->setGaps(gap, 0);
     column->addWidget(m_findSlot, 0, Qt::AlignHCenter);
     return area;
 }
@@ -207,18 +206,26 @@ QWidget* HomeView::buildCards()
     auto* outer = new QWidget(m_content);
     auto* pad = new QHBoxLayout(outer);
     pad->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
-    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, m_look.cardSpacing, outer);
+    // The cards that come and go carry the spacing next to them: when one leaves, the
+    // rest glide up on the group's spring.
+    const int gap = m_look.cardSpacing;
+    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 0, outer);
     group->setMaximumWidth(m_look.maxWidth);
     pad->addWidget(group);
 
     m_crash = new HomeSlot(new CrashBanner(m_model), false, group);
+    m_crash->setGaps(0, gap);
     group->addWidget(m_crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
     m_special = new HomeSlot(m_specialCard, false, group);
+    m_special->setGaps(0, gap);
     group->addWidget(m_special);
     m_speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
+    m_speed->setGaps(0, gap);
     group->addWidget(m_speed);
-    group->addWidget(new OwnServersSection(m_model, group));
+    auto* own = new OwnServersSection(m_model, group);
+    own->setContentsMargins(0, 0, 0, gap); // only while it shows
+    group->addWidget(own);
 
     m_card = new ServerCard(m_model);
     m_cardButton = new QuibPlainButton(QString(), group);
@@ -243,6 +250,7 @@ QWidget* HomeView::buildCards()
     testColumn->addWidget(speedButton);
     testColumn->addWidget(new PingTop(m_model, test));
     m_speedTest = new HomeSlot(test, !m_model.looksUp(), group);
+    m_speedTest->setGaps(gap, 0);
     group->addWidget(m_speedTest);
     return outer;
 }
@@ -351,7 +359,7 @@ int HomeView::pqLine() const
 void HomeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    AppModel::homeVisible = true;
+    m_model.setHomeVisible(true);
     // The appearance task ends its pause when the screen goes away.
     delete m_appearance;
     m_appearance = new QObject(this);
@@ -362,7 +370,7 @@ void HomeView::showEvent(QShowEvent* event)
 void HomeView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    AppModel::homeVisible = false;
+    m_model.setHomeVisible(false);
     delete m_appearance;
 }
 

@@ -19,7 +19,7 @@ ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
-    const auto redraw = [this] { update(); };
+    const auto redraw = [this] { changed(); };
     connect(&model, &AppModel::tunnelChanged, this, redraw);
     connect(&model, &AppModel::selectedChanged, this, redraw);
     connect(&model, &AppModel::probeChanged, this, redraw);
@@ -119,16 +119,51 @@ std::optional<std::pair<ProbeResult, bool>> ServerCard::badge() const
     return std::nullopt;
 }
 
-QSize ServerCard::sizeHint() const
+void ServerCard::changed()
+{
+    // The subtitle and the badge decide how many lines the text takes.
+    const int key = heightForWidth(std::max(width(), 1));
+    if (key != m_hintKey) {
+        m_hintKey = key;
+        updateGeometry();
+    }
+    update();
+}
+
+double ServerCard::textWidth(double cardWidth) const
+{
+    double right = cardWidth - m_look.pad - m_look.chevron - m_look.spacing;
+    if (const auto b = badge())
+        right -= PingBadge::measure(b->first).width() + m_look.spacing;
+    const double left = m_look.pad + m_look.box + m_look.spacing;
+    return std::max(1.0, right - left);
+}
+
+double ServerCard::subtitleHeight(double textWidth) const
+{
+    const QFontMetricsF fm(QuibFont::subheadline());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, L(subtitle()));
+    return std::max(fm.height(), r.height());
+}
+
+int ServerCard::heightForWidth(int width) const
 {
     const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
-                       + QFontMetricsF(QuibFont::subheadline()).height();
-    return QSize(360, int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad)));
+                       + subtitleHeight(textWidth(width));
+    return int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad));
+}
+
+QSize ServerCard::sizeHint() const
+{
+    const int width = 360;
+    return QSize(width, heightForWidth(width));
 }
 
 QSize ServerCard::minimumSizeHint() const
 {
-    return QSize(240, sizeHint().height());
+    const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
+                       + QFontMetricsF(QuibFont::subheadline()).height();
+    return QSize(240, int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad)));
 }
 
 void ServerCard::paintEvent(QPaintEvent*)
@@ -152,30 +187,28 @@ void ServerCard::paintEvent(QPaintEvent*)
     else
         FlagDot::paint(p, box, f, m_look.flagSize);
 
-    double right = inner.right();
-    const QRectF chevron(right - m_look.chevron, inner.center().y() - m_look.chevron / 2, m_look.chevron,
+    const double right = inner.right() - m_look.chevron - m_look.spacing;
+    const QRectF chevron(inner.right() - m_look.chevron, inner.center().y() - m_look.chevron / 2, m_look.chevron,
                          m_look.chevron);
     QuibGlyph(QStringLiteral("chevron.right"), m_look.chevron).paint(p, chevron, pal.hint);
-    right = chevron.left() - m_look.spacing;
     if (const auto b = badge()) {
         const QSizeF size = PingBadge::measure(b->first);
         PingBadge::paint(p, this, QPointF(right - size.width(), inner.center().y() - size.height() / 2), b->first,
                          b->second);
-        right -= size.width() + m_look.spacing;
     }
 
     const double left = box.right() + m_look.spacing;
     const QFont head = QuibFont::headline();
     const QFont sub = QuibFont::subheadline();
-    const double h1 = QFontMetricsF(head).height(), h2 = QFontMetricsF(sub).height();
+    const double w = textWidth(card.width());
+    const double h1 = QFontMetricsF(head).height(), h2 = subtitleHeight(w);
     const double top = inner.center().y() - (h1 + m_look.textSpacing + h2) / 2;
-    const double w = std::max(0.0, right - left);
     p.setFont(head);
     p.setPen(pal.text);
     p.drawText(QRectF(left, top, w, h1), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(head).elidedText(title(), Qt::ElideRight, w));
     p.setFont(sub);
     p.setPen(pal.hint);
-    p.drawText(QRectF(left, top + h1 + m_look.textSpacing, w, h2), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(sub).elidedText(L(subtitle()), Qt::ElideRight, w));
+    p.drawText(QRectF(left, top + h1 + m_look.textSpacing, w, h2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               L(subtitle()));
 }

@@ -35,11 +35,20 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A long subtitle wraps under the title instead of being cut beside the badge.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Room for the title and subtitle in a card this wide.
+    double textWidth(double cardWidth) const;
+    double subtitleHeight(double textWidth) const;
+    void changed();
+
     AppModel& m_model;
     ServerCardLook m_look;
+    int m_hintKey = 0;
 };

@@ -18,6 +18,14 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// The rate values: the title-3 size in the rounded face, semibold.
+QFont rateFont()
+{
+    return QuibFont::rounded(18, QFont::DemiBold);
+}
+} // namespace
+
 SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -45,7 +53,7 @@ QList<Accessibility::Item> SpeedPanel::accessibleItems() const
 {
     const bool english = isEnglishUI();
     const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
-    const QFontMetricsF valueMetrics(QuibFont::title3());
+    const QFontMetricsF valueMetrics(rateFont());
     const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
                            + valueMetrics.height();
     const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
@@ -106,7 +114,7 @@ bool SpeedPanel::shieldShown() const
 QSize SpeedPanel::sizeHint() const
 {
     const double rate = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
-                      + QFontMetricsF(QuibFont::title3()).height();
+                      + QFontMetricsF(rateFont()).height();
     return QSize(360, int(std::ceil(2 * m_look.pad + rate + m_look.spacing + m_look.chartHeight)));
 }
 
@@ -125,7 +133,7 @@ void SpeedPanel::paintEvent(QPaintEvent*)
     const QRectF inner = card.adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
     const bool english = isEnglishUI();
 
-    const QFontMetricsF valueMetrics(QuibFont::title3());
+    const QFontMetricsF valueMetrics(rateFont());
     const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
     paintRate(p, inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"), m_model.downRate(), pal.brand);
     paintRate(p, inner.topLeft() + QPointF(downWidth + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
@@ -149,7 +157,7 @@ void SpeedPanel::paintRate(QPainter& p, QPointF at, const QString& title, const 
     p.setFont(caption);
     p.setPen(color);
     p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
-    const QFont value = QuibFont::title3();
+    const QFont value = rateFont();
     p.setFont(value);
     p.setPen(QuibTheme::shared().palette().text);
     p.drawText(QRectF(at.x(), at.y() + h + m_look.rateSpacing, 240, QFontMetricsF(value).height()),

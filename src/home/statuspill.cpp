@@ -13,10 +13,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 
 StatusPill::StatusPill(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
-      m_spinner([this] { update(); })
+      m_spinner([this] { updateSpinners(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
@@ -75,7 +76,14 @@ void StatusPill::refresh()
         update();
         Accessibility::nameChanged(this);
     } else if (timer != m_shownTimer) {
-        update();
+        // Only the clock's digits change, unless the clock grew wider.
+        const PillLayout l = layout(m_shown, width());
+        if (l.size != m_laidOut) {
+            updateGeometry();
+            update();
+        } else if (!l.timer.isNull()) {
+            update(l.timer.translated(capsuleFor(l.size).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
     }
     m_shownTimer = timer;
     apply();
@@ -198,36 +206,136 @@ double StatusPill::shownOpacity() const
     return 0.0;
 }
 
-QSizeF StatusPill::measure(const PillContent& c) const
+double StatusPill::advance(const QFont& font, const QString& text) const
 {
-    const QFontMetricsF fm(QuibFont::subheadline());
-    const QFontMetricsF bold(QuibFont::subheadline(QFont::DemiBold));
-    double w = 0;
+    const QString key = font.key() + QChar(0x1f) + text;
+    if (const auto it = m_widths.constFind(key); it != m_widths.constEnd())
+        return *it;
+    if (m_widths.size() > 64)
+        m_widths.clear();
+    const double w = QFontMetricsF(font).horizontalAdvance(text);
+    m_widths.insert(key, w);
+    return w;
+}
+
+PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
+{
+    const QFont font = QuibFont::subheadline();
+    const QFont bold = QuibFont::subheadline(QFont::DemiBold);
+    PillLayout l;
+    const QString flag = c.server ? plainFlag(*c.server) : QString();
+    const QString title = c.server ? plainTitle(*c.server) : QString();
+    const double flagWidth = c.server ? FlagDot::measure(flag, m_look.flagSize).width() : 0.0;
+    const QString text = c.text.isEmpty() ? QString() : L(c.text);
+    const double textWidth = text.isEmpty() ? 0.0 : advance(font, text);
+    if (c.timerFrom)
+        l.timerText = elapsedText(c.timerFrom->secsTo(m_clock()));
+    const double rest = c.timerFrom ? std::max(m_look.trailingMinWidth, advance(font, l.timerText))
+                                    : m_look.trailingMinWidth;
+    const double trailing = m_look.dot + m_look.spacing + rest;
+
+    // Everything but the title, then the title in what is left of the line.
+    double fixed = 2 * m_look.padX;
     int items = 0;
-    const auto add = [&](double width) {
-        w += width;
+    const auto count = [&](bool shown, double width) {
+        if (!shown)
+            return;
+        fixed += width;
         ++items;
     };
-    if (!c.symbol.isEmpty())
-        add(m_look.symbol);
-    if (c.spinner)
-        add(m_look.spinner);
+    count(!c.symbol.isEmpty(), m_look.symbol);
+    count(c.spinner, m_look.spinner);
+    count(c.server.has_value(), flagWidth);
+    count(c.server.has_value(), 0.0);
+    count(!text.isEmpty(), textWidth);
+    count(c.trailing, trailing);
+    fixed += m_look.spacing * std::max(0, items - 1);
+    double titleWidth = 0;
     if (c.server) {
-        add(FlagDot::measure(plainFlag(*c.server), m_look.flagSize).width());
-        add(bold.horizontalAdvance(plainTitle(*c.server)));
+        l.title = title;
+        titleWidth = advance(bold, title);
+        if (fixed + titleWidth > maxWidth) {
+            l.title = QFontMetricsF(bold).elidedText(title, Qt::ElideRight, std::max(0.0, maxWidth - fixed));
+            titleWidth = l.title.isEmpty() ? 0.0 : advance(bold, l.title);
+        }
     }
-    if (!c.text.isEmpty())
-        add(fm.horizontalAdvance(L(c.text)));
-    if (c.trailing)
-        add(m_look.dot + m_look.spacing + m_look.trailingMinWidth);
-    w += m_look.spacing * std::max(0, items - 1);
-    const double h = std::max(fm.height(), FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height());
-    return {std::ceil(w + 2 * m_look.padX), std::ceil(h + 2 * m_look.padY)};
+
+    const double h = std::max(QFontMetricsF(font).height(),
+                              FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height());
+    l.size = QSizeF(std::ceil(fixed + titleWidth), std::ceil(h + 2 * m_look.padY));
+    const double height = l.size.height(), cy = height / 2;
+    double x = m_look.padX;
+    const auto item = [&](double w) {
+        const QRectF r(x, 0, w, height);
+        x += w + m_look.spacing;
+        return r;
+    };
+    if (!c.symbol.isEmpty())
+        l.symbol = item(m_look.symbol);
+    if (c.spinner) {
+        const double s = m_look.spinner;
+        l.spinner = QRectF(item(s).center() - QPointF(s / 2, s / 2), QSizeF(s, s));
+    }
+    if (c.server) {
+        l.flag = item(flagWidth);
+        l.titleRect = item(titleWidth);
+    }
+    if (!text.isEmpty())
+        l.text = item(textWidth);
+    if (c.trailing) {
+        const QRectF r = item(trailing);
+        l.dot = QRectF(r.left(), cy - m_look.dot / 2, m_look.dot, m_look.dot);
+        const QRectF after(r.left() + m_look.dot + m_look.spacing, r.top(), rest, r.height());
+        if (c.trailingSpinner)
+            l.trailingSpinner = QRectF(after.left(), cy - m_look.spinner / 2, m_look.spinner, m_look.spinner);
+        else if (c.timerFrom)
+            l.timer = after;
+    }
+    return l;
 }
 
 QSize StatusPill::sizeHint() const
 {
-    return measure(m_shown).toSize();
+    return layout(m_shown, std::numeric_limits<double>::infinity()).size.toSize();
+}
+
+QSize StatusPill::minimumSizeHint() const
+{
+    return layout(m_shown, 0.0).size.toSize();
+}
+
+QRectF StatusPill::capsuleFor(const QSizeF& size) const
+{
+    return {QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+}
+
+QRectF StatusPill::capsuleRect() const
+{
+    return capsuleFor(layout(m_shown, width()).size);
+}
+
+QRectF StatusPill::timerRect() const
+{
+    const PillLayout l = layout(m_shown, width());
+    return l.timer.isNull() ? QRectF() : l.timer.translated(capsuleFor(l.size).topLeft());
+}
+
+QString StatusPill::drawnTitle() const
+{
+    return layout(m_shown, width()).title;
+}
+
+void StatusPill::updateSpinners()
+{
+    if (m_fade.animating()) {
+        update(); // both contents are redrawn while they cross-fade
+        return;
+    }
+    const PillLayout l = layout(m_shown, width());
+    const QPointF at = capsuleFor(l.size).topLeft();
+    for (const QRectF& r : {l.spinner, l.trailingSpinner})
+        if (!r.isNull())
+            update(r.translated(at).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
@@ -246,8 +354,8 @@ void StatusPill::paintEvent(QPaintEvent*)
         tint.setAlphaF(float(m_look.tintOpacity));
         glass.tint = tint;
     }
-    const QSizeF size = measure(m_shown);
-    const QRectF capsule(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    m_laidOut = layout(m_shown, width()).size;
+    const QRectF capsule = capsuleFor(m_laidOut);
     quibGlassEffect(p, this, quibCapsule(capsule), glass);
     const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
     if (fade < 1.0) {
@@ -262,51 +370,36 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const QColor ink = m_model.vpn() == VpnStatus::connected ? pal.text : pal.hint;
-    const QSizeF size = measure(c);
-    double x = capsule.center().x() - size.width() / 2 + m_look.padX;
-    const double cy = capsule.center().y();
-    const auto item = [&](double w) {
-        const QRectF r(x, cy - capsule.height() / 2, w, capsule.height());
-        x += w + m_look.spacing;
-        return r;
-    };
+    const PillLayout l = layout(c, width());
+    // Each content is centred in the capsule of the one shown.
+    const QPointF at(capsule.center().x() - l.size.width() / 2, capsule.top());
+    const auto place = [&](const QRectF& r) { return r.translated(at); };
     const QFont font = QuibFont::subheadline();
-    if (!c.symbol.isEmpty()) {
-        const QRectF r = item(m_look.symbol);
-        QuibGlyph(c.symbol, m_look.symbol).paint(p, r, ink);
-    }
-    if (c.spinner) {
-        const double s = m_look.spinner;
-        m_spinner.paint(p, QRectF(item(s).center() - QPointF(s / 2, s / 2), QSizeF(s, s)), ink);
-    }
+    if (!c.symbol.isEmpty())
+        QuibGlyph(c.symbol, m_look.symbol).paint(p, place(l.symbol), ink);
+    if (c.spinner)
+        m_spinner.paint(p, place(l.spinner), ink);
     if (c.server) {
-        const QString flag = plainFlag(*c.server);
-        FlagDot::paint(p, item(FlagDot::measure(flag, m_look.flagSize).width()), flag, m_look.flagSize);
-        const QFont bold = QuibFont::subheadline(QFont::DemiBold);
-        const QString title = plainTitle(*c.server);
-        p.setFont(bold);
+        FlagDot::paint(p, place(l.flag), plainFlag(*c.server), m_look.flagSize);
+        p.setFont(QuibFont::subheadline(QFont::DemiBold));
         p.setPen(ink);
-        p.drawText(item(QFontMetricsF(bold).horizontalAdvance(title)), Qt::AlignLeft | Qt::AlignVCenter, title);
+        p.drawText(place(l.titleRect), Qt::AlignLeft | Qt::AlignVCenter, l.title);
     }
     if (!c.text.isEmpty()) {
-        const QString text = L(c.text);
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(item(QFontMetricsF(font).horizontalAdvance(text)), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(place(l.text), Qt::AlignLeft | Qt::AlignVCenter, L(c.text));
     }
     if (c.trailing) {
-        const QRectF r = item(m_look.dot + m_look.spacing + m_look.trailingMinWidth);
         p.setPen(Qt::NoPen);
         p.setBrush(pal.brand);
-        p.drawEllipse(QRectF(r.left(), cy - m_look.dot / 2, m_look.dot, m_look.dot));
-        const QRectF rest(r.left() + m_look.dot + m_look.spacing, r.top(), m_look.trailingMinWidth, r.height());
+        p.drawEllipse(place(l.dot));
         if (c.trailingSpinner) {
-            m_spinner.paint(p, QRectF(rest.left(), cy - m_look.spinner / 2, m_look.spinner, m_look.spinner), ink);
+            m_spinner.paint(p, place(l.trailingSpinner), ink);
         } else if (c.timerFrom) {
-            const QFont& digits = font;
-            p.setFont(digits);
+            p.setFont(font);
             p.setPen(ink);
-            p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter, elapsedText(c.timerFrom->secsTo(m_clock())));
+            p.drawText(place(l.timer), Qt::AlignLeft | Qt::AlignVCenter, l.timerText);
         }
     }
 }

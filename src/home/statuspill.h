@@ -6,6 +6,7 @@
 #include "design/motion/quibanimatedvalue.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,15 @@ struct PillContent
     bool operator==(const PillContent&) const = default;
 };
 
+// Where the parts of one content sit, relative to the capsule's top-left corner.
+struct PillLayout
+{
+    QSizeF size;   // the capsule
+    QString title; // the server's title, shortened at its end when the line is too narrow
+    QRectF symbol, spinner, flag, titleRect, text, dot, trailingSpinner, timer;
+    QString timerText;
+};
+
 class StatusPill : public QWidget
 {
     Q_OBJECT
@@ -57,6 +67,15 @@ public:
     static QString elapsedText(qint64 seconds);
 
     QSize sizeHint() const override;
+    // The narrowest the pill can be: everything but the server's title, which shortens.
+    QSize minimumSizeHint() const override;
+
+    // The capsule and the running clock's text, in the pill's coordinates (the clock's is
+    // empty without one).
+    QRectF capsuleRect() const;
+    QRectF timerRect() const;
+    // The server's title as drawn (shortened when the line is too narrow).
+    QString drawnTitle() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,8 +85,13 @@ protected:
 private:
     void onModel();
     void apply();
-    QSizeF measure(const PillContent& c) const;
-    void paintContent(QPainter& p, const PillContent& c, const QRectF& area) const;
+    // The layout of a content, its title shortened so the capsule is at most maxWidth wide.
+    PillLayout layout(const PillContent& c, double maxWidth) const;
+    double advance(const QFont& font, const QString& text) const;
+    QRectF capsuleFor(const QSizeF& size) const;
+    // Repaints only what the spinners cover while nothing else moves.
+    void updateSpinners();
+    void paintContent(QPainter& p, const PillContent& c, const QRectF& capsule) const;
 
     AppModel& m_model;
     StatusPillLook m_look;
@@ -80,4 +104,8 @@ private:
     QuibAnimatedValue m_fade{1.0};
     MiniSpinner m_spinner;
     QTimer m_tick;
+    // Text widths by font and text: shaping the flag's emoji decodes its image each time.
+    mutable QHash<QString, double> m_widths;
+    // The capsule's size at the last paint.
+    QSizeF m_laidOut;
 };

@@ -1,6 +1,9 @@
 #include "anonsignuppanel.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibplainbutton.h"
@@ -8,7 +11,6 @@
 #include "design/kit/settingsswitch.h"
 #include "login/loginbutton.h"
 #include "model/appmodel.h"
-#include "design/controls/glyphview.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -39,7 +41,10 @@ QWidget* switchRow(const QString& key, SettingsSwitch* control, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(wrapped(key, QuibFont::body(), row), 1);
+    // The switch carries the title as its name.
+    QWidget* title = wrapped(key, QuibFont::body(), row);
+    Accessibility::hide(title);
+    box->addWidget(title, 1);
     control->setParent(row);
     control->setAccessibleName(L(key));
     box->addWidget(control, 0, Qt::AlignVCenter);

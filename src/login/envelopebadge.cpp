@@ -1,5 +1,7 @@
 #include "envelopebadge.h"
 
+#include "platform/accessibility.h"
+
 #include "design/controls/quibtheme.h"
 
 #include <QPainter>
@@ -14,7 +16,7 @@ EnvelopeBadge::EnvelopeBadge(QWidget* parent)
     m_bounce.setCallback([this] { update(); });
     QuibTheme::follow(this);
     // Decoration: nothing for assistive technology to read.
-    setAccessibleName(QString());
+    Accessibility::hide(this);
 }
 
 void EnvelopeBadge::bounce()

@@ -1,11 +1,13 @@
 #include "loginmessage.h"
 
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransitionlayer.h"
-#include "design/controls/glyphview.h"
+#include "platform/accessibility.h"
+#include "platform/announcer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +48,13 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 0);
     row->addStretch(1);
+    // One text for a reader; the triangle is decoration.
+    Accessibility::hide(m_icon);
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::StaticText;
+    a11y.name = [this] { return shownText(); };
+    a11y.combined = true;
+    Accessibility::describe(m_line, a11y);
     m_layer = new QuibTransitionLayer(m_line, this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -76,6 +85,8 @@ void LoginMessage::setMessage(const std::optional<QString>& key)
     m_key = key;
     if (key) {
         m_label->setText(L(*key));
+        // Readers hear a refusal even when the focus stays in the field.
+        Announcer::shared().announce(m_label->text(), m_line);
         show();
         updateGeometry();
         m_layer->setShown(true, slideFromTop());

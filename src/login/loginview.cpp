@@ -49,10 +49,7 @@ struct LoginLook
 
 QFont largeTitle(double pixels)
 {
-    QFont f(QStringLiteral("Comfortaa"));
-    f.setPixelSize(int(pixels));
-    f.setWeight(QFont::Bold);
-    return f;
+    return QuibFont::rounded(pixels, QFont::Bold);
 }
 
 // Text inputs sit on glass: no frame and no fill of their own.
@@ -113,12 +110,7 @@ bool LoginView::reduceMotion() const
 void LoginView::buildForm()
 {
     const LoginLook look;
-    m_formPage = new QScrollArea;
-    m_formPage->setFrameShape(QFrame::NoFrame);
-    m_formPage->setWidgetResizable(true);
-    m_formPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_formPage->setAutoFillBackground(false);
-    m_formPage->viewport()->setAutoFillBackground(false);
+    m_formPage = screenScroll();
     auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(page);
@@ -166,6 +158,7 @@ void LoginView::buildForm()
     block->setSpacing(look.blockSpacing);
     m_email = new QLineEdit;
     m_email->setPlaceholderText(L(QStringLiteral("Почта")));
+    m_email->setAccessibleName(m_email->placeholderText());
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
                                  Qt::ImhNoPredictiveText);
     plainInput(m_email);
@@ -173,12 +166,14 @@ void LoginView::buildForm()
     block->addWidget(m_emailBox);
     m_password = new QLineEdit;
     m_password->setPlaceholderText(L(QStringLiteral("Пароль")));
+    m_password->setAccessibleName(m_password->placeholderText());
     m_password->setEchoMode(QLineEdit::Password);
     plainInput(m_password);
     m_passwordBox = new GlassField(QStringLiteral("lock.fill"), m_password, m_block);
     block->addWidget(m_passwordBox);
     m_key = new QPlainTextEdit;
     m_key->setPlaceholderText(L(QStringLiteral("12 слов ключа")));
+    m_key->setAccessibleName(m_key->placeholderText());
     m_key->setTabChangesFocus(true);
     m_key->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_key->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);

@@ -1,5 +1,6 @@
 #include "otpcells.h"
 
+#include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
 #include "login/logintext.h"
 
@@ -11,10 +12,7 @@
 namespace {
 QFont cellFont(double pixels)
 {
-    QFont f(QStringLiteral("Comfortaa"));
-    f.setPixelSize(int(pixels));
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return QuibFont::rounded(pixels, QFont::DemiBold);
 }
 
 QColor withAlpha(QColor c, double alpha)

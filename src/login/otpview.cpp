@@ -33,10 +33,7 @@ struct OtpLook
 
 QFont titleFont(double pixels)
 {
-    QFont f(QStringLiteral("Comfortaa"));
-    f.setPixelSize(int(pixels));
-    f.setWeight(QFont::Bold);
-    return f;
+    return QuibFont::rounded(pixels, QFont::Bold);
 }
 } // namespace
 
@@ -48,12 +45,7 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     const OtpLook look;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = screenScroll(this);
     auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -1,18 +1,17 @@
 #include "appmodel.h"
 
+#include "core/core.h"
+#include "core/detach.h"
 #include "countries.h"
 #include "desktop/gameoverlay.h"
 #include "internetdate.h"
 #include "platform/preferences.h"
 #include "windowprobe.h"
 
-bool AppModel::homeVisible = true;
+AppModel::AppModel() : AppModel(Core::shared()) {}
 
 AppModel::AppModel(Core& core, Clock clock, QObject* parent)
-    : QObject(parent),
-      m_core(core),
-      m_clock(std::move(clock)),
-      m_windowProbe(&appWindowOnScreen),
+    : QObject(parent), m_core(core), m_clock(std::move(clock)), m_windowProbe(&appWindowOnScreen),
       m_overlay([](bool playing) { GameOverlay::shared().update(playing); }),
       m_feed(core, [this] { return m_status.loggedIn; })
 {
@@ -46,9 +45,7 @@ QDateTime AppModel::now() const
 
 void AppModel::detach(QCoro::Task<> task)
 {
-    // A QCoro task runs eagerly; dropping the handle leaves the coroutine to finish and
-    // free itself.
-    Q_UNUSED(task);
+    ::detach(std::move(task));
 }
 
 template <class T> bool AppModel::assign(T& field, T value, void (AppModel::*changed)())

@@ -7,7 +7,6 @@
 // Operations live in appmodel_<concern>.cpp files next to this one.
 
 #include "core/account.h"
-#include "core/core.h"
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"
@@ -37,6 +36,8 @@ struct ByteSample
 };
 
 using ProbeMap = QHash<QString, ProbeResult>;
+
+class Core;
 
 class AppModel : public QObject
 {
@@ -93,8 +94,6 @@ public:
     static inline const QString& selectedKey = Prefs::selected.key;
     static inline const QString& lastProfileKey = Prefs::lastProfile.key;
 
-    // Set by the home screen while it is on screen; only the poll period reads it.
-    static bool homeVisible;
 
     static inline const QString operatorBalanceText =
         QStringLiteral("Похоже, у оператора закончились деньги или трафик. Пополните счёт");
@@ -112,13 +111,19 @@ public:
 
     // Restores the selection and the last server from the preference store. An empty
     // clock means the system clock.
-    explicit AppModel(Core& core = Core::shared(), Clock clock = {}, QObject* parent = nullptr);
+    explicit AppModel(Core& core, Clock clock = {}, QObject* parent = nullptr);
+    // On the process-wide service client.
+    AppModel();
 
     // Seams for tests; the defaults are real timers, the application's window list and
     // GameOverlay::shared(). Set them before start(). The sleeper also paces askNotices().
     void setSleeper(Sleeper sleeper);
     void setWindowProbe(WindowProbe probe) { m_windowProbe = std::move(probe); }
     void setOverlayControl(OverlayControl control) { m_overlay = std::move(control); }
+
+    // Whether the home screen is on screen: set by it, read only for the poll period.
+    bool homeVisible() const { return m_homeVisible; }
+    void setHomeVisible(bool shown) { m_homeVisible = shown; }
 
     // The service client the model talks through; screens that poll on their own use it too.
     Core& service() const { return m_core; }
@@ -356,22 +361,7 @@ private:
     // A GET whose failure becomes the message line and gives none; none too when the
     // model died meanwhile, so callers check their own guard.
     template <class T>
-    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout)
-    {
-        QPointer<AppModel> self(this);
-        std::optional<T> value;
-        std::optional<QString> failure;
-        try {
-            value = co_await m_core.send<T>(QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
-        } catch (const std::exception&) {
-            failure = failureText();
-        }
-        if (!self)
-            co_return std::nullopt;
-        if (failure)
-            setMessage(*failure);
-        co_return value;
-    }
+    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout);
 
     static QCoro::Task<> poll(QPointer<AppModel> self);
     // A logged-in account gets the notice taps and is asked for notification permission.
@@ -419,6 +409,7 @@ private:
 
     Sleeper m_sleeper = NoticeWait::realSleeper();
     WindowProbe m_windowProbe;
+    bool m_homeVisible = true;
     OverlayControl m_overlay;
     NoticeFeed m_feed;
 

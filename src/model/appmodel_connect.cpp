@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "core/core.h"
 #include "core/l10n.h"
 
 #include <QJsonObject>
@@ -14,15 +15,14 @@ struct ConnectRequest
 
 struct CommandTimeouts
 {
-    static constexpr double connect = 180;    // seconds; the service races servers
+    static constexpr double connect = 180; // seconds; the service races servers
     static constexpr double disconnect = 40;
     static constexpr double settings = 90;
 };
 
 } // namespace
 
-template <>
-struct JsonFields<ConnectRequest>
+template <> struct JsonFields<ConnectRequest>
 {
     static constexpr auto fields = std::make_tuple(json::field("name", &ConnectRequest::name),
                                                    json::field("auto", &ConnectRequest::automatic));

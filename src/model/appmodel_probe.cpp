@@ -1,4 +1,5 @@
 #include "appmodel.h"
+#include "appmodel_fetch.h"
 
 #include "core/l10n.h"
 
@@ -64,7 +65,8 @@ QCoro::Task<> AppModel::measure()
     setProbing(true);
     setMessage(std::nullopt);
 
-    const std::optional<ProbeBody> body = co_await fetchOrSay<ProbeBody>(QStringLiteral("/api/probe"), probeTimeout);
+    const std::optional<ProbeBody> body =
+        co_await fetchOrSay<ProbeBody>(QStringLiteral("/api/probe"), probeTimeout);
     if (!self)
         co_return;
     if (body)
@@ -85,7 +87,8 @@ void AppModel::applyProbe(const QList<ProbeResult>& results)
     }
     if (std::any_of(results.begin(), results.end(), usable))
         return;
-    const auto withError = std::find_if(results.begin(), results.end(), [](const ProbeResult& r) { return r.error; });
+    const auto withError =
+        std::find_if(results.begin(), results.end(), [](const ProbeResult& r) { return r.error; });
     const QString error = withError != results.end() ? *withError->error : noAnswerText;
     setMessage(L(noServerAnsweredText, {L(error)}));
 }
@@ -113,7 +116,8 @@ std::optional<ProbeResult> AppModel::probeFor(const QString& key) const
 {
     if (key.startsWith(QLatin1String("country:"))) {
         const QList<ServerGroup> groups = serverGroups(m_profiles);
-        const auto it = std::find_if(groups.begin(), groups.end(), [&key](const ServerGroup& g) { return g.id == key; });
+        const auto it =
+            std::find_if(groups.begin(), groups.end(), [&key](const ServerGroup& g) { return g.id == key; });
         return it != groups.end() ? groupProbe(*it) : std::nullopt;
     }
     const auto it = m_probe.constFind(key);

@@ -1,5 +1,7 @@
 #include "appmodel.h"
 
+#include "core/core.h"
+
 #include <algorithm>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "core/core.h"
 #include "core/currenterror.h"
 
 #include <QPointer>

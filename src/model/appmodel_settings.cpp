@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "core/account.h"
+#include "core/core.h"
 #include "core/l10n.h"
 
 #include <QJsonObject>

@@ -1,5 +1,7 @@
 #include "appmodel.h"
 
+#include "core/core.h"
+
 #include "notices/corenotifier.h"
 #include "notices/noticetap.h"
 #include "platform/notifications.h"
@@ -35,7 +37,8 @@ QCoro::Task<> AppModel::start()
     setVpnKnown(true);
 
     detach(poll(self));
-    QObject::connect(&CoreNotifier::shared(), &CoreNotifier::changed, this, [this] { detach(loadNotices()); });
+    QObject::connect(&CoreNotifier::shared(), &CoreNotifier::changed, this,
+                     [this] { detach(loadNotices()); });
 
     if (!m_status.loggedIn) {
         setReady(true);
@@ -70,7 +73,7 @@ double AppModel::pollEvery() const
 {
     if (!m_windowProbe || !m_windowProbe())
         return PollPeriods::hidden;
-    return homeVisible ? PollPeriods::home : PollPeriods::other;
+    return m_homeVisible ? PollPeriods::home : PollPeriods::other;
 }
 
 // Holds the model weakly: the pause ends at once when the model is destroyed, and the

@@ -1,5 +1,7 @@
 #include "appmodel.h"
 
+#include "core/core.h"
+
 namespace {
 
 struct PollRules
@@ -57,8 +59,8 @@ QCoro::Task<> AppModel::refreshStatus()
     QPointer<AppModel> self(this);
     std::optional<Status> report;
     try {
-        report = co_await m_core.send<std::optional<Status>>(QStringLiteral("GET"), QStringLiteral("/api/status"),
-                                                             Core::NoBody{}, PollRules::statusTimeout);
+        report = co_await m_core.send<std::optional<Status>>(
+            QStringLiteral("GET"), QStringLiteral("/api/status"), Core::NoBody{}, PollRules::statusTimeout);
     } catch (const std::exception&) {
         // The screens keep showing the last report.
         co_return;

@@ -1,5 +1,7 @@
 #include "appmodel.h"
 
+#include "core/core.h"
+
 VpnStatus AppModel::vpnState(const QString& state)
 {
     if (state == u"connected" || state == u"degraded" || state == u"switching")

@@ -49,7 +49,7 @@ private:
 
     QString m_api;
     QString m_tokenPath;
-    QNetworkAccessManager m_http;
+    QNetworkAccessManager m_http{this}; // a child, so its replies are found among ours
     QTimer m_timer;
 };
 

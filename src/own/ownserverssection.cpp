@@ -1,15 +1,15 @@
 #include "ownserverssection.h"
 
 #include "core/l10n.h"
-#include "design/motion/litegraphics.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "design/motion/quibtransitionlayer.h"
 #include "design/kit/settingsrows.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibtransitionlayer.h"
 #include "ownaction.h"
 #include "owncardtexts.h"
 #include "ownflag.h"
@@ -30,7 +30,8 @@ namespace {
 class TitleGlyph : public QWidget
 {
 public:
-    TitleGlyph() : m_glyph(QStringLiteral("server.rack"), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
+    TitleGlyph()
+        : m_glyph(QStringLiteral("server.rack"), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
     {
         const QSizeF s = m_glyph.naturalSize();
         setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
@@ -83,7 +84,6 @@ OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* 
     labelRow->addWidget(m_texts, 1);
 
     m_open = new QuibPlainButton(QString(), m_glass);
-    m_open->setFocusRingEnabled(false);
     m_open->setContent(label);
     m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_open->setAccessibleDescription(L(QStringLiteral("Адрес, протоколы и SOCKS5")));
@@ -116,13 +116,14 @@ void OwnServerCard::apply()
 
 OwnServersSection::OwnServersSection(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model),
-      m_poll(new OwnPoll(model.service(),
-                         [] {
-                             return std::chrono::milliseconds(OwnStore::shared().servers().isEmpty()
-                                                                  ? OwnSectionLook().emptyMs
-                                                                  : OwnSectionLook().withServersMs);
-                         },
-                         this))
+      m_poll(new OwnPoll(
+          model.service(),
+          [] {
+              return std::chrono::milliseconds(OwnStore::shared().servers().isEmpty()
+                                                   ? OwnSectionLook().emptyMs
+                                                   : OwnSectionLook().withServersMs);
+          },
+          this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_content = new QWidget;

@@ -22,11 +22,11 @@
 #include "ownflag.h"
 #include "ownpoll.h"
 #include "ownstore.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
 #include "screen/scrollpage.h"
-#include "platform/announcer.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -95,25 +95,25 @@ void OwnCopiedBadge::paintEvent(QPaintEvent*)
     p.setFont(badgeFont());
     p.setPen(palette.ink);
     const double x = glyph.right() + QuibButtonLabel::symbolGap;
-    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m_text);
 }
 
 OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* parent)
     : QWidget(parent), m_model(model), m_server(server), m_sleeper(realSleeper()),
-      m_poll(new OwnPoll(model.service(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this))
+      m_poll(new OwnPoll(
+          model.service(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this))
 {
     auto* inner = new QWidget;
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(0, 0, 0, 0);
     innerColumn->setSpacing(0);
-    auto* title = new QuibTextLabel(L(QStringLiteral("Свой сервер")), QuibFont::headline(), QuibTextLabel::textRole);
+    auto* title =
+        new QuibTextLabel(L(QStringLiteral("Свой сервер")), QuibFont::headline(), QuibTextLabel::textRole);
     title->setAlignment(Qt::AlignCenter);
     innerColumn->addWidget(title);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = screenScroll();
     auto* page = new ScrollPage;
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.extraBottom);
@@ -189,7 +189,8 @@ void OwnServerView::rebuild()
     firstColumn->setSpacing(m_look.spacing - m_look.downGap);
     firstColumn->addWidget(buildHeaderSection(now));
     if (now.state == u"down") {
-        auto* down = new QuibTextLabel(L(downText), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; });
+        auto* down = new QuibTextLabel(L(downText), QuibFont::footnote(),
+                                       [](const QuibPalette& p) { return p.orange; });
         down->setWordWrap(true);
         down->setContentsMargins(m_look.downInset, 0, m_look.downInset, 0);
         down->setObjectName(QStringLiteral("downText"));
@@ -227,7 +228,8 @@ QWidget* OwnServerView::buildHeaderSection(const OwnServer& s)
     }
     if (s.protocols && !s.protocols->isEmpty()) {
         section->addRow(SettingsRows::divider());
-        section->addRow(SettingsRows::info(QStringLiteral("Протоколы"), s.protocols->join(QStringLiteral(" · ")),
+        section->addRow(SettingsRows::info(QStringLiteral("Протоколы"),
+                                           s.protocols->join(QStringLiteral(" · ")),
                                            QStringLiteral("antenna.radiowaves.left.and.right")));
     }
     return section;
@@ -237,7 +239,8 @@ QWidget* OwnServerView::socksSection(const OwnServer& s)
 {
     if (!s.socks) {
         auto* section = SettingsRows::section(QStringLiteral("SOCKS5"), QStringLiteral("network"));
-        section->addRow(SettingsRows::info(QStringLiteral("SOCKS выключен"), QString(), QStringLiteral("network")));
+        section->addRow(
+            SettingsRows::info(QStringLiteral("SOCKS выключен"), QString(), QStringLiteral("network")));
         section->setObjectName(QStringLiteral("socksSection"));
         return section;
     }
@@ -248,15 +251,15 @@ QWidget* OwnServerView::socksSection(const OwnServer& s)
     const OwnCopy copier = [this](const QString& key, const QString& value) { copy(key, value); };
     QList<QWidget*> rows;
     rows << new OwnFieldRow(QStringLiteral("globe"), QStringLiteral("Адрес"), socks.host, copier);
-    rows << new OwnFieldRow(QStringLiteral("number.square.fill"), QStringLiteral("Порт"), QString::number(socks.port),
-                            copier);
+    rows << new OwnFieldRow(QStringLiteral("number.square.fill"), QStringLiteral("Порт"),
+                            QString::number(socks.port), copier);
     if (socks.user && !socks.user->isEmpty())
         rows << new OwnFieldRow(QStringLiteral("person.fill"), QStringLiteral("Логин"), *socks.user, copier);
     if (socks.password && !socks.password->isEmpty())
-        rows << new OwnPasswordRow(*socks.password, m_showPass, [this] { togglePassword(); }, copier);
+        rows << new OwnPasswordRow(
+            *socks.password, m_showPass, [this] { togglePassword(); }, copier);
 
     auto* all = new QuibPlainButton;
-    all->setFocusRingEnabled(false);
     all->setContent(SettingsRows::rowLabel(QStringLiteral("Скопировать всё"), QStringLiteral("socks5://…"),
                                            QStringLiteral("doc.on.doc"), false));
     all->setAccessibleName(L(QStringLiteral("Скопировать всё")));
@@ -313,8 +316,9 @@ void OwnServerView::setCopied(std::optional<QString> key)
     Q_EMIT copiedChanged();
 
     const bool lite = LiteGraphics::shared().value() || DesktopProbes::shared().reduceMotion();
-    const QuibTransition transition =
-        DesktopProbes::shared().reduceMotion() ? QuibTransition::fade() : QuibTransition::enterExit(lite, true);
+    const QuibTransition transition = DesktopProbes::shared().reduceMotion()
+                                          ? QuibTransition::fade()
+                                          : QuibTransition::enterExit(lite, true);
     if (key) {
         const QString text = L(QStringLiteral("Скопировано")) + QStringLiteral(": ") + L(*key);
         m_badge->setText(text);
@@ -324,7 +328,8 @@ void OwnServerView::setCopied(std::optional<QString> key)
         m_badgeLayer->setShown(true, transition, QuibTiming::spring(m_look.copyResponse, m_look.copyDamping));
         Announcer::shared().announce(text, m_badge);
     } else {
-        m_badgeLayer->setShown(false, transition, QuibTiming::spring(m_look.closeResponse, m_look.closeDamping));
+        m_badgeLayer->setShown(false, transition,
+                               QuibTiming::spring(m_look.closeResponse, m_look.closeDamping));
     }
 
     // The confirmation's timer belongs to the key it shows: a new key cuts the old
@@ -349,7 +354,8 @@ void OwnServerView::setCopied(std::optional<QString> key)
 void OwnServerView::placeBadge()
 {
     const QSize size = m_badge->sizeHint();
-    m_badgeLayer->setGeometry((width() - size.width()) / 2, int(m_look.badgeTop), size.width(), size.height());
+    m_badgeLayer->setGeometry((width() - size.width()) / 2, int(m_look.badgeTop), size.width(),
+                              size.height());
 }
 
 void OwnServerView::resizeEvent(QResizeEvent* event)

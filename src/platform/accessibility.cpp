@@ -74,10 +74,7 @@ public:
 
     bool isValid() const override { return m_owner && m_index < itemsOf(m_owner).size(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return m_owner ? m_owner->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override
     {
         return m_owner ? QAccessible::queryAccessibleInterface(m_owner.data()) : nullptr;
@@ -117,7 +114,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override
     {
@@ -193,7 +191,9 @@ public:
         const Description* d = desc();
         if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
             s.pressed = button->isDown();
-            if (button->isCheckable()) {
+            // A button described as selectable (a row of a list) is no toggle, even
+            // when it keeps its selected state as its checked one.
+            if (button->isCheckable() && !(d && d->selected)) {
                 s.checkable = true;
                 s.checked = button->isChecked();
             }
@@ -212,6 +212,8 @@ public:
             s.busy = d->busy();
         if (d->hidden)
             s.invisible = true;
+        if (d->modal)
+            s.modal = true;
         return s;
     }
 

@@ -46,6 +46,8 @@ struct Description
     std::function<QRect()> rect;
     // Never shown to assistive technology (the widget and everything in it).
     bool hidden = false;
+    // Holds the keyboard and the reader until it goes (a dialog or a card over the screen).
+    bool modal = false;
     // One element: its children are not elements of their own; without a name of its
     // own it reads its visible children's texts, in order, joined by ", ".
     bool combined = false;

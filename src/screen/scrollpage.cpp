@@ -1,6 +1,7 @@
 #include "scrollpage.h"
 
 #include <QLayout>
+#include <QScrollArea>
 
 QSize ScrollPage::minimumSizeHint() const
 {
@@ -8,4 +9,16 @@ QSize ScrollPage::minimumSizeHint() const
     if (layout() && layout()->hasHeightForWidth())
         return {hint.width(), 0};
     return hint;
+}
+
+QScrollArea* screenScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }

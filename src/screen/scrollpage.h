@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 // A resizable QScrollArea makes its page no lower than the page's minimum size hint, and
 // a column of wrapped texts reports that minimum at its narrowest width: far taller than
 // the column at the viewport's width, so empty space was left under the last block. A
@@ -14,3 +16,7 @@ public:
     using QWidget::QWidget;
     QSize minimumSizeHint() const override;
 };
+
+// The scroll area of a screen: vertical only, frameless, the backdrop showing through, and
+// no Tab stop of its own (the keyboard goes from control to control and the area follows).
+QScrollArea* screenScroll(QWidget* parent = nullptr);

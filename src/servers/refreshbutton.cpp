@@ -1,5 +1,7 @@
 #include "refreshbutton.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/quibtheme.h"
 
@@ -10,10 +12,16 @@ const QString arrow = QStringLiteral("arrow.clockwise");
 constexpr double spinnerSide = 16;
 } // namespace
 
-RefreshButton::RefreshButton(QWidget* parent) : QuibBarButton(QString(), parent), m_spinner([this] { update(); })
+RefreshButton::RefreshButton(QWidget* parent)
+    : QuibBarButton(QString(), parent), m_spinner([this] { update(); })
 {
     setSymbol(arrow);
-    setAccessibleName(L(QStringLiteral("Обновить список серверов")));
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Button;
+    a11y.name = [] { return L(QStringLiteral("Обновить список серверов")); };
+    a11y.busy = [this] { return m_refreshing; };
+    Accessibility::describe(this, a11y);
+    setAccessibleName(a11y.name());
 }
 
 void RefreshButton::setRefreshing(bool refreshing)
@@ -24,6 +32,9 @@ void RefreshButton::setRefreshing(bool refreshing)
     setSymbol(refreshing ? QString() : arrow);
     setEnabled(!refreshing);
     m_spinner.setRunning(refreshing);
+    QAccessible::State changed;
+    changed.busy = true;
+    Accessibility::stateChanged(this, changed);
     update();
 }
 

@@ -4,12 +4,15 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
-#include "design/motion/quibkeyframes.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
-#include "platform/haptics.h"
+#include "design/controls/returnkey.h"
 #include "design/kit/flagcircle.h"
 #include "design/kit/flagdot.h"
 #include "design/kit/pingbadge.h"
+#include "design/motion/quibkeyframes.h"
+#include "platform/accessibility.h"
+#include "platform/haptics.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -39,8 +42,15 @@ ServerRow::ServerRow(ServerRowData data, QWidget* parent) : QAbstractButton(pare
     m_check.jumpTo(m_data.selected ? 1.0 : 0.0);
     m_entrance.setCallback([this] { update(); });
     m_check.setCallback([this] { update(); });
+    setFocusPolicy(Qt::TabFocus);
     QuibTheme::follow(this);
-    updateAccessible();
+    // One button: the texts and the ping in reading order, selected while it is the
+    // current choice. The flag is not read (the title names the country).
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Button;
+    a11y.name = [this] { return accessibleText(); };
+    a11y.selected = [this] { return m_data.selected; };
+    Accessibility::describe(this, a11y);
 }
 
 void ServerRow::setData(ServerRowData data)
@@ -52,12 +62,18 @@ void ServerRow::setData(ServerRowData data)
     m_data = std::move(data);
     if (selectionChanged) {
         setChecked(m_data.selected);
-        m_check.animateTo(m_data.selected ? 1.0 : 0.0, QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
+        m_check.animateTo(m_data.selected ? 1.0 : 0.0,
+                          QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
         Haptics::shared().request(Haptics::Kind::selection);
     }
     if (textChanged)
         updateGeometry();
-    updateAccessible();
+    if (selectionChanged) {
+        QAccessible::State changed;
+        changed.selected = true;
+        Accessibility::stateChanged(this, changed);
+    }
+    Accessibility::nameChanged(this);
     update();
 }
 
@@ -78,14 +94,32 @@ void ServerRow::setEntered(bool entered, int index, bool animated, bool reduceMo
     m_entrance.play(track);
 }
 
-void ServerRow::updateAccessible()
+QString ServerRow::accessibleText() const
 {
     QString name = L(m_data.title);
     if (!m_data.subtitle.isEmpty())
         name += QStringLiteral(", ") + L(m_data.subtitle);
     if (m_data.probe)
         name += QStringLiteral(", ") + PingBadge::accessibleText(*m_data.probe);
-    setAccessibleName(name);
+    return name;
+}
+
+void ServerRow::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void ServerRow::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void ServerRow::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QSize ServerRow::sizeHint() const
@@ -152,7 +186,8 @@ void ServerRow::paintEvent(QPaintEvent*)
     double right = inner.right();
     const double check = m_check.value();
     if (check > m_look.checkFrom) {
-        const QRectF box(right - m_look.check, inner.center().y() - m_look.check / 2, m_look.check, m_look.check);
+        const QRectF box(right - m_look.check, inner.center().y() - m_look.check / 2, m_look.check,
+                         m_look.check);
         p.save();
         p.setOpacity(p.opacity() * std::clamp(check, 0.0, 1.0));
         p.translate(box.center());
@@ -187,5 +222,10 @@ void ServerRow::paintEvent(QPaintEvent*)
         p.setPen(pal.hint);
         p.drawText(QRectF(left, top + h1 + m_look.textSpacing, width, h2), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(sub).elidedText(L(m_data.subtitle), Qt::ElideRight, width));
+    }
+    // Reached by the keyboard (the row takes no click focus): the plain style's ring.
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        QuibPlainButton::paintFocusRing(p, card);
     }
 }

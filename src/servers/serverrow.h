@@ -54,15 +54,18 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // What the row reads as: the title, the subtitle and the ping.
+    QString accessibleText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The row reports its selected state as checked but never toggles it itself.
     void nextCheckState() override {}
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void updateAccessible();
-
     ServerRowLook m_look;
     ServerRowData m_data;
     QuibAnimatedValue m_entrance{1.0};

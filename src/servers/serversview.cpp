@@ -6,13 +6,13 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
-#include "home/speedbutton.h"
+#include "screen/speedbutton.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/regionnames.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
-#include "platform/announcer.h"
 #include "platform/sharedhelpers.h"
 #include "screen/scrollpage.h"
 #include "servers/elidednote.h"
@@ -68,12 +68,7 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_toolbar = buildToolbar();
     outer->addWidget(m_toolbar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = screenScroll(this);
     auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
@@ -82,7 +77,8 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
 
     buildSpeedBlock(content);
 
-    m_autoNote = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; });
+    m_autoNote =
+        new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; });
     m_autoNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_autoNote->setWordWrap(true);
     m_autoNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
@@ -146,7 +142,8 @@ QWidget* ServersView::buildToolbar()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(m_look.toolbarSide, m_look.toolbarPad, m_look.toolbarSide, m_look.toolbarPad);
-    row->addWidget(new QuibTextLabel(L(QStringLiteral("Серверы")), QuibFont::title2(), QuibTextLabel::textRole, bar));
+    row->addWidget(
+        new QuibTextLabel(L(QStringLiteral("Серверы")), QuibFont::title2(), QuibTextLabel::textRole, bar));
     row->addStretch(1);
     m_refreshButton = new RefreshButton(bar);
     connect(m_refreshButton, &QAbstractButton::clicked, this, &ServersView::startRefresh);
@@ -239,6 +236,16 @@ void ServersView::syncRows()
         for (const QString& id : std::as_const(order))
             m_column->insertWidget(at++, m_rows.value(id));
         m_order = std::move(order);
+        // The keyboard and a screen reader meet the rows in the order they are shown:
+        // the focus chain follows it, and so does the order of the column's children
+        // (raising only restacks rows that never overlap).
+        QWidget* before = m_automatic;
+        for (const QString& id : std::as_const(m_order)) {
+            ServerRow* row = m_rows.value(id);
+            row->raise();
+            QWidget::setTabOrder(before, row);
+            before = row;
+        }
     }
 }
 
@@ -305,7 +312,8 @@ void ServersView::setToast(std::optional<QString> toast)
                 self->setToast(std::nullopt);
         });
     } else {
-        m_toastLayer->setShown(false, transition, QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
+        m_toastLayer->setShown(false, transition,
+                               QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
     }
     Haptics::shared().request(Haptics::Kind::success);
     Q_EMIT toastChanged();
@@ -313,7 +321,8 @@ void ServersView::setToast(std::optional<QString> toast)
 
 void ServersView::placeToast()
 {
-    const QSize size = m_toastView->sizeHint().boundedTo(QSize(std::max(0, width() - 2 * m_look.sidePad), 1 << 20));
+    const QSize size =
+        m_toastView->sizeHint().boundedTo(QSize(std::max(0, width() - 2 * m_look.sidePad), 1 << 20));
     const int top = m_toolbar->geometry().bottom() + 1 + m_look.toastTop;
     m_toastLayer->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
 }

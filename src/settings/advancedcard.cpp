@@ -1,5 +1,7 @@
 #include "advancedcard.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibglyph.h"
@@ -49,7 +51,6 @@ AdvancedCard::AdvancedCard(QWidget* parent)
       m_texts(new SettingsTexts(closedTitle, QStringLiteral("Протоколы, DNS, свои серверы"), m_card)),
       m_chevron(new Chevron(m_card))
 {
-    setFocusRingEnabled(false);
     auto* row = new QHBoxLayout(m_card);
     row->setContentsMargins(m_look.side, m_look.rowPadY + m_look.cardPadY, m_look.side,
                             m_look.rowPadY + m_look.cardPadY);
@@ -57,9 +58,16 @@ AdvancedCard::AdvancedCard(QWidget* parent)
     row->addWidget(new SettingsIcon(QStringLiteral("slider.horizontal.3"), true, m_card));
     row->addWidget(m_texts, 1);
     row->addWidget(m_chevron);
-    m_chevron->setAccessibleName(QString());
+    Accessibility::hide(m_chevron);
     setContent(m_card);
     setAccessibleName(L(closedTitle));
+    // One button: its title (which follows the open state) and the subtitle.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Button;
+    a11y.name = [this] { return titleText(); };
+    a11y.description = [this] { return m_texts->subtitleText(); };
+    a11y.combined = true;
+    Accessibility::describe(this, a11y);
 }
 
 void AdvancedCard::setOpen(bool open)

@@ -1,5 +1,7 @@
 #include "helpsection.h"
 
+#include "platform/accessibility.h"
+
 #include "core/account.h"
 #include "core/core.h"
 #include "core/l10n.h"
@@ -42,19 +44,20 @@ QuibPlainButton* trailingRow(const QString& title, const QString& subtitle, cons
     row->setSpacing(0);
     row->addWidget(SettingsRows::rowLabel(title, subtitle, icon, false, true), 1);
     auto* glyph = new GlyphView(trailing, QuibFont::caption(QFont::DemiBold).pointSizeF() / 0.75);
-    glyph->setAccessibleName(QString());
+    Accessibility::hide(glyph);
     const auto tint = [glyph] { glyph->setColor(QuibTheme::shared().palette().hint); };
     tint();
     QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, glyph, tint);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto* button = new QuibPlainButton;
-    button->setFocusRingEnabled(false);
     button->setContent(body);
+    SettingsRows::describeRow(button, title, subtitle);
     button->setAccessibleName(L(title));
     return button;
 }
 
-QuibPlainButton* webRow(const QString& title, const QString& subtitle, const QString& icon, std::function<QUrl()> url)
+QuibPlainButton* webRow(const QString& title, const QString& subtitle, const QString& icon,
+                        std::function<QUrl()> url)
 {
     auto* button = trailingRow(title, subtitle, icon, QStringLiteral("arrow.up.right"));
     button->setProperty("quibUrlRow", true);
@@ -69,46 +72,50 @@ QString HelpTexts::telemetrySubtitle()
            L(QStringLiteral(", без сайтов, которые вы открываете"));
 }
 
-HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& screens, std::function<void()> report,
-                         QWidget* parent)
+HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& screens,
+                         std::function<void()> report, QWidget* parent)
     : QWidget(parent), m_model(model), m_core(core)
 {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
 
-    m_report = trailingRow(QStringLiteral("Сообщить о проблеме"), QStringLiteral("Отчёт с журналом в поддержку"),
-                           QStringLiteral("exclamationmark.bubble.fill"), QStringLiteral("chevron.right"));
+    m_report =
+        trailingRow(QStringLiteral("Сообщить о проблеме"), QStringLiteral("Отчёт с журналом в поддержку"),
+                    QStringLiteral("exclamationmark.bubble.fill"), QStringLiteral("chevron.right"));
     connect(m_report, &QAbstractButton::clicked, this, [report] {
         if (report)
             report();
     });
-    m_telemetry = SettingsRows::toggle(QStringLiteral("Статистика качества связи"), HelpTexts::telemetrySubtitle(),
-                                       QStringLiteral("chart.bar.fill"), [this] { return telemetryShown(); },
-                                       [this](bool on) { setTelemetry(on); });
+    m_telemetry = SettingsRows::toggle(
+        QStringLiteral("Статистика качества связи"), HelpTexts::telemetrySubtitle(),
+        QStringLiteral("chart.bar.fill"), [this] { return telemetryShown(); },
+        [this](bool on) { setTelemetry(on); });
     m_telemetry->setObjectName(QStringLiteral("telemetry"));
-    m_web = {webRow(QStringLiteral("Сайт и поддержка"), QStringLiteral("Продлить подписку, помощь 10:00–23:00"),
-                    QStringLiteral("safari.fill"), [] { return QUrl(HelpTexts::site); }),
-             webRow(QStringLiteral("Конфиденциальность"), QStringLiteral("Что QUIB хранит и чего не собирает"),
-                    QStringLiteral("hand.raised.fill"), [] { return legalURL(QStringLiteral("privacy")); }),
-             webRow(QStringLiteral("Условия использования"), QStringLiteral("Соглашение QUIB"),
-                    QStringLiteral("doc.text.fill"), [] { return legalURL(QStringLiteral("terms")); })};
+    m_web = {
+        webRow(QStringLiteral("Сайт и поддержка"), QStringLiteral("Продлить подписку, помощь 10:00–23:00"),
+               QStringLiteral("safari.fill"), [] { return QUrl(HelpTexts::site); }),
+        webRow(QStringLiteral("Конфиденциальность"), QStringLiteral("Что QUIB хранит и чего не собирает"),
+               QStringLiteral("hand.raised.fill"), [] { return legalURL(QStringLiteral("privacy")); }),
+        webRow(QStringLiteral("Условия использования"), QStringLiteral("Соглашение QUIB"),
+               QStringLiteral("doc.text.fill"), [] { return legalURL(QStringLiteral("terms")); })};
 
     box->addWidget(SettingsRows::section(
         QStringLiteral("Помощь"), QStringLiteral("questionmark.circle.fill"), std::nullopt,
-        dividedRows({SettingsRows::link(QStringLiteral("Чат с поддержкой"), QStringLiteral("Ответим здесь же, 10:00–23:00"),
-                                        QStringLiteral("bubble.left.and.text.bubble.right.fill"),
-                                        destination(screens.supportChat)),
-                     m_report,
-                     SettingsRows::link(QStringLiteral("Проверить и починить"),
-                                        QStringLiteral("Найти и исправить неполадки"), QStringLiteral("stethoscope"),
-                                        destination(screens.doctor)),
-                     SettingsRows::link(QStringLiteral("Активные подключения"),
-                                        QStringLiteral("Какие сайты сейчас идут через туннель"),
-                                        QStringLiteral("point.3.filled.connected.trianglepath.dotted"),
-                                        destination(screens.connections)),
-                     SettingsRows::link(QStringLiteral("Журнал"), QStringLiteral("Какие сайты открывались и куда"),
-                                        QStringLiteral("doc.text.magnifyingglass"), destination(screens.siteJournal)),
-                     m_telemetry, m_web.at(0), m_web.at(1), m_web.at(2)})));
+        dividedRows(
+            {SettingsRows::link(
+                 QStringLiteral("Чат с поддержкой"), QStringLiteral("Ответим здесь же, 10:00–23:00"),
+                 QStringLiteral("bubble.left.and.text.bubble.right.fill"), destination(screens.supportChat)),
+             m_report,
+             SettingsRows::link(QStringLiteral("Проверить и починить"),
+                                QStringLiteral("Найти и исправить неполадки"), QStringLiteral("stethoscope"),
+                                destination(screens.doctor)),
+             SettingsRows::link(QStringLiteral("Активные подключения"),
+                                QStringLiteral("Какие сайты сейчас идут через туннель"),
+                                QStringLiteral("point.3.filled.connected.trianglepath.dotted"),
+                                destination(screens.connections)),
+             SettingsRows::link(QStringLiteral("Журнал"), QStringLiteral("Какие сайты открывались и куда"),
+                                QStringLiteral("doc.text.magnifyingglass"), destination(screens.siteJournal)),
+             m_telemetry, m_web.at(0), m_web.at(1), m_web.at(2)})));
 
     connect(&m_model, &AppModel::statusChanged, m_telemetry, &SettingsToggle::refresh);
 }
@@ -127,7 +134,8 @@ void HelpSection::setTelemetry(bool on)
     AppModel::detach(writeTelemetry(QPointer<HelpSection>(this), QPointer<AppModel>(&m_model), m_core, on));
 }
 
-QCoro::Task<> HelpSection::writeTelemetry(QPointer<HelpSection> self, QPointer<AppModel> model, Core& core, bool on)
+QCoro::Task<> HelpSection::writeTelemetry(QPointer<HelpSection> self, QPointer<AppModel> model, Core& core,
+                                          bool on)
 {
     const QJsonObject body{{QStringLiteral("enabled"), on}};
     try {

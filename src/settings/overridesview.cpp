@@ -1,6 +1,7 @@
 #include "overridesview.h"
 
 #include "core/core.h"
+#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -15,7 +16,6 @@
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "settings/dividedrows.h"
-#include "core/currenterror.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>
@@ -75,7 +75,8 @@ QWidget* overrideRow(const Override& o)
     host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     host->setText(o.host);
     texts->addWidget(host);
-    auto* ips = new QuibTextLabel(o.ips.join(QStringLiteral(", ")), mono(QuibFont::caption()), QuibTextLabel::hintRole);
+    auto* ips = new QuibTextLabel(o.ips.join(QStringLiteral(", ")), mono(QuibFont::caption()),
+                                  QuibTextLabel::hintRole);
     ips->setTextFormat(Qt::PlainText);
     ips->setObjectName(QStringLiteral("ips"));
     ips->setWordWrap(true);
@@ -134,9 +135,10 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     setWindowTitle(m_frame->windowTitle());
     QVBoxLayout* column = m_frame->column();
 
-    auto* help = new QuibTextLabel(L(QStringLiteral("Свои IP-адреса для серверов — когда обычный адрес недоступен. "
-                                                    "Вставьте строки «имя адрес», записи hosts или JSON.")),
-                                   QuibFont::footnote(), QuibTextLabel::hintRole);
+    auto* help =
+        new QuibTextLabel(L(QStringLiteral("Свои IP-адреса для серверов — когда обычный адрес недоступен. "
+                                           "Вставьте строки «имя адрес», записи hosts или JSON.")),
+                          QuibFont::footnote(), QuibTextLabel::hintRole);
     help->setWordWrap(true);
     help->setContentsMargins(m_look.inset, 0, m_look.inset, 0);
     column->addWidget(help);
@@ -148,6 +150,8 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(mono(QuibFont::callout()));
     m_editor->setPlaceholderText(example);
+    // The placeholder is only an example line: the editor reads as the screen's subject.
+    m_editor->setAccessibleName(m_frame->windowTitle());
     m_editor->setMinimumHeight(m_look.editorMin);
     m_editor->setMaximumHeight(m_look.editorMax);
     m_editor->viewport()->setAutoFillBackground(false);
@@ -199,8 +203,10 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     auto* noteRow = new QHBoxLayout(m_noteLine);
     noteRow->setContentsMargins(m_look.inset, 0, m_look.inset, 0);
     noteRow->setSpacing(6);
-    auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QuibFont::footnote().pointSizeF() / 0.75);
-    m_noteLabel = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.brand; });
+    auto* check =
+        new GlyphView(QStringLiteral("checkmark.circle.fill"), QuibFont::footnote().pointSizeF() / 0.75);
+    m_noteLabel =
+        new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.brand; });
     m_noteLabel->setWordWrap(true);
     const auto checkTint = [check] { check->setColor(QuibTheme::shared().palette().brand); };
     checkTint();
@@ -224,9 +230,9 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     m_confirmClear = quibAsk(this, QStringLiteral("Удалить все переопределения?"),
                              QStringLiteral("Серверы снова будут по адресам из DNS."),
                              {QuibAskAction{QStringLiteral("Удалить все"), true, [self] {
-                                 if (self)
-                                     self->clear();
-                             }}});
+                                                if (self)
+                                                    self->clear();
+                                            }}});
     connect(m_clearAll, &QAbstractButton::clicked, this, [this] { m_confirmClear->setPresented(true); });
     render();
 }
@@ -334,8 +340,8 @@ QCoro::Task<> OverridesView::importTask(QPointer<OverridesView> self, Core& core
     std::optional<OverridesBody> reply;
     std::optional<QString> failure;
     try {
-        reply = co_await core.send<OverridesBody>(QStringLiteral("POST"), QStringLiteral("/api/overrides/import"), body,
-                                                  OverridesLook().timeout);
+        reply = co_await core.send<OverridesBody>(
+            QStringLiteral("POST"), QStringLiteral("/api/overrides/import"), body, OverridesLook().timeout);
     } catch (const std::exception&) {
         failure = describeCurrentError();
     }
@@ -344,7 +350,8 @@ QCoro::Task<> OverridesView::importTask(QPointer<OverridesView> self, Core& core
     self->m_busy = false;
     if (reply) {
         self->m_list = std::move(reply->overrides);
-        self->m_note = L(QStringLiteral("Готово. Всего переопределений: %lld"), {QString::number(self->m_list.size())});
+        self->m_note =
+            L(QStringLiteral("Готово. Всего переопределений: %lld"), {QString::number(self->m_list.size())});
         self->setText(QString());
     } else {
         self->m_error = std::move(failure);
@@ -358,8 +365,8 @@ QCoro::Task<> OverridesView::clearTask(QPointer<OverridesView> self, Core& core)
     std::optional<OverridesBody> reply;
     std::optional<QString> failure;
     try {
-        reply = co_await core.send<OverridesBody>(QStringLiteral("POST"), QStringLiteral("/api/overrides/clear"), empty,
-                                                  OverridesLook().timeout);
+        reply = co_await core.send<OverridesBody>(
+            QStringLiteral("POST"), QStringLiteral("/api/overrides/clear"), empty, OverridesLook().timeout);
     } catch (const std::exception&) {
         failure = describeCurrentError();
     }
@@ -399,7 +406,8 @@ void OverridesView::renderList()
     QList<QWidget*> rows;
     if (m_list.isEmpty()) {
         const SettingsRowsLook kit;
-        auto* none = new QuibTextLabel(L(QStringLiteral("Переопределений нет")), QuibFont::body(), QuibTextLabel::hintRole);
+        auto* none = new QuibTextLabel(L(QStringLiteral("Переопределений нет")), QuibFont::body(),
+                                       QuibTextLabel::hintRole);
         none->setObjectName(QStringLiteral("none"));
         none->setContentsMargins(kit.side, kit.rowPadY, kit.side, kit.rowPadY);
         rows << none;
@@ -410,7 +418,8 @@ void OverridesView::renderList()
         new MiddleElided(host, o.host);
         rows << row;
     }
-    m_section = SettingsRows::section(QStringLiteral("Переопределения"), QStringLiteral("arrow.left.arrow.right"),
-                                      QStringLiteral("Применится при следующем подключении."), dividedRows(rows));
+    m_section =
+        SettingsRows::section(QStringLiteral("Переопределения"), QStringLiteral("arrow.left.arrow.right"),
+                              QStringLiteral("Применится при следующем подключении."), dividedRows(rows));
     m_sectionSlot->layout()->addWidget(m_section);
 }

@@ -26,8 +26,8 @@ const QString resetQuestion = QStringLiteral("Сбросить все настр
 QuibPlainButton* rowButton(const QString& title, const QString& subtitle, const QString& icon, bool chevron)
 {
     auto* button = new QuibPlainButton;
-    button->setFocusRingEnabled(false);
     button->setContent(SettingsRows::rowLabel(title, subtitle, icon, chevron, true));
+    SettingsRows::describeRow(button, title, subtitle);
     button->setAccessibleName(L(title));
     return button;
 }
@@ -66,17 +66,19 @@ ResetSection::ResetSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
 
-    m_recommended = rowButton(QStringLiteral("Вернуть рекомендованные"), QStringLiteral("Советы QUIB для вашей сети"),
-                              QStringLiteral("wand.and.stars"), true);
+    m_recommended =
+        rowButton(QStringLiteral("Вернуть рекомендованные"), QStringLiteral("Советы QUIB для вашей сети"),
+                  QStringLiteral("wand.and.stars"), true);
     m_recommended->setObjectName(QStringLiteral("recommended"));
     connect(m_recommended, &QAbstractButton::clicked, this, &ResetSection::tapRecommended);
     m_divider = SettingsRows::divider();
 
     m_reset = new LiveRow([this] { return m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle; },
                           [this]() -> QWidget* {
-                              auto* row = rowButton(m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle,
-                                                    QStringLiteral("Как после установки, вход сохранится"),
-                                                    QStringLiteral("arrow.counterclockwise"), false);
+                              auto* row =
+                                  rowButton(m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle,
+                                            QStringLiteral("Как после установки, вход сохранится"),
+                                            QStringLiteral("arrow.counterclockwise"), false);
                               connect(row, &QAbstractButton::clicked, this, &ResetSection::tapReset);
                               return row;
                           });
@@ -86,13 +88,14 @@ ResetSection::ResetSection(AppModel& model, QWidget* parent) : QWidget(parent), 
                                          std::nullopt, {m_recommended, m_divider, m_reset}));
 
     QPointer<AppModel> target(&m_model);
-    m_askRecommended =
-        quibAsk(this, recommendedTitle, ResetTexts::recommendedMessage(m_model.policy()),
-                {QuibAskAction{QStringLiteral("Вернуть"), false, [target] { AppModel::detach(recommend(target)); }}});
+    m_askRecommended = quibAsk(
+        this, recommendedTitle, ResetTexts::recommendedMessage(m_model.policy()),
+        {QuibAskAction{QStringLiteral("Вернуть"), false, [target] { AppModel::detach(recommend(target)); }}});
     QPointer<ResetSection> self(this);
     m_askReset = quibAsk(
         this, resetQuestion,
-        QStringLiteral("Вернутся исходные: защита, автоподключение, DNS, протокол, вид. Вход в аккаунт останется."),
+        QStringLiteral(
+            "Вернутся исходные: защита, автоподключение, DNS, протокол, вид. Вход в аккаунт останется."),
         {QuibAskAction{QStringLiteral("Сбросить"), true,
                        [target, self] { AppModel::detach(resetAll(target, self, false)); }},
          QuibAskAction{QStringLiteral("Сбросить и удалить мои подключения"), true,

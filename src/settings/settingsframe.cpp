@@ -24,13 +24,7 @@ SettingsFrame::SettingsFrame(const QString& title, QWidget* parent) : QWidget(pa
     barRow->addWidget(m_title, 1);
     outer->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = screenScroll(this);
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);
     group->setAutoFillBackground(false);
     auto* content = new QWidget;

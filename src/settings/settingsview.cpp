@@ -81,13 +81,7 @@ void SettingsView::build()
     const SettingsLook look;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The window's backdrop shows through.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = screenScroll(this);
     outer->addWidget(m_scroll);
 
     m_column = new ScrollPage;
@@ -95,7 +89,8 @@ void SettingsView::build()
     m_blocks->setContentsMargins(look.side, look.top, look.side, look.bottom);
     m_blocks->setSpacing(look.spacing);
 
-    auto* title = new QuibTextLabel(L(QStringLiteral("Настройки")), QuibFont::title2(), QuibTextLabel::textRole);
+    auto* title =
+        new QuibTextLabel(L(QStringLiteral("Настройки")), QuibFont::title2(), QuibTextLabel::textRole);
     m_blocks->addWidget(title);
 
     m_accountCard = new AccountCard(m_model, m_column);
@@ -103,7 +98,8 @@ void SettingsView::build()
     m_blocks->addWidget(basicSections());
     m_look = new LookSection(destination(m_screens.switchGallery), m_column);
     m_blocks->addWidget(m_look);
-    m_help = new HelpSection(m_model, m_core, m_screens, [this] { setShowReport(true); }, m_column);
+    m_help = new HelpSection(
+        m_model, m_core, m_screens, [this] { setShowReport(true); }, m_column);
     m_blocks->addWidget(m_help);
 
     m_advancedCard = new AdvancedCard(m_column);
@@ -132,8 +128,9 @@ void SettingsView::build()
     QPointer<SettingsView> self(this);
     m_askAdvanced = quibAsk(
         this, QStringLiteral("Расширенные настройки"),
-        QStringLiteral("Этот раздел для опытных пользователей: протоколы, DNS, пакеты, свои серверы. Неверные значения "
-                       "могут помешать подключению."),
+        QStringLiteral(
+            "Этот раздел для опытных пользователей: протоколы, DNS, пакеты, свои серверы. Неверные значения "
+            "могут помешать подключению."),
         {QuibAskAction{QStringLiteral("Открыть"), false, [self] {
                            if (self)
                                self->setAdvancedOpen(true);
@@ -168,20 +165,23 @@ QWidget* SettingsView::basicSections()
         [m](bool on) { m->update([on](Settings& s) { s.killSwitch = on; }); });
     column->addWidget(SettingsRows::section(
         QStringLiteral("Основное"), QStringLiteral("lock.shield.fill"), std::nullopt,
-        dividedRows({m_autoConnect, m_killSwitch,
-                      SettingsRows::link(QStringLiteral("Подключить другое устройство"),
-                                         QStringLiteral("Телефон, телевизор или компьютер по QR"),
-                                         QStringLiteral("qrcode.viewfinder"), destination(m_screens.linkDevice)),
-                      SettingsRows::link(QStringLiteral("Пригласить друга"), QStringLiteral("Ссылка и QR-код для друга"),
-                                         QStringLiteral("gift.fill"), destination(m_screens.invite))})));
+        dividedRows(
+            {m_autoConnect, m_killSwitch,
+             SettingsRows::link(QStringLiteral("Подключить другое устройство"),
+                                QStringLiteral("Телефон, телевизор или компьютер по QR"),
+                                QStringLiteral("qrcode.viewfinder"), destination(m_screens.linkDevice)),
+             SettingsRows::link(QStringLiteral("Пригласить друга"),
+                                QStringLiteral("Ссылка и QR-код для друга"), QStringLiteral("gift.fill"),
+                                destination(m_screens.invite))})));
 
     column->addWidget(SettingsRows::section(
         QStringLiteral("Мимо туннеля"), QStringLiteral("arrow.triangle.branch"), std::nullopt,
         dividedRows({SettingsRows::link(QStringLiteral("Приложения мимо туннеля"),
-                                         QStringLiteral("Отмеченные программы ходят напрямую"),
-                                         QStringLiteral("square.grid.2x2.fill"), destination(m_screens.apps)),
-                      SettingsRows::link(QStringLiteral("Сайты мимо туннеля"), QStringLiteral("Свои сайты и список QUIB"),
-                                         QStringLiteral("arrow.triangle.branch"), destination(m_screens.split))})));
+                                        QStringLiteral("Отмеченные программы ходят напрямую"),
+                                        QStringLiteral("square.grid.2x2.fill"), destination(m_screens.apps)),
+                     SettingsRows::link(
+                         QStringLiteral("Сайты мимо туннеля"), QStringLiteral("Свои сайты и список QUIB"),
+                         QStringLiteral("arrow.triangle.branch"), destination(m_screens.split))})));
 
     m_lan = SettingsRows::toggle(
         QStringLiteral("Доступ к локальной сети"), QStringLiteral("Принтер и телевизор доступны"),
@@ -190,23 +190,25 @@ QWidget* SettingsView::basicSections()
     column->addWidget(SettingsRows::section(
         QStringLiteral("Сеть и устройства"), QStringLiteral("network"), std::nullopt,
         dividedRows({m_lan,
-                      SettingsRows::link(QStringLiteral("Прокси для сети"),
-                                         QStringLiteral("Телевизор и другие устройства через туннель"),
-                                         QStringLiteral("network"), destination(m_screens.lanProxy)),
-                      SettingsRows::link(QStringLiteral("Устройства"), QStringLiteral("Привязанные к подписке"),
-                                         QStringLiteral("laptopcomputer.and.iphone"), destination(m_screens.devices))})));
+                     SettingsRows::link(QStringLiteral("Прокси для сети"),
+                                        QStringLiteral("Телевизор и другие устройства через туннель"),
+                                        QStringLiteral("network"), destination(m_screens.lanProxy)),
+                     SettingsRows::link(
+                         QStringLiteral("Устройства"), QStringLiteral("Привязанные к подписке"),
+                         QStringLiteral("laptopcomputer.and.iphone"), destination(m_screens.devices))})));
 
     m_games = new LiveLink(
         QStringLiteral("Игровой режим"), [m] { return m->status().game ? gameOnText : gameOffText; },
         QStringLiteral("gamecontroller.fill"), destination(m_screens.games));
-    column->addWidget(
-        SettingsRows::section(QStringLiteral("Игры"), QStringLiteral("gamecontroller.fill"), std::nullopt, {m_games}));
+    column->addWidget(SettingsRows::section(QStringLiteral("Игры"), QStringLiteral("gamecontroller.fill"),
+                                            std::nullopt, {m_games}));
     return box;
 }
 
 QWidget* SettingsView::appSection()
 {
-    m_computer = SettingsRows::info(QStringLiteral("Компьютер"), computerName(), QStringLiteral("laptopcomputer"));
+    m_computer =
+        SettingsRows::info(QStringLiteral("Компьютер"), computerName(), QStringLiteral("laptopcomputer"));
     m_version = SettingsRows::info(QStringLiteral("Версия"), m_core.version, QStringLiteral("tag.fill"));
     return SettingsRows::section(QStringLiteral("Приложение"), QStringLiteral("app.badge.fill"), std::nullopt,
                                  dividedRows({m_computer, m_version}));

@@ -1,6 +1,8 @@
 #include "doctorview.h"
 
+#include "core/attempt.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -58,33 +60,23 @@ bool present(const std::optional<QString>& text)
 DoctorView::DoctorView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
     const SupportLook look;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportFrame(L(titleText));
-    setWindowTitle(m_frame->title());
-    layout->addWidget(m_frame);
-    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);
-    m_frame->column()->addWidget(group);
-    auto* blocks = new QWidget;
-    auto* column = new QVBoxLayout(blocks);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(look.blockSpacing);
-    group->addWidget(blocks);
+    m_frame = SupportFrame::fill(this, L(titleText));
+    QVBoxLayout* column = m_frame->addGlassColumn();
 
     m_check = new QuibPlainButton;
-    m_check->setFocusRingEnabled(false);
-    m_checkLabel = SettingsRows::rowLabel(checkText, checkNote, QStringLiteral("waveform.path.ecg"), false, true);
+    m_checkLabel =
+        SettingsRows::rowLabel(checkText, checkNote, QStringLiteral("waveform.path.ecg"), false, true);
     m_check->setContent(m_checkLabel);
     m_check->setAccessibleName(L(checkText));
     connect(m_check, &QAbstractButton::clicked, this, [this] {
-        auto task = run(std::nullopt);
-        Q_UNUSED(task);
+        detach(run(std::nullopt));
     });
     auto* results = new QWidget;
     m_results = new QVBoxLayout(results);
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(0);
-    column->addWidget(SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt, {m_check, results}));
+    column->addWidget(
+        SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt, {m_check, results}));
 
     m_noteLine = plainLabel(QString(), QuibFont::footnote(), brandRole);
     m_noteLine->setContentsMargins(look.linePad, 0, look.linePad, 0);
@@ -105,8 +97,7 @@ void DoctorView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // Each showing checks at once.
-    auto task = run(std::nullopt);
-    Q_UNUSED(task);
+    detach(run(std::nullopt));
 }
 
 QCoro::Task<> DoctorView::run(std::optional<QString> message)
@@ -116,20 +107,13 @@ QCoro::Task<> DoctorView::run(std::optional<QString> message)
     m_error = std::move(message);
     m_note.reset();
     render();
-    std::optional<DoctorReport> report;
-    std::optional<QString> failure;
-    try {
-        report = co_await m_core.send<std::optional<DoctorReport>>(QStringLiteral("GET"), QStringLiteral("/api/doctor"),
-                                                                   Core::NoBody{}, checkTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
+    auto report = co_await attemptRead<std::optional<DoctorReport>>(m_core, QStringLiteral("/api/doctor"), checkTimeout);
     if (!self)
         co_return;
-    if (failure) {
-        m_error = failure;
+    if (report.failure) {
+        m_error = report.failure;
     } else {
-        m_report = std::move(report);
+        m_report = std::move(*report.value);
         m_error.reset();
     }
     m_checking = false;
@@ -150,8 +134,8 @@ QCoro::Task<> DoctorView::fix(DoctorFinding finding)
     QString failure;
     QString raw;
     try {
-        result = co_await m_core.send<DoctorFixResult>(QStringLiteral("POST"), QStringLiteral("/api/doctor/fix"), body,
-                                                       fixTimeout);
+        result = co_await m_core.send<DoctorFixResult>(QStringLiteral("POST"),
+                                                       QStringLiteral("/api/doctor/fix"), body, fixTimeout);
     } catch (const std::exception&) {
         failure = describeCurrentError();
         raw = rawCurrentFailure();
@@ -191,8 +175,8 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
 
     auto* markBox = new QVBoxLayout;
     markBox->setContentsMargins(0, m_look.markTop, 0, 0);
-    auto* mark = new GlyphView(f.ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
-                               m_look.mark);
+    auto* mark = new GlyphView(
+        f.ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), m_look.mark);
     mark->setColor(f.ok ? QuibTheme::shared().palette().brand : SystemColors::red());
     markBox->addWidget(mark);
     markBox->setAlignment(Qt::AlignTop);
@@ -225,8 +209,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
             button->setObjectName(QStringLiteral("fix"));
             button->setEnabled(m_fixing.isEmpty() && !m_checking);
             connect(button, &QAbstractButton::clicked, this, [this, f] {
-                auto task = fix(f);
-                Q_UNUSED(task);
+                detach(fix(f));
             });
             line->addWidget(button, 0, Qt::AlignTop);
             shown << QStringLiteral("button");
@@ -262,8 +245,8 @@ void DoctorView::render()
             m_summaryRed = present(m_report->problem);
             m_summaryShown = *m_report->summary;
             rows->addWidget(SettingsRows::divider());
-            auto* summary =
-                plainLabel(*m_report->summary, QuibFont::subheadline(QFont::DemiBold), m_summaryRed ? redRole : brandRole);
+            auto* summary = plainLabel(*m_report->summary, QuibFont::subheadline(QFont::DemiBold),
+                                       m_summaryRed ? redRole : brandRole);
             summary->setContentsMargins(m_look.rowPadX, m_look.rowPadY, m_look.rowPadX, m_look.rowPadY);
             rows->addWidget(summary);
         }

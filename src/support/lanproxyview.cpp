@@ -1,6 +1,8 @@
 #include "lanproxyview.h"
 
+#include "core/attempt.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -37,21 +39,12 @@ QFont mono(const QFont& base, QFont::Weight weight)
 }
 } // namespace
 
-LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent) : QWidget(parent), m_model(model), m_core(core)
+LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent)
+    : QWidget(parent), m_model(model), m_core(core)
 {
     const SupportLook look;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportFrame(L(titleText));
-    setWindowTitle(m_frame->title());
-    layout->addWidget(m_frame);
-    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);
-    m_frame->column()->addWidget(group);
-    auto* blocks = new QWidget;
-    auto* column = new QVBoxLayout(blocks);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(look.blockSpacing);
-    group->addWidget(blocks);
+    m_frame = SupportFrame::fill(this, L(titleText));
+    QVBoxLayout* column = m_frame->addGlassColumn();
 
     column->addWidget(hintLine(L(introText), QuibFont::footnote()));
 
@@ -75,8 +68,10 @@ LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent) : QWidg
     device->setSpacing(m_look.rowSpacing);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(m_look.lineSpacing);
-    m_address = new QuibTextLabel(QString(), mono(QuibFont::body(), QFont::DemiBold), QuibTextLabel::textRole);
-    m_credentials = new QuibTextLabel(QString(), mono(QuibFont::callout(), QFont::Normal), QuibTextLabel::hintRole);
+    m_address =
+        new QuibTextLabel(QString(), mono(QuibFont::body(), QFont::DemiBold), QuibTextLabel::textRole);
+    m_credentials =
+        new QuibTextLabel(QString(), mono(QuibFont::callout(), QFont::Normal), QuibTextLabel::hintRole);
     for (QuibTextLabel* label : {m_address, m_credentials}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -89,7 +84,6 @@ LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent) : QWidg
     m_copy->setLabelColor(QuibTheme::shared().palette().hint);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_copy,
             [this] { m_copy->setLabelColor(QuibTheme::shared().palette().hint); });
-    m_copy->setFocusRingEnabled(false);
     m_copy->setAccessibleName(L(QStringLiteral("Скопировать")));
     connect(m_copy, &QAbstractButton::clicked, this, &LanProxyView::copy);
     device->addWidget(m_copy);
@@ -104,8 +98,7 @@ LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent) : QWidg
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_save,
             [this] { m_save->setTint(QuibTheme::shared().palette().emeraldStrong); });
     connect(m_save, &QAbstractButton::clicked, this, [this] {
-        auto task = save();
-        Q_UNUSED(task);
+        detach(save());
     });
     column->addWidget(m_save);
 
@@ -139,8 +132,7 @@ void LanProxyView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    auto task = load();
-    Q_UNUSED(task);
+    detach(load());
 }
 
 QCoro::Task<> LanProxyView::load()
@@ -148,20 +140,13 @@ QCoro::Task<> LanProxyView::load()
     QPointer<LanProxyView> self(this);
     delete std::exchange(m_showing, new QObject(this));
     QPointer<QObject> token(m_showing);
-    std::optional<SettingsLan> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await m_core.send<SettingsLan>(QStringLiteral("GET"), QStringLiteral("/api/settings"),
-                                                  Core::NoBody{}, loadTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
+    const auto reply = co_await attemptRead<SettingsLan>(m_core, QStringLiteral("/api/settings"), loadTimeout);
     if (!self || !token)
         co_return;
-    if (failure) {
-        m_error = failure;
+    if (reply.failure) {
+        m_error = reply.failure;
     } else {
-        const LanProxyState block = reply->lanProxy.value_or(LanProxyState{});
+        const LanProxyState block = reply.value->lanProxy.value_or(LanProxyState{});
         m_loaded = block;
         m_enabled = block.enabled;
         m_port->setText(QString::number(block.port));
@@ -201,23 +186,17 @@ QCoro::Task<> LanProxyView::save()
     QPointer<LanProxyView> self(this);
     m_busy = true;
     render();
-    std::optional<SettingsLan> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await m_core.send<SettingsLan>(QStringLiteral("POST"), QStringLiteral("/api/settings"), body,
-                                                  saveTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
+    const auto reply =
+        co_await attempt<SettingsLan>(m_core, QStringLiteral("POST"), QStringLiteral("/api/settings"), body, saveTimeout);
     if (!self)
         co_return;
-    if (failure) {
-        m_error = failure;
+    if (reply.failure) {
+        m_error = reply.failure;
         m_busy = false;
         render();
         co_return;
     }
-    m_loaded = reply->lanProxy.value_or(body.lanProxy);
+    m_loaded = reply.value->lanProxy.value_or(body.lanProxy);
     m_error.reset();
     m_saved = true;
     render();
@@ -244,9 +223,9 @@ void LanProxyView::copy()
 void LanProxyView::render()
 {
     if (m_toggle->texts()->subtitle())
-        m_toggle->texts()->subtitle()->setText(
-            m_enabled ? QStringLiteral("порт ") + m_port->text() + QStringLiteral(" · поднимется с туннелем")
-                      : L(offNote));
+        m_toggle->texts()->subtitle()->setText(m_enabled ? QStringLiteral("порт ") + m_port->text() +
+                                                               QStringLiteral(" · поднимется с туннелем")
+                                                         : L(offNote));
     m_toggle->refresh();
     m_device->setVisible(m_enabled);
     m_address->setText(LanProxy::addressLine(m_model.status().lanAddr, m_port->text()));

@@ -158,12 +158,8 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     : QWidget(parent), m_chat(SupportChat::create(core)), m_bugReport(std::move(bugReport))
 {
     const SupportLook base;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_frame = new SupportFrame(L(titleText));
-    setWindowTitle(m_frame->title());
-    layout->addWidget(m_frame, 1);
+    m_frame = SupportFrame::fill(this, L(titleText));
+    auto* layout = static_cast<QVBoxLayout*>(QWidget::layout());
     QVBoxLayout* column = m_frame->column();
     column->setContentsMargins(base.pad, m_look.columnPadY, base.pad, m_look.columnPadY);
     column->setSpacing(m_look.columnSpacing);

@@ -23,9 +23,9 @@ QFont codeFont()
 }
 } // namespace
 
-SupportCodeRow::SupportCodeRow(SupportChat::Ptr chat, QWidget* parent) : QuibPlainButton(QString(), parent), m_chat(std::move(chat))
+SupportCodeRow::SupportCodeRow(SupportChat::Ptr chat, QWidget* parent)
+    : QuibPlainButton(QString(), parent), m_chat(std::move(chat))
 {
-    setFocusRingEnabled(false);
     setAccessibleName(L(titleText));
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -39,7 +39,8 @@ SupportCodeRow::SupportCodeRow(SupportChat::Ptr chat, QWidget* parent) : QuibPla
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
-    m_title = new QuibTextLabel(L(titleText), QuibFont::subheadline(QFont::DemiBold), QuibTextLabel::textRole);
+    m_title =
+        new QuibTextLabel(L(titleText), QuibFont::subheadline(QFont::DemiBold), QuibTextLabel::textRole);
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     m_subtitle = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);

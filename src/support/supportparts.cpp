@@ -4,15 +4,13 @@
 #include "core/jsoncodec.h"
 #include "core/l10n.h"
 #include "design/controls/minispinner.h"
+#include "design/controls/quibglassgroup.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "screen/scrollpage.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
 
 QString rawCurrentFailure()
 {
@@ -25,36 +23,32 @@ QString rawCurrentFailure()
     }
 }
 
-SupportFrame::SupportFrame(const QString& title, QWidget* parent) : QWidget(parent)
+SupportFrame::SupportFrame(const QString& title, QWidget* parent)
+    : TitledFrame(title, Column{SupportLook{}.blockSpacing, SupportLook{}.bottomExtra}, parent)
 {
-    const SupportLook look;
-    setWindowTitle(title);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    m_title = new QuibTextLabel(title, QuibFont::headline(), QuibTextLabel::textRole, this);
-    m_title->setContentsMargins(look.pad, look.titleTop, look.pad, look.titleBottom);
-    outer->addWidget(m_title);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new ScrollPage;
-    content->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(look.pad, look.pad, look.pad, look.pad + look.bottomExtra);
-    m_column->setSpacing(look.blockSpacing);
-    m_column->setAlignment(Qt::AlignTop);
-    m_scroll->setWidget(content);
-    outer->addWidget(m_scroll, 1);
 }
 
-QString SupportFrame::title() const
+SupportFrame* SupportFrame::fill(QWidget* view, const QString& title)
 {
-    return m_title->text();
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* frame = new SupportFrame(title);
+    view->setWindowTitle(title);
+    layout->addWidget(frame, 1);
+    return frame;
+}
+
+QVBoxLayout* SupportFrame::addGlassColumn()
+{
+    auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, SupportLook{}.groupSpacing);
+    column()->addWidget(group);
+    auto* blocks = new QWidget;
+    auto* inner = new QVBoxLayout(blocks);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(SupportLook{}.blockSpacing);
+    group->addWidget(blocks);
+    return inner;
 }
 
 QuibTextLabel* hintLine(const QString& text, const QFont& font, QWidget* parent)

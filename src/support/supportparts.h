@@ -4,11 +4,11 @@
 
 #include "core/currenterror.h"
 #include "design/controls/spinnerwheel.h"
+#include "screen/screenparts.h"
 
 #include <QString>
 #include <QWidget>
 
-class QScrollArea;
 class QVBoxLayout;
 class QuibTextLabel;
 
@@ -18,26 +18,23 @@ QString rawCurrentFailure();
 
 struct SupportLook
 {
-    int pad = 16, bottomExtra = 40, blockSpacing = 20;
+    int pad = 16, bottomExtra = 40, blockSpacing = 20, groupSpacing = 16;
     int titleTop = 10, titleBottom = 6;
     int linePad = 6;
     int rowPadX = 14, rowPadY = 10;
     int spinner = 22, spinnerTop = 40, smallSpinner = 16;
 };
 
-class SupportFrame : public QWidget
+// The screen frame of the support screens: no trailing buttons, wider spacing.
+class SupportFrame : public TitledFrame
 {
-    Q_OBJECT
 public:
     explicit SupportFrame(const QString& title, QWidget* parent = nullptr);
-    QVBoxLayout* column() const { return m_column; }
-    QScrollArea* scroll() const { return m_scroll; }
-    QString title() const;
 
-private:
-    QuibTextLabel* m_title;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_column;
+    // A frame titled `title` that fills `view`, whose window title it also becomes.
+    static SupportFrame* fill(QWidget* view, const QString& title);
+    // Adds a glass group to the column and gives back the column of blocks inside it.
+    QVBoxLayout* addGlassColumn();
 };
 
 // A wrapping line in the hint colour, inset at both sides.

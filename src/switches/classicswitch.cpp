@@ -7,6 +7,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "platform/desktopprobes.h"
+#include "platform/glassbackdrop.h"
 #include "platform/imageblur.h"
 #include "softshadow.h"
 
@@ -46,7 +47,7 @@ ClassicSwitch::ClassicSwitch(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(ClassicLook().w, ClassicLook().h), ClassicLook().glowMargin, true, parent),
       m_onMix(m_state.on ? 1.0 : 0.0),
       m_pend(m_state.pending ? 1.0 : 0.0), m_knobX(m_look.knobX(m_state.on, m_state.pending)),
-      m_shimmer([this] { update(); }), m_arcTicker([this] { update(); })
+      m_shimmer([this] { updateMoving(); }), m_arcTicker([this] { updateMoving(); })
 {
     const auto repaint = [this] { update(); };
     for (QuibAnimatedValue* v : {&m_onMix, &m_pend, &m_knobX, &m_squashX, &m_squashY, &m_symbolBounce})
@@ -126,6 +127,46 @@ double ClassicSwitch::arcAngle() const
     return (t < period ? t : 2 * period - t) / period * 360.0;
 }
 
+QRectF ClassicSwitch::bandRect() const
+{
+    if (!m_shimmer.active())
+        return {};
+    const QRectF t = trackRect();
+    const double x = t.left() + Shimmer::bandOffset(FrameTicker::now()) * t.width();
+    return QRectF(x, t.top(), ShimmerLook().bandWidth * t.width(), t.height()).intersected(t);
+}
+
+QRectF ClassicSwitch::arcRect() const
+{
+    const QRectF t = trackRect();
+    const double k = m_look.knob();
+    const QPointF c(t.left() + m_knobX.value() + k / 2, t.center().y());
+    const double r = m_look.arcDiameter() / 2 + m_look.arcWidth;
+    return {c - QPointF(r, r), c + QPointF(r, r)};
+}
+
+void ClassicSwitch::updateMoving()
+{
+    // Anything else in motion, or the press look, repaints the whole drawing.
+    const bool still = !m_pend.animating() && !m_onMix.animating() && !m_knobX.animating() &&
+                       !m_squashX.animating() && !m_squashY.animating() && !m_symbolBounce.animating() &&
+                       pressScale() == 1.0;
+    const QRectF band = bandRect();
+    if (!still) {
+        m_lastBand = band;
+        update();
+        return;
+    }
+    // One rectangle around both: a paint clipped to a single rectangle copies the kept
+    // layers and the backdrop straight, where a region of several would go line by line.
+    QRectF moving = band.united(m_lastBand);
+    if (m_arcTicker.running())
+        moving = moving.united(arcRect());
+    m_lastBand = band;
+    if (!moving.isEmpty())
+        updateLogical(moving);
+}
+
 bool ClassicSwitch::hitLogical(const QPointF& pos) const
 {
     QPainterPath capsule;
@@ -146,7 +187,14 @@ void ClassicSwitch::paintEvent(QPaintEvent*)
     paintKnob(p, pal, pend);
 }
 
-void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend) const
+namespace {
+QString colorKey(const QColor& c)
+{
+    return QString::number(c.rgba64(), 16);
+}
+} // namespace
+
+void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend)
 {
     using namespace ClassicColors;
     const QRectF t = trackRect();
@@ -156,15 +204,26 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
     // Glow: both ends of the on change weighted by its progress, exact at rest.
     const ClassicGlow offGlow = glow(pal, false, m_state.accent, lite());
     const ClassicGlow onGlow = glow(pal, true, m_state.accent, lite());
-    SoftShadow::paint(p, QStringLiteral("track"), capsule, offGlow.radius, alpha(offGlow.color, 1 - onMix), offGlow.down);
-    SoftShadow::paint(p, QStringLiteral("track"), capsule, onGlow.radius, alpha(onGlow.color, onMix), onGlow.down);
-
+    const QColor offColor = alpha(offGlow.color, 1 - onMix), onColor = alpha(onGlow.color, onMix);
     const ClassicTrack off = track(pal, false);
     const ClassicTrack on = track(pal, true);
-    QLinearGradient g(t.topLeft(), t.topRight());
-    g.setColorAt(0, mix(off.from, on.from, onMix));
-    g.setColorAt(1, mix(off.to, on.to, onMix));
-    p.fillPath(capsule, g);
+    const QColor from = mix(off.from, on.from, onMix), to = mix(off.to, on.to, onMix);
+    const QString belowKey = QStringLiteral("%1/%2/%3|%4/%5/%6|%7|%8")
+                                 .arg(colorKey(offColor))
+                                 .arg(offGlow.radius)
+                                 .arg(offGlow.down)
+                                 .arg(colorKey(onColor))
+                                 .arg(onGlow.radius)
+                                 .arg(onGlow.down)
+                                 .arg(colorKey(from), colorKey(to));
+    m_below.paint(p, this, belowKey, [&](QPainter& q) {
+        SoftShadow::paint(q, QStringLiteral("track"), capsule, offGlow.radius, offColor, offGlow.down);
+        SoftShadow::paint(q, QStringLiteral("track"), capsule, onGlow.radius, onColor, onGlow.down);
+        QLinearGradient g(t.topLeft(), t.topRight());
+        g.setColorAt(0, from);
+        g.setColorAt(1, to);
+        q.fillPath(capsule, g);
+    });
 
     if (m_shimmer.active() || pend > 0.0) {
         p.save();
@@ -177,9 +236,12 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
     const ClassicEdge e0 = edge(pal, false, m_state.accent);
     const ClassicEdge e1 = edge(pal, true, m_state.accent);
     const double width = e0.width + (e1.width - e0.width) * onMix;
-    p.setPen(QPen(mix(e0.color, e1.color, onMix), width));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(QPainterPath(capsule));
+    const QColor edgeColor = mix(e0.color, e1.color, onMix);
+    m_edge.paint(p, this, colorKey(edgeColor) + QLatin1Char('/') + QString::number(width), [&](QPainter& q) {
+        q.setPen(QPen(edgeColor, width));
+        q.setBrush(Qt::NoBrush);
+        q.drawPath(QPainterPath(capsule));
+    });
 }
 
 void ClassicSwitch::paintWords(QPainter& p, const QuibPalette& pal, double onMix, double pend) const
@@ -222,7 +284,7 @@ void ClassicSwitch::paintWords(QPainter& p, const QuibPalette& pal, double onMix
     p.drawImage(area, soft);
 }
 
-void ClassicSwitch::paintKnob(QPainter& p, const QuibPalette& pal, double pend) const
+void ClassicSwitch::paintKnob(QPainter& p, const QuibPalette& pal, double pend)
 {
     const QRectF t = trackRect();
     const double k = m_look.knob();
@@ -244,8 +306,26 @@ void ClassicSwitch::paintKnob(QPainter& p, const QuibPalette& pal, double pend) 
         p.drawArc(QRectF(-d / 2, -d / 2, d, d), 0, int(-m_look.arcSweep * 360 * 16));
         p.restore();
     }
-    ClassicKnob::paint(p, this, disc, !pal.dark, pal, m_look);
     const double s = m_look.symbolSize * m_symbolBounce.value();
-    QuibGlyph(QStringLiteral("power"), s).paint(p, QRectF(c.x() - s / 2, c.y() - s / 2, s, s), m_state.accent);
+    // The disc's glass shows the backdrop under it: its copy is part of the key.
+    const GlassBackdrop::Slice under = GlassBackdrop::under(this);
+    const QString knobKey = QStringLiteral("%1,%2,%3,%4|%5|%6|%7|%8,%9,%10,%11,%12")
+                                .arg(disc.x())
+                                .arg(disc.y())
+                                .arg(disc.width())
+                                .arg(s)
+                                .arg(pal.dark)
+                                .arg(colorKey(pal.background) + colorKey(pal.glassTint.value_or(QColor())) +
+                                     colorKey(pal.glassEdge.value_or(QColor())))
+                                .arg(colorKey(m_state.accent))
+                                .arg(under.pixmap.cacheKey())
+                                .arg(under.source.x())
+                                .arg(under.source.y())
+                                .arg(under.source.width())
+                                .arg(under.source.height());
+    m_knob.paint(p, this, knobKey, [&](QPainter& q) {
+        ClassicKnob::paint(q, this, disc, !pal.dark, pal, m_look);
+        QuibGlyph(QStringLiteral("power"), s).paint(q, QRectF(c.x() - s / 2, c.y() - s / 2, s, s), m_state.accent);
+    });
     p.restore();
 }

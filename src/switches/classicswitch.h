@@ -6,6 +6,7 @@
 #include "classiclook.h"
 #include "design/motion/frameticker.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "layercache.h"
 #include "shimmer.h"
 #include "switchview.h"
 
@@ -35,9 +36,13 @@ protected:
 private:
     void refreshTickers();
     void bounce();
-    void paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend) const;
+    // A frame of the pending look: only the sweeping band and the turning arc move.
+    void updateMoving();
+    QRectF bandRect() const;
+    QRectF arcRect() const;
+    void paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend);
     void paintWords(QPainter& p, const QuibPalette& pal, double onMix, double pend) const;
-    void paintKnob(QPainter& p, const QuibPalette& pal, double pend) const;
+    void paintKnob(QPainter& p, const QuibPalette& pal, double pend);
 
     ClassicLook m_look;
     int m_flip = 0;
@@ -50,4 +55,7 @@ private:
     Shimmer m_shimmer;
     FrameTicker m_arcTicker;
     double m_arcStart = 0.0;
+    QRectF m_lastBand; // the band of the last frame, in logical coordinates
+    // The still layers: glow and track, outline, knob.
+    LayerCache m_below, m_edge, m_knob;
 };

@@ -20,8 +20,15 @@ SlideToProtect::SlideToProtect(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(SlideLook().w, SlideLook().h), SlideLook().margin, false, parent),
       m_onMix(m_state.on ? 1.0 : 0.0)
 {
-    for (QuibAnimatedValue* v : {&m_onMix, &m_drag, &m_sweep})
+    for (QuibAnimatedValue* v : {&m_onMix, &m_drag})
         v->setCallback([this] { update(); });
+    // The sweep moves only the label's ink: the track is enough while nothing else moves.
+    m_sweep.setCallback([this] {
+        if (m_onMix.animating() || m_drag.animating())
+            update();
+        else
+            updateLogical(frameRect());
+    });
 }
 
 void SlideToProtect::stateChanged(const SwitchState& old)

@@ -102,10 +102,7 @@ SwitchGallery::SwitchGallery(AppModel& model, QWidget* parent) : QWidget(parent)
     title->setAlignment(Qt::AlignCenter);
     innerColumn->addWidget(title);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = screenScroll();
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new ScrollPage;
     auto* column = new QVBoxLayout(page);

@@ -8,10 +8,10 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
-#include "pollloop.h"
+#include "screen/pollloop.h"
 #include "routes.h"
 #include "platform/bytes.h"
-#include "trafficparts.h"
+#include "screen/screenparts.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,10 +31,10 @@ bool tunnelUp(const AppModel& model)
 ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
     : QWidget(parent), m_model(model), m_core(core)
 {
-    const TrafficLook look;
+    const ScreenLook look;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TrafficFrame(L(titleText), this);
+    m_frame = new TitledFrame(L(titleText), this);
     layout->addWidget(m_frame);
     setWindowTitle(m_frame->title());
 

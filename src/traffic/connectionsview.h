@@ -3,7 +3,7 @@
 // screen is shown. The header and the failure line follow the tunnel state at once.
 
 #include "notices/noticewait.h"
-#include "trafficrecords.h"
+#include "core/trafficrecords.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -18,7 +18,7 @@ class QVBoxLayout;
 class QuibGlassSurface;
 class QuibTextLabel;
 class SettingsError;
-class TrafficFrame;
+class TitledFrame;
 
 class ConnectionsView : public QWidget
 {
@@ -56,7 +56,7 @@ public:
     QList<ConnRow*> rows() const { return m_rows; }
     // How many rows were repainted with new data since the screen was built.
     int rowUpdates() const { return m_rowUpdates; }
-    TrafficFrame* frame() const { return m_frame; }
+    TitledFrame* frame() const { return m_frame; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,7 +71,7 @@ private:
     Core& m_core;
     std::optional<QList<ActiveConn>> m_list;
     bool m_failed = false;
-    TrafficFrame* m_frame;
+    TitledFrame* m_frame;
     SettingsError* m_failure;
     QuibTextLabel* m_header;
     QuibGlassSurface* m_card;

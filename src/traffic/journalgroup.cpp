@@ -4,8 +4,8 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
-#include "routes.h"
 #include "platform/bytes.h"
+#include "routes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,7 +46,6 @@ JournalGroup::JournalGroup(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_button = new QuibPlainButton(QString(), this);
-    m_button->setFocusRingEnabled(false);
     m_siteRow = new JournalSiteRow;
     m_button->setContent(m_siteRow);
     column->addWidget(m_button);

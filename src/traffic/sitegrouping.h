@@ -3,7 +3,7 @@
 // filter, the group order, the order of an open group's visits and a group's summary
 // line. Pure computation, redone on every drawing of the list.
 
-#include "trafficrecords.h"
+#include "core/trafficrecords.h"
 
 #include <QColor>
 #include <QSet>

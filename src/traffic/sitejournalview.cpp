@@ -2,6 +2,7 @@
 
 #include "core/account.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/kit/settingserror.h"
@@ -9,10 +10,10 @@
 #include "platform/sharedhelpers.h"
 #include "journalgroup.h"
 #include "journaltoast.h"
-#include "pollloop.h"
+#include "screen/pollloop.h"
 #include "routes.h"
 #include "platform/bytes.h"
-#include "trafficparts.h"
+#include "screen/screenparts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,11 +25,11 @@
 SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     : QWidget(parent), m_core(core), m_english(isEnglishUI())
 {
-    const TrafficLook look;
+    const ScreenLook look;
     const JournalLook journal;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TrafficFrame(L(titleText), this);
+    m_frame = new TitledFrame(L(titleText), this);
     layout->addWidget(m_frame);
     setWindowTitle(m_frame->title());
 
@@ -44,8 +45,7 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     m_frame->toolbar()->addWidget(m_clear);
     connect(m_copyAll, &QAbstractButton::clicked, this, [this] { copy(text(m_visits), L(copiedText)); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        auto task = clear();
-        Q_UNUSED(task);
+        detach(clear());
     });
 
     QVBoxLayout* column = m_frame->column();

@@ -22,7 +22,7 @@ class QVBoxLayout;
 class QuibBarButton;
 class QuibTextLabel;
 class SettingsError;
-class TrafficFrame;
+class TitledFrame;
 class SpinnerWheel;
 
 class SiteJournalView : public QWidget
@@ -99,7 +99,7 @@ private:
     QString m_query;
     QSet<QString> m_open;
     bool m_english;
-    TrafficFrame* m_frame;
+    TitledFrame* m_frame;
     SettingsError* m_failure;
     QLineEdit* m_search;
     SpinnerWheel* m_spinner;

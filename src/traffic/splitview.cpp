@@ -1,8 +1,10 @@
 #include "splitview.h"
 
-#include "core/currenterror.h"
+#include "core/attempt.h"
 #include "core/core.h"
+#include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
@@ -13,9 +15,8 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
-#include "design/controls/glyphview.h"
-#include "trafficparts.h"
-#include "trafficrecords.h"
+#include "screen/screenparts.h"
+#include "core/trafficrecords.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,7 +32,6 @@ struct SplitLook
     int rowPadX = 14, rowPadY = 8, rowSpacing = 12, iconWidth = 24, iconSize = 18, lineSpacing = 2;
     int hitArea = 44;
 };
-
 
 // One of the user's own entries: symbol, text over its kind, and a delete button.
 QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
@@ -60,7 +60,6 @@ QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
     auto* trash = new QuibPlainButton;
     trash->setSymbol(QStringLiteral("trash"));
     trash->setLabelColor(QuibTheme::shared().palette().hint);
-    trash->setFocusRingEnabled(false);
     trash->setMinimumSize(look.hitArea, look.hitArea);
     trash->setAccessibleName(L(SplitView::removeText, {text}));
     QObject::connect(trash, &QAbstractButton::clicked, row, [remove = std::move(remove)] { remove(); });
@@ -94,10 +93,10 @@ QWidget* serviceRow(const QString& text)
 SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
     const SplitLook look;
-    const TrafficLook frameLook;
+    const ScreenLook frameLook;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TrafficFrame(L(titleText), this);
+    m_frame = new TitledFrame(L(titleText), this);
     layout->addWidget(m_frame);
     setWindowTitle(m_frame->title());
     QVBoxLayout* column = m_frame->column();
@@ -181,8 +180,7 @@ void SplitView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    auto task = read();
-    Q_UNUSED(task);
+    detach(read());
 }
 
 QCoro::Task<> SplitView::read()
@@ -191,29 +189,19 @@ QCoro::Task<> SplitView::read()
     // Leaving and coming back starts a new read; the old one's answers are dropped.
     delete std::exchange(m_reading, new QObject(this));
     QPointer<QObject> token(m_reading);
-    try {
-        auto state = co_await m_core.send<std::optional<SplitState>>(
-            QStringLiteral("GET"), QStringLiteral("/api/split"), Core::NoBody{}, readTimeout);
-        if (!self || !token)
-            co_return;
-        m_split = std::move(state);
-    } catch (const std::exception&) {
-        const QString text = describeCurrentError();
-        if (!self || !token)
-            co_return;
-        m_error = text;
-    }
-    render();
-    std::optional<PolicyRules> policy;
-    try {
-        policy = co_await m_core.send<std::optional<PolicyRules>>(
-            QStringLiteral("GET"), QStringLiteral("/api/policy"), Core::NoBody{}, readTimeout);
-    } catch (const std::exception&) {
-        policy.reset();
-    }
+    auto state = co_await attemptRead<std::optional<SplitState>>(m_core, QStringLiteral("/api/split"), readTimeout);
     if (!self || !token)
         co_return;
-    m_policy = std::move(policy);
+    if (state.value)
+        m_split = std::move(*state.value);
+    else
+        m_error = state.failure;
+    render();
+    // The rules only add notes: a failed read means none.
+    auto policy = co_await attemptRead<std::optional<PolicyRules>>(m_core, QStringLiteral("/api/policy"), readTimeout);
+    if (!self || !token)
+        co_return;
+    m_policy = std::move(policy.value).value_or(std::nullopt);
     render();
 }
 
@@ -223,31 +211,24 @@ void SplitView::save(SplitState state)
     m_split = state;
     const qint64 seq = ++m_seq;
     render();
-    auto task = write(std::move(state), std::move(previous), seq);
-    Q_UNUSED(task);
+    detach(write(std::move(state), std::move(previous), seq));
 }
 
 QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previous, qint64 seq)
 {
     QPointer<SplitView> self(this);
-    std::optional<SplitState> written;
-    std::optional<QString> failure;
-    try {
-        written = co_await m_core.send<SplitState>(QStringLiteral("POST"), QStringLiteral("/api/split"),
-                                                   state, writeTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
+    auto written = co_await attempt<SplitState>(m_core, QStringLiteral("POST"), QStringLiteral("/api/split"),
+                                                std::move(state), writeTimeout);
     if (self)
         ++m_writesEnded;
     // Only the latest write decides what is shown.
     if (!self || seq != self->m_seq)
         co_return;
-    if (failure) {
+    if (written.failure) {
         m_split = std::move(previous);
-        m_error = std::move(failure);
+        m_error = std::move(written.failure);
     } else {
-        m_split = std::move(written);
+        m_split = std::move(written.value);
         m_error.reset();
     }
     render();

@@ -4,7 +4,7 @@
 // change is shown at once and written whole; only the reply to the latest write is
 // applied, and a refused write puts back what was shown before it.
 
-#include "splitrecords.h"
+#include "core/splitrecords.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -19,7 +19,7 @@ class QuibTextLabel;
 class SettingsError;
 class SettingsSection;
 class SettingsToggle;
-class TrafficFrame;
+class TitledFrame;
 
 class SplitView : public QWidget
 {
@@ -58,7 +58,7 @@ public:
     qint64 seq() const { return m_seq; }
     // Writes whose reply or failure came back, applied or not.
     int writesEnded() const { return m_writesEnded; }
-    TrafficFrame* frame() const { return m_frame; }
+    TitledFrame* frame() const { return m_frame; }
     QLineEdit* input() const { return m_input; }
     QuibGlassButton* addButton() const { return m_add; }
     SettingsToggle* enableToggle() const { return m_enable; }
@@ -90,7 +90,7 @@ private:
     int m_writesEnded = 0;
     QObject* m_reading = nullptr; // one per appearance; a newer one drops the older read
 
-    TrafficFrame* m_frame;
+    TitledFrame* m_frame;
     SettingsError* m_errorLine;
     QWidget* m_spinnerRow;
     QWidget* m_content;

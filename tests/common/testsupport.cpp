@@ -1,7 +1,9 @@
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 TokenFile::TokenFile()
 {
@@ -26,6 +28,13 @@ ServiceFixture::ServiceFixture()
     service.setToken(token);
     tokenFile.write(token + '\n');
     core = std::make_unique<Core>(service.baseUrl(), tokenFile.path());
+}
+
+bool ServiceFixture::drained(int timeoutMs) const
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([this] { return core->openExchanges() == 0; }, timeoutMs);
 }
 
 QByteArray statusJson(const QByteArray& extra)

@@ -29,6 +29,11 @@ struct ServiceFixture
     TokenFile tokenFile;
     std::unique_ptr<Core> core;
     static inline const QByteArray token = "test-token";
+
+    // Lets posted work start its requests, then waits until every request the client has
+    // sent is answered and handled. Proves that nothing more follows without waiting a
+    // fixed time: false when something is still open after `timeoutMs`.
+    [[nodiscard]] bool drained(int timeoutMs = 5000) const;
 };
 
 // A status report with the five required keys, merged with extra JSON members.

@@ -128,13 +128,43 @@ private Q_SLOTS:
         QVERIFY(!isOneGlyph(QStringLiteral("not_an_icon_name"), iconFont));
         for (const QString& name : screenSymbols) {
             const QuibGlyph g(name, 24);
-            if (!g.hasOwnImage()) {
+            // The atom is drawn by hand: the icon font has none.
+            if (!g.hasOwnImage() && name != u"atom") {
                 const QString lig = QuibGlyph::ligature(name);
                 QVERIFY2(!lig.isEmpty(), qPrintable(name));
                 QVERIFY2(isOneGlyph(lig, iconFont), qPrintable(name + " -> " + lig));
             }
             QVERIFY2(inkedPixels(g) > 20, qPrintable(name));
         }
+    }
+
+    // A glyph beside a line of text fills about the text's height: its ink, not its box.
+    void glyphsReadAtTheirSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("size");
+        QTest::newRow("tap, pill") << "hand.tap.fill" << 14.0;
+        QTest::newRow("atom, caption") << "atom" << 12.0;
+        QTest::newRow("atom, row") << "atom" << 20.0;
+        QTest::newRow("bell") << "bell" << 14.0;
+    }
+    void glyphsReadAtTheirSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, size);
+        QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            QuibGlyph(name, size).paint(p, QRectF(0, 0, 48, 48), Qt::black);
+        }
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 96)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY2(ink.height() >= 0.6 * size && ink.width() >= 0.6 * size,
+                 qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
     }
 
     void unknownNameDrawsNothing()

@@ -161,6 +161,38 @@ private Q_SLOTS:
         QCOMPARE(swap.findChildren<QLabel*>().size(), 1); // the old content is gone
     }
 
+    // While a swap runs only the texts move: nothing paints the window colour behind them.
+    void swapPaintsNoBackground_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("start") << 0.02;
+        QTest::newRow("middle") << 0.08;
+        QTest::newRow("late") << 0.15;
+    }
+    void swapPaintsNoBackground()
+    {
+        QFETCH(double, at);
+        QuibSwap swap([](const QVariant& v) { return new QLabel(v.toString()); }, QStringLiteral("Защищено"));
+        QPalette opaque = swap.palette();
+        opaque.setColor(QPalette::Window, Qt::red);
+        swap.setPalette(opaque);
+        swap.resize(300, 40);
+        swap.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&swap));
+        swap.setValue(QStringLiteral("Не защищено"));
+        QuibFrameClock::shared().advance(at);
+        QVERIFY(swap.animating());
+        QImage picture(swap.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        swap.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        int painted = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qRed(picture.pixel(x, y)) > 128 && qGreen(picture.pixel(x, y)) < 64 && qAlpha(picture.pixel(x, y)) > 0)
+                    ++painted;
+        QCOMPARE(painted, 0);
+    }
+
     // A wrapped text in a layer takes the height its width needs, also when the text
     // grows after the column is laid out, and gives it back when it shrinks.
     void layerFollowsWrappedTextHeight()

@@ -114,8 +114,9 @@ void TestGameOverlay::followsTheKey()
         finish(overlay);
     } else {
         QCOMPARE(overlay.processId(), 0);
-        QTest::qWait(100);
-        QVERIFY(log().isEmpty());
+        // A later tick in the same state starts nothing either.
+        overlay.update(playing);
+        QCOMPARE(overlay.processId(), 0);
     }
 }
 
@@ -135,11 +136,11 @@ void TestGameOverlay::startsOnceAndKeepsIt()
 
     for (int tick = 0; tick < 3; ++tick) {
         overlay.update(true);
-        QTest::qWait(20);
+        QCOMPARE(overlay.processId(), pid);
     }
-    QCOMPARE(overlay.processId(), pid);
-    QCOMPARE(linesStartingWith("start").size(), 1);
     finish(overlay);
+    // Every process it started has ended and logged by now.
+    QCOMPARE(linesStartingWith("start").size(), 1);
 }
 
 void TestGameOverlay::startsAgainAfterItDied()
@@ -187,7 +188,7 @@ void TestGameOverlay::terminatesWhenNoLongerWanted()
 
     // Further ticks that do not want it start nothing.
     overlay.update(stillPlaying);
-    QTest::qWait(50);
+    QCOMPARE(overlay.processId(), 0);
     QCOMPARE(linesStartingWith("start").size(), 1);
 
     // Wanted again: a new one.

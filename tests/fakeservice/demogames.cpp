@@ -138,7 +138,7 @@ DemoGames::DemoGames(FakeService& service, QObject* parent) : QObject(parent), m
         return Reply::json(games());
     });
     m_service.on("GET", QStringLiteral("/api/games/icon"), [](const Request& r) {
-        Reply reply{200, iconPng(idOf(r), 64, 64)};
+        Reply reply = Reply::json(iconPng(idOf(r), 64, 64));
         reply.contentType = "image/png";
         return reply;
     });
@@ -160,7 +160,7 @@ DemoGames::DemoGames(FakeService& service, QObject* parent) : QObject(parent), m
         if (id == QStringLiteral("org.example.webview"))
             return Reply::json(R"({"error":"no icon"})", 404);
         const bool wide = id == QStringLiteral("org.example.video");
-        Reply reply{200, iconPng(id, 64, wide ? 40 : 64)};
+        Reply reply = Reply::json(iconPng(id, 64, wide ? 40 : 64));
         reply.contentType = "image/png";
         return reply;
     });

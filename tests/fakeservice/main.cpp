@@ -70,7 +70,9 @@ int main(int argc, char* argv[])
     QCommandLineOption loggedOut(
         QStringLiteral("logged-out"),
         QStringLiteral("Start with no account logged in (the login code is 123456)."));
-    args.addOptions({demo, port, tokenFile, loggedOut});
+    QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("How long each step of connecting takes."),
+                              QStringLiteral("ms"), QStringLiteral("1200"));
+    args.addOptions({demo, port, tokenFile, loggedOut, stepMs});
     args.process(app);
 
     quint16 listenPort = args.value(port).toUShort();
@@ -106,6 +108,7 @@ int main(int argc, char* argv[])
     DemoNotices::incidents = true;
     DemoService state(service);
     state.setLoggedIn(!args.isSet(loggedOut));
+    state.setStepMs(args.value(stepMs).toInt());
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
     const int code = app.exec();

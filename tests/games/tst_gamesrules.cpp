@@ -5,8 +5,8 @@
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "fakeservice/demogames.h"
-#include "games/appsrecords.h"
-#include "games/gamesrecords.h"
+#include "core/appsrecords.h"
+#include "core/gamesrecords.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
 #include "home/gamemodechip.h"
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(IconCache::gamePath(id), QStringLiteral("/api/games/icon?id=") + sent);
 
         ServiceFixture f;
-        f.service.on("GET", "/api/games/icon", Reply{404, {}});
+        f.service.on("GET", "/api/games/icon", Reply::json({}, 404));
         IconCache cache(*f.core);
         QVERIFY(!awaitTask(cache.image(IconCache::gamePath(id))).has_value());
         QCOMPARE(f.service.requests().size(), 1);
@@ -68,9 +68,9 @@ private Q_SLOTS:
     {
         ServiceFixture f;
         const QByteArray png = DemoGames::iconPng(QStringLiteral("x"), 64, 40);
-        f.service.on("GET", "/api/apps/icon?id=good", Reply{200, png});
-        f.service.on("GET", "/api/apps/icon?id=gone", Reply{404, {}});
-        f.service.on("GET", "/api/apps/icon?id=text", Reply{200, "not an image"});
+        f.service.on("GET", "/api/apps/icon?id=good", Reply::json(png));
+        f.service.on("GET", "/api/apps/icon?id=gone", Reply::json({}, 404));
+        f.service.on("GET", "/api/apps/icon?id=text", Reply::json("not an image"));
         IconCache cache(*f.core);
         for (int round = 0; round < 2; ++round) {
             const auto good = awaitTask(cache.image(QStringLiteral("/api/apps/icon?id=good")));

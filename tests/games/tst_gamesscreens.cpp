@@ -2,6 +2,7 @@
 // service: held replies, the hand-woken poll, what each shows, and renders of each.
 
 #include "common/fixtures.h"
+#include "common/shownscreen.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/systemcolors.h"
 #include "design/kit/settingsswitch.h"
@@ -17,7 +18,7 @@
 #include "model/testmodel.h"
 #include "platform/preferences.h"
 #include "screen/quibscreen.h"
-#include "traffic/trafficparts.h"
+#include "screen/screenparts.h"
 
 #include <QAccessible>
 #include <QJsonArray>
@@ -77,21 +78,6 @@ QStringList directOf(const FakeService::Request& r)
     return out;
 }
 
-struct Shown
-{
-    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
-    {
-        frame->resize(440, 900);
-        frame->show();
-    }
-    ~Shown() { delete frame; }
-    void save(const QString& name)
-    {
-        QCoreApplication::processEvents();
-        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
-    }
-    QuibScreen* frame;
-};
 
 } // namespace
 
@@ -122,13 +108,13 @@ private Q_SLOTS:
         m_model = m_f->make<OpenModel>();
         m_icons = std::make_unique<IconCache>(core());
         fake().on("GET", "/api/games/icon", [](const FakeService::Request& r) {
-            return Reply{200, DemoGames::iconPng(r.path, 64, 64)};
+            return Reply::json(DemoGames::iconPng(r.path, 64, 64));
         });
         fake().on("GET", "/api/apps/icon", [](const FakeService::Request& r) {
             if (r.path.endsWith(QStringLiteral("=tool")))
-                return Reply{404, {}};
+                return Reply::json({}, 404);
             const bool wide = r.path.endsWith(QStringLiteral("=wide"));
-            return Reply{200, DemoGames::iconPng(r.path, 64, wide ? 40 : 64)};
+            return Reply::json(DemoGames::iconPng(r.path, 64, wide ? 40 : 64));
         });
         fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["a.example"]})"));
     }
@@ -148,7 +134,7 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 503));
         auto* view = gamesView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->error().has_value());
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(m_f->sleeper.asked.last(), GamesView::pollPeriod);
@@ -189,7 +175,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
         fake().on("POST", "/api/split", Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
         auto* view = gamesView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(!view->hintShown().isEmpty());
         QCOMPARE(view->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
         QCOMPARE(view->statusColor(), SystemColors::teal());
@@ -214,7 +200,7 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/games", Reply::json(games(QByteArray())));
         auto* view = gamesView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->contentShown());
         // Without "enabled": off, no status line.
         QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::offText);
@@ -247,7 +233,7 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true)")));
         auto* view = gamesView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->contentShown());
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         fake().queue("GET", "/api/games?refresh=1", Reply::held(Reply::json(games(R"("installed":[])"))));
@@ -293,7 +279,7 @@ private Q_SLOTS:
         QFETCH(bool, field);
         fake().on("GET", "/api/apps", Reply::json(appsJson(count)));
         auto* view = new AppsView(core(), *m_icons);
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->loaded());
         QCOMPARE(view->searchShown(), field);
     }
@@ -304,7 +290,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps", Reply::json(mixedApps));
         fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->loaded());
         QVERIFY(!view->spinnerShown());
         QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
@@ -356,7 +342,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps", Reply::json(mixedApps));
         fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->loaded());
 
         fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
@@ -404,7 +390,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"error":"other"})", 500));
         auto* view = new AppsView(core(), *m_icons);
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
         settle();
         QVERIFY(!view->errorShown().isEmpty());
@@ -431,7 +417,7 @@ private Q_SLOTS:
         DemoService demo(fake());
         auto* games = gamesView();
         {
-            Shown shown(games, *m_model);
+            ShownScreen shown(games, *m_model, QSize(440, 900));
             QTRY_VERIFY(games->contentShown());
             QCOMPARE(games->countShown(), QStringLiteral("Найдено игр: 5"));
             QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
@@ -443,7 +429,7 @@ private Q_SLOTS:
         }
         auto* apps = new AppsView(core(), *m_icons);
         {
-            Shown shown(apps, *m_model);
+            ShownScreen shown(apps, *m_model, QSize(440, 900));
             QTRY_VERIFY(apps->loaded());
             QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
             QCOMPARE(apps->sectionsShown().size(), 8);

@@ -67,25 +67,24 @@ private Q_SLOTS:
     {
         m_model.reset();
         m_fixture.reset();
-        AppModel::homeVisible = false;
     }
 
     void visibleFlagFollowsTheScreen()
     {
         Phases::off(*m_model); // logged in
         Screen screen(*m_model);
-        AppModel::homeVisible = false;
+        m_model->setHomeVisible(false);
         screen.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
-        QVERIFY(AppModel::homeVisible);
+        QVERIFY(m_model->homeVisible());
         // Appearing asks for the notices.
         QTRY_VERIFY(m_fixture->service.service.count("GET", "/api/notices") >= 1);
         screen.view->hide(); // another tab took its place
-        QVERIFY(!AppModel::homeVisible);
+        QVERIFY(!m_model->homeVisible());
         screen.view->show();
-        QVERIFY(AppModel::homeVisible);
+        QVERIFY(m_model->homeVisible());
         screen.host.hide(); // the window went away
-        QVERIFY(!AppModel::homeVisible);
+        QVERIFY(!m_model->homeVisible());
     }
 
     void powerTapIsDroppedWhileBusy()

@@ -2,6 +2,8 @@
 // server card, ping badges and the fastest groups, the post-quantum retry view, the
 // special-mode quota and the speed panel's numbers.
 #include "common/testsupport.h"
+#include "design/backdrop/logo.h"
+#include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
@@ -16,7 +18,9 @@
 #include "home/statuspill.h"
 #include "homefixture.h"
 
+#include <QFontMetricsF>
 #include <QJsonArray>
+#include <QtMath>
 #include <QTest>
 
 #include <limits>
@@ -144,6 +148,69 @@ private Q_SLOTS:
         Phases::on(*m_model, QJsonObject{{"pingMs", 0}});
         QCOMPARE(card.badge()->first.rtt, qint64(95));
         QVERIFY(!card.badge()->second);
+    }
+
+    // Beside the ping badge the long subtitle takes a second line instead of being cut;
+    // where it fits, the card keeps its one-line height.
+    void cardSubtitleWrapsBesideTheBadge()
+    {
+        ServerCard card(*m_model);
+        Phases::on(*m_model, QJsonObject{{"pingMs", 130}});
+        const int oneLine = card.heightForWidth(408);
+        QVERIFY(card.hasHeightForWidth());
+        Phases::apply(*m_model, QStringLiteral("improving"));
+        Phases::on(*m_model, QJsonObject{{"state", "degraded"}, {"pingMs", 130}});
+        QVERIFY(card.badge());
+        const int wide = card.heightForWidth(900);
+        const int narrow = card.heightForWidth(408); // the card in a 440-px window
+        QCOMPARE(wide, oneLine);
+        // Padding 16 twice, the title, 3 pt, and two subtitle lines.
+        const double line = QFontMetricsF(QuibFont::subheadline()).height();
+        const double twoLines = 32 + QFontMetricsF(QuibFont::headline()).height() + 3 + 2 * line;
+        QVERIFY2(narrow > oneLine && narrow >= qFloor(twoLines) && narrow <= qCeil(twoLines + line / 2),
+                 qPrintable(QStringLiteral("%1 vs %2, two lines %3").arg(narrow).arg(oneLine).arg(twoLines)));
+        card.resize(408, narrow);
+        savePng(card, QStringLiteral("servercard-improving"));
+    }
+
+    // The toolbar mark casts its brand glow past its own frame.
+    void logoGlowsBeyondItsFrame()
+    {
+        QWidget bar;
+        bar.setAutoFillBackground(true);
+        QPalette black = bar.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        bar.setPalette(black);
+        bar.resize(120, 100);
+        auto* logo = new Logo(30, &bar);
+        logo->move(40, 35);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(logo->glow() && logo->glow()->isVisible());
+        savePng(bar, QStringLiteral("toolbar-logo"));
+        const QImage picture = bar.grab().toImage();
+        const QColor brand = QuibTheme::shared().palette().brand;
+        // The drawn shape's edges along the lines through its middle; the glow lies just past them.
+        const QPoint centre = logo->geometry().center();
+        const auto solid = [&](int x, int y) { return qGray(picture.pixel(x, y)) > 90; };
+        int left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
+        while (left > 0 && solid(left - 1, centre.y()))
+            --left;
+        while (right < picture.width() - 1 && solid(right + 1, centre.y()))
+            ++right;
+        while (top > 0 && solid(centre.x(), top - 1))
+            --top;
+        while (bottom < picture.height() - 1 && solid(centre.x(), bottom + 1))
+            ++bottom;
+        // (The shield's top and tip are points: little glow gathers there.)
+        QVERIFY(top < centre.y() && bottom > centre.y());
+        const QList<QPoint> outside{{left - 3, centre.y()}, {right + 3, centre.y()}};
+        for (const QPoint& at : outside) {
+            const QColor c = picture.pixelColor(at);
+            // Tinted towards the brand colour, well above the black behind it.
+            QVERIFY2(c.green() + c.red() + c.blue() > 30 && (c.green() > c.red()) == (brand.green() > brand.red()),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(c.name())));
+        }
     }
 
     void badgeColour_data()

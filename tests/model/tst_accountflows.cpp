@@ -493,7 +493,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fake().requests().isEmpty());
         model.reset();
         awaitTask(std::move(task));
-        QTest::qWait(300);
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(fake().requests().size(), 1);
     }
 };

@@ -31,12 +31,10 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<ModelFixture>();
-        AppModel::homeVisible = true;
     }
     void cleanup()
     {
         m_fx.reset();
-        AppModel::homeVisible = true;
     }
 
     void startRunsOnceAndPollsAfterOnePeriod()
@@ -54,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(model->vpn(), VpnStatus::disconnected);
 
         // One poll task, asleep: no step before its period has passed.
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
         QCOMPARE(m_fx->count("GET", "/api/status"), 1);
 
@@ -63,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->count("GET", "/api/status"), 2);
 
         awaitTask(model->start());
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 2);
         QCOMPARE(m_fx->count("GET", "/api/status"), 2);
     }
@@ -90,7 +88,7 @@ private Q_SLOTS:
 
         // The period is chosen anew before every sleep.
         m_fx->windowShown = window;
-        AppModel::homeVisible = home;
+        model->setHomeVisible(home);
         QCOMPARE(model->pollEvery(), ms / 1000.0);
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
@@ -161,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(model->vpnKnown());
         QCOMPARE(model->vpn(), AppModel::vpnState(model->status().state));
         QVERIFY(!model->settingsLoaded());
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->fake().requests().size(), 1);
         QVERIFY(!m_fx->notifications.delegate());
         QCOMPARE(m_fx->notifications.authorizationRequests, 0);
@@ -174,7 +172,7 @@ private Q_SLOTS:
         m_fx->fake().on("GET", "/api/notices", FakeService::Reply::json(emptyFeed));
         auto model = m_fx->make();
         CoreNotifier::shared().post();
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/notices"), 0); // not observed before start
 
         awaitTask(model->start());
@@ -183,7 +181,7 @@ private Q_SLOTS:
 
         model.reset();
         CoreNotifier::shared().post();
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
     }
 
@@ -193,9 +191,9 @@ private Q_SLOTS:
         auto model = m_fx->make();
         awaitTask(model->start());
         model.reset();
-        settle();
+        QVERIFY(m_fx->service.drained());
         m_fx->sleeper.wakeAll();
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/status"), 1);
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
     }
@@ -211,7 +209,7 @@ private Q_SLOTS:
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->count("GET", "/api/status"), 2);
         model.reset();
-        QTest::qWait(400);
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
         QVERIFY(m_fx->overlayCalls.isEmpty());
     }
@@ -259,7 +257,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_fx->fake().requests().isEmpty());
         model.reset();
         awaitTask(std::move(task));
-        QTest::qWait(300);
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->fake().requests().size(), 1);
     }
 };

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(bBody.value("tunnel").toObject().value("dnsBlock").toInt(), 5 | 2 | 8);
 
         // A's late reply is dropped and loads no policy.
-        QTest::qWait(400);
+        QVERIFY(m_fx->service.drained());
         Settings expected = both;
         expected.tunnel.dns = QStringLiteral("adguard");
         QCOMPARE(model->settings(), expected);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         model->update(changeB);
 
         QTRY_COMPARE(model->message(), OptText(message));
-        QTest::qWait(400);
+        QVERIFY(m_fx->service.drained());
         // The state just before B, which still holds A's change.
         Settings beforeB = loaded();
         changeA(beforeB);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         model->update(changeA);
         model->update(changeB);
         QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
-        QTest::qWait(400);
+        QVERIFY(m_fx->service.drained());
         Settings expected = loaded();
         changeA(expected);
         changeB(expected);
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fake().requests().isEmpty());
         model.reset();
         awaitTask(std::move(task));
-        QTest::qWait(300);
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(fake().requests().size(), 1);
     }
 };

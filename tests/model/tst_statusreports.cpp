@@ -85,7 +85,7 @@ private Q_SLOTS:
         tickWith(*model, {});
         m_fx->clock.advance(300'000);
         awaitTask(model->tick());
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/notices"), 0); // strictly more than 300 s
 
         m_fx->clock.advance(1);
@@ -93,13 +93,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fx->count("GET", "/api/notices"), 1);
         m_fx->clock.advance(200'000);
         awaitTask(model->tick());
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
 
         // Logged out: no reload, and the 300 s keep running from the last one.
         m_fx->clock.advance(200'000);
         tickWith(*model, R"("loggedIn":false)");
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
         tickWith(*model, {});
         QTRY_COMPARE(m_fx->count("GET", "/api/notices"), 2);
@@ -234,13 +234,13 @@ private Q_SLOTS:
         model->setStatus(OpenModel::report(updated("t1")));
         model->setStatus(OpenModel::report({{"subscription", QJsonObject{}}}));
         model->setStatus(OpenModel::report(updated("t2"))); // unknown before: no change seen
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/profiles"), 0);
 
         model->setStatus(OpenModel::report(updated("t3")));
         QTRY_COMPARE(m_fx->count("GET", "/api/profiles"), 1);
         model->setStatus(OpenModel::report(updated("t3")));
-        settle();
+        QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->count("GET", "/api/profiles"), 1);
         QCOMPARE(m_fx->fake().requests("GET", "/api/profiles").at(0).path, QStringLiteral("/api/profiles"));
     }

@@ -436,7 +436,7 @@ void TestNoticeFeed::askLoadsTwiceAroundThePause()
 
     // Nothing more until the pause is over.
     f.serve({N{"a"}, N{"b", "2026-12-09T00:00:00Z"}});
-    QTest::qWait(50);
+    QVERIFY(f.fx.drained());
     QCOMPARE(f.count("GET", "/api/notices"), 1);
     pause.wake();
     awaitTask(std::move(task));
@@ -476,7 +476,7 @@ void TestNoticeFeed::askWhileLoggedOutSendsNothing()
     f.loggedIn = false;
     f.serve({N{"a"}});
     awaitTask(f.feed.askNotices());
-    QTest::qWait(20);
+    QVERIFY(f.fx.drained());
     QCOMPARE(f.count("GET", "/api/notices"), 0);
     QVERIFY(pause.asked.isEmpty());
 }
@@ -618,7 +618,7 @@ void TestNoticeFeed::markSeenWithNothingUnread()
 
     QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
     awaitTask(f.feed.markNoticesSeen());
-    QTest::qWait(20);
+    QVERIFY(f.fx.drained());
     QCOMPARE(f.count("POST", "/api/notices/seen"), 0);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!f.feed.notices().first().seen);

@@ -60,8 +60,8 @@ void TestNoticeTap::opensOnlyHttpsLinks()
     QFETCH(QString, opened);
 
     NoticeTap::shared().didReceive(userInfo);
+    // The link opens from the event loop, after the tap has been handled.
     QCoreApplication::processEvents();
-    QTest::qWait(10);
     if (opened.isEmpty())
         QVERIFY(m_opened.isEmpty());
     else

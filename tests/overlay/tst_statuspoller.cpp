@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -162,7 +163,8 @@ void TestStatusPoller::noTokenHidesWithoutAsking()
 
     StatusPoller poller(apiOf(*m_service), path);
     QCOMPARE(pollOnce(poller), Answer());
-    QTest::qWait(100);
+    // Answered without asking: no exchange was ever opened.
+    QVERIFY(poller.findChildren<QNetworkReply*>().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 }
 
@@ -217,7 +219,8 @@ void TestStatusPoller::unusableAddressHidesWithoutAsking()
     m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
     StatusPoller poller(api, m_token->path());
     QCOMPARE(pollOnce(poller), Answer());
-    QTest::qWait(100);
+    // Answered without asking: no exchange was ever opened.
+    QVERIFY(poller.findChildren<QNetworkReply*>().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 }
 

@@ -3,13 +3,14 @@
 // tunnel state, the announcements and events of a state change, and the keyboard: the
 // Tab chain, Space and Return, and the focus after a change of tab.
 
+#include "a11ytree.h"
 #include "shellfixture.h"
 
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
 #include "design/controls/quibplainbutton.h"
-#include "home/noticesbell.h"
 #include "home/homeview.h"
+#include "home/noticesbell.h"
 #include "home/pingtop.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
@@ -28,97 +29,6 @@
 using Item = MainTabs::Item;
 
 namespace {
-
-// One element as a screen reader lists it.
-struct Element
-{
-    QAccessible::Role role;
-    QString name, value;
-    QAccessible::State state;
-    QStringList actions;
-    QObject* object;
-    int depth;
-};
-
-QString roleName(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::CheckBox:
-        return QStringLiteral("toggle");
-    case QAccessible::Button:
-        return QStringLiteral("button");
-    case QAccessible::PageTab:
-        return QStringLiteral("tab");
-    case QAccessible::PageTabList:
-        return QStringLiteral("tab list");
-    case QAccessible::StaticText:
-        return QStringLiteral("text");
-    case QAccessible::Graphic:
-        return QStringLiteral("image");
-    case QAccessible::Grouping:
-        return QStringLiteral("group");
-    case QAccessible::Dialog:
-        return QStringLiteral("dialog");
-    default:
-        return QStringLiteral("role %1").arg(int(role));
-    }
-}
-
-void collect(QAccessibleInterface* iface, int depth, QList<Element>& out)
-{
-    if (!iface || !iface->isValid() || iface->state().invisible)
-        return;
-    QStringList actions;
-    if (auto* a = iface->actionInterface())
-        actions = a->actionNames();
-    out.append({iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Value), iface->state(), actions,
-                iface->object(), depth});
-    for (int i = 0; i < iface->childCount(); ++i)
-        collect(iface->child(i), depth + 1, out);
-}
-
-QList<Element> tree(QWidget* root)
-{
-    QList<Element> out;
-    collect(QAccessible::queryAccessibleInterface(root), 0, out);
-    return out;
-}
-
-// The elements a reader stops at: everything with a name, a value or an action other
-// than taking the focus; containers without a name are left out.
-QStringList condensed(const QList<Element>& elements)
-{
-    QStringList lines;
-    for (const Element& e : elements) {
-        const bool acts = e.actions.contains(QAccessibleActionInterface::pressAction());
-        if (e.name.trimmed().isEmpty() && e.value.isEmpty() && !acts)
-            continue;
-        QString line = roleName(e.role) + QStringLiteral(" \"") + e.name + QLatin1Char('"');
-        if (!e.value.isEmpty())
-            line += QStringLiteral(" value=\"") + e.value + QLatin1Char('"');
-        QStringList states;
-        if (e.state.checkable)
-            states << (e.state.checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
-        if (e.state.selected)
-            states << QStringLiteral("selected");
-        if (e.state.busy)
-            states << QStringLiteral("busy");
-        if (e.state.focusable)
-            states << QStringLiteral("focusable");
-        if (!states.isEmpty())
-            line += QStringLiteral(" [") + states.join(QLatin1Char(' ')) + QLatin1Char(']');
-        lines << line;
-    }
-    return lines;
-}
-
-const Element* find(const QList<Element>& elements, QAccessible::Role role, const QString& name)
-{
-    for (const Element& e : elements)
-        if (e.role == role && e.name == name)
-            return &e;
-    return nullptr;
-}
 
 // The events posted while a test runs.
 QList<QPair<QAccessible::Event, QObject*>> g_events;
@@ -145,7 +55,8 @@ ProbeResult ping(const QString& name, qint64 rtt)
 ProbeMap pings()
 {
     ProbeMap map;
-    for (const ProbeResult& r : {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+    for (const ProbeResult& r :
+         {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
         map.insert(r.name, r);
     return map;
 }
@@ -159,7 +70,8 @@ void setPhase(TestModel& m, const QString& phase)
         m.setLastProfile(QStringLiteral("🇩🇪 Берлин"));
         m.feed(QJsonObject{{"state", "connecting"}});
     } else {
-        m.feed(QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"killSwitch", true}});
+        m.feed(QJsonObject{
+            {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"killSwitch", true}});
     }
 }
 
@@ -187,7 +99,8 @@ class TestAccessibility : public QObject
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         if (auto* top = qobject_cast<PingTop*>(w))
-            return iface->child(iface->childCount() - int(top->best().size()) + top->focusedRow())->text(QAccessible::Name);
+            return iface->child(iface->childCount() - int(top->best().size()) + top->focusedRow())
+                ->text(QAccessible::Name);
         return iface->text(QAccessible::Name);
     }
 
@@ -214,13 +127,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pill");
         QTest::addColumn<QString>("card");
         QTest::addColumn<bool>("speedPanel");
-        QTest::newRow("off") << "off" << "Выключена" << false << false << "Не защищено"
+        QTest::newRow("off") << "off"
+                             << "Выключена" << false << false << "Не защищено"
                              << "Нажмите, чтобы защитить трафик"
                              << "Автоматически, Самый быстрый сервер" << false;
-        QTest::newRow("connecting") << "connecting" << "Подключение…" << false << true << "Подключаюсь…"
-                                    << "Германия" << "Германия, Подключаюсь…, Пинг 42 миллисекунд" << false;
-        QTest::newRow("on") << "on" << "Включена" << true << false << "Защищено"
-                            << "Германия" << "Германия, Сменить страну, Пинг 42 миллисекунд" << true;
+        QTest::newRow("connecting") << "connecting"
+                                    << "Подключение…" << false << true << "Подключаюсь…"
+                                    << "Германия"
+                                    << "Германия, Подключаюсь…, Пинг 42 миллисекунд" << false;
+        QTest::newRow("on") << "on"
+                            << "Включена" << true << false << "Защищено"
+                            << "Германия"
+                            << "Германия, Сменить страну, Пинг 42 миллисекунд" << true;
     }
     void homeInEachState()
     {
@@ -267,7 +185,8 @@ private Q_SLOTS:
         const QRect box = powerIface->rect();
         QCOMPARE(box.size(), control->switchFrame().size());
         const QRect bell = QAccessible::queryAccessibleInterface(home(tabs)->bell())->rect();
-        QVERIFY2(box.top() > bell.bottom(), qPrintable(QStringLiteral("%1 vs %2").arg(box.top()).arg(bell.bottom())));
+        QVERIFY2(box.top() > bell.bottom(),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(box.top()).arg(bell.bottom())));
 
         QVERIFY2(find(all, QAccessible::StaticText, title), qPrintable(title));
         QVERIFY2(find(all, QAccessible::StaticText, pill), qPrintable(condensed(all).join(u'\n')));
@@ -287,7 +206,8 @@ private Q_SLOTS:
         }
         // Up: the rates as one element each and the kill-switch shield.
         const auto startsWith = [&](const QString& prefix) {
-            return std::any_of(all.begin(), all.end(), [&](const Element& e) { return e.name.startsWith(prefix); });
+            return std::any_of(all.begin(), all.end(),
+                               [&](const Element& e) { return e.name.startsWith(prefix); });
         };
         QCOMPARE(startsWith(QStringLiteral("Загрузка, ")), speedPanel);
         QCOMPARE(startsWith(QStringLiteral("Отдача, ")), speedPanel);
@@ -321,7 +241,8 @@ private Q_SLOTS:
 
         setPhase(*model, QStringLiteral("connecting"));
         setPhase(*model, QStringLiteral("on"));
-        QCOMPARE(Announcer::shared().announced(), (QStringList{QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено")}));
+        QCOMPARE(Announcer::shared().announced(),
+                 (QStringList{QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено")}));
 
         // The toggle tells its new value and states; a reader no longer logs a value
         // change without a value interface.
@@ -332,7 +253,8 @@ private Q_SLOTS:
         }
         QCOMPARE(values, 2);
         QCOMPARE(states, 2);
-        QCOMPARE(QAccessible::queryAccessibleInterface(power)->text(QAccessible::Value), QStringLiteral("Включена"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(power)->text(QAccessible::Value),
+                 QStringLiteral("Включена"));
     }
 
     void tabChainInVisualOrder()
@@ -351,11 +273,13 @@ private Q_SLOTS:
         QStringList expected{QStringLiteral("Уведомления"), QStringLiteral("Защита")};
         // The game-mode chip sits between the status and the cards.
         for (QWidget* w : home(tabs)->findChildren<QWidget*>())
-            if (w->metaObject()->className() == QByteArray("GameModeChip") && (w->focusPolicy() & Qt::TabFocus))
+            if (w->metaObject()->className() == QByteArray("GameModeButton") && (w->focusPolicy() & Qt::TabFocus))
                 expected << readName(w);
         expected << QStringLiteral("Автоматически, Самый быстрый сервер") << QStringLiteral("Проверить пинг")
-                 << QStringLiteral("Германия, Пинг 42 миллисекунд") << QStringLiteral("Нидерланды, Пинг 61 миллисекунд")
-                 << QStringLiteral("Защита") << QStringLiteral("Серверы") << QStringLiteral("Настройки")
+                 << QStringLiteral("Германия, Пинг 42 миллисекунд")
+                 << QStringLiteral("Нидерланды, Пинг 61 миллисекунд") << QStringLiteral("Защита")
+                 << QStringLiteral("Серверы")
+                 << QStringLiteral("Настройки")
                  // ... and round again to the toolbar.
                  << QStringLiteral("Уведомления") << QStringLiteral("Защита");
 
@@ -383,7 +307,8 @@ private Q_SLOTS:
         // The menu is Qt's own: each entry an item with its text, the overlay a check.
         auto model = m_f->make();
         setPhase(*model, QStringLiteral("off"));
-        MenuBarMenu tray(*model, m_f->defaults.store(), [] {}, [] {});
+        MenuBarMenu tray(
+            *model, m_f->defaults.store(), [] {}, [] {});
         QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(tray.menu());
         QStringList names;
         bool overlayChecked = false;
@@ -395,9 +320,10 @@ private Q_SLOTS:
             if (item->text(QAccessible::Name) == QStringLiteral("Пинг поверх игры"))
                 overlayChecked = item->state().checkable && item->state().checked;
         }
-        QCOMPARE(names, (QStringList{MenuBarMenu::stateLine(model->phase(), model->shownProfile()),
-                                     QStringLiteral("Открыть Quib route"), QStringLiteral("Подключить"),
-                                     QStringLiteral("Пинг поверх игры"), QStringLiteral("Выйти из Quib route")}));
+        QCOMPARE(names,
+                 (QStringList{MenuBarMenu::stateLine(model->phase(), model->shownProfile()),
+                              QStringLiteral("Открыть Quib route"), QStringLiteral("Подключить"),
+                              QStringLiteral("Пинг поверх игры"), QStringLiteral("Выйти из Quib route")}));
         QVERIFY(overlayChecked);
     }
 

@@ -3,6 +3,7 @@
 // and renders of each screen.
 
 #include "common/fixtures.h"
+#include "common/shownscreen.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
@@ -80,21 +81,6 @@ QByteArray chatJson(const QByteArray& messages, bool typing = false, const QByte
     return open + messages + "],\"typing\":" + (typing ? "true" : "false") + extra + '}';
 }
 
-struct Shown
-{
-    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
-    {
-        frame->resize(420, 760);
-        frame->show();
-    }
-    ~Shown() { delete frame; }
-    void save(const QString& name)
-    {
-        QCoreApplication::processEvents();
-        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
-    }
-    QuibScreen* frame;
-};
 
 } // namespace
 
@@ -139,7 +125,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::held(Reply::json(chatJson(
             "{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, {\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(view->spinnerShown());
         QVERIFY(!view->conversationShown());
@@ -172,7 +158,7 @@ private Q_SLOTS:
             return w;
         });
         auto* stack = new NavStack(view);
-        Shown shown(stack, *m_model);
+        ShownScreen shown(stack, *m_model);
         QTRY_VERIFY(view->unavailableShown());
         shown.save(QStringLiteral("support-chat-unavailable"));
         // The poll goes on; once the chat answers, the (empty) conversation shows.
@@ -205,7 +191,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"messages":[]})")));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         view->field()->setPlainText(QStringLiteral(" \n\t "));
         QVERIFY(!view->sendButton()->isEnabled());
@@ -246,7 +232,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
         fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"error":"Чат недоступен"})", 503)));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         view->field()->setPlainText(QStringLiteral("первый"));
         view->send();
@@ -269,7 +255,7 @@ private Q_SLOTS:
         fake().on("POST", "/api/support/chat",
                   Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         view->field()->setPlainText(QStringLiteral("вопрос"));
         view->send();
@@ -286,7 +272,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
         fake().on("POST", "/api/support/chat", Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
         auto* view = chatView();
-        auto* shown = new Shown(view, *m_model);
+        auto* shown = new ShownScreen(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         SupportChat::Ptr chat = view->chat();
         view->field()->setPlainText(QStringLiteral("вопрос"));
@@ -331,7 +317,7 @@ private Q_SLOTS:
         fake().queue("POST", "/api/support/human", Reply::json(R"({"ok":"yes"})"));
         fake().on("POST", "/api/support/human", Reply::json("{}"));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->humanButton()->isVisible());
         // A reply with a non-boolean "ok" is a failure.
         QTest::mouseClick(view->humanButton(), Qt::LeftButton);
@@ -358,7 +344,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
         fake().on("GET", "/api/support/code", Reply::held(Reply::json(R"({"code":"482913"})")));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         SupportCodeRow* row = view->codeRow();
         QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы получить"));
@@ -416,7 +402,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/code",
                   Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
         auto* view = chatView();
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
         for (int i = 1; i <= 3; ++i) {
             QTest::mouseClick(view->codeRow(), Qt::LeftButton);
@@ -433,7 +419,7 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/settings", Reply::json(R"({"killSwitch":true,"lanProxy":null})"));
         auto* view = new LanProxyView(*m_model, core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->loaded().has_value());
         QVERIFY(!view->enabledShown());
         QCOMPARE(view->port(), QStringLiteral("10809"));
@@ -444,7 +430,7 @@ private Q_SLOTS:
 
         auto* broken = new LanProxyView(*m_model, core());
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
-        Shown second(broken, *m_model);
+        ShownScreen second(broken, *m_model);
         QTRY_VERIFY(broken->error().has_value());
         QVERIFY(!broken->loaded());
         QVERIFY(!broken->saveButton()->isEnabled());
@@ -458,7 +444,7 @@ private Q_SLOTS:
         m_model->feed(QJsonObject{{"lanAddr", ""}});
         auto* view = new LanProxyView(*m_model, core());
         view->setSleeper(m_pauses.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->loaded().has_value());
         view->toggle()->control()->click();
         QVERIFY(view->enabledShown());
@@ -516,7 +502,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
         fake().on("POST", "/api/settings", Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->loaded().has_value());
         view->userField()->setText(user);
         view->passField()->setText(pass);
@@ -534,7 +520,7 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/doctor", Reply::held(Reply::json("null")));
         auto* view = new DoctorView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(view->spinnerShown());
         QCOMPARE(view->checkNoteShown(), QStringLiteral("Проверяю…"));
@@ -571,7 +557,7 @@ private Q_SLOTS:
             {"name":"DNS","ok":false,"action":"dns"},{"name":"DNS ещё раз","ok":false,"action":"dns"}]})"));
         fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
         auto* view = new DoctorView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(view->fixButtons().size(), 2);
         QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -614,7 +600,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/doctor", Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
         fake().on("POST", "/api/doctor/fix", Reply::json(reply, status));
         auto* view = new DoctorView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(view->fixButtons().size(), 1);
         fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
         QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "traffic/connectionsview.h"
 #include "traffic/sitegrouping.h"
 #include "traffic/sitejournalview.h"
-#include "traffic/splitrecords.h"
+#include "core/splitrecords.h"
 #include "traffic/splitview.h"
 
 #include <QJsonDocument>

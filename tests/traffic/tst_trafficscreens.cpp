@@ -2,6 +2,7 @@
 // service: polls paced by a hand-woken sleeper, held replies, and renders of each.
 
 #include "common/fixtures.h"
+#include "common/shownscreen.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
@@ -15,7 +16,7 @@
 #include "traffic/journaltoast.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
-#include "traffic/trafficparts.h"
+#include "screen/screenparts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,21 +48,6 @@ QJsonObject bodyOf(const FakeService::Request& r)
 }
 
 // A screen on the backdrop, in a window of a phone-like size.
-struct Shown
-{
-    Shown(QWidget* view, AppModel& model) : frame(quibScreen(view, model))
-    {
-        frame->resize(420, 760);
-        frame->show();
-    }
-    ~Shown() { delete frame; }
-    void save(const QString& name)
-    {
-        QCoreApplication::processEvents();
-        QVERIFY(frame->grab().toImage().save(testOutputDir() + u'/' + name + QStringLiteral(".png")));
-    }
-    QuibScreen* frame;
-};
 
 } // namespace
 
@@ -97,7 +83,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/connections", Reply::json(twoConnections));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->list().has_value());
         QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
         QVERIFY(view->cardShown());
@@ -118,7 +104,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/connections", Reply::json(R"({"error":"down"})", 500));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->failed());
         // Tunnel down: only the tunnel-off header.
         QVERIFY(!view->failureShown());
@@ -160,7 +146,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/connections", Reply::json(twoConnections));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(m_f->sleeper.asked.last(), std::chrono::milliseconds(2000));
         QCOMPARE(fake().count("GET", "/api/connections"), 1);
@@ -197,7 +183,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/history", Reply::json(journal));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(view->spinnerShown());
         QVERIFY(!view->failureShown());
@@ -243,7 +229,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/history", Reply::json(R"({"visits":null})"));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->failed());
         QVERIFY(view->failureShown());
         QVERIFY(!view->spinnerShown());
@@ -261,7 +247,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/history", Reply::json(journal));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->visits().has_value());
         QTest::mouseClick(view->groupView("bbc.co.uk")->siteButton(), Qt::LeftButton);
 
@@ -332,7 +318,7 @@ private Q_SLOTS:
                   Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->visits().has_value());
         QTest::mouseClick(view->groupView("example.com")->siteButton(), Qt::LeftButton);
         QVERIFY(!view->open().isEmpty());
@@ -359,7 +345,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/policy",
                   Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->policy().has_value());
         QVERIFY(view->contentShown());
         QVERIFY(!view->spinnerShown());
@@ -398,7 +384,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/policy", Reply::json("null"));
         fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->split().has_value());
         QTest::keyClicks(view->input(), typed);
         QTest::keyClick(view->input(), Qt::Key_Return);
@@ -420,7 +406,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/split", Reply::json("{}"));
         fake().on("GET", "/api/policy", Reply::json(R"({"error":"x"})", 500));
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->split().has_value());
         QCOMPARE(view->emptyShown(), SplitView::emptyText);
         QVERIFY(view->serviceShown().isEmpty());
@@ -449,7 +435,7 @@ private Q_SLOTS:
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["first.reply"]})")));
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["second.reply"]})")));
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->split().has_value());
         view->input()->setText(QStringLiteral("one.com"));
         view->add(*view->split());
@@ -483,7 +469,7 @@ private Q_SLOTS:
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["ignored"]})")));
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"error":"Сервис занят"})", 409)));
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->split().has_value());
         // Switch on, then add: the add fails and puts back the still unconfirmed switch.
         view->enableToggle()->control()->click();
@@ -511,7 +497,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/policy", Reply::json("null"));
         fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->split().has_value());
         view->enableToggle()->control()->click();
         QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
@@ -530,7 +516,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/split", Reply::json(R"({"error":"Служба недоступна"})", 503));
         fake().on("GET", "/api/policy", Reply::json(R"({"domains":["x"]})"));
         auto* view = new SplitView(core());
-        Shown shown(view, *m_model);
+        ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->error().has_value());
         QVERIFY(!view->spinnerShown());
         QVERIFY(!view->contentShown());
@@ -539,7 +525,7 @@ private Q_SLOTS:
         // A null state keeps the spinner.
         fake().on("GET", "/api/split", Reply::json("null"));
         auto* second = new SplitView(core());
-        Shown again(second, *m_model);
+        ShownScreen again(second, *m_model);
         QTRY_VERIFY(second->policy().has_value());
         QVERIFY(!second->split());
         QVERIFY(second->spinnerShown());

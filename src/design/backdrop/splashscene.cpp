@@ -89,6 +89,11 @@ double SplashScene::exitOpacity(double t)
     return 1 - ease(clamp01((t - holdPoint) / Look::exitSpan));
 }
 
+bool SplashScene::opaqueAt(double t)
+{
+    return exitOpacity(t) >= 1.0 && exitScale(t) == 1.0;
+}
+
 QImage SplashScene::render(QSize size, double t)
 {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
@@ -103,6 +108,15 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
     const double opacity = exitOpacity(t);
     if (opacity <= 0)
         return;
+    if (opaqueAt(t)) {
+        // Not yet scaled or faded: drawn straight, without the intermediate layer.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCanvas(painter, area, t);
+        paintMark(painter, area, t);
+        painter.restore();
+        return;
+    }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
     if (m_frame.size() != px) {

@@ -21,6 +21,8 @@ public:
     // The scene's group scale and opacity at t.
     static double exitScale(double t);
     static double exitOpacity(double t);
+    // Until the exit begins the frame covers its whole area with opaque paint.
+    static bool opaqueAt(double t);
 
     static constexpr double markStart = 0.76, holdPoint = 1.68, end = 2.0;
 

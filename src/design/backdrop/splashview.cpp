@@ -92,6 +92,7 @@ void SplashView::evaluate()
         if (w.finish && !before.finish) {
             m_finished = true;
             m_ticker.jumpTo(0.0);
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
             update();
             if (m_onFinish)
                 m_onFinish();
@@ -100,6 +101,10 @@ void SplashView::evaluate()
         if (!changed)
             break;
     }
+    // While the frame is opaque nothing under the splash needs painting.
+    const bool opaque = SplashScene::opaqueAt(m_t);
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     update();
     if (!m_ticker.animating() && isVisible())
         keepTicking();

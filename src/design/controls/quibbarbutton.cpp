@@ -1,5 +1,6 @@
 #include "quibbarbutton.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/returnkey.h"
 
 #include "design/controls/quibfont.h"
@@ -14,6 +15,9 @@ QuibBarButton::QuibBarButton(const QString& text, QWidget* parent) : QAbstractBu
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    // The capsule's outline marks focus from the keyboard only, not from a click or
+    // from the window handing its first control the focus.
+    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QuibTheme::follow(this);
@@ -59,8 +63,6 @@ void QuibBarButton::paintEvent(QPaintEvent*)
     quibGlassEffect(p, this, quibCapsule(r), {std::nullopt, true}, isEnabled() && underMouse());
     label().paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(), QuibTheme::shared().palette().text,
                   1);
-    if (hasFocus())
-        quibFocusCapsule(p, QRectF(rect()));
 }
 
 void QuibBarButton::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,10 @@
 #include "quibfont.h"
 
 namespace {
+// A heavy rounded face with the usual Cyrillic forms (fonts-nanum, fonts-nanum-extra:
+// Regular, Bold and ExtraBold).
+constexpr const char* roundedFamily = "NanumSquareRound";
+
 struct Sizes
 {
     static constexpr double title2 = 21, title3 = 18, headline = 16, body = 15, callout = 14.5, subheadline = 14,
@@ -20,7 +24,7 @@ QFont QuibFont::make(double pixels, QFont::Weight weight)
 
 QFont QuibFont::rounded(double pixels, QFont::Weight weight)
 {
-    QFont font(QStringLiteral("Comfortaa"));
+    QFont font(QString::fromLatin1(roundedFamily));
     font.setPixelSize(int(pixels));
     font.setWeight(weight);
     return font;

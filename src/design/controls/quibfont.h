@@ -17,6 +17,6 @@ QFont caption2(QFont::Weight weight = QFont::Normal);
 
 // Inter at a size in logical pixels (fractions kept).
 QFont make(double pixels, QFont::Weight weight);
-// The rounded display face (Comfortaa) of big words and numbers, at whole pixels.
+// The rounded display face (NanumSquareRound) of big words and numbers, at whole pixels.
 QFont rounded(double pixels, QFont::Weight weight);
 } // namespace QuibFont

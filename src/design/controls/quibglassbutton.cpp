@@ -1,5 +1,6 @@
 #include "quibglassbutton.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/returnkey.h"
 
 #include "design/controls/quibfont.h"
@@ -17,6 +18,9 @@ QuibGlassButton::QuibGlassButton(const QString& text, bool prominent, QWidget* p
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    // The capsule's outline marks focus from the keyboard only, not from a click or
+    // from the window handing its first control the focus.
+    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
     setAttribute(Qt::WA_Hover);
     // The height follows the width: a long title wraps to a second line.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -123,8 +127,6 @@ void QuibGlassButton::paintEvent(QPaintEvent*)
     const QColor textColor = m_prominent ? QColor(Qt::white) : pal.text;
     label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
                   m_look.maxLines);
-    if (hasFocus())
-        quibFocusCapsule(p, QRectF(rect()));
 }
 
 void QuibGlassButton::keyPressEvent(QKeyEvent* event)

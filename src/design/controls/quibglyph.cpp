@@ -9,6 +9,16 @@
 #include <cmath>
 
 namespace {
+const QString atomName = QStringLiteral("atom");
+
+// Icon-font glyphs whose drawing fills much less of the em than the symbol they stand in
+// for: drawn so that the drawing, not the em, takes 0.83 of the size.
+bool drawnLarger(const QString& name)
+{
+    return name == u"hand.tap.fill";
+}
+constexpr double iconFontPadding = 24.0 / 20.0; // the font's icons fill 20 of 24 units
+
 struct Look
 {
     static constexpr double fallbackScale = 0.83;
@@ -71,7 +81,6 @@ const QHash<QString, QString>& ligatures()
         {"arrow.down.to.line", "vertical_align_bottom"},
         {"arrow.up", "arrow_upward"},
         {"arrow.up.right", "north_east"},
-        {"atom", "science"},
         {"bell.slash", "notifications_off"},
         {"bubble.left.and.bubble.right.fill", "forum"},
         {"bubble.left.and.text.bubble.right", "forum"},
@@ -176,6 +185,29 @@ QPixmap ownImage(const QString& suffix, int pixels, const QColor& color)
     QPixmapCache::insert(key, cached);
     return cached;
 }
+// The icon font has no atom (its nearest is a flask): three orbits round a nucleus,
+// drawn to fill the same square a font glyph of this size fills.
+void paintAtom(QPainter& painter, const QRectF& rect, const QColor& color, double side)
+{
+    const QPointF c = rect.center();
+    const double r = side / 2.0;
+    const double line = std::max(1.0, side * 0.09);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, line));
+    painter.setBrush(Qt::NoBrush);
+    for (const double angle : {0.0, 60.0, 120.0}) {
+        painter.save();
+        painter.translate(c);
+        painter.rotate(angle);
+        painter.drawEllipse(QRectF(-r + line / 2, -r * 0.38, 2 * r - line, r * 0.76));
+        painter.restore();
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(c, side * 0.12, side * 0.12);
+    painter.restore();
+}
 } // namespace
 
 std::optional<QString> QuibGlyph::imageSuffix(const QString& name)
@@ -208,7 +240,12 @@ QSizeF QuibGlyph::naturalSize() const
 {
     if (hasOwnImage())
         return {m_size, m_size};
-    const QFontMetricsF fm(fallbackFont());
+    QFont font = fallbackFont();
+    if (drawnLarger(m_name))
+        font.setPointSizeF(font.pointSizeF() * iconFontPadding);
+    const QFontMetricsF fm(font);
+    if (m_name == atomName)
+        return {fm.height(), fm.height()};
     return {fm.horizontalAdvance(ligature(m_name)), fm.height()};
 }
 
@@ -225,11 +262,19 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
         painter.restore();
         return;
     }
+    if (m_name == atomName) {
+        // A font glyph's drawing fills about 20/24 of its em.
+        paintAtom(painter, rect, color, fallbackFont().pointSizeF() / 0.75 * 20.0 / 24.0);
+        return;
+    }
     const QString text = ligature(m_name);
     if (text.isEmpty())
         return; // an unknown name draws nothing, as an unknown system symbol would
     painter.save();
-    painter.setFont(fallbackFont());
+    QFont font = fallbackFont();
+    if (drawnLarger(m_name))
+        font.setPointSizeF(font.pointSizeF() * iconFontPadding);
+    painter.setFont(font);
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, text);
     painter.restore();

@@ -1,5 +1,6 @@
 #include "quibplainbutton.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/returnkey.h"
@@ -14,6 +15,12 @@
 #include <cmath>
 
 namespace {
+// How far the ring of a text label reaches past the label.
+QMarginsF ringOutset()
+{
+    return {8, 4, 8, 4};
+}
+
 // Content widgets paint over their button, so with content the ring is drawn by a
 // transparent layer above it.
 class RingLayer : public QWidget
@@ -70,6 +77,7 @@ void QuibPlainButton::setContent(QWidget* content)
     // Widgets inherit a button's "Button" background role, which makes their labels
     // read the palette's dark button text; the content keeps the window's roles.
     content->setBackgroundRole(QPalette::Window);
+    FocusHalo::detach(this);
     if (!m_ringLayer)
         m_ringLayer = new RingLayer(this);
     m_ringLayer->setGeometry(rect());
@@ -81,6 +89,8 @@ void QuibPlainButton::setContent(QWidget* content)
 void QuibPlainButton::setFocusRingEnabled(bool enabled)
 {
     m_ringEnabled = enabled;
+    if (!enabled)
+        FocusHalo::detach(this);
     updateRing();
 }
 
@@ -129,6 +139,11 @@ void QuibPlainButton::focusInEvent(QFocusEvent* event)
 {
     const Qt::FocusReason r = event->reason();
     m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    // A plain text label gets its ring a little outside its edges, so the ring neither
+    // hugs nor cuts it; content widgets (cards, rows) and the styles built on this one
+    // carry the ring on their own frame.
+    if (m_ringEnabled && !m_content && metaObject() == &QuibPlainButton::staticMetaObject && !FocusHalo::of(this))
+        FocusHalo::attach(this, ringOutset())->focusChanged(m_keyboardFocus);
     QAbstractButton::focusInEvent(event);
     updateRing();
 }
@@ -188,7 +203,7 @@ void QuibPlainButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(shownOpacity());
     paintBackground(p);
-    const bool ring = focusRingShown() && !m_ringLayer;
+    const bool ring = focusRingShown() && !m_ringLayer && !FocusHalo::of(this);
     const QRectF ringRect = QRectF(rect()).adjusted(m_look.ringWidth / 2, m_look.ringWidth / 2,
                                                     -m_look.ringWidth / 2, -m_look.ringWidth / 2);
     if (ring) {

@@ -1,6 +1,8 @@
 #include "flagdot.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <cmath>
 
@@ -29,17 +31,67 @@ QFont FlagDot::font(double size)
 
 QSizeF FlagDot::measure(const QString& flag, double size)
 {
-    const QFontMetricsF fm(font(size));
-    return {fm.horizontalAdvance(flag), fm.height()};
+    // Measuring a colour emoji decodes its image: each flag and size is measured once.
+    static QHash<QString, QSizeF> sizes;
+    const QFont f = font(size);
+    const QString key = f.key() + QChar(0x1f) + flag;
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
+        return *it;
+    if (sizes.size() > 256)
+        sizes.clear();
+    const QFontMetricsF fm(f);
+    const QSizeF measured(fm.horizontalAdvance(flag), fm.height());
+    sizes.insert(key, measured);
+    return measured;
+}
+
+QImage FlagDot::image(const QString& flag, double size, double dpr)
+{
+    // Drawing a colour emoji shapes it, and that decodes its image again: each flag is
+    // drawn once per size and resolution and then copied.
+    static QHash<QString, QImage> images;
+    const QString key = font(size).key() + QChar(0x1f) + flag + QChar(0x1f) + QString::number(dpr);
+    if (const auto it = images.constFind(key); it != images.constEnd())
+        return *it;
+    if (images.size() > 64)
+        images.clear();
+    const QSizeF logical = measure(flag, size);
+    QImage img(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    if (!img.isNull()) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(font(size));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(QPointF(0, 0), logical), Qt::AlignCenter, flag);
+    }
+    images.insert(key, img);
+    return img;
 }
 
 void FlagDot::paint(QPainter& painter, const QRectF& rect, const QString& flag, double size)
 {
-    painter.save();
-    painter.setFont(font(size));
-    painter.setPen(Qt::black);
-    painter.drawText(rect, Qt::AlignCenter, flag);
-    painter.restore();
+    if (flag.isEmpty())
+        return;
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        // Scaled or turned: drawn as text at the painter's resolution.
+        painter.save();
+        painter.setFont(font(size));
+        painter.setPen(Qt::black);
+        painter.drawText(rect, Qt::AlignCenter, flag);
+        painter.restore();
+        return;
+    }
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage img = image(flag, size, dpr);
+    const QSizeF logical = img.deviceIndependentSize();
+    // Centred in the rectangle, on whole pixels as text is.
+    const QPointF offset(painter.transform().dx(), painter.transform().dy());
+    const QPointF device = (rect.center() - QPointF(logical.width() / 2, logical.height() / 2) + offset) * dpr;
+    const QPointF at = QPointF(std::round(device.x()), std::round(device.y())) / dpr - offset;
+    painter.drawImage(at, img);
 }
 
 QSize FlagDot::sizeHint() const

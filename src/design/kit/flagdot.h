@@ -15,6 +15,8 @@ public:
     static QFont font(double size);
     static QSizeF measure(const QString& flag, double size);
     static void paint(QPainter& painter, const QRectF& rect, const QString& flag, double size);
+    // The flag as drawn, kept per flag, size and pixel ratio.
+    static QImage image(const QString& flag, double size, double dpr);
 
     QSize sizeHint() const override;
 

@@ -5,7 +5,9 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
+#include "design/controls/returnkey.h"
 #include "design/kit/quibchoicepopup.h"
+#include "platform/accessibility.h"
 
 #include <QPainter>
 
@@ -17,8 +19,8 @@ const QString chevrons = QStringLiteral("chevron.up.chevron.down");
 
 QuibChoice::QuibChoice(QString title, QString value, QList<QuibChoiceOption> options,
                        std::function<void(QString)> set, QWidget* parent)
-    : QAbstractButton(parent), m_title(std::move(title)), m_value(std::move(value)), m_options(std::move(options)),
-      m_set(std::move(set))
+    : QAbstractButton(parent), m_title(std::move(title)), m_value(std::move(value)),
+      m_options(std::move(options)), m_set(std::move(set))
 {
     setFont(QuibFont::subheadline(QFont::Medium));
     setAttribute(Qt::WA_Hover);
@@ -26,6 +28,13 @@ QuibChoice::QuibChoice(QString title, QString value, QList<QuibChoiceOption> opt
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QuibTheme::follow(this);
     connect(this, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });
+    // A pop-up button: named by its row's title, its value the current option.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::ComboBox;
+    a11y.name = [this] { return L(m_title); };
+    a11y.value = [this] { return shownLabel(); };
+    a11y.description = a11y.value;
+    Accessibility::describe(this, a11y);
 }
 
 void QuibChoice::setValue(const QString& value)
@@ -33,6 +42,7 @@ void QuibChoice::setValue(const QString& value)
     if (value == m_value)
         return;
     m_value = value;
+    Accessibility::valueChanged(this);
     updateGeometry();
     update();
 }
@@ -86,7 +96,8 @@ QSize QuibChoice::sizeHint() const
 {
     const QFontMetricsF fm(font());
     const QuibGlyph glyph(chevrons, QuibFont::caption2().pointSizeF() / 0.75);
-    const double w = fm.horizontalAdvance(shownLabel()) + m_look.gap + glyph.naturalSize().width() + 2 * m_look.padX;
+    const double w =
+        fm.horizontalAdvance(shownLabel()) + m_look.gap + glyph.naturalSize().width() + 2 * m_look.padX;
     const double h = std::max(fm.height(), glyph.naturalSize().height()) + 2 * m_look.padY;
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
@@ -101,8 +112,8 @@ void QuibChoice::paintEvent(QPaintEvent*)
     const QuibPalette& pal = QuibTheme::shared().palette();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{std::nullopt, true},
-                    underMouse());
+    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
+                    QuibGlass{std::nullopt, true}, underMouse());
     if (isDown())
         p.setOpacity(0.7);
     const QFontMetricsF fm(font());
@@ -113,5 +124,16 @@ void QuibChoice::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(pal.brand);
     p.drawText(QRectF(x, 0, textW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shownLabel());
-    glyph.paint(p, QRectF(x + textW + m_look.gap, (height() - gs.height()) / 2.0, gs.width(), gs.height()), pal.brand);
+    glyph.paint(p, QRectF(x + textW + m_look.gap, (height() - gs.height()) / 2.0, gs.width(), gs.height()),
+                pal.brand);
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        quibFocusCapsule(p, QRectF(rect()));
+    }
+}
+
+void QuibChoice::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

@@ -25,8 +25,8 @@ class QuibChoice : public QAbstractButton
 {
     Q_OBJECT
 public:
-    QuibChoice(QString title, QString value, QList<QuibChoiceOption> options, std::function<void(QString)> set,
-               QWidget* parent = nullptr);
+    QuibChoice(QString title, QString value, QList<QuibChoiceOption> options,
+               std::function<void(QString)> set, QWidget* parent = nullptr);
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
@@ -48,6 +48,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void pick(const QString& key);

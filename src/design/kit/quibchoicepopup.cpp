@@ -3,9 +3,12 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "platform/accessibility.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,7 +31,24 @@ public:
     {
         QuibTheme::follow(this);
         setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
         layoutRows();
+        for (int i = 0; i < m_options.size(); ++i)
+            if (m_options[i].key == m_value)
+                m_focused = i;
+        // The heading and one selectable button per option.
+        Accessibility::Description a11y;
+        a11y.role = QAccessible::List;
+        a11y.name = [this] { return L(m_title); };
+        a11y.items = [this] {
+            QList<Accessibility::Item> items;
+            for (int i = 0; i < m_options.size(); ++i)
+                items.append({QAccessible::Button, L(m_options[i].label), m_options[i].key == m_value,
+                              i == m_focused, m_rows.value(i)});
+            return items;
+        };
+        a11y.pressItem = [this](int i) { choose(i); };
+        Accessibility::describe(this, a11y);
     }
 
     const QList<QRect>& rows() const { return m_rows; }
@@ -40,7 +60,40 @@ public:
             m_chosen(index);
     }
 
+    int focusedRow() const { return m_focused; }
+
 protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int n = int(m_options.size());
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Backtab:
+            moveFocus(n ? (m_focused + n - 1) % n : 0);
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Tab:
+            moveFocus(n ? (m_focused + 1) % n : 0);
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            choose(m_focused);
+            return;
+        case Qt::Key_Escape:
+            window()->close();
+            return;
+        default:
+            QWidget::keyPressEvent(e);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        Accessibility::itemFocused(this, m_focused);
+    }
+
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         for (int i = 0; i < m_rows.size(); ++i)
@@ -73,16 +126,30 @@ protected:
             p.setFont(QuibFont::body());
             p.setPen(pal.text);
             p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, L(m_options[i].label));
+            if (i == m_focused && hasFocus())
+                QuibPlainButton::paintFocusRing(p, r);
             if (current) {
                 const QSizeF gs = check.naturalSize();
-                check.paint(p, QRectF(inner.right() - gs.width(), inner.center().y() - gs.height() / 2, gs.width(),
-                                      gs.height()),
+                check.paint(p,
+                            QRectF(inner.right() - gs.width(), inner.center().y() - gs.height() / 2,
+                                   gs.width(), gs.height()),
                             pal.brand);
             }
         }
     }
 
 private:
+    void moveFocus(int row)
+    {
+        m_focused = row;
+        if (auto* scroll =
+                qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+            scroll->ensureVisible(m_rows.value(row).center().x(), m_rows.value(row).center().y(), 0,
+                                  m_rows.value(row).height());
+        Accessibility::itemFocused(this, row);
+        update();
+    }
+
     void layoutRows()
     {
         const QFontMetricsF title(QuibFont::caption(QFont::DemiBold));
@@ -98,7 +165,8 @@ private:
         m_titleRect = QRect(pad + int(m_look.titlePadX), int(y), w - 2 * pad - 2 * int(m_look.titlePadX),
                             int(std::ceil(title.height())));
         y += m_titleRect.height() + m_look.titleBottom + m_look.listSpacing;
-        const int rowH = int(std::ceil(std::max(body.height(), check.naturalSize().height()) + 2 * m_look.rowPadY));
+        const int rowH =
+            int(std::ceil(std::max(body.height(), check.naturalSize().height()) + 2 * m_look.rowPadY));
         for (int i = 0; i < m_options.size(); ++i) {
             m_rows.append(QRect(pad, int(y), w - 2 * pad, rowH));
             y += rowH + m_look.listSpacing;
@@ -114,18 +182,22 @@ private:
     QRect m_titleRect;
     QList<QRect> m_rows;
     QSize m_size;
+    int m_focused = 0;
 };
 } // namespace
 
-QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value, const QList<QuibChoiceOption>& options,
-                                 QWidget* anchor)
+QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value,
+                                 const QList<QuibChoiceOption>& options, QWidget* anchor)
     : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
 {
     // A click on the capsule that closes the list must not reopen it.
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_list = new ChoiceList(title, value, options, m_look, [this, options](int i) { Q_EMIT picked(options[i].key); });
+    m_list = new ChoiceList(title, value, options, m_look,
+                            [this, options](int i) { Q_EMIT picked(options[i].key); });
     m_scroll = new QScrollArea(this);
+    // The keyboard stops at what is inside, not at the scrolling frame.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -179,6 +251,7 @@ void QuibChoicePopup::popUp()
     m_scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
     move(at);
     show();
+    m_list->setFocus(Qt::PopupFocusReason);
 }
 
 void QuibChoicePopup::paintEvent(QPaintEvent*)
@@ -187,7 +260,8 @@ void QuibChoicePopup::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double arrow = m_look.arrow;
-    const QRectF body = m_arrowUp ? QRectF(0, arrow, width(), height() - arrow) : QRectF(0, 0, width(), height() - arrow);
+    const QRectF body =
+        m_arrowUp ? QRectF(0, arrow, width(), height() - arrow) : QRectF(0, 0, width(), height() - arrow);
     QPainterPath shape;
     shape.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), m_look.panelRadius, m_look.panelRadius);
     const double cx = width() / 2.0;

@@ -1,9 +1,12 @@
 #include "settingschoice.h"
 
+#include "platform/accessibility.h"
+
 #include "platform/haptics.h"
 
 #include "core/l10n.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingstexts.h"
@@ -22,7 +25,8 @@ const QString checkGlyph = QStringLiteral("checkmark.circle.fill");
 class CheckMark : public QWidget
 {
 public:
-    CheckMark(const QuibAnimatedValue& presence, double hiddenScale) : m_presence(presence), m_hidden(hiddenScale)
+    CheckMark(const QuibAnimatedValue& presence, double hiddenScale)
+        : m_presence(presence), m_hidden(hiddenScale)
     {
         const QSizeF s = glyph().naturalSize();
         setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
@@ -58,7 +62,6 @@ SettingsChoice::SettingsChoice(const QString& title, const std::optional<QString
     : QuibPlainButton(QString(), parent), m_selectedGetter(std::move(selected)), m_pick(std::move(pick)),
       m_selected(m_selectedGetter()), m_check(m_selected ? 1.0 : 0.0)
 {
-    setFocusRingEnabled(false);
     setCheckable(true);
     setChecked(m_selected);
     auto* body = new QWidget;
@@ -70,6 +73,14 @@ SettingsChoice::SettingsChoice(const QString& title, const std::optional<QString
     m_mark = new CheckMark(m_check, m_look.checkHiddenScale);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     setContent(body);
+    // One button, selected while it is the current option.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Button;
+    a11y.name = [texts] { return texts->title()->text(); };
+    a11y.description = [texts] { return texts->subtitleText(); };
+    a11y.selected = [this] { return m_selected; };
+    a11y.combined = true;
+    Accessibility::describe(this, a11y);
     setAccessibleName(L(title));
     m_check.setCallback([this] { m_mark->update(); });
     connect(this, &QAbstractButton::clicked, this, &SettingsChoice::onClicked);
@@ -94,6 +105,9 @@ void SettingsChoice::refresh()
     if (now == m_selected)
         return;
     m_selected = now;
+    QAccessible::State changed;
+    changed.selected = true;
+    Accessibility::stateChanged(this, changed);
     m_check.animateTo(now ? 1.0 : 0.0, QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
     Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT selectionFeedback();

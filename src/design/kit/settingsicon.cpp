@@ -1,5 +1,7 @@
 #include "settingsicon.h"
 
+#include "platform/accessibility.h"
+
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 
@@ -10,6 +12,8 @@ SettingsIcon::SettingsIcon(QString glyph, bool lit, QWidget* parent)
     : QWidget(parent), m_glyph(std::move(glyph)), m_lit(lit)
 {
     setFixedSize(m_look.plate, m_look.plate);
+    // The row's texts say what it is; the plate is decoration.
+    Accessibility::hide(this);
     QuibTheme::follow(this);
 }
 

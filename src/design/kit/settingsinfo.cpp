@@ -1,5 +1,7 @@
 #include "settingsinfo.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
@@ -24,11 +26,24 @@ SettingsInfo::SettingsInfo(const QString& title, const QString& value, const QSt
     // The value is painted into the space the stretch leaves.
     row->addStretch(1);
     QuibTheme::follow(this);
+    // One element: the title with the whole value, however much of it fits.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::StaticText;
+    a11y.name = [label] { return label->text(); };
+    a11y.value = [this] { return m_value; };
+    // Readers on the desktop bus take a value as a number: the text goes in the
+    // description as well.
+    a11y.description = a11y.value;
+    a11y.combined = true;
+    Accessibility::describe(this, a11y);
 }
 
 void SettingsInfo::setValue(const QString& value)
 {
+    if (value == m_value)
+        return;
     m_value = value;
+    Accessibility::valueChanged(this);
     update();
 }
 

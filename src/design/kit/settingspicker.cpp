@@ -1,5 +1,7 @@
 #include "settingspicker.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
@@ -20,6 +22,8 @@ SettingsPicker::SettingsPicker(const QString& title, const QString& icon, std::f
     row->addWidget(new SettingsIcon(icon, true), 0, Qt::AlignVCenter);
     auto* label = new QuibTextLabel(L(title), QuibFont::body(), QuibTextLabel::textRole);
     label->setWordWrap(true);
+    // The picker carries the title as its name.
+    Accessibility::hide(label);
     row->addWidget(label, 1);
     m_choice = new QuibChoice(title, m_value(), options, [this, set](const QString& key) {
         QPointer<SettingsPicker> self(this);

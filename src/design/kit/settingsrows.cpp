@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
@@ -10,7 +11,9 @@
 #include "design/kit/settingspicker.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingssection.h"
+#include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
+#include "platform/accessibility.h"
 
 #include <QCoreApplication>
 
@@ -31,7 +34,8 @@ SettingsSection* section(const QString& title, const QString& icon, const std::o
     return s;
 }
 
-SettingsRowLabel* rowLabel(const QString& title, const QString& subtitle, const QString& icon, bool chevron, bool)
+SettingsRowLabel* rowLabel(const QString& title, const QString& subtitle, const QString& icon, bool chevron,
+                           bool)
 {
     return new SettingsRowLabel(title, subtitle, icon, chevron);
 }
@@ -40,8 +44,8 @@ QuibPlainButton* link(const QString& title, const QString& subtitle, const QStri
                       std::function<QWidget*()> to)
 {
     auto* button = new QuibPlainButton;
-    button->setFocusRingEnabled(false);
     button->setContent(rowLabel(title, subtitle, icon, true));
+    describeRow(button, title, subtitle);
     button->setAccessibleName(L(title));
     QObject::connect(button, &QAbstractButton::clicked, button, [button, to] { push(button, to); });
     return button;
@@ -63,8 +67,8 @@ SettingsIcon* icon(const QString& glyph, bool lit)
     return new SettingsIcon(glyph, lit);
 }
 
-SettingsChoice* choice(const QString& title, const std::optional<QString>& subtitle, std::function<bool()> selected,
-                       std::function<void()> pick)
+SettingsChoice* choice(const QString& title, const std::optional<QString>& subtitle,
+                       std::function<bool()> selected, std::function<void()> pick)
 {
     return new SettingsChoice(title, subtitle, std::move(selected), std::move(pick));
 }
@@ -83,6 +87,18 @@ SettingsError* errorText(const std::optional<QString>& text)
 SettingsDivider* divider()
 {
     return new SettingsDivider;
+}
+
+void describeRow(QAbstractButton* button, const QString& title, const QString& subtitle)
+{
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Button;
+    const QString name = L(title);
+    const QString description = subtitle.isEmpty() ? QString() : L(subtitle);
+    a11y.name = [name] { return name; };
+    a11y.description = [description] { return description; };
+    a11y.combined = true;
+    Accessibility::describe(button, a11y);
 }
 
 void refresh(QWidget* root)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QuibPlainButton;
 class SettingsChoice;
 class SettingsDivider;
@@ -41,10 +42,11 @@ private:
     std::function<QWidget*()> m_build;
 };
 
-SettingsSection* section(const QString& title, const QString& icon, const std::optional<QString>& note = std::nullopt,
+SettingsSection* section(const QString& title, const QString& icon,
+                         const std::optional<QString>& note = std::nullopt,
                          const QList<QWidget*>& content = {});
-SettingsRowLabel* rowLabel(const QString& title, const QString& subtitle, const QString& icon, bool chevron = false,
-                           bool action = false);
+SettingsRowLabel* rowLabel(const QString& title, const QString& subtitle, const QString& icon,
+                           bool chevron = false, bool action = false);
 // A row that pushes the screen `to` builds when followed.
 QuibPlainButton* link(const QString& title, const QString& subtitle, const QString& icon,
                       std::function<QWidget*()> to);
@@ -52,12 +54,16 @@ SettingsToggle* toggle(const QString& title, const QString& subtitle, const QStr
                        std::function<bool()> value, std::function<void(bool)> set);
 SettingsInfo* info(const QString& title, const QString& value, const QString& icon);
 SettingsIcon* icon(const QString& glyph, bool lit);
-SettingsChoice* choice(const QString& title, const std::optional<QString>& subtitle, std::function<bool()> selected,
-                       std::function<void()> pick);
+SettingsChoice* choice(const QString& title, const std::optional<QString>& subtitle,
+                       std::function<bool()> selected, std::function<void()> pick);
 SettingsPicker* picker(const QString& title, const QString& icon, std::function<QString()> value,
                        const QList<QuibChoiceOption>& options, std::function<void(QString)> set);
 SettingsError* errorText(const std::optional<QString>& text);
 SettingsDivider* divider();
+
+// A button whose label is a kit row reads as one element: the title as its name, the
+// subtitle as its description (display keys).
+void describeRow(QAbstractButton* button, const QString& title, const QString& subtitle);
 
 // Re-reads every value-showing row under `root` (and root itself).
 void refresh(QWidget* root);

@@ -1,5 +1,7 @@
 #include "settingssection.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
@@ -19,11 +21,13 @@ namespace {
 class HeadingGlyph : public QWidget
 {
 public:
-    explicit HeadingGlyph(QString name) : m_glyph(std::move(name), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
+    explicit HeadingGlyph(QString name)
+        : m_glyph(std::move(name), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
     {
         const QSizeF s = m_glyph.naturalSize();
         setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
         QuibTheme::follow(this);
+        Accessibility::hide(this);
     }
 
 protected:
@@ -39,8 +43,8 @@ private:
 };
 } // namespace
 
-SettingsSection::SettingsSection(const QString& title, const QString& icon, const std::optional<QString>& note,
-                                 QWidget* parent)
+SettingsSection::SettingsSection(const QString& title, const QString& icon,
+                                 const std::optional<QString>& note, QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
@@ -51,7 +55,12 @@ SettingsSection::SettingsSection(const QString& title, const QString& icon, cons
     heading->setContentsMargins(int(m_look.headingInset), 0, 0, 0);
     heading->setSpacing(QuibButtonLabel::symbolGap);
     heading->addWidget(new HeadingGlyph(icon), 0, Qt::AlignVCenter);
-    heading->addWidget(new QuibTextLabel(L(title), QuibFont::footnote(QFont::DemiBold), QuibTextLabel::hintRole), 1);
+    auto* headingText =
+        new QuibTextLabel(L(title), QuibFont::footnote(QFont::DemiBold), QuibTextLabel::hintRole);
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Heading;
+    Accessibility::describe(headingText, a11y);
+    heading->addWidget(headingText, 1);
     column->addLayout(heading);
 
     m_card = new QuibGlassSurface(m_look.cardRadius);

@@ -1,17 +1,25 @@
 #include "settingsswitch.h"
 
+#include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
+#include "design/controls/returnkey.h"
+#include "platform/accessibility.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-SettingsSwitch::SettingsSwitch(bool on, QWidget* parent) : QAbstractButton(parent), m_on(on), m_knob(on ? 1.0 : 0.0)
+SettingsSwitch::SettingsSwitch(bool on, QWidget* parent)
+    : QAbstractButton(parent), m_on(on), m_knob(on ? 1.0 : 0.0)
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QString());
     m_knob.setCallback([this] { update(); });
     QuibTheme::follow(this);
+    // A toggle for assistive technology, named by its owner (its accessible name).
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::CheckBox;
+    a11y.checked = [this] { return m_on; };
+    Accessibility::describe(this, a11y);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT flipRequested(!m_on); });
 }
 
@@ -22,7 +30,12 @@ QSize SettingsSwitch::sizeHint() const
 
 void SettingsSwitch::setOn(bool on, bool now)
 {
-    m_on = on;
+    if (on != m_on) {
+        m_on = on;
+        QAccessible::State changed;
+        changed.checked = true;
+        Accessibility::stateChanged(this, changed);
+    }
     if (now)
         m_knob.jumpTo(on ? 1.0 : 0.0);
     else
@@ -54,4 +67,14 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + m_look.knobInset, d, d));
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        quibFocusCapsule(p, QRectF(rect()));
+    }
+}
+
+void SettingsSwitch::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

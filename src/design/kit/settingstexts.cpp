@@ -23,3 +23,8 @@ SettingsTexts::SettingsTexts(const QString& title, const std::optional<QString>&
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
+
+QString SettingsTexts::subtitleText() const
+{
+    return m_subtitle ? m_subtitle->text() : QString();
+}

@@ -15,6 +15,8 @@ public:
     SettingsTexts(const QString& title, const std::optional<QString>& subtitle, QWidget* parent = nullptr);
     QuibTextLabel* title() const { return m_title; }
     QuibTextLabel* subtitle() const { return m_subtitle; }
+    // The subtitle as shown, or empty.
+    QString subtitleText() const;
 
 private:
     QuibTextLabel* m_title;

@@ -1,5 +1,7 @@
 #include "settingstoggle.h"
 
+#include "platform/accessibility.h"
+
 #include "platform/haptics.h"
 
 #include "design/controls/quibtextlabel.h"
@@ -21,7 +23,15 @@ SettingsToggle::SettingsToggle(const QString& title, const QString& subtitle, co
     m_icon = new SettingsIcon(icon, m_shown);
     m_texts = new SettingsTexts(title, subtitle);
     m_switch = new SettingsSwitch(m_shown);
-    m_switch->setAccessibleName(m_texts->title()->text());
+    // The switch is the one element of the row: named by the title, the subtitle as
+    // its description; the texts beside it are not read a second time.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::CheckBox;
+    a11y.name = [this] { return m_texts->title()->text(); };
+    a11y.description = [this] { return m_texts->subtitleText(); };
+    a11y.checked = [this] { return m_shown; };
+    Accessibility::describe(m_switch, a11y);
+    Accessibility::hide(m_texts);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_texts, 1);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);

@@ -33,7 +33,14 @@ void QuibTransitionLayer::takeSnapshot()
     m_content->setGeometry(rect());
     if (QLayout* l = m_content->layout())
         l->activate();
-    m_snapshot = m_content->grab(QRect(QPoint(0, 0), size()));
+    // Only what the content draws: grab() would put the window colour behind a
+    // transparent widget, and that band would move with the snapshot.
+    const qreal dpr = devicePixelRatioF();
+    m_snapshot = QPixmap(size() * dpr);
+    m_snapshot.setDevicePixelRatio(dpr);
+    m_snapshot.fill(Qt::transparent);
+    if (!size().isEmpty())
+        m_content->render(&m_snapshot, QPoint(), QRegion(rect()), QWidget::DrawChildren);
     const bool blurs = m_transition.insertedFrom.blur > 0.0 || m_transition.removedTo.blur > 0.0;
     m_blurred = blurs && !m_snapshot.isNull()
                     ? QPixmap::fromImage(ImageBlur::blurred(m_snapshot.toImage(), QuibLift::hiddenBlur,

@@ -90,11 +90,7 @@ BugReportView::BugReportView(AppModel& model, QWidget* parent) : QWidget(parent)
     title->setAlignment(Qt::AlignHCenter);
     outer->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = screenScroll(this);
     auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);
@@ -136,6 +132,7 @@ QWidget* BugReportView::buildForm()
     m_text = new QPlainTextEdit;
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setPlaceholderText(L(QStringLiteral("Что случилось")));
+    m_text->setAccessibleName(m_text->placeholderText());
     m_text->setFont(QuibFont::body());
     m_text->setTabChangesFocus(true);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -157,6 +154,7 @@ QWidget* BugReportView::buildForm()
     m_contact = new QLineEdit;
     m_contact->setFrame(false);
     m_contact->setPlaceholderText(L(QStringLiteral("Почта или Telegram для ответа")));
+    m_contact->setAccessibleName(m_contact->placeholderText());
     m_contact->setFont(QuibFont::body());
     m_contact->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     colourField(m_contact);
@@ -168,9 +166,10 @@ QWidget* BugReportView::buildForm()
     logsRow->setContentsMargins(pad, pad, pad, pad);
     auto* logsTexts = new QVBoxLayout;
     logsTexts->setSpacing(2);
-    logsTexts->addWidget(new QuibTextLabel(L(QStringLiteral("Приложить журнал")), QuibFont::body(), QuibTextLabel::textRole));
-    logsTexts->addWidget(new QuibTextLabel(L(QStringLiteral("Без ключей, паролей и адресов")), QuibFont::caption(),
-                                           QuibTextLabel::hintRole));
+    logsTexts->addWidget(
+        new QuibTextLabel(L(QStringLiteral("Приложить журнал")), QuibFont::body(), QuibTextLabel::textRole));
+    logsTexts->addWidget(new QuibTextLabel(L(QStringLiteral("Без ключей, паролей и адресов")),
+                                           QuibFont::caption(), QuibTextLabel::hintRole));
     logsRow->addLayout(logsTexts, 1);
     m_logsSwitch = new SettingsSwitch(m_logs);
     m_logsSwitch->setAccessibleName(L(QStringLiteral("Приложить журнал")));
@@ -274,7 +273,8 @@ void BugReportView::send()
     AppModel::detach(deliver(this, &m_model, BugRequest{text(), contact(), m_logs, false}));
 }
 
-QCoro::Task<> BugReportView::deliver(QPointer<BugReportView> self, QPointer<AppModel> model, BugRequest request)
+QCoro::Task<> BugReportView::deliver(QPointer<BugReportView> self, QPointer<AppModel> model,
+                                     BugRequest request)
 {
     if (!model)
         co_return;
@@ -337,7 +337,8 @@ void BugReportView::fitText()
     const QFontMetricsF fm(m_text->font());
     const double line = fm.lineSpacing();
     const double content = m_text->document()->size().height() * line;
-    const double lines = std::clamp(std::ceil(content / line), double(m_look.minLines), double(m_look.maxLines));
+    const double lines =
+        std::clamp(std::ceil(content / line), double(m_look.minLines), double(m_look.maxLines));
     m_text->setFixedHeight(int(std::ceil(lines * line + 2 * m_text->frameWidth())));
 }
 

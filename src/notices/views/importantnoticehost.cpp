@@ -1,5 +1,7 @@
 #include "importantnoticehost.h"
 
+#include "platform/accessibility.h"
+
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -142,7 +144,13 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
     tint.setAlphaF(float(m_look.tint));
     glass.tint = tint;
     auto* card = new QuibGlassSurface(m_look.cardRadius, glass);
-    card->setAccessibleName(notice.title);
+    // One modal element holding its texts and buttons; the triangle is decoration.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Dialog;
+    const QString name = notice.title.isEmpty() ? L(QStringLiteral("Важно")) : notice.title;
+    a11y.name = [name] { return name; };
+    a11y.modal = true;
+    Accessibility::describe(card, a11y);
     const int pad = int(m_look.cardPadding);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(pad, pad, pad, pad);
@@ -150,12 +158,14 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
 
     auto* icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), m_look.icon, card);
     icon->setColor(QuibTheme::shared().palette().orange);
+    Accessibility::hide(icon);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
     m_title = notice.title.isEmpty() ? L(QStringLiteral("Важно")) : notice.title;
-    auto* title = new QuibTextLabel(m_title, QuibFont::headline(), [](const QuibPalette& p) { return p.ink; }, card);
+    auto* title = new QuibTextLabel(
+        m_title, QuibFont::headline(), [](const QuibPalette& p) { return p.ink; }, card);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
@@ -202,7 +212,8 @@ void ImportantNoticeHost::placeCard(QuibTransitionLayer* layer)
 
 void ImportantNoticeHost::settleIfGone()
 {
-    if (!m_cardId && !m_dim.animating() && findChildren<QuibTransitionLayer*>(Qt::FindDirectChildrenOnly).isEmpty())
+    if (!m_cardId && !m_dim.animating() &&
+        findChildren<QuibTransitionLayer*>(Qt::FindDirectChildrenOnly).isEmpty())
         hide();
     else if (!m_cardId && !m_dim.animating()) {
         bool moving = false;

@@ -77,8 +77,9 @@ NoticeCard::NoticeCard(const Notice& notice, bool readTab, bool dot, const QDate
         m_dot = new NoticeDot(m_look.dot, m_warn, this);
         head->addWidget(m_dot, 0, Qt::AlignVCenter);
     }
-    m_title = new QuibTextLabel(notice.title, QuibFont::headline(),
-                                readTab ? QuibTextLabel::Role(QuibTextLabel::hintRole) : QuibTextLabel::textRole, this);
+    m_title = new QuibTextLabel(
+        notice.title, QuibFont::headline(),
+        readTab ? QuibTextLabel::Role(QuibTextLabel::hintRole) : QuibTextLabel::textRole, this);
     m_title->setWordWrap(true);
     m_title->setTextFormat(Qt::PlainText);
     head->addWidget(m_title, 1);
@@ -108,7 +109,6 @@ NoticeCard::NoticeCard(const Notice& notice, bool readTab, bool dot, const QDate
     }
     foot->addStretch(1);
     m_move = new QuibPlainButton(readTab ? L(QStringLiteral("Вернуть")) : QString(), this);
-    m_move->setFocusRingEnabled(false);
     if (readTab) {
         m_move->setFont(QuibFont::subheadline(QFont::Medium));
         m_move->setAccessibleName(L(QStringLiteral("Вернуть")));

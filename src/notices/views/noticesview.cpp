@@ -38,13 +38,10 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     outer->addWidget(bar);
     connect(m_readAll, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.dismissNotices({}, false)); });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { AppModel::detach(m_model.clearDismissedNotices()); });
+    connect(m_clear, &QAbstractButton::clicked, this,
+            [this] { AppModel::detach(m_model.clearDismissedNotices()); });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = screenScroll(this);
     auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);
@@ -88,9 +85,8 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
         connect(reload, &QShortcut::activated, this, [this] { AppModel::detach(m_model.loadNotices()); });
     }
     connect(&m_model, &AppModel::noticesChanged, this, &NoticesView::rebuild);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
-        m_emptyIcon->setColor(QuibTheme::shared().palette().hint);
-    });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
+            [this] { m_emptyIcon->setColor(QuibTheme::shared().palette().hint); });
     m_emptyIcon->setColor(QuibTheme::shared().palette().hint);
     rebuild();
 }
@@ -164,12 +160,11 @@ void NoticesView::rebuild()
 {
     const QList<Notice> activeList = active();
     const QList<Notice> readList = read();
-    m_picker->setLabels({activeList.isEmpty()
-                             ? L(QStringLiteral("Активные"))
-                             : L(QStringLiteral("Активные · %lld"), {QString::number(activeList.size())}),
-                         readList.isEmpty()
-                             ? L(QStringLiteral("Прочитанные"))
-                             : L(QStringLiteral("Прочитанные · %lld"), {QString::number(readList.size())})});
+    m_picker->setLabels(
+        {activeList.isEmpty() ? L(QStringLiteral("Активные"))
+                              : L(QStringLiteral("Активные · %lld"), {QString::number(activeList.size())}),
+         readList.isEmpty() ? L(QStringLiteral("Прочитанные"))
+                            : L(QStringLiteral("Прочитанные · %lld"), {QString::number(readList.size())})});
     m_readAll->setVisible(m_tab == 0 && !activeList.isEmpty());
     m_clear->setVisible(m_tab == 1 && !readList.isEmpty());
 

@@ -1,6 +1,6 @@
 #include "appsrecords.h"
 
-#include "traffic/trafficrecords.h"
+#include "trafficrecords.h"
 
 #include <algorithm>
 

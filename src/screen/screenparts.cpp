@@ -1,4 +1,4 @@
-#include "trafficparts.h"
+#include "screenparts.h"
 
 #include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TrafficFrame::TrafficFrame(const QString& title, QWidget* parent) : QWidget(parent)
+TitledFrame::TitledFrame(const QString& title, Column column, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
@@ -28,22 +28,18 @@ TrafficFrame::TrafficFrame(const QString& title, QWidget* parent) : QWidget(pare
     barRow->addLayout(m_toolbar);
     outer->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = screenScroll(this);
     auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
-    m_column->setSpacing(m_look.columnSpacing);
+    m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + column.bottomExtra);
+    m_column->setSpacing(column.spacing);
     m_column->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll, 1);
 }
 
-QString TrafficFrame::title() const
+QString TitledFrame::title() const
 {
     return m_title->text();
 }
@@ -51,12 +47,14 @@ QString TrafficFrame::title() const
 CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
     : QuibGlassSurface(-1, QuibGlass{}, parent)
 {
-    const TrafficLook look;
+    const ScreenLook look;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(look.fieldPadX, look.fieldPadY, look.fieldPadX, look.fieldPadY);
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
+    // The prompt is the field's name for a reader too.
+    m_edit->setAccessibleName(placeholder);
     m_edit->setFont(QuibFont::body());
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     const auto recolour = [this] {
@@ -74,7 +72,7 @@ CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
 
 QuibTextLabel* footnoteLine(const QString& text, QWidget* parent)
 {
-    const TrafficLook look;
+    const ScreenLook look;
     auto* label = new QuibTextLabel(text, QuibFont::footnote(), QuibTextLabel::hintRole, parent);
     label->setWordWrap(true);
     label->setContentsMargins(look.linePad, 0, look.linePad, 0);
@@ -84,6 +82,6 @@ QuibTextLabel* footnoteLine(const QString& text, QWidget* parent)
 void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent)
 {
     QColor ink = QuibTheme::shared().palette().ink;
-    ink.setAlphaF(float(TrafficLook{}.hairline));
+    ink.setAlphaF(float(ScreenLook{}.hairline));
     painter.fillRect(QRectF(rowRect.left() + indent, rowRect.top(), rowRect.width() - indent, 1), ink);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the traffic screens share: the screen frame (title bar over a scroll column),
-// the glass capsule text field, the spinner, a footnote line and the hairline.
+// Pieces the list screens share (traffic, games, support): the screen frame (title bar
+// over a scroll column), the glass capsule text field, a footnote line and the hairline.
 
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/spinnerwheel.h"
@@ -13,7 +13,7 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
-struct TrafficLook
+struct ScreenLook
 {
     int pad = 16; // the default padding around a screen's column
     int bottomExtra = 60;
@@ -28,11 +28,18 @@ struct TrafficLook
 };
 
 // A title bar with optional trailing buttons over a scroll area holding one column.
-class TrafficFrame : public QWidget
+class TitledFrame : public QWidget
 {
     Q_OBJECT
 public:
-    TrafficFrame(const QString& title, QWidget* parent = nullptr);
+    // The column's spacing and the extra room under its last block; the rest is the look's.
+    struct Column
+    {
+        int spacing = ScreenLook{}.columnSpacing;
+        int bottomExtra = ScreenLook{}.bottomExtra;
+    };
+    explicit TitledFrame(const QString& title, QWidget* parent = nullptr) : TitledFrame(title, Column{}, parent) {}
+    TitledFrame(const QString& title, Column column, QWidget* parent = nullptr);
 
     QVBoxLayout* column() const { return m_column; }
     QHBoxLayout* toolbar() const { return m_toolbar; }
@@ -40,7 +47,7 @@ public:
     QString title() const;
 
 private:
-    TrafficLook m_look;
+    ScreenLook m_look;
     QuibTextLabel* m_title;
     QHBoxLayout* m_toolbar;
     QScrollArea* m_scroll;

@@ -1,5 +1,7 @@
 #include "pollloop.h"
 
+#include "core/detach.h"
+
 #include <QCoroSignal>
 
 #include <memory>
@@ -14,8 +16,7 @@ void PollLoop::start()
     if (m_run)
         return;
     m_run = new QObject(this);
-    auto task = run(this, m_run);
-    Q_UNUSED(task);
+    detach(run(this, m_run));
 }
 
 void PollLoop::stop()

@@ -1,0 +1,287 @@
+// What the whole client costs while it shows the home screen: the real window (splash,
+// backdrop, cards, status pill, power control) against an in-process demo service whose
+// status report the benchmark sets. For each state it reports the process's CPU time as
+// a share of one core, wake-ups of the GUI thread and of all threads per second, frames
+// (window repaints) per second, paint events per second and the painted area per frame
+// (the sum over every widget's paint region). Run by hand, for example:
+//   xvfb-run -a build/bench/bench_home [seconds per state] [styles]
+// or with QT_QPA_PLATFORM=offscreen. With "styles" it also measures the home screen
+// pending in each power-control style.
+
+#include "common/testsupport.h"
+#include "fakeservice/demoservice.h"
+
+#include "design/controls/quibstyle.h"
+#include "design/motion/quibframeclock.h"
+#include "model/appmodel.h"
+#include "platform/accessibility.h"
+#include "platform/preferences.h"
+#include "shell/quibapp.h"
+#include "switches/switchstyle.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPaintEvent>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+qint64 switchesOf(const QString& statusPath)
+{
+    QFile f(statusPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 n = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
+            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return n;
+}
+
+// Context switches of the GUI thread, and of every thread of the process.
+std::pair<qint64, qint64> contextSwitches()
+{
+    const QString self = QStringLiteral("/proc/self/task/%1/status").arg(::getpid());
+    qint64 all = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all += switchesOf(tasks.filePath(tid + QStringLiteral("/status")));
+    return {switchesOf(self), all};
+}
+
+// Counts paint events and their area over the whole application, and repaints of windows.
+class PaintMeter : public QObject
+{
+public:
+    qint64 paints = 0, frames = 0;
+    double area = 0;
+    double firstSplashCpu = -1; // CPU time at the splash's first paint
+    bool logTimers = false;      // prints every timer event with its time and receiver
+    QElapsedTimer since;
+    QHash<QString, std::pair<qint64, double>> byClass; // paint events and area per widget class
+    void reset()
+    {
+        paints = frames = 0, area = 0;
+        byClass.clear();
+    }
+    // The widget classes that painted most, by area.
+    QString top(int n) const
+    {
+        QList<std::pair<double, QString>> list;
+        for (auto it = byClass.begin(); it != byClass.end(); ++it)
+            list.append({it->second, QStringLiteral("%1 %2×/%3k").arg(it.key()).arg(it->first).arg(it->second / 1000, 0, 'f', 0)});
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList out;
+        for (int i = 0; i < std::min(n, int(list.size())); ++i)
+            out << list[i].second;
+        return out.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (logTimers && event->type() == QEvent::Timer) {
+            const QObject* parent = watched->parent();
+            std::printf("    %7lld ms timer %s (%s) of %s\n", qint64(since.elapsed()), watched->metaObject()->className(),
+                        qPrintable(watched->objectName()), parent ? parent->metaObject()->className() : "-");
+        }
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            double a = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                a += double(r.width()) * r.height();
+            area += a;
+            const QString cls = QString::fromLatin1(watched->metaObject()->className());
+            if (firstSplashCpu < 0 && cls == u"SplashView")
+                firstSplashCpu = cpuSeconds();
+            auto& c = byClass[cls];
+            ++c.first;
+            c.second += a;
+        } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType()
+                   && static_cast<QWidget*>(watched)->isWindow()) {
+            ++frames;
+        }
+        return false;
+    }
+};
+
+struct Figures
+{
+    double seconds, cpu, guiWakes, allWakes, frames, paints, areaPerFrame;
+};
+
+void spin(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Figures measure(PaintMeter& meter, double seconds)
+{
+    meter.reset();
+    const auto [gui0, all0] = contextSwitches();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds);
+    const double s = double(wall.nsecsElapsed()) / 1e9;
+    const auto [gui1, all1] = contextSwitches();
+    return {s,
+            (cpuSeconds() - cpu0) / s * 100.0,
+            double(gui1 - gui0) / s,
+            double(all1 - all0) / s,
+            double(meter.frames) / s,
+            double(meter.paints) / s,
+            meter.frames ? meter.area / double(meter.frames) : 0.0};
+}
+
+void header()
+{
+    std::printf("%-22s %8s %9s %9s %8s %8s %12s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
+                "paints/s", "px/frame");
+}
+
+void row(const QString& name, const Figures& f)
+{
+    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f\n", qPrintable(name), f.cpu, f.guiWakes, f.allWakes,
+                f.frames, f.paints, f.areaPerFrame);
+    std::fflush(stdout);
+}
+
+bool breakdown = false;
+void rowOf(const QString& name, PaintMeter& meter, double seconds)
+{
+    row(name, measure(meter, seconds));
+    if (breakdown)
+        std::printf("    painted: %s\n", qPrintable(meter.top(8)));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(new QuibStyle);
+    Accessibility::install();
+    const QStringList args = QApplication::arguments();
+    const double seconds = args.size() > 1 ? args.at(1).toDouble() : 5.0;
+    const bool styles = args.contains(QStringLiteral("styles"));
+    breakdown = args.contains(QStringLiteral("breakdown"));
+    // As the client's main() sets it; "pool=N" measures another limit.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("pool=")))
+            QThreadPool::globalInstance()->setMaxThreadCount(a.mid(5).toInt());
+
+    IsolatedDefaults defaults;
+    ServiceFixture fixture;
+    DemoService demo(fixture.service);
+    // The status the benchmark puts the service in.
+    QString state = QStringLiteral("offline");
+    const QString since = QDateTime::currentDateTimeUtc().addSecs(-75).toString(Qt::ISODate);
+    fixture.service.on("GET", QStringLiteral("/api/status"), [&](const FakeService::Request&) {
+        QJsonObject s{{"connected", state == u"connected"}, {"killSwitch", false}, {"loggedIn", true},
+                      {"version", "1.0"}, {"state", state}};
+        if (state != u"offline") {
+            s.insert("profile", QStringLiteral("🇩🇪 Берлин"));
+            s.insert("pick", QStringLiteral("🇩🇪 Берлин"));
+        }
+        if (state == u"connected") {
+            s.insert("since", since);
+            s.insert("rx", 123456789);
+            s.insert("tx", 2345678);
+        }
+        return FakeService::Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
+    });
+
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("style=")))
+            Prefs::switchStyle.set(a.mid(6)); // the style of the first rows
+    PaintMeter meter;
+    app.installEventFilter(&meter);
+
+    QUIBApp quib({}, [&] { return std::make_unique<AppModel>(*fixture.core); });
+
+    // Start-up: from launch until the splash has finished (its view is gone).
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QStringList startRequests; // the requests of the first seconds, with their times
+    QObject::connect(&fixture.service, &FakeService::requestReceived, &app, [&](const FakeService::Request& r) {
+        if (wall.elapsed() < 8000)
+            startRequests << QStringLiteral("%1 %2").arg(wall.elapsed()).arg(r.route());
+    });
+    meter.reset();
+    quib.launch();
+    const quint64 ticks0 = QuibFrameClock::shared().tickCount();
+    while (wall.elapsed() < 10000) {
+        spin(0.02);
+        bool gone = true;
+        for (QWidget* w : quib.window()->findChildren<QWidget*>())
+            if (w->inherits("SplashView"))
+                gone = false;
+        if (gone)
+            break;
+    }
+    const double splashWall = double(wall.nsecsElapsed()) / 1e9;
+    const double splashCpu = cpuSeconds() - cpu0;
+    std::printf("start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame), %lld frames, "
+                "%llu clock ticks, %.0f px/frame\n",
+                splashWall, splashCpu, meter.firstSplashCpu < 0 ? 0.0 : cpuSeconds() - meter.firstSplashCpu, qint64(meter.frames),
+                static_cast<unsigned long long>(QuibFrameClock::shared().tickCount() - ticks0),
+                meter.frames ? meter.area / double(meter.frames) : 0.0);
+    if (breakdown)
+        std::printf("    painted: %s\n", qPrintable(meter.top(8)));
+    header();
+
+    // Let the first polls and the start-up loads settle.
+    spin(std::max(3.0, 8.0 - double(wall.elapsed()) / 1000));
+    if (args.contains(QStringLiteral("requests")))
+        std::printf("requests of the first 8 s (ms route): %s\n", qPrintable(startRequests.join(QStringLiteral(", "))));
+    rowOf(QStringLiteral("idle, tunnel off"), meter, seconds);
+
+    state = QStringLiteral("connecting");
+    spin(3.0); // the next poll shows it
+    rowOf(QStringLiteral("pending (") + Prefs::switchStyle.value() + u')', meter, seconds);
+
+    state = QStringLiteral("connected");
+    spin(3.0);
+    rowOf(QStringLiteral("connected idle"), meter, std::max(seconds, 10.0));
+
+    if (args.contains(QStringLiteral("timers"))) {
+        state = QStringLiteral("offline");
+        spin(3.0);
+        std::printf("timer events while idle with the tunnel off:\n");
+        meter.since.start();
+        meter.logTimers = true;
+        spin(6.0);
+        meter.logTimers = false;
+    }
+    if (styles) {
+        state = QStringLiteral("connecting");
+        spin(3.0);
+        for (SwitchStyle style : SwitchStyles::allCases()) {
+            Prefs::switchStyle.set(SwitchStyles::rawValue(style));
+            spin(1.0);
+            rowOf(QStringLiteral("pending ") + SwitchStyles::rawValue(style), meter, seconds);
+        }
+    }
+    return 0;
+}

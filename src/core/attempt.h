@@ -1,0 +1,34 @@
+#pragma once
+// One exchange with the service whose failure a screen shows rather than handles: the
+// reply, or the text of why there is none.
+
+#include "core/core.h"
+#include "core/currenterror.h"
+
+#include <optional>
+
+template <class T>
+struct Attempt
+{
+    std::optional<T> value; // the reply, when the exchange succeeded
+    std::optional<QString> failure; // otherwise the text shown for the failure
+};
+
+template <class T, class Body = Core::NoBody>
+QCoro::Task<Attempt<T>> attempt(Core& core, QString method, QString path, Body body, double timeout)
+{
+    Attempt<T> out;
+    try {
+        out.value = co_await core.send<T>(std::move(method), std::move(path), std::move(body), timeout);
+    } catch (const std::exception&) {
+        out.failure = describeCurrentError();
+    }
+    co_return out;
+}
+
+// A read: GET with no body.
+template <class T>
+QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path, double timeout)
+{
+    return attempt<T>(core, QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
+}

@@ -1,0 +1,468 @@
+// Every screen of the window as a screen reader and a keyboard user meet it, against the
+// demo service: the servers tab, the settings and each screen its rows lead to, and the
+// login screen. Each screen's tree is written out to look at; the checks are the faults
+// a reader cannot work around: a control without a name, an unnamed image, something
+// the Tab key stops at that a reader cannot name, a decoration read out.
+
+#include "a11ytree.h"
+#include "shellfixture.h"
+
+#include "common/testsupport.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/navstack.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/quibchoicepopup.h"
+#include "design/kit/settingschoice.h"
+#include "design/kit/settingsdivider.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingsinfo.h"
+#include "design/kit/settingspicker.h"
+#include "design/kit/settingsrowlabel.h"
+#include "design/kit/settingsrows.h"
+#include "design/kit/settingssection.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstoggle.h"
+#include "fakeservice/demoservice.h"
+#include "login/loginview.h"
+#include "platform/accessibility.h"
+#include "platform/announcer.h"
+#include "servers/refreshbutton.h"
+#include "servers/serverrow.h"
+#include "servers/serversview.h"
+#include "settings/settingsview.h"
+#include "shell/maintabs.h"
+#include "shell/mainwindow.h"
+#include "shell/rootview.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+bool pressable(const Element& e)
+{
+    return e.actions.contains(QAccessibleActionInterface::pressAction()) ||
+           e.actions.contains(QAccessibleActionInterface::toggleAction());
+}
+
+// The faults in one screen's tree, one line each.
+QStringList faults(QWidget* screen)
+{
+    QStringList out;
+    const QList<Element> all = tree(screen);
+    for (const Element& e : all) {
+        if (pressable(e) && e.name.trimmed().isEmpty())
+            out << QStringLiteral("a control without a name: %1 %2")
+                       .arg(roleName(e.role), e.object ? e.object->metaObject()->className() : "item");
+        if (e.role == QAccessible::Graphic && e.name.trimmed().isEmpty())
+            out << QStringLiteral("an unnamed image");
+    }
+    // What the keyboard stops at is something a reader can name.
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(screen) || !w->isEnabled())
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        bool hidden = false;
+        for (QWidget* up = w; up && up != screen->parentWidget(); up = up->parentWidget())
+            hidden |= Accessibility::isHidden(up);
+        if (hidden)
+            out << QStringLiteral("a focus stop hidden from readers: %1").arg(w->metaObject()->className());
+        else if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            out << QStringLiteral("a focus stop without a name: %1 in %2 (%3)")
+                       .arg(w->metaObject()->className(), w->parentWidget()->metaObject()->className())
+                       .arg(int(w->focusPolicy()));
+    }
+    return out;
+}
+
+// The events posted while a test runs.
+QList<QPair<QAccessible::Event, QObject*>> g_events;
+void record(const QAccessibleEvent& event)
+{
+    g_events.append({event.type(), event.object()});
+}
+bool posted(QAccessible::Event type, QObject* object)
+{
+    return g_events.contains(qMakePair(type, object));
+}
+
+// Presses Tab from whatever has the focus and returns the new focus widget.
+QWidget* tab()
+{
+    QWidget* at = QApplication::focusWidget();
+    if (!at)
+        return nullptr;
+    QTest::keyClick(at, Qt::Key_Tab);
+    return QApplication::focusWidget();
+}
+
+QString readName(QWidget* w)
+{
+    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+void doAction(QWidget* w, const QString& action)
+{
+    QAccessible::queryAccessibleInterface(w)->actionInterface()->doAction(action);
+}
+
+Profile server(const QString& name)
+{
+    Profile p;
+    p.name = name;
+    return p;
+}
+
+ProbeResult ping(const QString& name, qint64 rtt)
+{
+    ProbeResult r;
+    r.name = name;
+    r.rtt = rtt;
+    return r;
+}
+
+void dump(QWidget* screen, const QString& name)
+{
+    QFile file(testOutputDir() + QStringLiteral("/a11y-") + name + QStringLiteral(".txt"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(condensed(tree(screen)).join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+} // namespace
+
+class TestScreenAccess : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_f;
+    std::unique_ptr<DemoService> m_demo;
+    std::unique_ptr<OpenModel> m_model;
+    std::unique_ptr<MainWindow> m_window;
+
+    void start(bool loggedIn)
+    {
+        m_demo->setLoggedIn(loggedIn);
+        m_model = m_f->make<OpenModel>();
+        awaitTask(m_model->refreshStatus());
+        m_window = std::make_unique<MainWindow>(*m_model, m_f->defaults.store(), m_f->desktop, 900);
+        m_window->show();
+        m_window->root()->finishSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    static void check(QWidget* screen, const QString& name)
+    {
+        settle();
+        dump(screen, name);
+        const QStringList found = faults(screen);
+        QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n") + found.join(u'\n')));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<ShellFixture>();
+        m_demo = std::make_unique<DemoService>(m_f->fake());
+        UserDefaults::standard().set(SettingsView::advancedKey, true);
+    }
+    void cleanup()
+    {
+        Accessibility::observe({});
+        g_events.clear();
+        Announcer::shared().clear();
+        AskCenter::shared().setCurrent(std::nullopt);
+        m_window.reset();
+        m_model.reset();
+        m_f.reset();
+        m_demo.reset();
+    }
+
+    void everyTabAndSettingsScreen()
+    {
+        start(true);
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        QTRY_VERIFY(!m_model->profiles().isEmpty());
+        tabs->setTab(MainTabs::Item::servers);
+        check(tabs->stack()->top(), QStringLiteral("servers"));
+
+        tabs->setTab(MainTabs::Item::settings);
+        auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
+        QVERIFY(settings);
+        QTRY_VERIFY(m_model->settingsLoaded());
+        check(settings, QStringLiteral("settings"));
+
+        // Each row that leads somewhere, followed as a reader does: by its press action.
+        QStringList followed;
+        for (QuibPlainButton* link : settings->findChildren<QuibPlainButton*>()) {
+            auto* label = qobject_cast<SettingsRowLabel*>(link->findChild<SettingsRowLabel*>());
+            if (!label || !link->isVisibleTo(settings))
+                continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
+            const QString name = iface->text(QAccessible::Name);
+            QCOMPARE(iface->role(), QAccessible::Button);
+            QWidget* before = tabs->stack()->top();
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            if (tabs->stack()->top() == before)
+                continue; // a row with an action of its own, not a screen
+            followed << name;
+            check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()));
+            tabs->stack()->pop();
+            settle();
+        }
+        qInfo().noquote() << "screens followed:" << followed.join(QStringLiteral(", "));
+        QVERIFY(followed.size() >= 5);
+    }
+
+    void settingsKitReads()
+    {
+        bool on = false;
+        int chosen = 0;
+        QString port = QStringLiteral("auto");
+        QWidget screen;
+        auto* column = new QVBoxLayout(&screen);
+        auto* toggle = SettingsRows::toggle(
+            QStringLiteral("Автозапуск"), QStringLiteral("Подключаться при входе"), QStringLiteral("power"),
+            [&] { return on; }, [&](bool v) { on = v; });
+        auto* link = SettingsRows::link(QStringLiteral("DNS"), QStringLiteral("Как узнавать адреса"),
+                                        QStringLiteral("network"), [] { return new QWidget; });
+        auto* info = SettingsRows::info(QStringLiteral("Версия"), QStringLiteral("1.2.3"),
+                                        QStringLiteral("info.circle"));
+        auto* one = SettingsRows::choice(
+            QStringLiteral("Один"), std::nullopt, [&] { return chosen == 0; }, [&] { chosen = 0; });
+        auto* two = SettingsRows::choice(
+            QStringLiteral("Два"), QStringLiteral("запасной"), [&] { return chosen == 1; },
+            [&] { chosen = 1; });
+        auto* picker = SettingsRows::picker(
+            QStringLiteral("Порт"), QStringLiteral("number"), [&] { return port; },
+            {{QStringLiteral("auto"), QStringLiteral("Авто")},
+             {QStringLiteral("443"), QStringLiteral("443")}},
+            [&](const QString& key) { port = key; });
+        column->addWidget(SettingsRows::section(
+            QStringLiteral("Основные"), QStringLiteral("gearshape"), QStringLiteral("Пояснение"),
+            {toggle, SettingsRows::divider(), link, SettingsRows::divider(), info, SettingsRows::divider(),
+             one, two, picker}));
+        column->addWidget(SettingsRows::errorText(QStringLiteral("Не сохранилось")));
+        screen.resize(440, 700);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        settle();
+
+        // Each row one element, its icon and chevron not read; the subtitles as descriptions.
+        const QStringList expected{
+            QStringLiteral("heading \"Основные\""),
+            QStringLiteral("toggle \"Автозапуск\" (Подключаться при входе) [unchecked focusable]"),
+            QStringLiteral("button \"DNS\" (Как узнавать адреса) [focusable]"),
+            QStringLiteral("text \"Версия\" value=\"1.2.3\""),
+            QStringLiteral("button \"Один\" [selected focusable]"),
+            QStringLiteral("button \"Два\" (запасной) [focusable]"),
+            QStringLiteral("pop-up \"Порт\" value=\"Авто\" [focusable]"),
+            QStringLiteral("text \"Пояснение\""),
+            QStringLiteral("text \"Не сохранилось\""),
+        };
+        QCOMPARE(condensed(tree(&screen)), expected);
+        QVERIFY2(faults(&screen).isEmpty(), qPrintable(faults(&screen).join(u'\n')));
+
+        // The Tab key visits them in the order they are shown.
+        Accessibility::observe(record);
+        toggle->control()->setFocus(Qt::TabFocusReason);
+        QStringList visited{readName(QApplication::focusWidget())};
+        for (int i = 0; i < 4; ++i)
+            visited << readName(tab());
+        QCOMPARE(visited,
+                 (QStringList{QStringLiteral("Автозапуск"), QStringLiteral("DNS"), QStringLiteral("Один"),
+                              QStringLiteral("Два"), QStringLiteral("Порт")}));
+        screen.grab().save(testOutputDir() + QStringLiteral("/a11y-kit-focus-picker.png"));
+
+        // A reader's toggle action flips the row and tells the new state.
+        doAction(toggle->control(), QAccessibleActionInterface::toggleAction());
+        QVERIFY(on);
+        QVERIFY(QAccessible::queryAccessibleInterface(toggle->control())->state().checked);
+        QVERIFY(posted(QAccessible::StateChanged, toggle->control()));
+        // Space on the focused switch flips it back.
+        toggle->control()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle->control(), Qt::Key_Space);
+        QVERIFY(!on);
+
+        // Return picks an option; the selected state moves, and is told.
+        two->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(two, Qt::Key_Return);
+        QCOMPARE(chosen, 1);
+        QVERIFY(QAccessible::queryAccessibleInterface(two)->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(one)->state().selected);
+        QVERIFY(posted(QAccessible::StateChanged, two) && posted(QAccessible::StateChanged, one));
+
+        // The picker opens on Space; its options are buttons, walked with the arrows.
+        picker->choice()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker->choice(), Qt::Key_Space);
+        QuibChoicePopup* popup = picker->choice()->popup();
+        QVERIFY(popup && popup->isVisible());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup->list());
+        QCOMPARE(list->childCount(), 2);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Авто"));
+        QVERIFY(list->child(0)->state().selected);
+        QCOMPARE(list->child(1)->role(), QAccessible::Button);
+        QTRY_VERIFY(popup->list()->hasFocus());
+        QTest::keyClick(popup->list(), Qt::Key_Down);
+        QVERIFY(list->child(1)->state().focused);
+        QTest::keyClick(popup->list(), Qt::Key_Return);
+        QCOMPARE(port, QStringLiteral("443"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picker->choice())->text(QAccessible::Value),
+                 QStringLiteral("443"));
+        QVERIFY(posted(QAccessible::ValueChanged, picker->choice()));
+
+        // An information row tells a new value.
+        info->setValue(QStringLiteral("1.2.4"));
+        QVERIFY(posted(QAccessible::ValueChanged, info));
+    }
+
+    void serverListReads()
+    {
+        auto model = m_f->make();
+        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇩🇪 Мюнхен")),
+                            server(QStringLiteral("🇳🇱 Амстердам"))});
+        ProbeMap probes;
+        for (const ProbeResult& r :
+             {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+            probes.insert(r.name, r);
+        model->setProbe(probes);
+        model->setSelected(QStringLiteral("country:NL"));
+        int picked = 0;
+        ServersView view(*model, [&] { ++picked; });
+        view.resize(440, 800);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(view.shown());
+        settle();
+
+        const QList<Element> all = tree(&view);
+        dump(&view, QStringLiteral("servers-rows"));
+        struct Row
+        {
+            QString name;
+            bool selected;
+        };
+        const QList<Row> rows{
+            {QStringLiteral("Автоматически, Самый быстрый сервер"), false},
+            {QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд"), false},
+            {QStringLiteral("Нидерланды, 1 сервер, Пинг 61 миллисекунд"), true},
+        };
+        for (const Row& row : rows) {
+            const Element* e = find(all, QAccessible::Button, row.name);
+            QVERIFY2(e, qPrintable(row.name + u'\n' + condensed(all).join(u'\n')));
+            QCOMPARE(bool(e->state.selected), row.selected);
+            QVERIFY(!e->state.checkable); // a row of a list, not a toggle
+            QVERIFY(e->state.focusable);
+            QVERIFY(e->actions.contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(!e->actions.contains(QAccessibleActionInterface::toggleAction()));
+        }
+        QVERIFY(find(all, QAccessible::Button, QStringLiteral("Обновить список серверов")));
+        QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));
+
+        // Tab: the refresh button, the ping test above the list, then the rows from the top.
+        view.refreshButton()->setFocus(Qt::TabFocusReason);
+        QStringList visited{readName(QApplication::focusWidget())};
+        for (int i = 0; i < 4; ++i)
+            visited << readName(tab());
+        QCOMPARE(visited,
+                 (QStringList{QStringLiteral("Обновить список серверов"), QStringLiteral("Проверить пинг"),
+                              rows[0].name, rows[1].name, rows[2].name}));
+        // A focused row shows the ring.
+        view.grab().save(testOutputDir() + QStringLiteral("/a11y-servers-focus.png"));
+
+        // Return on a row picks it; the selection change is told.
+        Accessibility::observe(record);
+        QWidget* germany = view.countryRows().first();
+        germany->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(germany, Qt::Key_Return);
+        QCOMPARE(model->selected(), std::optional<QString>(QStringLiteral("country:DE")));
+        QCOMPARE(picked, 1);
+        QVERIFY(QAccessible::queryAccessibleInterface(germany)->state().selected);
+        QVERIFY(posted(QAccessible::StateChanged, germany));
+
+        // New pings reorder the rows: the keyboard and the reader follow the new order.
+        probes.insert(QStringLiteral("🇳🇱 Амстердам"), ping(QStringLiteral("🇳🇱 Амстердам"), 12));
+        model->setProbe(probes);
+        QTRY_COMPARE(view.countryRows().first()->data().title, QStringLiteral("Нидерланды"));
+        view.countryRows().first()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(readName(tab()), QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд"));
+        QStringList order;
+        for (const QString& line : condensed(tree(&view)))
+            if (line.contains(QStringLiteral("Пинг")))
+                order << line.section(u'"', 1, 1);
+        QCOMPARE(order, (QStringList{QStringLiteral("Нидерланды, 1 сервер, Пинг 12 миллисекунд"),
+                                     QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд")}));
+    }
+
+    void refreshReadsBusy()
+    {
+        auto model = m_f->make();
+        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин"))});
+        m_f->fake().on(
+            "GET", "/api/profiles",
+            FakeService::Reply::held(FakeService::Reply::json(R"({"profiles":[{"name":"🇩🇪 Берлин"}]})")));
+        ServersView view(*model, {});
+        view.show();
+        QTRY_VERIFY(view.shown());
+        Accessibility::observe(record);
+        auto task = view.refresh();
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(view.refreshButton());
+        QVERIFY(button->state().busy);
+        QVERIFY(button->state().disabled);
+        QVERIFY(posted(QAccessible::StateChanged, view.refreshButton()));
+        QTRY_COMPARE(m_f->fake().heldCount(), 1);
+        m_f->fake().release();
+        QTRY_VERIFY(!view.refreshing());
+        QVERIFY(!button->state().busy);
+    }
+
+    void loginScreen()
+    {
+        start(false);
+        LoginView* login = nullptr;
+        QTRY_VERIFY((login = m_window->root()->login()));
+        check(login, QStringLiteral("login"));
+        QList<Element> all = tree(login);
+        QVERIFY(find(all, QAccessible::EditableText, QStringLiteral("Почта")));
+        for (const char* name :
+             {"Получить код", "Войти по паролю", "Войти по ключу", "Войти по QR-коду", "Аккаунт без почты"})
+            QVERIFY2(find(all, QAccessible::Button, QString::fromUtf8(name)), name);
+        login->chooseMode(LoginView::Mode::password);
+        settle();
+        all = tree(login);
+        QVERIFY(find(all, QAccessible::EditableText, QStringLiteral("Пароль")));
+        QVERIFY(find(all, QAccessible::Button, QStringLiteral("Назад")));
+        QVERIFY2(faults(login).isEmpty(), qPrintable(faults(login).join(u'\n')));
+
+        // A refusal is read out as it appears, as one text without its triangle.
+        m_model->setMessage(QStringLiteral("Неверный пароль"));
+        QCOMPARE(Announcer::shared().announced(), QStringList{QStringLiteral("Неверный пароль")});
+        settle();
+        QVERIFY(find(tree(login), QAccessible::StaticText, QStringLiteral("Неверный пароль")));
+
+        // The code entry: one field named for the code, the painted cells not read.
+        login->chooseMode(LoginView::Mode::code);
+        login->emailField()->setText(QStringLiteral("me@example.com"));
+        login->sendCode();
+        QTRY_VERIFY(login->otp());
+        settle();
+        check(login, QStringLiteral("login-code"));
+        all = tree(login);
+        const Element* code = find(all, QAccessible::EditableText, QStringLiteral("Код из письма"));
+        QVERIFY2(code, qPrintable(condensed(all).join(u'\n')));
+        QTest::keyClicks(login->otp()->findChild<QLineEdit*>(), QStringLiteral("12"));
+        QCOMPARE(find(tree(login), QAccessible::EditableText, QStringLiteral("Код из письма"))->value,
+                 QStringLiteral("12"));
+    }
+};
+
+QTEST_MAIN(TestScreenAccess)
+#include "tst_screenaccess.moc"

@@ -1,0 +1,194 @@
+// The rocker keeps its still layers (glow and track, outline, knob) as images and
+// repaints only the band and the arc while it waits. These tests catch a kept layer that
+// goes stale: after a change of palette, accent, state, zoom or reduced graphics, the
+// switch that had its layers kept draws what a freshly made one draws.
+#include "common/fixtures.h"
+#include "switchfixture.h"
+#include "switches/classicswitch.h"
+#include "switches/layercache.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+QImage render(QWidget& w)
+{
+    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+// The largest difference of one channel between two images of the same size.
+int maxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            worst = std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                              std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return worst;
+}
+
+// Collects the regions a widget is asked to paint.
+class RegionSpy : public QObject
+{
+public:
+    explicit RegionSpy(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+} // namespace
+
+class TestSwitchCaches : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keptLayerRedrawsOnlyForANewKey()
+    {
+        QWidget host;
+        host.resize(40, 30);
+        LayerCache cache;
+        int draws = 0;
+        QImage target(host.size(), QImage::Format_ARGB32_Premultiplied);
+        const auto frame = [&](const QString& key, const QColor& color) {
+            target.fill(Qt::transparent);
+            QPainter p(&target);
+            cache.paint(p, &host, key, [&](QPainter& q) {
+                ++draws;
+                q.fillRect(QRect(5, 5, 10, 10), color);
+            });
+        };
+        frame(QStringLiteral("red"), Qt::red);
+        QCOMPARE(draws, 1); // the first frame of a key draws straight through
+        QVERIFY(!cache.kept());
+        frame(QStringLiteral("red"), Qt::red);
+        QCOMPARE(draws, 2); // the second one keeps it
+        QVERIFY(cache.kept());
+        frame(QStringLiteral("red"), Qt::red);
+        frame(QStringLiteral("red"), Qt::red);
+        QCOMPARE(draws, 2);
+        QCOMPARE(cache.renders(), 1);
+        QCOMPARE(target.pixelColor(8, 8), QColor(Qt::red));
+        QCOMPARE(target.pixelColor(20, 20).alpha(), 0);
+        // A new key is drawn again, never copied from the old image.
+        frame(QStringLiteral("blue"), Qt::blue);
+        QCOMPARE(draws, 3);
+        QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
+        frame(QStringLiteral("blue"), Qt::blue);
+        QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
+        // The same key at another transform is another layer.
+        target.fill(Qt::transparent);
+        {
+            QPainter p(&target);
+            p.translate(10, 0);
+            cache.paint(p, &host, QStringLiteral("blue"), [&](QPainter& q) { q.fillRect(QRect(5, 5, 10, 10), Qt::blue); });
+        }
+        QCOMPARE(target.pixelColor(18, 8), QColor(Qt::blue));
+        QCOMPARE(target.pixelColor(8, 8).alpha(), 0);
+    }
+
+    void keptLayersFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("pending");
+        // The arc's turn starts when pending starts, so only its end is compared.
+        QTest::addRow("pending ends") << QStringLiteral("pending") << true;
+        for (const bool pending : {false, true}) {
+            const char* p = pending ? " pending" : "";
+            for (const char* change : {"palette", "accent", "on", "zoom", "lite"})
+                QTest::addRow("%s%s", change, p) << QString::fromLatin1(change) << pending;
+        }
+    }
+    void keptLayersFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, pending);
+        SwitchFixture fx;
+        ClassicSwitch kept(fx.state(false, pending));
+        kept.resize(kept.sizeHint());
+        fx.run(1.0);
+        render(kept);
+        render(kept); // the still layers are kept from here on
+
+        SwitchState next = fx.state(false, pending);
+        double zoom = 1.0;
+        if (change == u"palette") {
+            QuibTheme::shared().setPalette(QuibPalette::day());
+            next = fx.state(false, pending);
+        } else if (change == u"accent") {
+            next.accent = QColor(40, 120, 250);
+        } else if (change == u"on") {
+            next = fx.state(true, pending);
+        } else if (change == u"zoom") {
+            zoom = 0.8;
+        } else if (change == u"lite") {
+            LiteGraphics::shared().setValue(true);
+        } else if (change == u"pending") {
+            next = fx.state(false, !pending);
+        }
+        kept.setState(next);
+        kept.setZoom(zoom);
+        kept.resize(kept.sizeHint());
+        fx.run(2.0);
+        render(kept);
+        render(kept);
+
+        ClassicSwitch fresh(next);
+        fresh.setZoom(zoom);
+        fresh.resize(fresh.sizeHint());
+        fx.run(2.0); // the same clock time for both: band and arc stand where they stood
+        const QImage straight = render(fresh);
+        const QImage again = render(kept);
+        LiteGraphics::shared().setValue(false);
+        QCOMPARE(again.size(), straight.size());
+        // Kept layers are copied, not drawn: rounding may differ by a step or two.
+        QVERIFY2(maxDifference(again, straight) <= 3, qPrintable(QString::number(maxDifference(again, straight))));
+    }
+
+    void waitingRepaintsOnlyTheBandAndTheArc()
+    {
+        SwitchFixture fx;
+        ClassicSwitch sw(fx.state(false, true));
+        sw.resize(sw.sizeHint());
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        fx.run(3.0); // the knob has reached the middle
+        QCoreApplication::processEvents();
+        RegionSpy spy(&sw);
+        fx.run(1.0 / 60);
+        QTRY_VERIFY(spy.paints > 0);
+        const QRect all = sw.rect();
+        const QRect box = spy.painted.boundingRect();
+        QVERIFY2(double(box.width()) * box.height() < 0.7 * all.width() * all.height(),
+                 qPrintable(QStringLiteral("%1x%2 of %3x%4").arg(box.width()).arg(box.height()).arg(all.width()).arg(all.height())));
+        // The arc around the knob in the middle is in it.
+        QVERIFY(spy.painted.contains(sw.rect().center()));
+        // A change of state repaints everything again.
+        spy.painted = QRegion();
+        sw.setState(fx.state(true, false));
+        fx.run(1.0 / 60);
+        QTRY_VERIFY(spy.painted.boundingRect() == all);
+    }
+};
+
+QTEST_MAIN(TestSwitchCaches)
+#include "tst_switchcaches.moc"
