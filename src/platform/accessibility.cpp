@@ -365,12 +365,22 @@ private:
     }
 };
 
+// Qt's own interface for a scroll area counts only the scroll bars showing and answers
+// an index past that count with whatever lies beyond its list. A reader counts the
+// children, walks the first one (the whole screen, many calls), then asks for the next:
+// when the bar went in between, that answer crashed the client. Ours lists every child,
+// a hidden bar read as invisible, so an index a reader was given stays good.
+bool plainScrollArea(const QString& className)
+{
+    return className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea");
+}
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (holderOf(widget) || className == QLatin1String("QWidget"))
+    if (holderOf(widget) || className == QLatin1String("QWidget") || plainScrollArea(className))
         return new DescribedWidget(widget);
     return nullptr;
 }

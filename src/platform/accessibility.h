@@ -2,8 +2,9 @@
 // How our widgets meet assistive technology. Most of them paint themselves, so Qt
 // cannot tell what they are: a widget is described once, here, with its role, name,
 // value, traits and action, and one interface factory answers for every described
-// widget. Plain container widgets get the same interface, which leaves out children
-// described as hidden, so decorations never reach a screen reader.
+// widget. Plain container widgets and scroll areas get the same interface, which leaves
+// out children described as hidden, so decorations never reach a screen reader, and
+// keeps a child's index while it hides and shows.
 //
 // Rows a widget paints itself (no child widgets) are items: elements of their own,
 // with a name, traits, a rectangle and a press action.

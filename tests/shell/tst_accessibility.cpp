@@ -14,6 +14,7 @@
 #include "home/pingtop.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
+#include "screen/scrollpage.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
 #include "shell/menubarmenu.h"
@@ -22,6 +23,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -325,6 +328,45 @@ private Q_SLOTS:
                               QStringLiteral("Открыть Quib route"), QStringLiteral("Подключить"),
                               QStringLiteral("Пинг поверх игры"), QStringLiteral("Выйти из Quib route")}));
         QVERIFY(overlayChecked);
+    }
+
+    void scrollBarGoingKeepsChildIndexes()
+    {
+        // A reader counts a screen's children, walks the first one (the page) and then
+        // asks for the next by index; the page's scroll bar may go in between.
+        Accessibility::install();
+        QWidget window;
+        window.resize(300, 200);
+        QScrollArea* scroll = screenScroll(&window);
+        scroll->setGeometry(window.rect());
+        auto* page = new QWidget;
+        page->setMinimumHeight(600);
+        scroll->setWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroll);
+        const int counted = area->childCount();
+        QList<QObject*> told;
+        for (int i = 0; i < counted; ++i)
+            told << area->child(i)->object();
+        QVERIFY(told.contains(scroll->viewport()));
+        const qsizetype barAt = told.indexOf(bar->parentWidget());
+        QVERIFY(barAt >= 0);
+
+        page->setMinimumHeight(50);
+        QTRY_VERIFY(!bar->isVisible());
+        // Every index the reader was given still names the same element; the bar reads
+        // as gone.
+        for (int i = 0; i < counted; ++i) {
+            QAccessibleInterface* child = area->child(i);
+            QVERIFY2(child && child->isValid(), qPrintable(QString::number(i)));
+            QCOMPARE(child->object(), told[i]);
+        }
+        QVERIFY(area->child(int(barAt))->state().invisible);
+        QVERIFY(!area->child(int(told.indexOf(scroll->viewport())))->state().invisible);
     }
 
     void keysActivate_data()
