@@ -17,7 +17,12 @@ def value_of(node):
     except NotImplementedError:
         return None
     text = getattr(v, "text", None)
-    return text if text else str(v.currentValue)
+    if text:
+        return text
+    # A value given as text has no numeric range; the bridge then sends 0.
+    if v.minimumValue == v.maximumValue:
+        return None
+    return str(v.currentValue)
 
 
 def line(node, depth):
