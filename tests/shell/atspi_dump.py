@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Prints the running client's accessibility tree as a screen reader gets it over the
-# AT-SPI bus: one line per element that is showing and has a name, a value or focus.
+# AT-SPI bus: one line per element that is showing and has a name, a value or focus,
+# with its actions in braces.
 #   atspi_dump.py [APP_NAME]          the tree
 #   atspi_dump.py [APP_NAME] --focus  only the element that has the keyboard focus
 import sys
@@ -33,6 +34,13 @@ def line(node, depth):
         text += ' value="%s"' % value
     if node.description:
         text += " (%s)" % node.description
+    try:
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        names = []
+    if names:
+        text += " {" + ",".join(names) + "}"
     marks = [word for state, word in SHOWN if states.contains(state)]
     if marks:
         text += " [" + " ".join(marks) + "]"
