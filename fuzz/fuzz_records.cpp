@@ -2,6 +2,7 @@
 // the reply body. A body that decodes must encode to text that decodes to the same record.
 
 #include "core/account.h"
+#include "core/jsoncodec.h"
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"

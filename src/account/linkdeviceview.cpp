@@ -20,6 +20,7 @@
 #include "model/regionnames.h"
 #include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
+#include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 
 #include <QCoreApplication>
@@ -190,17 +191,9 @@ LinkDeviceView::LinkDeviceView(QWidget* parent) : LinkDeviceView(Core::shared(),
 
 LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
-    setWindowTitle(L(QStringLiteral("Впустить устройство")));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
-    m_title = new QuibTextLabel(windowTitle(), QuibFont::headline(), QuibTextLabel::textRole, bar);
-    barRow->addWidget(m_title, 1);
-    outer->addWidget(bar);
+    const TitledScreen screen = titledScreen(this, L(QStringLiteral("Впустить устройство")));
+    QVBoxLayout* outer = screen.outer;
+    m_title = screen.title;
 
     auto* scroll = screenScroll(this);
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, m_look.spacing);

@@ -28,7 +28,7 @@ class SettingsError;
 struct LinkDeviceLook
 {
     double infoTimeout = 15, approveTimeout = 30, hostsTimeout = 10;
-    int maxWidth = 420, pad = 16, bottomExtra = 60, spacing = 16, titleTop = 10, titleBottom = 6;
+    int maxWidth = 420, pad = 16, bottomExtra = 60, spacing = 16;
     int fieldRadius = 18, fieldPadY = 14, panelRadius = 20, panelPad = 16, panelSpacing = 10;
     int warningIcon = 22;
     double springResponse = 0.5, springDamping = 1.0;

@@ -1,8 +1,35 @@
 #include "appsrecords.h"
 
+#include "core/jsoncodec.h"
+
 #include "trafficrecords.h"
 
 #include <algorithm>
+
+template <> struct JsonFields<DesktopApp>
+{
+    using A = DesktopApp;
+    static constexpr auto fields = std::make_tuple(
+        json::field("id", &A::id), json::field("name", &A::name), json::defaulted("kind", &A::kind),
+        json::defaulted("icon", &A::icon), json::defaulted("running", &A::running),
+        json::defaulted("direct", &A::direct), json::defaulted("auto", &A::autoPick),
+        json::defaulted("note", &A::note));
+};
+
+template <> struct JsonFields<DesktopAppsBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("apps", &DesktopAppsBody::apps),
+                                                   json::field("active", &DesktopAppsBody::active));
+};
+
+template <> struct JsonFields<DirectApps>
+{
+    static constexpr auto fields = std::make_tuple(json::field("direct", &DirectApps::direct));
+};
+
+JSON_RECORD_CODEC(DesktopApp)
+JSON_RECORD_CODEC(DesktopAppsBody)
+JSON_RECORD_CODEC(DirectApps)
 
 namespace AppsRules {
 

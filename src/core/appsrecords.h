@@ -2,7 +2,7 @@
 // The apps the service knows (GET/POST /api/apps) and the rules of the bypass screen
 // that need no widget: the search, the groups by kind and the headline.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QStringList>
 
@@ -32,26 +32,10 @@ struct DirectApps
     QStringList direct;
 };
 
-template <> struct JsonFields<DesktopApp>
-{
-    using A = DesktopApp;
-    static constexpr auto fields = std::make_tuple(
-        json::field("id", &A::id), json::field("name", &A::name), json::defaulted("kind", &A::kind),
-        json::defaulted("icon", &A::icon), json::defaulted("running", &A::running),
-        json::defaulted("direct", &A::direct), json::defaulted("auto", &A::autoPick),
-        json::defaulted("note", &A::note));
-};
-
-template <> struct JsonFields<DesktopAppsBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("apps", &DesktopAppsBody::apps),
-                                                   json::field("active", &DesktopAppsBody::active));
-};
-
-template <> struct JsonFields<DirectApps>
-{
-    static constexpr auto fields = std::make_tuple(json::field("direct", &DirectApps::direct));
-};
+// Read and written by the codec in appsrecords.cpp.
+JSON_RECORD(DesktopApp);
+JSON_RECORD(DesktopAppsBody);
+JSON_RECORD(DirectApps);
 
 namespace AppsRules {
 

@@ -7,7 +7,12 @@
 //   std::optional<T>    optional: missing or null gives no value, another type fails
 //   defaulted(...)      read only if present; missing or null keeps the member's default
 // Unknown keys are ignored. Encoding writes every field; absent optionals are left out.
+//
+// A record whose header declares it with JSON_RECORD (jsonrecord.h) keeps its table in
+// its own .cpp file, where JSON_RECORD_CODEC defines its codec; everywhere else it is
+// read and written through those two functions.
 
+#include "jsonrecord.h"
 #include "jsonvalue.h"
 
 #include <QByteArray>
@@ -78,6 +83,13 @@ template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>
 struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_type {};
+
+// A record with a decodeRecord or encodeRecord of its own, found by argument-dependent
+// lookup: the two JSON_RECORD declares (jsonrecord.h), or a hand-written one.
+template <class T>
+concept DecodedOutOfLine = requires(const Value& v, T& record, const Path& path) { decodeRecord(v, record, path); };
+template <class T>
+concept EncodedOutOfLine = requires(QByteArray& out, const T& record) { encodeRecord(out, record); };
 
 // Where the decoder is, kept on the stack and only turned into text when decoding fails.
 struct Path
@@ -200,13 +212,23 @@ void decodeField(const Value& o, C& record, const Field<C, M>& f, const Path& pa
     }
 }
 
+// A record read through its JsonFields table.
 template <class T>
-void decodeValue(const Value& v, T& out, const Path& path)
+void decodeFields(const Value& v, T& out, const Path& path)
 {
     static_assert(IsRecord<T>::value, "no JSON decoding for this type");
     if (!v.isObject())
         fail(path, "an object");
     std::apply([&](const auto&... f) { (decodeField(v, out, f, path), ...); }, JsonFields<T>::fields);
+}
+
+template <class T>
+void decodeValue(const Value& v, T& out, const Path& path)
+{
+    if constexpr (DecodedOutOfLine<T>)
+        decodeRecord(v, out, path);
+    else
+        decodeFields(v, out, path);
 }
 
 // Parses any JSON text, scalars and a top-level null included. Empty or broken text fails.
@@ -272,8 +294,9 @@ void encodeField(QList<std::pair<QLatin1StringView, QByteArray>>& members, const
     members.append({QLatin1StringView(f.key), std::move(text)});
 }
 
+// A record written through its JsonFields table.
 template <class T>
-void encodeValue(QByteArray& out, const T& v)
+void encodeFields(QByteArray& out, const T& v)
 {
     static_assert(IsRecord<T>::value, "no JSON encoding for this type");
     QList<std::pair<QLatin1StringView, QByteArray>> members;
@@ -290,7 +313,25 @@ void encodeValue(QByteArray& out, const T& v)
     out += '}';
 }
 
+template <class T>
+void encodeValue(QByteArray& out, const T& v)
+{
+    if constexpr (EncodedOutOfLine<T>)
+        encodeRecord(out, v);
+    else
+        encodeFields(out, v);
+}
+
 } // namespace json
+
+// Defines the codec JSON_RECORD declared, from the record's JsonFields table; goes in the
+// .cpp file that holds the table.
+#define JSON_RECORD_CODEC(Record)                                                                                      \
+    void decodeRecord(const json::Value& value, Record& out, const json::Path& path)                                 \
+    {                                                                                                                  \
+        json::decodeFields(value, out, path);                                                                          \
+    }                                                                                                                  \
+    void encodeRecord(QByteArray& out, const Record& record) { json::encodeFields(out, record); }
 
 // Reads a whole reply body as T. For std::optional<T>, a top-level null gives no value.
 template <class T>

@@ -1,7 +1,7 @@
 #pragma once
 // The server list (GET /api/profiles) and ping probes (GET /api/probe).
 
-#include "jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QHash>
 
@@ -50,33 +50,8 @@ struct ProbeBody
     bool operator==(const ProbeBody&) const = default;
 };
 
-template <>
-struct JsonFields<Profile>
-{
-    using P = Profile;
-    static constexpr auto fields = std::make_tuple(
-        json::field("name", &P::name), json::field("protocol", &P::protocol), json::field("transport", &P::transport),
-        json::field("address", &P::address), json::field("port", &P::port), json::field("masked", &P::masked),
-        json::field("own", &P::own), json::field("private", &P::isPrivate));
-};
-
-template <>
-struct JsonFields<ProfilesBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("profiles", &ProfilesBody::profiles));
-};
-
-template <>
-struct JsonFields<ProbeResult>
-{
-    using R = ProbeResult;
-    static constexpr auto fields =
-        std::make_tuple(json::field("name", &R::name), json::field("ttfb", &R::ttfb), json::field("status", &R::status),
-                        json::field("error", &R::error), json::field("rtt", &R::rtt), json::field("jitter", &R::jitter));
-};
-
-template <>
-struct JsonFields<ProbeBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("results", &ProbeBody::results));
-};
+// Read and written by the codec in profiles.cpp.
+JSON_RECORD(Profile);
+JSON_RECORD(ProfilesBody);
+JSON_RECORD(ProbeResult);
+JSON_RECORD(ProbeBody);

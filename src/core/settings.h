@@ -1,7 +1,7 @@
 #pragma once
 // The service's settings (GET/POST /api/settings) and recommended-settings policy.
 
-#include "jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <optional>
 
@@ -61,33 +61,7 @@ struct PolicyInfo
     QStringList userSetLabels() const;
 };
 
-template <>
-struct JsonFields<TunnelSettings>
-{
-    using T = TunnelSettings;
-    static constexpr auto fields = std::make_tuple(
-        json::defaulted("dns", &T::dns), json::defaulted("dnsCustom", &T::dnsCustom),
-        json::defaulted("dnsBlock", &T::dnsBlock), json::defaulted("awgPort", &T::awgPort),
-        json::defaulted("method", &T::method), json::defaulted("pq", &T::pq), json::defaulted("multihop", &T::multihop),
-        json::defaulted("multihopEntry", &T::multihopEntry), json::defaulted("ipMode", &T::ipMode),
-        json::defaulted("mux", &T::mux), json::defaulted("dpi", &T::dpi),
-        json::defaulted("fragPackets", &T::fragPackets), json::defaulted("fragLength", &T::fragLength),
-        json::defaulted("fragInterval", &T::fragInterval), json::defaulted("noise", &T::noise),
-        json::defaulted("gameMode", &T::gameMode));
-};
-
-template <>
-struct JsonFields<Settings>
-{
-    using S = Settings;
-    static constexpr auto fields =
-        std::make_tuple(json::field("autoConnect", &S::autoConnect), json::field("killSwitch", &S::killSwitch),
-                        json::field("lanAllowed", &S::lanAllowed), json::field("tunnel", &S::tunnel));
-};
-
-template <>
-struct JsonFields<PolicyInfo>
-{
-    static constexpr auto fields =
-        std::make_tuple(json::field("version", &PolicyInfo::version), json::field("userSet", &PolicyInfo::userSet));
-};
+// Read and written by the codec in settings.cpp.
+JSON_RECORD(TunnelSettings);
+JSON_RECORD(Settings);
+JSON_RECORD(PolicyInfo);

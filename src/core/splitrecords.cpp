@@ -1,5 +1,7 @@
 #include "splitrecords.h"
 
+#include "core/jsoncodec.h"
+
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -8,6 +10,23 @@
 
 #include <algorithm>
 #include <charconv>
+
+template <> struct JsonFields<SplitState>
+{
+    using S = SplitState;
+    static constexpr auto fields =
+        std::make_tuple(json::field("enabled", &S::enabled), json::field("domains", &S::domains),
+                        json::field("cidrs", &S::cidrs), json::field("russiaDirect", &S::russiaDirect));
+};
+
+template <> struct JsonFields<PolicyRules>
+{
+    static constexpr auto fields = std::make_tuple(json::field("domains", &PolicyRules::domains),
+                                                   json::field("cidrs", &PolicyRules::cidrs));
+};
+
+JSON_RECORD_CODEC(SplitState)
+JSON_RECORD_CODEC(PolicyRules)
 
 namespace SplitEntries {
 

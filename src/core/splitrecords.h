@@ -3,7 +3,7 @@
 // whole) and the service's own entries (GET /api/policy), plus the two rules that sort
 // a typed entry into an address or a site.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QStringList>
 
@@ -25,19 +25,9 @@ struct PolicyRules
     bool operator==(const PolicyRules&) const = default;
 };
 
-template <> struct JsonFields<SplitState>
-{
-    using S = SplitState;
-    static constexpr auto fields =
-        std::make_tuple(json::field("enabled", &S::enabled), json::field("domains", &S::domains),
-                        json::field("cidrs", &S::cidrs), json::field("russiaDirect", &S::russiaDirect));
-};
-
-template <> struct JsonFields<PolicyRules>
-{
-    static constexpr auto fields = std::make_tuple(json::field("domains", &PolicyRules::domains),
-                                                   json::field("cidrs", &PolicyRules::cidrs));
-};
+// Read and written by the codec in splitrecords.cpp.
+JSON_RECORD(SplitState);
+JSON_RECORD(PolicyRules);
 
 namespace SplitEntries {
 // An IPv4 or IPv6 address, optionally followed by "/" and a whole decimal number that

@@ -1,6 +1,26 @@
 #include "trafficrecords.h"
 
+#include "core/jsoncodec.h"
+
 #include <QHash>
+
+template <> struct JsonFields<ActiveConn>
+{
+    using C = ActiveConn;
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("network", &C::network), json::defaulted("host", &C::host),
+                        json::defaulted("addr", &C::addr), json::defaulted("port", &C::port),
+                        json::defaulted("route", &C::route), json::defaulted("up", &C::up),
+                        json::defaulted("down", &C::down));
+};
+
+template <> struct JsonFields<ConnectionsBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("connections", &ConnectionsBody::connections));
+};
+
+JSON_RECORD_CODEC(ActiveConn)
+JSON_RECORD_CODEC(ConnectionsBody)
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Every key may be missing or null (the default then applies); a key of another JSON
 // type fails the whole reply.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -67,17 +67,6 @@ QString trimSpacesAndTabs(const QString& text);
 // Sums of counters stop at the 64-bit limits instead of overflowing.
 qint64 saturatingAdd(qint64 a, qint64 b);
 
-template <> struct JsonFields<ActiveConn>
-{
-    using C = ActiveConn;
-    static constexpr auto fields =
-        std::make_tuple(json::defaulted("network", &C::network), json::defaulted("host", &C::host),
-                        json::defaulted("addr", &C::addr), json::defaulted("port", &C::port),
-                        json::defaulted("route", &C::route), json::defaulted("up", &C::up),
-                        json::defaulted("down", &C::down));
-};
-
-template <> struct JsonFields<ConnectionsBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("connections", &ConnectionsBody::connections));
-};
+// Read and written by the codec in trafficrecords.cpp.
+JSON_RECORD(ActiveConn);
+JSON_RECORD(ConnectionsBody);

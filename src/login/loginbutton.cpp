@@ -3,7 +3,6 @@
 #include "core/l10n.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
-#include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 
 #include <QPainter>
@@ -38,24 +37,11 @@ QSize LoginButton::minimumSizeHint() const
     return {m_look.height, m_look.height};
 }
 
-void LoginButton::paintEvent(QPaintEvent*)
+void LoginButton::paintContent(QPainter& p)
 {
-    const QuibPalette& pal = QuibTheme::shared().palette();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(shownOpacity());
-    const double scale = shownScale();
-    const QPointF c = QRectF(rect()).center();
-    p.translate(c);
-    p.scale(scale, scale);
-    p.translate(-c);
-
-    const QPainterPath capsule = quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    quibGlassEffect(p, this, capsule, {std::nullopt, true}, isEnabled() && underMouse());
-    p.fillPath(capsule, pal.emeraldStrong);
     if (m_busy) {
         QRectF spot(0, 0, m_look.spinner, m_look.spinner);
-        spot.moveCenter(c);
+        spot.moveCenter(QRectF(rect()).center());
         m_spinner.paint(p, spot, Qt::white);
         return;
     }

@@ -29,7 +29,7 @@ public:
     bool hasHeightForWidth() const override { return false; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& painter) override;
 
 private:
     LoginButtonLook m_look;

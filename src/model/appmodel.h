@@ -432,7 +432,4 @@ private:
 };
 
 // The answer to a command is not read, so it need not be an object.
-template <>
-inline void json::decodeValue<AppModel::Ignored>(const json::Value&, AppModel::Ignored&, const json::Path&)
-{
-}
+inline void decodeRecord(const json::Value&, AppModel::Ignored&, const json::Path&) {}

@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the service's notice feed and the bodies of the feed requests.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QDateTime>
 
@@ -23,26 +23,11 @@ struct Notice
     bool operator==(const Notice&) const = default;
 };
 
-template <>
-struct JsonFields<Notice>
-{
-    static constexpr auto fields = std::make_tuple(
-        json::field("id", &Notice::id), json::field("at", &Notice::at), json::field("title", &Notice::title),
-        json::field("text", &Notice::text), json::field("url", &Notice::url), json::field("level", &Notice::level),
-        json::field("seen", &Notice::seen), json::field("dismissed", &Notice::dismissed));
-};
-
 // Reply of GET /api/notices.
 struct NoticesBody
 {
     QList<Notice> notices;
     bool operator==(const NoticesBody&) const = default;
-};
-
-template <>
-struct JsonFields<NoticesBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("notices", &NoticesBody::notices));
 };
 
 // Body of POST /api/notices/dismiss; both keys are always sent.
@@ -52,23 +37,10 @@ struct NoticesDismissBody
     bool undo = false;
 };
 
-template <>
-struct JsonFields<NoticesDismissBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("ids", &NoticesDismissBody::ids),
-                                                   json::field("undo", &NoticesDismissBody::undo));
-};
-
 // Body of POST /api/notices/seen; an empty list means every notice.
 struct NoticesSeenBody
 {
     QStringList ids;
-};
-
-template <>
-struct JsonFields<NoticesSeenBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("ids", &NoticesSeenBody::ids));
 };
 
 // The time of a notice: full date, "T", hours, minutes, seconds (a fraction allowed) and
@@ -77,3 +49,9 @@ std::optional<QDateTime> noticeTime(const QString& at);
 
 // Newest first; equal times and unreadable ones keep the service's order.
 QList<Notice> sortedNewestFirst(QList<Notice> notices);
+
+// Read and written by the codec in notice.cpp.
+JSON_RECORD(Notice);
+JSON_RECORD(NoticesBody);
+JSON_RECORD(NoticesDismissBody);
+JSON_RECORD(NoticesSeenBody);

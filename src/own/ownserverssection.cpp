@@ -1,13 +1,11 @@
 #include "ownserverssection.h"
 
 #include "core/l10n.h"
-#include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
-#include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
-#include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingsrows.h"
+#include "design/kit/settingssection.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "ownaction.h"
@@ -19,36 +17,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-// The title's symbol in the title's colour.
-class TitleGlyph : public QWidget
-{
-public:
-    TitleGlyph()
-        : m_glyph(QStringLiteral("server.rack"), QuibFont::footnote(QFont::DemiBold).pointSizeF() / 0.75)
-    {
-        const QSizeF s = m_glyph.naturalSize();
-        setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
-        QuibTheme::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        m_glyph.paint(p, QRectF(rect()), QuibTheme::shared().palette().hint);
-    }
-
-private:
-    QuibGlyph m_glyph;
-};
 
 QuibGlass cardGlass(const OwnServer& server, double tint)
 {
@@ -130,14 +103,7 @@ OwnServersSection::OwnServersSection(AppModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_look.spacing);
-    auto* title = new QHBoxLayout;
-    title->setContentsMargins(m_look.titleInset, 0, 0, 0);
-    title->setSpacing(int(QuibButtonLabel::symbolGap));
-    title->addWidget(new TitleGlyph, 0, Qt::AlignVCenter);
-    title->addWidget(new QuibTextLabel(L(QStringLiteral("Мои серверы")), QuibFont::footnote(QFont::DemiBold),
-                                       QuibTextLabel::hintRole),
-                     1);
-    column->addLayout(title);
+    column->addLayout(SettingsSection::heading(QStringLiteral("Мои серверы"), QStringLiteral("server.rack")));
     m_cards = new QVBoxLayout;
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(m_look.spacing);

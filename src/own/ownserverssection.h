@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 struct OwnSectionLook
 {
-    int spacing = 10, titleInset = 6;
+    int spacing = 10;
     int cardPad = 14, cardSpacing = 12, labelSpacing = 14;
     double cardRadius = 22, connectedTint = 0.16, flag = 40;
     double fadeSeconds = 0.2, listResponse = 0.5;

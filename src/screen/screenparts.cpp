@@ -11,22 +11,31 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TitledFrame::TitledFrame(const QString& title, Column column, QWidget* parent) : QWidget(parent)
+TitledScreen titledScreen(QWidget* screen, const QString& title)
 {
-    setWindowTitle(title);
-    auto* outer = new QVBoxLayout(this);
+    const ScreenLook look;
+    screen->setWindowTitle(title);
+    auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(screen);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
-    m_title = new QuibTextLabel(title, QuibFont::headline(), QuibTextLabel::textRole, bar);
-    barRow->addWidget(m_title, 1);
+    barRow->setContentsMargins(look.pad, look.titleTop, look.pad, look.titleBottom);
+    auto* label = new QuibTextLabel(title, QuibFont::headline(), QuibTextLabel::textRole, bar);
+    barRow->addWidget(label, 1);
+    outer->addWidget(bar);
+    return {outer, bar, barRow, label};
+}
+
+TitledFrame::TitledFrame(const QString& title, Column column, QWidget* parent) : QWidget(parent)
+{
+    const TitledScreen screen = titledScreen(this, title);
+    QVBoxLayout* outer = screen.outer;
+    m_title = screen.title;
     m_toolbar = new QHBoxLayout();
     m_toolbar->setSpacing(8);
-    barRow->addLayout(m_toolbar);
-    outer->addWidget(bar);
+    screen.barRow->addLayout(m_toolbar);
 
     m_scroll = screenScroll(this);
     auto* content = new ScrollPage;

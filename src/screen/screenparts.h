@@ -27,6 +27,19 @@ struct ScreenLook
     int spinner = 22, spinnerTop = 40;
 };
 
+// What titledScreen made: the screen's layout, with the title bar as its first item.
+struct TitledScreen
+{
+    QVBoxLayout* outer; // the rest of the screen goes here, under the bar
+    QWidget* bar;
+    QHBoxLayout* barRow; // buttons go here, after the title
+    QuibTextLabel* title;
+};
+
+// Gives `screen` its window title and a layout topped by the title bar every screen
+// shares: the title in the headline font, padded like the column under it.
+TitledScreen titledScreen(QWidget* screen, const QString& title);
+
 // A title bar with optional trailing buttons over a scroll area holding one column.
 class TitledFrame : public QWidget
 {

@@ -44,21 +44,12 @@ int AccountButton::heightForWidth(int) const
     return sizeHint().height();
 }
 
-void AccountButton::paintEvent(QPaintEvent* event)
+void AccountButton::paintContent(QPainter& p)
 {
-    // The glass, press and disabled looks come from the base, which has no text to draw.
-    QuibGlassButton::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(shownOpacity());
-    const double scale = shownScale();
-    const QPointF c = QRectF(rect()).center();
-    p.translate(c);
-    p.scale(scale, scale);
-    p.translate(-c);
     if (m_spinner.running()) {
-        const double s = m_look.spinner;
-        m_spinner.paint(p, QRectF(c.x() - s / 2, c.y() - s / 2, s, s), m_look.red);
+        QRectF spot(0, 0, m_look.spinner, m_look.spinner);
+        spot.moveCenter(QRectF(rect()).center());
+        m_spinner.paint(p, spot, m_look.red);
         return;
     }
     QuibButtonLabel{L(m_title), m_symbol}.paint(

@@ -1,28 +1,18 @@
 #include "settingsframe.h"
 
 #include "core/l10n.h"
-#include "design/controls/quibfont.h"
 #include "design/controls/quibglassgroup.h"
-#include "design/controls/quibtextlabel.h"
+#include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 SettingsFrame::SettingsFrame(const QString& title, QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(L(title));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
-    m_title = new QuibTextLabel(L(title), QuibFont::headline(), QuibTextLabel::textRole, bar);
-    barRow->addWidget(m_title, 1);
-    outer->addWidget(bar);
+    const TitledScreen screen = titledScreen(this, L(title));
+    QVBoxLayout* outer = screen.outer;
+    m_title = screen.title;
 
     m_scroll = screenScroll(this);
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);

@@ -12,7 +12,6 @@ class QuibTextLabel;
 struct SettingsFrameLook
 {
     int pad = 16, bottomExtra = 60, spacing = 20;
-    int titleTop = 10, titleBottom = 6;
 };
 
 class SettingsFrame : public QWidget

@@ -60,7 +60,7 @@ bool present(const std::optional<QString>& text)
 DoctorView::DoctorView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
     const SupportLook look;
-    m_frame = SupportFrame::fill(this, L(titleText));
+    m_frame = SupportFrame::fill(this, L(titleText)).frame;
     QVBoxLayout* column = m_frame->addGlassColumn();
 
     m_check = new QuibPlainButton;

@@ -43,7 +43,7 @@ LanProxyView::LanProxyView(AppModel& model, Core& core, QWidget* parent)
     : QWidget(parent), m_model(model), m_core(core)
 {
     const SupportLook look;
-    m_frame = SupportFrame::fill(this, L(titleText));
+    m_frame = SupportFrame::fill(this, L(titleText)).frame;
     QVBoxLayout* column = m_frame->addGlassColumn();
 
     column->addWidget(hintLine(L(introText), QuibFont::footnote()));

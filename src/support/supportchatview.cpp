@@ -158,8 +158,9 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     : QWidget(parent), m_chat(SupportChat::create(core)), m_bugReport(std::move(bugReport))
 {
     const SupportLook base;
-    m_frame = SupportFrame::fill(this, L(titleText));
-    auto* layout = static_cast<QVBoxLayout*>(QWidget::layout());
+    const SupportFrame::Filled filled = SupportFrame::fill(this, L(titleText));
+    m_frame = filled.frame;
+    QVBoxLayout* layout = filled.layout;
     QVBoxLayout* column = m_frame->column();
     column->setContentsMargins(base.pad, m_look.columnPadY, base.pad, m_look.columnPadY);
     column->setSpacing(m_look.columnSpacing);

@@ -28,7 +28,7 @@ SupportFrame::SupportFrame(const QString& title, QWidget* parent)
 {
 }
 
-SupportFrame* SupportFrame::fill(QWidget* view, const QString& title)
+SupportFrame::Filled SupportFrame::fill(QWidget* view, const QString& title)
 {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +36,7 @@ SupportFrame* SupportFrame::fill(QWidget* view, const QString& title)
     auto* frame = new SupportFrame(title);
     view->setWindowTitle(title);
     layout->addWidget(frame, 1);
-    return frame;
+    return {frame, layout};
 }
 
 QVBoxLayout* SupportFrame::addGlassColumn()

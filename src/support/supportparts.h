@@ -31,8 +31,14 @@ class SupportFrame : public TitledFrame
 public:
     explicit SupportFrame(const QString& title, QWidget* parent = nullptr);
 
-    // A frame titled `title` that fills `view`, whose window title it also becomes.
-    static SupportFrame* fill(QWidget* view, const QString& title);
+    // A frame titled `title` that fills `view`, whose window title it also becomes; the
+    // view's layout, which holds the frame, comes back with it.
+    struct Filled
+    {
+        SupportFrame* frame;
+        QVBoxLayout* layout;
+    };
+    static Filled fill(QWidget* view, const QString& title);
     // Adds a glass group to the column and gives back the column of blocks inside it.
     QVBoxLayout* addGlassColumn();
 };

@@ -1,6 +1,7 @@
 // Wire records: what decodes, what fails, defaults and what the client sends.
 
 #include "core/account.h"
+#include "core/jsoncodec.h"
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/status.h"

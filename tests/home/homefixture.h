@@ -3,6 +3,7 @@
 #include "model/testmodel.h"
 
 #include <QJsonObject>
+#include <QObject>
 #include <QWidget>
 
 inline ProbeResult probeResult(std::optional<qint64> rtt, std::optional<QString> error = std::nullopt,
@@ -39,6 +40,27 @@ struct HomeFixture
     ServiceFixture service;
     FakeClock clock;
     std::unique_ptr<HomeModel> make() { return std::make_unique<HomeModel>(*service.core, clock); }
+};
+
+// A test object whose every test function starts on a fresh fixture and model.
+class HomeTestCase : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<HomeFixture> m_fixture;
+    std::unique_ptr<HomeModel> m_model;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<HomeFixture>();
+        m_model = m_fixture->make();
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_fixture.reset();
+    }
 };
 
 // Puts the model into a phase the way the service's reports would.

@@ -40,11 +40,9 @@ struct Screen
 };
 } // namespace
 
-class TestHomeScreen : public QObject
+class TestHomeScreen : public HomeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<HomeFixture> m_fixture;
-    std::unique_ptr<HomeModel> m_model;
 
     // Lets a running screen settle on the real clock, then counts its paints for a while.
     static int paintsWhileIdle(QWidget& root, int ms)
@@ -58,17 +56,6 @@ class TestHomeScreen : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fixture = std::make_unique<HomeFixture>();
-        m_model = m_fixture->make();
-    }
-    void cleanup()
-    {
-        m_model.reset();
-        m_fixture.reset();
-    }
-
     void visibleFlagFollowsTheScreen()
     {
         Phases::off(*m_model); // logged in

@@ -45,24 +45,11 @@ protected:
 };
 } // namespace
 
-class TestStatusPill : public QObject
+class TestStatusPill : public HomeTestCase
 {
     Q_OBJECT
-    std::unique_ptr<HomeFixture> m_fixture;
-    std::unique_ptr<HomeModel> m_model;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fixture = std::make_unique<HomeFixture>();
-        m_model = m_fixture->make();
-    }
-    void cleanup()
-    {
-        m_model.reset();
-        m_fixture.reset();
-    }
-
     void longNamesKeepThePillInItsLine_data()
     {
         QTest::addColumn<int>("length");

@@ -2,6 +2,7 @@
 // which order; the code request's refusal rules over (virtual) time; device login,
 // anonymous sign-up, sign-out and deletion.
 
+#include "core/jsoncodec.h"
 #include "notices/noticetap.h"
 #include "testmodel.h"
 

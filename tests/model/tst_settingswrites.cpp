@@ -4,6 +4,8 @@
 
 #include "testmodel.h"
 
+#include "core/jsoncodec.h"
+
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>

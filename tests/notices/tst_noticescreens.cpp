@@ -5,6 +5,7 @@
 
 #include "shell/shellfixture.h"
 
+#include "core/jsoncodec.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"

@@ -5,6 +5,7 @@
 
 #include "settingsfixture.h"
 
+#include "core/jsoncodec.h"
 #include "core/l10n.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"

@@ -1,6 +1,7 @@
 // The support chat's records and rules, the LAN proxy's parsing and generated
 // credentials, and the connection doctor's records and result line: pure logic.
 
+#include "core/jsoncodec.h"
 #include "support/doctorrecords.h"
 #include "support/lanproxy.h"
 #include "support/supportrecords.h"

@@ -1,6 +1,7 @@
 // The traffic records and their strict decoding, the time-stamp rule, the route classes,
 // the site grouping with its summary line, and the split entries.
 
+#include "core/jsoncodec.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
 #include "traffic/connectionsview.h"

@@ -124,7 +124,12 @@ void QuibGlassButton::paintEvent(QPaintEvent*)
     quibGlassEffect(p, this, capsule, {std::nullopt, true}, isEnabled() && underMouse());
     if (m_prominent)
         p.fillPath(capsule, m_tint.value_or(pal.emerald));
-    const QColor textColor = m_prominent ? QColor(Qt::white) : pal.text;
+    paintContent(p);
+}
+
+void QuibGlassButton::paintContent(QPainter& p)
+{
+    const QColor textColor = m_prominent ? QColor(Qt::white) : QuibTheme::shared().palette().text;
     label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
                   m_look.maxLines);
 }

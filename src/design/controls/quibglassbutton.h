@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QPainter;
+
 struct QuibGlassButtonLook
 {
     double padX = 20, padY = 11, minHeight = 44;
@@ -39,7 +41,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Paints the capsule with the press and disabled looks, then paintContent on it.
     void paintEvent(QPaintEvent* event) override;
+    // What sits on the capsule, drawn by a painter already dimmed and scaled as shown:
+    // here the label; a subclass with a look of its own draws its own.
+    virtual void paintContent(QPainter& painter);
     void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 

@@ -51,17 +51,7 @@ SettingsSection::SettingsSection(const QString& title, const QString& icon,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_look.sectionSpacing);
 
-    auto* heading = new QHBoxLayout;
-    heading->setContentsMargins(int(m_look.headingInset), 0, 0, 0);
-    heading->setSpacing(QuibButtonLabel::symbolGap);
-    heading->addWidget(new HeadingGlyph(icon), 0, Qt::AlignVCenter);
-    auto* headingText =
-        new QuibTextLabel(L(title), QuibFont::footnote(QFont::DemiBold), QuibTextLabel::hintRole);
-    Accessibility::Description a11y;
-    a11y.role = QAccessible::Heading;
-    Accessibility::describe(headingText, a11y);
-    heading->addWidget(headingText, 1);
-    column->addLayout(heading);
+    column->addLayout(heading(title, icon));
 
     m_card = new QuibGlassSurface(m_look.cardRadius);
     m_rows = new QVBoxLayout(m_card);
@@ -75,6 +65,21 @@ SettingsSection::SettingsSection(const QString& title, const QString& icon,
         label->setContentsMargins(int(m_look.headingInset), 0, 0, 0);
         column->addWidget(label);
     }
+}
+
+QHBoxLayout* SettingsSection::heading(const QString& title, const QString& icon)
+{
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(int(SettingsRowsLook().headingInset), 0, 0, 0);
+    heading->setSpacing(QuibButtonLabel::symbolGap);
+    heading->addWidget(new HeadingGlyph(icon), 0, Qt::AlignVCenter);
+    auto* headingText =
+        new QuibTextLabel(L(title), QuibFont::footnote(QFont::DemiBold), QuibTextLabel::hintRole);
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Heading;
+    Accessibility::describe(headingText, a11y);
+    heading->addWidget(headingText, 1);
+    return heading;
 }
 
 void SettingsSection::addRow(QWidget* row)

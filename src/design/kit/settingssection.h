@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class QuibGlassSurface;
 
@@ -17,6 +18,10 @@ class SettingsSection : public QWidget
 public:
     SettingsSection(const QString& title, const QString& icon, const std::optional<QString>& note,
                     QWidget* parent = nullptr);
+
+    // A section heading on its own: the symbol and title (a text key) in the hint colour,
+    // announced as a heading. For blocks that put something other than one card under it.
+    static QHBoxLayout* heading(const QString& title, const QString& icon);
 
     // Rows go on the card in order; put a divider between consecutive rows.
     void addRow(QWidget* row);

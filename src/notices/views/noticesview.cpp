@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "model/appmodel.h"
 #include "noticecard.h"
+#include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 #include "segmentedpicker.h"
 
@@ -21,21 +22,12 @@
 NoticesView::NoticesView(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
-    setWindowTitle(L(titleText));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
-    auto* title = new QuibTextLabel(L(titleText), QuibFont::headline(), QuibTextLabel::textRole, bar);
-    barRow->addWidget(title, 1);
-    m_readAll = new QuibBarButton(L(QStringLiteral("Прочитать все")), bar);
-    m_clear = new QuibBarButton(L(QStringLiteral("Очистить")), bar);
-    barRow->addWidget(m_readAll);
-    barRow->addWidget(m_clear);
-    outer->addWidget(bar);
+    const TitledScreen screen = titledScreen(this, L(titleText));
+    QVBoxLayout* outer = screen.outer;
+    m_readAll = new QuibBarButton(L(QStringLiteral("Прочитать все")), screen.bar);
+    m_clear = new QuibBarButton(L(QStringLiteral("Очистить")), screen.bar);
+    screen.barRow->addWidget(m_readAll);
+    screen.barRow->addWidget(m_clear);
     connect(m_readAll, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.dismissNotices({}, false)); });
     connect(m_clear, &QAbstractButton::clicked, this,

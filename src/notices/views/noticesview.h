@@ -26,7 +26,7 @@ class SegmentedPicker;
 struct NoticesViewLook
 {
     int pad = 16, spacing = 12, bottomExtra = 60, pickerBelow = 4, emptyTop = 40;
-    int titleTop = 10, titleBottom = 6, maxWidth = 620;
+    int maxWidth = 620;
     int emptyIcon = 44, emptySpacing = 8;
     double tabResponse = 0.5, tabDamping = 1.0;
 };
