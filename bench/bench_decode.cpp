@@ -1,6 +1,7 @@
 // Decoding cost of the two biggest replies: a full status report and a long server list.
 // Run by hand: build/bench/bench_decode
 
+#include "core/jsoncodec.h"
 #include "core/profiles.h"
 #include "core/status.h"
 
