@@ -2,8 +2,9 @@
 // backdrop, cards, status pill, power control) against an in-process demo service whose
 // status report the benchmark sets. For each state it reports the process's CPU time as
 // a share of one core, wake-ups of the GUI thread and of all threads per second, frames
-// (window repaints) per second, paint events per second and the painted area per frame
-// (the sum over every widget's paint region). Run by hand, for example:
+// (window repaints) per second, paint events per second, the painted area per frame
+// (the sum over every widget's paint region) and the one-shot timers still armed on the
+// GUI thread. Run by hand, for example:
 //   xvfb-run -a build/bench/bench_home [seconds per state] [styles]
 // or with QT_QPA_PLATFORM=offscreen. With "styles" it also measures the home screen
 // pending in each power-control style.
@@ -19,6 +20,7 @@
 #include "shell/quibapp.h"
 #include "switches/switchstyle.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -155,14 +157,24 @@ Figures measure(PaintMeter& meter, double seconds)
 
 void header()
 {
-    std::printf("%-22s %8s %9s %9s %8s %8s %12s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
-                "paints/s", "px/frame");
+    std::printf("%-22s %8s %9s %9s %8s %8s %12s %7s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
+                "paints/s", "px/frame", "armed");
+}
+
+// One-shot timers still armed on the GUI thread (each wakes it once when it goes off).
+int armedSingleShots()
+{
+    int n = 0;
+    if (const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        for (const QObject* o : d->children())
+            n += qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0;
+    return n;
 }
 
 void row(const QString& name, const Figures& f)
 {
-    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f\n", qPrintable(name), f.cpu, f.guiWakes, f.allWakes,
-                f.frames, f.paints, f.areaPerFrame);
+    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f %7d\n", qPrintable(name), f.cpu, f.guiWakes, f.allWakes,
+                f.frames, f.paints, f.areaPerFrame, armedSingleShots());
     std::fflush(stdout);
 }
 

@@ -22,11 +22,19 @@ const QString Core::noAnswerText =
 namespace {
 
 // The whole exchange must finish within its time-out; Qt's own transfer timeout only
-// watches for inactivity, so a timer aborts the reply when the deadline passes.
+// watches for inactivity, so a timer aborts the reply when the deadline passes. The
+// timer belongs to the reply and stops when it finishes: a status poll's deadline of
+// 90 s would otherwise go off long after its reply was gone, waking the idle client
+// once per poll for nothing.
 void armDeadline(QNetworkReply* reply, double timeout)
 {
     const int ms = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
-    QTimer::singleShot(ms, reply, [reply] { reply->abort(); });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    deadline->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(ms);
 }
 
 // The reply's HTTP status; 0 when no whole answer arrived: none at all, or one whose

@@ -54,6 +54,10 @@ void LayerCache::paint(QPainter& painter, const QWidget* widget, const QString& 
     }
     painter.save();
     painter.resetTransform();
+    // A copy at whole pixels: without the smoothing hints the engine blends it row by
+    // row on this thread instead of through its span pipeline and thread pool.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), m_image);
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "core/profiles.h"
 #include "core/status.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QDir>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void errorBodies();
     void nullAndEmptyBodies();
     void deadlineOnSilentService();
+    void finishedExchangeLeavesNoDeadline();
     void refusedConnection();
     void dataReplies();
     void headersAndBodies();
@@ -290,6 +292,24 @@ void TestCore::deadlineOnSilentService()
     late.delayMs = 1500;
     f.service.on("GET", "/api/status", late);
     QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.5).apiMessage, Core::noAnswerText);
+}
+
+void TestCore::finishedExchangeLeavesNoDeadline()
+{
+    // A deadline still armed after its reply is gone wakes an idle client once for every
+    // poll it ever made, long after the poll ended.
+    ServiceFixture f;
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on("GET", "/raw", FakeService::Reply::json("[]"));
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QVERIFY(dispatcher);
+    const qsizetype before = dispatcher->children().size();
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 90)).loggedIn);
+        QVERIFY(awaitTask(f.core->data("/raw", 90)).has_value());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(dispatcher->children().size(), before);
 }
 
 void TestCore::refusedConnection()
