@@ -6,23 +6,6 @@
 #include <QObject>
 #include <QWidget>
 
-inline ProbeResult probeResult(std::optional<qint64> rtt, std::optional<QString> error = std::nullopt,
-                               QString name = {})
-{
-    ProbeResult r;
-    r.name = std::move(name);
-    r.rtt = rtt;
-    r.error = std::move(error);
-    return r;
-}
-
-inline Profile profileNamed(const QString& name)
-{
-    Profile p;
-    p.name = name;
-    return p;
-}
-
 // The test model with the rest of the model's writers the home widgets read.
 class HomeModel : public TestModel
 {

@@ -14,6 +14,24 @@
 
 #include <chrono>
 
+// A server and a probe result with only the fields most tests read.
+inline ProbeResult probeResult(std::optional<qint64> rtt, std::optional<QString> error = std::nullopt,
+                               QString name = {})
+{
+    ProbeResult r;
+    r.name = std::move(name);
+    r.rtt = rtt;
+    r.error = std::move(error);
+    return r;
+}
+
+inline Profile profileNamed(const QString& name)
+{
+    Profile p;
+    p.name = name;
+    return p;
+}
+
 struct FakeClock
 {
     QDateTime at{QDate(2026, 3, 1), QTime(12, 0), Qt::UTC};

@@ -40,26 +40,11 @@ void record(const QAccessibleEvent& event)
     g_events.append({event.type(), event.object()});
 }
 
-Profile server(const QString& name)
-{
-    Profile p;
-    p.name = name;
-    return p;
-}
-
-ProbeResult ping(const QString& name, qint64 rtt)
-{
-    ProbeResult r;
-    r.name = name;
-    r.rtt = rtt;
-    return r;
-}
-
 ProbeMap pings()
 {
     ProbeMap map;
     for (const ProbeResult& r :
-         {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+         {probeResult(42, std::nullopt, QStringLiteral("🇩🇪 Берлин")), probeResult(61, std::nullopt, QStringLiteral("🇳🇱 Амстердам"))})
         map.insert(r.name, r);
     return map;
 }
@@ -155,7 +140,7 @@ private Q_SLOTS:
         QFETCH(bool, speedPanel);
 
         auto model = m_f->make();
-        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
         model->setProbe(pings());
         setPhase(*model, phase);
         MainTabs tabs(*model);
@@ -263,7 +248,7 @@ private Q_SLOTS:
     void tabChainInVisualOrder()
     {
         auto model = m_f->make();
-        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
         model->setProbe(pings());
         setPhase(*model, QStringLiteral("off"));
         MainTabs tabs(*model);
@@ -379,7 +364,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         auto model = m_f->make();
-        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
         model->setProbe(pings());
         setPhase(*model, QStringLiteral("off"));
         MainTabs tabs(*model);

@@ -112,21 +112,6 @@ void doAction(QWidget* w, const QString& action)
     QAccessible::queryAccessibleInterface(w)->actionInterface()->doAction(action);
 }
 
-Profile server(const QString& name)
-{
-    Profile p;
-    p.name = name;
-    return p;
-}
-
-ProbeResult ping(const QString& name, qint64 rtt)
-{
-    ProbeResult r;
-    r.name = name;
-    r.rtt = rtt;
-    return r;
-}
-
 void dump(QWidget* screen, const QString& name)
 {
     QFile file(testOutputDir() + QStringLiteral("/a11y-") + name + QStringLiteral(".txt"));
@@ -326,11 +311,11 @@ private Q_SLOTS:
     void serverListReads()
     {
         auto model = m_f->make();
-        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин")), server(QStringLiteral("🇩🇪 Мюнхен")),
-                            server(QStringLiteral("🇳🇱 Амстердам"))});
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇩🇪 Мюнхен")),
+                            profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
         ProbeMap probes;
         for (const ProbeResult& r :
-             {ping(QStringLiteral("🇩🇪 Берлин"), 42), ping(QStringLiteral("🇳🇱 Амстердам"), 61)})
+             {probeResult(42, std::nullopt, QStringLiteral("🇩🇪 Берлин")), probeResult(61, std::nullopt, QStringLiteral("🇳🇱 Амстердам"))})
             probes.insert(r.name, r);
         model->setProbe(probes);
         model->setSelected(QStringLiteral("country:NL"));
@@ -389,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(posted(QAccessible::StateChanged, germany));
 
         // New pings reorder the rows: the keyboard and the reader follow the new order.
-        probes.insert(QStringLiteral("🇳🇱 Амстердам"), ping(QStringLiteral("🇳🇱 Амстердам"), 12));
+        probes.insert(QStringLiteral("🇳🇱 Амстердам"), probeResult(12, std::nullopt, QStringLiteral("🇳🇱 Амстердам")));
         model->setProbe(probes);
         QTRY_COMPARE(view.countryRows().first()->data().title, QStringLiteral("Нидерланды"));
         view.countryRows().first()->setFocus(Qt::TabFocusReason);
@@ -405,7 +390,7 @@ private Q_SLOTS:
     void refreshReadsBusy()
     {
         auto model = m_f->make();
-        model->setProfiles({server(QStringLiteral("🇩🇪 Берлин"))});
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин"))});
         m_f->fake().on(
             "GET", "/api/profiles",
             FakeService::Reply::held(FakeService::Reply::json(R"({"profiles":[{"name":"🇩🇪 Берлин"}]})")));
