@@ -75,6 +75,7 @@ public:
     qint64 paints = 0, frames = 0;
     double area = 0;
     double firstSplashCpu = -1; // CPU time at the splash's first paint
+    double firstHomeCpu = -1;   // and at the home screen's first (under the splash's exit fade)
     bool logTimers = false;      // prints every timer event with its time and receiver
     QElapsedTimer since;
     QHash<QString, std::pair<qint64, double>> byClass; // paint events and area per widget class
@@ -113,6 +114,8 @@ protected:
             const QString cls = QString::fromLatin1(watched->metaObject()->className());
             if (firstSplashCpu < 0 && cls == u"SplashView")
                 firstSplashCpu = cpuSeconds();
+            if (firstHomeCpu < 0 && cls == u"HomeView")
+                firstHomeCpu = cpuSeconds();
             auto& c = byClass[cls];
             ++c.first;
             c.second += a;
@@ -254,9 +257,11 @@ int main(int argc, char** argv)
     }
     const double splashWall = double(wall.nsecsElapsed()) / 1e9;
     const double splashCpu = cpuSeconds() - cpu0;
-    std::printf("start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame), %lld frames, "
-                "%llu clock ticks, %.0f px/frame\n",
-                splashWall, splashCpu, meter.firstSplashCpu < 0 ? 0.0 : cpuSeconds() - meter.firstSplashCpu, qint64(meter.frames),
+    const double splashEndCpu = cpuSeconds();
+    std::printf("start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame, %.3f s from the "
+                "home screen's first), %lld frames, %llu clock ticks, %.0f px/frame\n",
+                splashWall, splashCpu, meter.firstSplashCpu < 0 ? 0.0 : splashEndCpu - meter.firstSplashCpu,
+                meter.firstHomeCpu < 0 ? 0.0 : splashEndCpu - meter.firstHomeCpu, qint64(meter.frames),
                 static_cast<unsigned long long>(QuibFrameClock::shared().tickCount() - ticks0),
                 meter.frames ? meter.area / double(meter.frames) : 0.0);
     if (breakdown)

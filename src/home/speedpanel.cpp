@@ -30,11 +30,11 @@ SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
-    const auto redraw = [this] { update(); };
-    connect(&model, &AppModel::downRateChanged, this, redraw);
-    connect(&model, &AppModel::upRateChanged, this, redraw);
-    connect(&model, &AppModel::downHistoryChanged, this, redraw);
-    connect(&model, &AppModel::statusChanged, this, redraw);
+    m_shown = shownNow();
+    connect(&model, &AppModel::downRateChanged, this, &SpeedPanel::refresh);
+    connect(&model, &AppModel::upRateChanged, this, &SpeedPanel::refresh);
+    connect(&model, &AppModel::downHistoryChanged, this, &SpeedPanel::refresh);
+    connect(&model, &AppModel::statusChanged, this, &SpeedPanel::refresh);
     // The two rate columns (one element each) and the shield; the chart is not read.
     Accessibility::Description a11y;
     a11y.role = QAccessible::Grouping;
@@ -47,6 +47,22 @@ SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
             Accessibility::itemsChanged(this);
         }
     });
+}
+
+SpeedPanel::Shown SpeedPanel::shownNow() const
+{
+    const bool english = isEnglishUI();
+    return {rateText(m_model.downRate(), english), rateText(m_model.upRate(), english),
+            chartPoints(m_model.downHistory()), shieldShown()};
+}
+
+void SpeedPanel::refresh()
+{
+    Shown now = shownNow();
+    if (now == m_shown)
+        return;
+    m_shown = std::move(now);
+    update();
 }
 
 QList<Accessibility::Item> SpeedPanel::accessibleItems() const

@@ -41,10 +41,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a repaint would show; a signal that leaves it the same repaints nothing.
+    struct Shown
+    {
+        QString down, up;
+        QList<double> chart;
+        bool shield = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+    void refresh();
     void paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
                    const QColor& color) const;
     void paintChart(QPainter& p, const QRectF& area) const;
 
     AppModel& m_model;
     SpeedPanelLook m_look;
+    Shown m_shown;
 };

@@ -84,14 +84,20 @@ void RootView::sync()
 void RootView::swapContent(bool loggedIn)
 {
     const bool first = !m_content;
-    if (m_content)
-        m_content->setShown(false, QuibTransition::fade(), QuibMotion::contentFade());
+    // Under the splash nobody sees the swap: no fade, and no snapshots taken for one.
+    const bool fade = !first && !(m_splashView && m_splashView->covers());
+    if (m_content) {
+        if (fade)
+            m_content->setShown(false, QuibTransition::fade(), QuibMotion::contentFade());
+        else
+            m_content->setShownNow(false);
+    }
     QWidget* screen = loggedIn ? static_cast<QWidget*>(new MainTabs(m_model)) : new LoginView(m_model);
     m_content = new QuibTransitionLayer(screen, m_backdrop);
     m_contentLoggedIn = loggedIn;
     m_content->setGeometry(m_backdrop->rect());
     m_content->show();
-    if (!first) {
+    if (fade) {
         m_content->setShownNow(false);
         m_content->setShown(true, QuibTransition::fade(), QuibMotion::contentFade());
     }

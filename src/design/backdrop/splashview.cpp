@@ -2,23 +2,19 @@
 
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "platform/poolpainter.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-// The ticker only keeps the frame clock running; its value is not used.
-constexpr double tickerSpan = 3600;
-} // namespace
 
 SplashView::SplashView(std::function<bool()> ready, std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent), m_ready(std::move(ready)), m_onFinish(std::move(onFinish)), m_start(QuibFrameClock::shared().now())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    m_ticker.setCallback([this] { evaluate(); });
     m_t = rawAt(m_start);
 }
 
@@ -50,7 +46,7 @@ void SplashView::showEvent(QShowEvent* event)
 
 void SplashView::keepTicking()
 {
-    if (m_finished || m_ticker.animating())
+    if (m_finished || m_ticker.running())
         return;
     if (QuibFrameClock::shared().instant()) {
         // Motion is switched off: the splash ends at once, after this event.
@@ -60,7 +56,7 @@ void SplashView::keepTicking()
         });
         return;
     }
-    m_ticker.animateTo(m_ticker.value() + tickerSpan, QuibTiming::linear(tickerSpan));
+    m_ticker.setRunning(true);
 }
 
 void SplashView::evaluate()
@@ -91,7 +87,7 @@ void SplashView::evaluate()
         }
         if (w.finish && !before.finish) {
             m_finished = true;
-            m_ticker.jumpTo(0.0);
+            m_ticker.setRunning(false);
             setAttribute(Qt::WA_OpaquePaintEvent, false);
             update();
             if (m_onFinish)
@@ -101,19 +97,64 @@ void SplashView::evaluate()
         if (!changed)
             break;
     }
-    // While the frame is opaque nothing under the splash needs painting.
-    const bool opaque = SplashScene::opaqueAt(m_t);
+    // While the frame is opaque nothing under the splash needs painting. When it starts to
+    // fade out, what lies under it is painted once into a still that the fading scene is
+    // drawn over, instead of every screen below repainting on every frame of the fade;
+    // anything that changes below meanwhile shows when the splash is gone.
+    if (!SplashScene::opaqueAt(m_t) && m_under.isNull() && isVisible())
+        m_under = stillUnder();
+    const bool opaque = SplashScene::opaqueAt(m_t) || !m_under.isNull();
     if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     update();
-    if (!m_ticker.animating() && isVisible())
+    if (!m_ticker.running() && isVisible())
         keepTicking();
+}
+
+QSize SplashView::framePixels() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return {qCeil(width() * dpr), qCeil(height() * dpr)};
+}
+
+QImage SplashView::frameImage() const
+{
+    QImage image(framePixels(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    return image;
+}
+
+QImage SplashView::stillUnder()
+{
+    QWidget* below = parentWidget();
+    if (!below)
+        return {};
+    QImage still = frameImage();
+    still.fill(Qt::transparent);
+    // An opaque widget hides its siblings from render(); the splash itself draws nothing.
+    m_capturing = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    below->render(&still, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    m_capturing = false;
+    return still;
 }
 
 void SplashView::paintEvent(QPaintEvent*)
 {
-    if (m_finished)
+    if (m_finished || m_capturing)
         return;
-    QPainter p(this);
-    m_scene.paint(p, QSizeF(size()), m_t);
+    // A full-window scene: painted on the pool, where its large fills run inline.
+    if (m_frame.size() != framePixels())
+        m_frame = frameImage();
+    const QSizeF area(size());
+    PoolPainter::paint(m_frame, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (m_under.isNull())
+            p.fillRect(QRectF(QPointF(0, 0), area), Qt::transparent);
+        else
+            p.drawImage(QPointF(0, 0), m_under);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_scene.paint(p, area, m_t);
+    });
+    QPainter(this).drawImage(QPointF(0, 0), m_frame);
 }

@@ -7,7 +7,9 @@
 // Whoever owns the readiness calls `readyChanged()` when it changes.
 
 #include "design/backdrop/splashscene.h"
-#include "design/motion/quibanimatedvalue.h"
+#include "design/motion/frameticker.h"
+
+#include <QImage>
 
 #include <QWidget>
 
@@ -24,6 +26,8 @@ public:
     double t() const { return m_t; }
     bool held() const { return m_frozenAt.has_value(); }
     bool finished() const { return m_finished; }
+    // Whether the splash hides everything under it (shown, and not yet fading out).
+    bool covers() const { return !m_finished && isVisible() && SplashScene::opaqueAt(m_t); }
     // Seconds the clock has been held in total.
     double paused() const { return m_paused; }
 
@@ -42,11 +46,17 @@ private:
     Watched watch(double now, double raw) const;
     double rawAt(double now) const;
     void keepTicking();
+    QSize framePixels() const;
+    QImage frameImage() const;
+    QImage stillUnder();
 
     std::function<bool()> m_ready;
     std::function<void()> m_onFinish;
     SplashScene m_scene;
-    QuibAnimatedValue m_ticker{0.0};
+    FrameTicker m_ticker{[this] { evaluate(); }};
+    QImage m_frame; // the last frame, painted off the fill path (see paintEvent)
+    QImage m_under; // what lies under the splash, once it starts to fade out
+    bool m_capturing = false;
     double m_start;
     std::optional<double> m_frozenAt;
     double m_paused = 0;
