@@ -102,11 +102,7 @@ class TestAccountFlows : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void loginCompletesInOrder_data()
     {

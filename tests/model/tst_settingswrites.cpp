@@ -96,11 +96,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<ModelFixture>();
         fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
     }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void refusedUntilLoaded()
     {
