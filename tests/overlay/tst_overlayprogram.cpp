@@ -52,19 +52,19 @@ void TestOverlayProgram::exitsWhenParentDies()
     const pid_t pid = shell.readLine().trimmed().toInt(&ok);
     QVERIFY(ok && pid > 0);
 
-    // Under way and still running: it did not just fail to start.
+    // Under way: the parent may go now.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 20000);
-    int status = 0;
-    QCOMPARE(::waitpid(pid, &status, WNOHANG), 0);
-
     shell.closeWriteChannel();
     QVERIFY(shell.waitForFinished(5000));
     QElapsedTimer sinceParentDied;
     sinceParentDied.start();
 
+    // Ours now, and still running: it did not just fail to start.
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, WNOHANG), 0);
+
     pid_t done = 0;
-    QTest::qWaitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 9000);
-    if (done == 0)
+    if (!QTest::qWaitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 9000))
         ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
     QCOMPARE(done, pid);
     QVERIFY2(sinceParentDied.elapsed() < 6500, qPrintable(QString::number(sinceParentDied.elapsed())));
