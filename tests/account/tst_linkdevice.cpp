@@ -97,8 +97,8 @@ class TestLinkDevice : public QObject
     {
         MacQRCamera::setAvailableForTesting(camera);
         auto* view = m_f->show<LinkDeviceView>();
-        settle();
-        return view;
+        // Showing asks for the site hosts; their answer is in before the test goes on.
+        return view && m_f->service.drained() ? view : nullptr;
     }
 
     void typeAndAsk(LinkDeviceView* view, const QString& text)
@@ -315,6 +315,7 @@ private Q_SLOTS:
         QFETCH(Reply, reply);
         fake().on("POST", "/api/login-device/info", reply);
         auto* view = showScreen(false);
+        QVERIFY(view);
         typeAndAsk(view, "wxyz9876");
         QVERIFY(!view->info());
         QCOMPARE(view->questionLabel()->text(), codeOnly("WXYZ-9876"));
@@ -342,6 +343,7 @@ private Q_SLOTS:
         fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
         fake().on("POST", "/api/login-device/approve", reply);
         auto* view = showScreen(false);
+        QVERIFY(view);
         typeAndAsk(view, "abcd2345");
         QTest::mouseClick(view->allowButton(), Qt::LeftButton);
         QTRY_VERIFY(!view->busy());
@@ -365,6 +367,7 @@ private Q_SLOTS:
         fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
         fake().on("POST", "/api/login-device/approve", Reply::held(Reply::json("{}")));
         auto* view = showScreen(false);
+        QVERIFY(view);
         typeAndAsk(view, "abcd2345");
         QTest::mouseClick(view->allowButton(), Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -388,13 +391,14 @@ private Q_SLOTS:
     {
         fake().on("POST", "/api/login-device/info", Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
         auto* view = showScreen(false);
+        QVERIFY(view);
         QTest::keyClicks(view->codeField(), "abcd2345");
         QTest::keyClick(view->codeField(), Qt::Key_Return);
         QTRY_COMPARE(fake().heldCount(), 1);
         delete view;
         fake().release();
         QTRY_COMPARE(fake().heldCount(), 0);
-        settle();
+        QVERIFY(m_f->service.drained());
     }
 
     void siteHosts_data()
@@ -417,7 +421,7 @@ private Q_SLOTS:
         auto* view = showScreen(false);
         QVERIFY(view);
         QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
-        settle();
+        QVERIFY(m_f->service.drained());
         QCOMPARE(LinkDeviceView::siteHosts(), hosts);
     }
 
@@ -437,8 +441,9 @@ private Q_SLOTS:
         serveDemoLink(fake());
         FedCameras cameras;
         auto* view = showScreen(true);
+        QVERIFY(view);
         QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
-        settle();
+        QVERIFY(m_f->service.drained());
         QVERIFY(view->scanning());
         view->found(payload);
         QVERIFY(!view->scanning());
@@ -492,6 +497,7 @@ private Q_SLOTS:
         serveDemoLink(fake());
         FedCameras cameras;
         auto* view = showScreen(true);
+        QVERIFY(view);
         QVERIFY(view->scanButton());
         // The sheet opened by itself on first appearance.
         QVERIFY(view->scanning());
@@ -520,6 +526,7 @@ private Q_SLOTS:
     {
         FedCameras cameras;
         auto* view = showScreen(true);
+        QVERIFY(view);
         QRScannerSheet* sheet = view->scanner()->sheet();
         QVERIFY(sheet);
         QPointer<FedFrameSource> source = cameras.last;
@@ -555,6 +562,7 @@ private Q_SLOTS:
         FedCameras cameras;
         cameras.hasDevice = device;
         auto* view = showScreen(true);
+        QVERIFY(view);
         MacQRScanner* scanner = view->scanner()->sheet()->scanner();
         QCOMPARE(scanner->error(), OptText(error));
         QVERIFY(!cameras.last->running());
@@ -570,6 +578,7 @@ private Q_SLOTS:
                                                        [&answer](std::function<void(bool)> a) { answer = a; }});
         FedCameras cameras;
         auto* view = showScreen(true);
+        QVERIFY(view);
         QVERIFY(answer);
         QVERIFY(!cameras.last->running());
         answer(true);
@@ -593,7 +602,8 @@ private Q_SLOTS:
     {
         MacQRCamera::setAvailableForTesting(true);
         auto* view = m_f->show<LinkDeviceView>(QSize(560, 760));
-        settle();
+        QVERIFY(view);
+        QVERIFY(m_f->service.drained());
         MacQRScanner* scanner = view->scanner()->sheet()->scanner();
         QCOMPARE(scanner->error(), OptText("Камера не найдена"));
         QVERIFY(scanner->preview()->mirrored());

@@ -5,19 +5,38 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibframeclock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 
-// Lets queued resumptions and quick replies of the fake service run.
-inline void settle()
+// Runs the work already posted to the event loop: layouts, queued calls and the
+// resumptions they start, and the deletions asked for.
+inline void runPostedWork()
 {
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Counts paint events of the widgets it watches: a root and all its children, or
-// whatever it is installed on as an event filter.
+// What could still wake `root` to paint by itself: the frame clock running, or a timer
+// armed on it or on anything below it. Empty when nothing can: then only the work already
+// posted and outside changes make it paint, which runPostedWork() shows without waiting.
+inline QString wakeSource(QObject* root)
+{
+    if (QuibFrameClock::shared().running())
+        return QStringLiteral("the frame clock runs");
+    QList<QObject*> objects{root};
+    objects += root->findChildren<QObject*>();
+    for (QObject* o : std::as_const(objects))
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(o).isEmpty())
+            return QStringLiteral("a timer on %1 %2")
+                .arg(QLatin1String(o->metaObject()->className()), o->objectName());
+    return {};
+}
+
 // Why the visible children of `column` are not laid out: two overlap, or one is squeezed
 // below its minimum. Empty once they are.
 inline QString layoutFault(QWidget* column)
@@ -45,6 +64,8 @@ inline void checkLaidOut(QWidget* column)
     QTRY_COMPARE(layoutFault(column), QString());
 }
 
+// Counts paint events of the widgets it watches: a root and all its children, or
+// whatever it is installed on as an event filter.
 class PaintCounter : public QObject
 {
 public:

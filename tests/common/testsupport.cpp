@@ -37,6 +37,13 @@ bool ServiceFixture::drained(int timeoutMs) const
     return QTest::qWaitFor([this] { return core->openExchanges() == 0; }, timeoutMs);
 }
 
+bool ServiceFixture::settled(int timeoutMs) const
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([this] { return core->openExchanges() <= service.keptCount(); }, timeoutMs);
+}
+
 QByteArray statusJson(const QByteArray& extra)
 {
     QByteArray json = R"({"connected":false,"killSwitch":false,"loggedIn":true,"version":"1.0","state":"offline")";

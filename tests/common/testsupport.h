@@ -34,6 +34,10 @@ struct ServiceFixture
     // sent is answered and handled. Proves that nothing more follows without waiting a
     // fixed time: false when something is still open after `timeoutMs`.
     [[nodiscard]] bool drained(int timeoutMs = 5000) const;
+    // The same, except that exchanges whose replies the fake keeps back (held, or never
+    // sent) count as done: what the client shows once every quick reply is in, and what a
+    // test leaves behind when it ends.
+    [[nodiscard]] bool settled(int timeoutMs = 5000) const;
 };
 
 // A status report with the five required keys, merged with extra JSON members.

@@ -211,11 +211,13 @@ private Q_SLOTS:
         layout->addWidget(button);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        runPostedWork(); // the first paints
         PaintCounter counter;
         button->installEventFilter(&counter);
         const quint64 ticks = QuibFrameClock::shared().tickCount();
-        QTest::qWait(300);
+        // Nothing armed can wake it, and what is posted paints nothing.
+        QCOMPARE(wakeSource(&window), QString());
+        runPostedWork();
         QCOMPARE(counter.count, 0);
         QCOMPARE(QuibFrameClock::shared().tickCount(), ticks);
 
@@ -223,9 +225,11 @@ private Q_SLOTS:
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
         QTRY_VERIFY(!QuibFrameClock::shared().running());
+        runPostedWork(); // the last frame's paint
         QVERIFY(counter.count > 1);
         const int after = counter.count;
-        QTest::qWait(200);
+        QCOMPARE(wakeSource(&window), QString());
+        runPostedWork();
         QCOMPARE(counter.count, after);
     }
 

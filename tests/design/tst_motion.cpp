@@ -1,5 +1,6 @@
 // The motion engine: spring maths, timing curves, keyframes and the frame clock.
 
+#include "common/fixtures.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quibbezier.h"
 #include "design/motion/quibframeclock.h"
@@ -191,9 +192,13 @@ private Q_SLOTS:
     {
         QuibFrameClock& clock = QuibFrameClock::shared();
         clock.setManual(false);
+        // The clock ticks only from its timer: stopped, it cannot tick, however long one
+        // waits. What is already posted runs without a tick.
         QVERIFY(!clock.running());
+        QCOMPARE(clock.activeCount(), 0);
         const quint64 before = clock.tickCount();
-        QTest::qWait(150);
+        runPostedWork();
+        QVERIFY(!clock.running());
         QCOMPARE(clock.tickCount(), before); // idle: no ticks at all
 
         QuibAnimatedValue v;
@@ -204,8 +209,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!v.animating(), 2000);
         QVERIFY(frames >= 2);
         QVERIFY(!clock.running());
+        QCOMPARE(clock.activeCount(), 0);
         const quint64 after = clock.tickCount();
-        QTest::qWait(150);
+        runPostedWork();
+        QVERIFY(!clock.running());
         QCOMPARE(clock.tickCount(), after);
     }
 };

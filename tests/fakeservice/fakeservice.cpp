@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 FakeService::FakeService(QObject* parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onConnection);
@@ -119,9 +121,11 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
             reply = route->handler(request);
     }
 
-    if (reply.hang)
-        return;
     QPointer<QTcpSocket> guard(socket);
+    if (reply.hang) {
+        m_hung.append(guard);
+        return;
+    }
     if (reply.hold) {
         m_held.append(Held{guard, request, reply});
         return;
@@ -141,6 +145,15 @@ void FakeService::release(int index)
     const Held held = m_held.takeAt(index);
     if (held.socket)
         write(held.socket, held.reply);
+}
+
+int FakeService::keptCount() const
+{
+    const auto open = [](const QPointer<QTcpSocket>& s) {
+        return s && s->state() == QAbstractSocket::ConnectedState;
+    };
+    return int(std::count_if(m_held.begin(), m_held.end(), [&](const Held& h) { return open(h.socket); }) +
+               std::count_if(m_hung.begin(), m_hung.end(), open));
 }
 
 void FakeService::write(QTcpSocket* socket, const Reply& reply)

@@ -104,6 +104,9 @@ public:
     Request heldRequest(int index) const { return m_held.at(index).request; }
     // Sends the held reply at `index` and forgets it.
     void release(int index = 0);
+    // Requests whose replies are kept back (held, or never sent) on connections that are
+    // still open: the client waits on them until the test acts.
+    int keptCount() const;
 
 Q_SIGNALS:
     void requestReceived(const FakeService::Request& request);
@@ -135,4 +138,5 @@ private:
         Reply reply;
     };
     QList<Held> m_held;
+    QList<QPointer<QTcpSocket>> m_hung;
 };

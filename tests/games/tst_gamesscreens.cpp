@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(!view->polling());
         const int asked = fake().count("GET", "/api/games");
         m_f->sleeper.wakeAll();
-        settle();
+        QVERIFY(m_f->service.drained());
         QCOMPARE(fake().count("GET", "/api/games"), asked);
         QVERIFY(m_f->sleeper.pending.isEmpty());
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         view->search()->clear();
         QCOMPARE(view->sectionsShown().size(), 8);
         QVERIFY(view->iconOf("wide")->image().has_value());
-        settle();
+        QVERIFY(m_f->service.drained());
         QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
     }
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
-        settle();
+        QVERIFY(m_f->service.drained());
         QVERIFY(!view->errorShown().isEmpty());
         QVERIFY(!view->spinnerShown());
         QCOMPARE(view->sectionsShown(), QStringList());
@@ -423,7 +423,7 @@ private Q_SLOTS:
             QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
             QCOMPARE(games->rowsShown().size(), 5);
             QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
-            settle();
+            QVERIFY(m_f->service.drained());
             checkLaidOut(games->frame()->column()->parentWidget());
             shown.save(QStringLiteral("games-demo"));
         }

@@ -44,15 +44,28 @@ class TestHomeScreen : public HomeTestCase
 {
     Q_OBJECT
 
-    // Lets a running screen settle on the real clock, then counts its paints for a while.
-    static int paintsWhileIdle(QWidget& root, int ms)
+    // What could still make the screen paint by itself: a reply on its way, the frame
+    // clock, a timer under the screen or the pill's once-a-second clock.
+    QString wakeSourceOf(QWidget& root) const
     {
-        QTest::qWait(1200);
+        if (m_fixture->service.core->openExchanges() > 0)
+            return QStringLiteral("a reply on its way");
+        for (const StatusPill* pill : root.findChildren<StatusPill*>())
+            if (pill->ticking())
+                return QStringLiteral("the pill's clock ticks");
+        return wakeSource(&root);
+    }
+
+    // Waits on the real clock until the screen has come to rest; then nothing is left to
+    // wake it, and running what is posted paints nothing.
+    void expectIdle(QWidget& root)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(wakeSourceOf(root), QString(), 10000);
+        runPostedWork(); // the last frame's paint
+        QCOMPARE(wakeSourceOf(root), QString());
         PaintCounter counter(&root);
-        QTest::qWait(ms);
-        if (counter.count > 0)
-            qWarning() << "repainted:" << counter.who;
-        return counter.count;
+        runPostedWork();
+        QCOMPARE(counter.who, QStringList());
     }
 
 private Q_SLOTS:
@@ -197,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         if (phase == u"on")
             Phases::on(*m_model, QJsonObject{{"pingMs", 40}});
-        QCOMPARE(paintsWhileIdle(screen.host, 1500), 0);
+        expectIdle(screen.host);
         QVERIFY(!QuibFrameClock::shared().running());
     }
 
@@ -215,8 +228,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QuibFrameClock::shared().tickCount() > before + 5, 5000);
         QVERIFY(QuibFrameClock::shared().running());
         Phases::off(*m_model);
-        QTest::qWait(1500);
-        QVERIFY(!QuibFrameClock::shared().running());
+        QTRY_VERIFY_WITH_TIMEOUT(!QuibFrameClock::shared().running(), 10000);
     }
 
     // The blocks that show only in some states, in one picture per palette and state.
@@ -284,7 +296,7 @@ private Q_SLOTS:
                 Screen screen(*model);
                 screen.host.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
-                QTest::qWait(20);
+                runPostedWork();
                 const QString path = savePng(screen.host, QStringLiteral("home-%1-%2").arg(pal->id, phase));
                 QVERIFY(QFile::exists(path));
             }

@@ -117,7 +117,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ask->setPresented(true);
-        settle();
+        runFrames();
         QVERIFY(host.isVisible());
         QCOMPARE(buttonTexts(host),
                  (QStringList{QStringLiteral("Удалить"), QStringLiteral("Оставить"), QStringLiteral("Отмена")}));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
         QVERIFY(slotEmptyDuringRun);
         QVERIFY(flagResetDuringRun);
-        settle();
+        runFrames();
         QVERIFY(!host.isVisible());
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ask->setPresented(true);
-        settle();
+        runFrames();
         const QRect card = host.cardGeometry();
         QVERIFY(card.width() == 340);
         if (how == "button") {
@@ -201,7 +201,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ask->setPresented(true);
-        settle();
+        runFrames();
         QVERIFY(qAbs(host.dimOpacity() - dim) < 1e-6);
         const QImage shot = window.grab().toImage();
         // The destructive button is filled red, the other with emeraldStrong.
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         ask->setPresented(true);
-        settle();
+        runFrames();
         QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&host);
         QCOMPARE(dialog->role(), QAccessible::Dialog);
         QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Сбросить?"));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), buttons.first());
         QTest::keyClick(buttons.first(), Qt::Key_Return);
         QVERIFY(!ask->isPresented());
-        settle();
+        runFrames();
         QCOMPARE(runs, 1);
     }
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(mid.opacity > 0.0 && mid.opacity < 1.0);
         QCOMPARE(mid.scale == 1.0, lite);
         QCOMPARE(mid.blur == 0.0, lite);
-        settle();
+        runFrames();
         QCOMPARE(host.cardLift(), QuibLift::identity());
     }
 

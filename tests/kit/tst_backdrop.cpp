@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(Backdrop::renderCount(), first + 1);
         QuibFrameClock::shared().advance(0.1);
         QVERIFY(backdrop.fade() > 0.0 && backdrop.fade() < 1.0);
-        settle();
+        runFrames();
         QCOMPARE(backdrop.fade(), 1.0);
         QCOMPARE(Backdrop::renderCount(), first + 1);
 

@@ -78,7 +78,7 @@ private Q_SLOTS:
         box->addWidget(row);
         QSignalSpy feedback(row, &SettingsToggle::selectionFeedback);
         row->control()->click();
-        settle();
+        runFrames();
         QCOMPARE(asked, QList<bool>{true});
         QCOMPARE(row->shown(), accepts);
         QCOMPARE(row->control()->isOn(), accepts);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(theme, QStringLiteral("day"));
         QVERIFY(rows[2]->selected() && !rows[1]->selected());
         QVERIFY(rows[2]->isChecked() && !rows[1]->isChecked());
-        settle();
+        runFrames();
         QCOMPARE(rows[2]->checkPresence(), 1.0);
         QCOMPARE(rows[1]->checkPresence(), 0.0);
         QCOMPARE(oldFeedback.count(), 1);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         column->addStretch(1);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        settle();
+        runFrames();
         // The shared row geometry: the icon plate sits 14 pt in from the card's edge.
         const auto* section = screen.findChild<SettingsSection*>();
         const auto* icon = section->card()->findChild<SettingsIcon*>();

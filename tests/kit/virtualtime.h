@@ -18,7 +18,7 @@ struct VirtualTime
 };
 
 // Runs the clock at 60 frames a second long enough for every spring here to rest.
-inline void settle(double seconds = 3.0)
+inline void runFrames(double seconds = 3.0)
 {
     for (int i = 0; i < int(seconds * 60); ++i)
         QuibFrameClock::shared().advance(1.0 / 60.0);

@@ -131,8 +131,13 @@ public:
 // notification centre and the overlay's calls for each test.
 struct ModelFixture
 {
-    // Tasks left running by a test end before the service and the store go.
-    ~ModelFixture() { settle(); }
+    // Tasks left running by a test end before the service and the store go; only those
+    // waiting on a reply the fake keeps back are left.
+    ~ModelFixture()
+    {
+        if (!service.settled())
+            qWarning("exchanges still open when the test ended");
+    }
 
     IsolatedDefaults defaults;
     RecordingNotifications notifications;

@@ -102,11 +102,7 @@ class TestAccountFlows : public QObject
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ModelFixture>(); }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void loginCompletesInOrder_data()
     {
@@ -460,16 +456,14 @@ private Q_SLOTS:
     void destroyedWhileWaiting()
     {
         QFETCH(QString, operation);
-        FakeService::Reply slow = FakeService::Reply::json(
-            R"({"loggedIn":true,"deleted":true,"words":"w","code":"c","url":"u","retryAfter":1})");
-        slow.delayMs = 150;
+        // Every reply waits until the model is gone.
+        const FakeService::Reply slow = FakeService::Reply::held(FakeService::Reply::json(
+            R"({"loggedIn":true,"deleted":true,"words":"w","code":"c","url":"u","retryAfter":1})"));
         for (const char* path :
              {"/api/login", "/api/login-code/verify", "/api/login-code/request", "/api/login-device/start",
               "/api/login-device/poll", "/api/signup/anon", "/api/account/delete"})
             fake().on("POST", path, slow);
-        FakeService::Reply out = FakeService::Reply::json(R"({"loggedIn":false})");
-        out.delayMs = 150;
-        fake().on("POST", "/api/logout", out);
+        fake().on("POST", "/api/logout", FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})")));
         serveLoggedIn();
         auto model = m_fx->make<OpenModel>();
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
@@ -491,8 +485,9 @@ private Q_SLOTS:
                 return model->signOut();
             return model->deleteAccount();
         }();
-        QTRY_VERIFY(!fake().requests().isEmpty());
+        QTRY_COMPARE(fake().heldCount(), 1);
         model.reset();
+        fake().release();
         awaitTask(std::move(task));
         QVERIFY(m_fx->service.drained());
         QCOMPARE(fake().requests().size(), 1);

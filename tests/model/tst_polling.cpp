@@ -203,12 +203,14 @@ private Q_SLOTS:
         m_fx->serveStatus();
         auto model = m_fx->make();
         awaitTask(model->start());
-        FakeService::Reply slow = FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)"));
-        slow.delayMs = 200;
-        m_fx->fake().queue("GET", "/api/status", slow);
+        m_fx->fake().queue("GET", "/api/status",
+                           FakeService::Reply::held(
+                               FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)"))));
         m_fx->sleeper.wakeAll();
-        QTRY_COMPARE(m_fx->count("GET", "/api/status"), 2);
+        QTRY_COMPARE(m_fx->fake().heldCount(), 1);
+        QCOMPARE(m_fx->count("GET", "/api/status"), 2);
         model.reset();
+        m_fx->fake().release();
         QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
         QVERIFY(m_fx->overlayCalls.isEmpty());
@@ -225,8 +227,9 @@ private Q_SLOTS:
     void destroyedWhileWaiting()
     {
         QFETCH(QString, operation);
-        FakeService::Reply slow = FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)"));
-        slow.delayMs = 150;
+        // Every reply waits until the model is gone.
+        const FakeService::Reply slow =
+            FakeService::Reply::held(FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)")));
         for (const char* method : {"GET", "POST"}) {
             for (const char* path : {"/api/status", "/api/connect", "/api/disconnect", "/api/probe", "/api/profiles",
                                      "/api/settings", "/api/notices"})
@@ -254,8 +257,9 @@ private Q_SLOTS:
                 return model->connectWithoutPQ();
             return model->askNotices();
         }();
-        QTRY_VERIFY(!m_fx->fake().requests().isEmpty());
+        QTRY_COMPARE(m_fx->fake().heldCount(), 1);
         model.reset();
+        m_fx->fake().release();
         awaitTask(std::move(task));
         QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->fake().requests().size(), 1);

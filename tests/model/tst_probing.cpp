@@ -14,29 +14,12 @@ Q_DECLARE_METATYPE(OptProbe)
 
 namespace {
 
-ProbeResult ping(const QString& name, std::optional<qint64> rtt, std::optional<QString> error = std::nullopt)
-{
-    ProbeResult r;
-    r.name = name;
-    r.rtt = rtt;
-    r.error = std::move(error);
-    return r;
-}
-
 ProbeMap probes(const QList<ProbeResult>& results)
 {
     ProbeMap map;
     for (const ProbeResult& r : results)
         map.insert(r.name, r);
     return map;
-}
-
-Profile server(const QString& name)
-{
-    Profile p;
-    p.name = name;
-    p.protocol = QStringLiteral("vless");
-    return p;
 }
 
 QStringList names(const QList<Profile>& profiles)
@@ -95,18 +78,28 @@ private Q_SLOTS:
         using Results = QList<ProbeResult>;
         QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << Results{}
                                         << OptText(AppModel::noServersProbedText);
-        QTest::newRow("one answered") << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"B","rtt":31}]})")
-                                      << Results{ping("A", {}, "timeout"), ping("B", 31)} << OptText();
-        QTest::newRow("all failed") << QByteArray(R"({"results":[{"name":"A","rtt":5,"error":"tls"},{"name":"B","error":"timeout"}]})")
-                                    << Results{ping("A", 5, "tls"), ping("B", {}, "timeout")} << noneAnswered("tls");
-        QTest::newRow("no error named") << QByteArray(R"({"results":[{"name":"A"},{"name":"B","rtt":0}]})")
-                                        << Results{ping("A", {}), ping("B", 0)} << noneAnswered("нет ответа");
-        QTest::newRow("first error in reply order")
-            << QByteArray(R"({"results":[{"name":"A","rtt":0},{"name":"B","error":"refused"},{"name":"C","error":"tls"}]})")
-            << Results{ping("A", 0), ping("B", {}, "refused"), ping("C", {}, "tls")} << noneAnswered("refused");
-        QTest::newRow("later result replaces")
-            << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"A","rtt":9}]})") << Results{ping("A", 9)}
+        QTest::newRow("one answered")
+            << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"B","rtt":31}]})")
+            << Results{probeResult(std::nullopt, "timeout", "A"), probeResult(31, std::nullopt, "B")}
             << OptText();
+        QTest::newRow("all failed")
+            << QByteArray(
+                   R"({"results":[{"name":"A","rtt":5,"error":"tls"},{"name":"B","error":"timeout"}]})")
+            << Results{probeResult(5, "tls", "A"), probeResult(std::nullopt, "timeout", "B")}
+            << noneAnswered("tls");
+        QTest::newRow("no error named")
+            << QByteArray(R"({"results":[{"name":"A"},{"name":"B","rtt":0}]})")
+            << Results{probeResult(std::nullopt, std::nullopt, "A"), probeResult(0, std::nullopt, "B")}
+            << noneAnswered("нет ответа");
+        QTest::newRow("first error in reply order")
+            << QByteArray(
+                   R"({"results":[{"name":"A","rtt":0},{"name":"B","error":"refused"},{"name":"C","error":"tls"}]})")
+            << Results{probeResult(0, std::nullopt, "A"), probeResult(std::nullopt, "refused", "B"),
+                       probeResult(std::nullopt, "tls", "C")}
+            << noneAnswered("refused");
+        QTest::newRow("later result replaces")
+            << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"A","rtt":9}]})")
+            << Results{probeResult(9, std::nullopt, "A")} << OptText();
     }
     void summary()
     {
@@ -115,7 +108,7 @@ private Q_SLOTS:
         QFETCH(OptText, message);
         m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(reply));
         const auto model = m_fx->make();
-        model->setProbe(probes({ping("old", 5)}));
+        model->setProbe(probes({probeResult(5, std::nullopt, "old")}));
         model->setMessage(QStringLiteral("старое"));
         awaitTask(model->measure());
         QCOMPARE(model->probe(), probes(kept));
@@ -126,10 +119,10 @@ private Q_SLOTS:
     {
         m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
         const auto model = m_fx->make();
-        model->setProbe(probes({ping("A", 12)}));
+        model->setProbe(probes({probeResult(12, std::nullopt, "A")}));
         awaitTask(model->measure());
         QCOMPARE(model->message(), OptText("Проверка уже идёт, подождите."));
-        QCOMPARE(model->probe(), probes({ping("A", 12)}));
+        QCOMPARE(model->probe(), probes({probeResult(12, std::nullopt, "A")}));
         QVERIFY(!model->probing());
         QVERIFY(!model->busy());
 
@@ -144,22 +137,28 @@ private Q_SLOTS:
         QTest::addColumn<QList<ProbeResult>>("results");
         QTest::addColumn<bool>("probing");
         QTest::addColumn<OptProbe>("best");
-        const ProbeResult b25 = ping("B", 25);
+        const ProbeResult b25 = probeResult(25, std::nullopt, "B");
         const ProbeResult noLink = [] {
             ProbeResult r;
             r.name = QStringLiteral("country:DE");
             r.error = AppModel::noLinkText;
             return r;
         }();
-        QTest::newRow("first of equal fastest") << QList<ProbeResult>{ping("A", 40), b25, ping("C", 25)} << false
-                                                << OptProbe(b25);
+        QTest::newRow("first of equal fastest")
+            << QList<ProbeResult>{probeResult(40, std::nullopt, "A"), b25, probeResult(25, std::nullopt, "C")}
+            << false << OptProbe(b25);
         QTest::newRow("failed ones skipped")
-            << QList<ProbeResult>{ping("A", 3, "tls"), ping("B", 0), b25, ping("C", std::nullopt)} << false
-            << OptProbe(b25);
+            << QList<ProbeResult>{probeResult(3, "tls", "A"), probeResult(0, std::nullopt, "B"), b25,
+                                  probeResult(std::nullopt, std::nullopt, "C")}
+            << false << OptProbe(b25);
         QTest::newRow("no test yet") << QList<ProbeResult>{} << false << OptProbe();
-        QTest::newRow("other servers measured") << QList<ProbeResult>{ping("Z", 10)} << false << OptProbe(noLink);
-        QTest::newRow("all failed") << QList<ProbeResult>{ping("A", 0), ping("C", 5, "x")} << false << OptProbe(noLink);
-        QTest::newRow("all failed, test running") << QList<ProbeResult>{ping("A", 0)} << true << OptProbe();
+        QTest::newRow("other servers measured")
+            << QList<ProbeResult>{probeResult(10, std::nullopt, "Z")} << false << OptProbe(noLink);
+        QTest::newRow("all failed") << QList<ProbeResult>{probeResult(0, std::nullopt, "A"),
+                                                          probeResult(5, "x", "C")}
+                                    << false << OptProbe(noLink);
+        QTest::newRow("all failed, test running")
+            << QList<ProbeResult>{probeResult(0, std::nullopt, "A")} << true << OptProbe();
         QTest::newRow("test running keeps the best") << QList<ProbeResult>{b25} << true << OptProbe(b25);
     }
     void groupProbe()
@@ -170,19 +169,25 @@ private Q_SLOTS:
         const auto model = m_fx->make();
         model->setProbe(probes(results));
         model->setProbing(probing);
-        const ServerGroup group{QStringLiteral("country:DE"), {server("A"), server("B"), server("C")}};
+        const ServerGroup group{QStringLiteral("country:DE"),
+                                {profileNamed("A"), profileNamed("B"), profileNamed("C")}};
         QCOMPARE(model->groupProbe(group), best);
     }
 
     void probeFor()
     {
         const auto model = m_fx->make();
-        model->setProfiles({server("🇩🇪 Берлин"), server("🇩🇪 Франкфурт"), server("🇳🇱 Амстердам"), server("Frankfurt 2")});
-        model->setProbe(probes({ping("🇩🇪 Берлин", 40), ping("🇩🇪 Франкфурт", 22), ping("Frankfurt 2", 7)}));
-        QCOMPARE(model->probeFor(QStringLiteral("country:DE")), OptProbe(ping("🇩🇪 Франкфурт", 22)));
+        model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇩🇪 Франкфурт"),
+                            profileNamed("🇳🇱 Амстердам"), profileNamed("Frankfurt 2")});
+        model->setProbe(
+            probes({probeResult(40, std::nullopt, "🇩🇪 Берлин"), probeResult(22, std::nullopt, "🇩🇪 Франкфурт"),
+                    probeResult(7, std::nullopt, "Frankfurt 2")}));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")),
+                 OptProbe(probeResult(22, std::nullopt, "🇩🇪 Франкфурт")));
         QCOMPARE(model->probeFor(QStringLiteral("country:NL"))->error, OptText(AppModel::noLinkText));
         QCOMPARE(model->probeFor(QStringLiteral("country:FI")), OptProbe());
-        QCOMPARE(model->probeFor(QStringLiteral("Frankfurt 2")), OptProbe(ping("Frankfurt 2", 7)));
+        QCOMPARE(model->probeFor(QStringLiteral("Frankfurt 2")),
+                 OptProbe(probeResult(7, std::nullopt, "Frankfurt 2")));
         QCOMPARE(model->probeFor(QStringLiteral("🇳🇱 Амстердам")), OptProbe());
     }
 
@@ -194,16 +199,22 @@ private Q_SLOTS:
         QTest::newRow("no test: list order") << QStringList{"b", "a", "c"} << QList<ProbeResult>{}
                                              << QStringList{"b", "a", "c"};
         QTest::newRow("by ping, then unmeasured by name")
-            << QStringList{"d", "slow", "c", "fast", "b"} << QList<ProbeResult>{ping("slow", 30), ping("fast", 12)}
+            << QStringList{"d", "slow", "c", "fast", "b"}
+            << QList<ProbeResult>{probeResult(30, std::nullopt, "slow"),
+                                  probeResult(12, std::nullopt, "fast")}
             << QStringList{"fast", "slow", "b", "c", "d"};
         QTest::newRow("zero and failed go last")
-            << QStringList{"z0", "ok", "err"} << QList<ProbeResult>{ping("z0", 0), ping("ok", 50), ping("err", 1, "x")}
+            << QStringList{"z0", "ok", "err"}
+            << QList<ProbeResult>{probeResult(0, std::nullopt, "z0"), probeResult(50, std::nullopt, "ok"),
+                                  probeResult(1, "x", "err")}
             << QStringList{"ok", "err", "z0"};
-        QTest::newRow("equal pings by name") << QStringList{"b", "a"} << QList<ProbeResult>{ping("a", 9), ping("b", 9)}
-                                             << QStringList{"a", "b"};
+        QTest::newRow("equal pings by name")
+            << QStringList{"b", "a"}
+            << QList<ProbeResult>{probeResult(9, std::nullopt, "a"), probeResult(9, std::nullopt, "b")}
+            << QStringList{"a", "b"};
         // Upper case before lower, code points not UTF-16 units, composed before compared.
         QTest::newRow("scalar order") << QStringList{"b", "B", "😀", "\uFF21", "e\u0301", "\u00E9x"}
-                                      << QList<ProbeResult>{ping("none", 1)}
+                                      << QList<ProbeResult>{probeResult(1, std::nullopt, "none")}
                                       << QStringList{"B", "b", "e\u0301", "\u00E9x", "\uFF21", "😀"};
     }
     void sortedProfiles()
@@ -214,7 +225,7 @@ private Q_SLOTS:
         const auto model = m_fx->make();
         QList<Profile> list;
         for (const QString& n : servers)
-            list.append(server(n));
+            list.append(profileNamed(n));
         model->setProfiles(list);
         model->setProbe(probes(results));
         QCOMPARE(names(model->sortedProfiles()), sorted);

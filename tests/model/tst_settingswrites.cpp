@@ -35,23 +35,13 @@ QJsonObject bodyOf(const FakeService::Request& r)
 }
 
 // What the service stores for a write: the request with a value of its own.
-FakeService::Reply stored(const FakeService::Request& r, const QString& dns, int delayMs = 0,
-                          int status = 200)
+FakeService::Reply stored(const FakeService::Request& r, const QString& dns)
 {
     QJsonObject body = bodyOf(r);
     QJsonObject tunnel = body.value("tunnel").toObject();
     tunnel.insert("dns", dns);
     body.insert("tunnel", tunnel);
-    FakeService::Reply reply =
-        FakeService::Reply::json(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
-    reply.delayMs = delayMs;
-    return reply;
-}
-
-FakeService::Reply delayed(FakeService::Reply reply, int delayMs)
-{
-    reply.delayMs = delayMs;
-    return reply;
+    return FakeService::Reply::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 // Two writes: A turns auto-connect on, B turns LAN access on. Tells them apart by body.
@@ -82,6 +72,19 @@ class TestSettingsWrites : public QObject
     FakeService& fake() { return m_fx->fake(); }
 
 
+    // Sends the held reply to write A (or B) and waits until the model has handled it.
+    void answerWrite(bool a)
+    {
+        for (int i = 0; i < fake().heldCount(); ++i) {
+            if (isWriteA(fake().heldRequest(i)) == a) {
+                fake().release(i);
+                QVERIFY(m_fx->service.settled());
+                return;
+            }
+        }
+        QFAIL("that write is not waiting");
+    }
+
     std::unique_ptr<OpenModel> loadedModel()
     {
         auto model = m_fx->make<OpenModel>();
@@ -96,11 +99,7 @@ private Q_SLOTS:
         m_fx = std::make_unique<ModelFixture>();
         fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
     }
-    void cleanup()
-    {
-        settle();
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void refusedUntilLoaded()
     {
@@ -140,9 +139,9 @@ private Q_SLOTS:
         const auto model = loadedModel();
         // A write in flight whose reply differs from what was sent.
         fake().on("POST", "/api/settings",
-                  [](const FakeService::Request& r) { return stored(r, "adguard", 200); });
+                  [](const FakeService::Request& r) { return FakeService::Reply::held(stored(r, "adguard")); });
         model->update([](Settings& s) { s.autoConnect = true; });
-        QTRY_COMPARE(m_fx->count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().heldCount(), 1);
 
         QSignalSpy changed(model.get(), &AppModel::settingsChanged);
         model->update([row](Settings& s) {
@@ -158,6 +157,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
 
         // The counter did not move: the earlier write is still the latest and its reply counts.
+        fake().release();
         QTRY_COMPARE(model->settings().tunnel.dns, QStringLiteral("adguard"));
         QVERIFY(model->settings().autoConnect);
         QCOMPARE(m_fx->count("POST", "/api/settings"), 1);
@@ -167,8 +167,9 @@ private Q_SLOTS:
     {
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
+        // A's reply waits until B's is in.
         fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
-            return isWriteA(r) ? stored(r, "google", 300) : stored(r, "adguard");
+            return isWriteA(r) ? FakeService::Reply::held(stored(r, "google")) : stored(r, "adguard");
         });
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
 
@@ -190,6 +191,8 @@ private Q_SLOTS:
         QCOMPARE(bBody.value("tunnel").toObject().value("dnsBlock").toInt(), 5 | 2 | 8);
 
         // A's late reply is dropped and loads no policy.
+        QCOMPARE(fake().heldCount(), 1);
+        fake().release();
         QVERIFY(m_fx->service.drained());
         Settings expected = both;
         expected.tunnel.dns = QStringLiteral("adguard");
@@ -203,30 +206,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeService::Reply>("replyA");
         QTest::addColumn<FakeService::Reply>("replyB");
+        QTest::addColumn<bool>("aFirst");
         QTest::addColumn<QString>("message");
         QTest::newRow("A answered while B is in flight")
-            << delayed(FakeService::Reply::json(loadedJson), 50)
-            << delayed(FakeService::Reply::json(unavailable, 503), 250) << unavailableText;
+            << FakeService::Reply::json(loadedJson) << FakeService::Reply::json(unavailable, 503) << true
+            << unavailableText;
         QTest::newRow("A answered after B failed")
-            << delayed(FakeService::Reply::json(loadedJson), 300)
-            << delayed(FakeService::Reply::json(unavailable, 503), 0) << unavailableText;
-        QTest::newRow("both fail") << delayed(FakeService::Reply::json(R"({"error":"boom"})", 500), 300)
-                                   << delayed(FakeService::Reply::json(unavailable, 503), 0)
-                                   << unavailableText;
-        QTest::newRow("B unreadable")
-            << delayed(FakeService::Reply::json(loadedJson), 50)
-            << delayed(FakeService::Reply::json(R"({"autoConnect":1})"), 150) << DecodeError::description();
+            << FakeService::Reply::json(loadedJson) << FakeService::Reply::json(unavailable, 503) << false
+            << unavailableText;
+        QTest::newRow("both fail") << FakeService::Reply::json(R"({"error":"boom"})", 500)
+                                   << FakeService::Reply::json(unavailable, 503) << false << unavailableText;
+        QTest::newRow("B unreadable") << FakeService::Reply::json(loadedJson)
+                                      << FakeService::Reply::json(R"({"autoConnect":1})") << true
+                                      << DecodeError::description();
     }
     void failedLatestWriteRestores()
     {
         QFETCH(FakeService::Reply, replyA);
         QFETCH(FakeService::Reply, replyB);
+        QFETCH(bool, aFirst);
         QFETCH(QString, message);
         const auto model = loadedModel();
-        fake().on("POST", "/api/settings",
-                  [replyA, replyB](const FakeService::Request& r) { return isWriteA(r) ? replyA : replyB; });
+        fake().on("POST", "/api/settings", [replyA, replyB](const FakeService::Request& r) {
+            return FakeService::Reply::held(isWriteA(r) ? replyA : replyB);
+        });
         model->update(changeA);
         model->update(changeB);
+        QTRY_COMPARE(fake().heldCount(), 2);
+        answerWrite(aFirst);
+        answerWrite(!aFirst);
 
         QTRY_COMPARE(model->message(), OptText(message));
         QVERIFY(m_fx->service.drained());
@@ -242,13 +250,17 @@ private Q_SLOTS:
     {
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
+        // A fails after B is in.
         fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
-            return isWriteA(r) ? delayed(FakeService::Reply::json(unavailable, 503), 300)
+            return isWriteA(r) ? FakeService::Reply::held(FakeService::Reply::json(unavailable, 503))
                                : stored(r, "google");
         });
         model->update(changeA);
         model->update(changeB);
         QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QVERIFY(m_fx->service.settled());
+        QCOMPARE(fake().heldCount(), 1);
+        fake().release();
         QVERIFY(m_fx->service.drained());
         Settings expected = loaded();
         changeA(expected);
@@ -386,9 +398,10 @@ private Q_SLOTS:
     void destroyedWhileWaiting()
     {
         QFETCH(QString, operation);
+        // Every reply waits until the model is gone.
         for (const char* path : {"/api/settings", "/api/policy/reset", "/api/reset", "/api/bugreport"})
-            fake().on("POST", path, delayed(FakeService::Reply::json(loadedJson), 150));
-        fake().on("GET", "/api/policy", delayed(FakeService::Reply::json(policyJson), 150));
+            fake().on("POST", path, FakeService::Reply::held(FakeService::Reply::json(loadedJson)));
+        fake().on("GET", "/api/policy", FakeService::Reply::held(FakeService::Reply::json(policyJson)));
         auto model = loadedModel();
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             if (operation == u"update") {
@@ -403,8 +416,9 @@ private Q_SLOTS:
                 return model->dismissCrash();
             return [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await t; }(model->resetSettings(true));
         }();
-        QTRY_VERIFY(!fake().requests().isEmpty());
+        QTRY_COMPARE(fake().heldCount(), 1);
         model.reset();
+        fake().release();
         awaitTask(std::move(task));
         QVERIFY(m_fx->service.drained());
         QCOMPARE(fake().requests().size(), 1);

@@ -2,12 +2,15 @@
 // bus: what is sent, markup, replacement by identifier, clicks (only from the server,
 // only for our ids), and silence when no server runs.
 
+#include "common/fixtures.h"
 #include "platform/freedesktopnotifications.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +69,19 @@ private:
     QString m_address;
     QStringList m_names;
 };
+
+// Asks the bus itself something over `bus` and waits for the answer. The bus handles a
+// connection's messages in order and Qt hands its answers over in order, so by then the
+// bus has passed on everything sent over `bus` before, and every answer to it has been
+// handled.
+bool roundTrip(const QDBusConnection& bus)
+{
+    QDBusPendingCallWatcher watcher(bus.asyncCall(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"))));
+    QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+    return answered.wait(5000) && !watcher.isError();
+}
 
 struct NotifyCall
 {
@@ -232,13 +248,14 @@ void TestFreedesktopNotifications::clicks()
     // Someone else on the bus claims a click: ignored.
     QDBusConnection stranger = m_bus->connect(QStringLiteral("stranger%1").arg(m_round));
     FakeNotificationServer::emitFrom(stranger, "ActionInvoked", {a, QStringLiteral("default")});
+    // Passed on by the bus before anything the server sends next.
+    QVERIFY(roundTrip(stranger));
     // The server: another action, and an id that is not ours.
     server.emitSignal("ActionInvoked", {a, QStringLiteral("other")});
     server.emitSignal("ActionInvoked", {uint(999), QStringLiteral("default")});
-    // A real click on b.
+    // A real click on b, last: once it is in, everything before it has been handled.
     server.emitSignal("ActionInvoked", {b, QStringLiteral("default")});
     QTRY_COMPARE(delegate.clicks.size(), 1);
-    QTest::qWait(100);
     const QVariantMap clickedB{{"url", "https://quib.example/b"}};
     QCOMPARE(delegate.clicks, QList<QVariantMap>{clickedB});
 
@@ -246,7 +263,9 @@ void TestFreedesktopNotifications::clicks()
     server.emitSignal("NotificationClosed", {a, uint(2)});
     QTRY_COMPARE(center.shownIds(), QList<uint>{b});
     server.emitSignal("ActionInvoked", {a, QStringLiteral("default")});
-    QTest::qWait(100);
+    // Closing b after it: once b is gone, the late click has been handled.
+    server.emitSignal("NotificationClosed", {b, uint(2)});
+    QTRY_VERIFY(center.shownIds().isEmpty());
     QCOMPARE(delegate.clicks.size(), 1);
 }
 
@@ -279,13 +298,17 @@ void TestFreedesktopNotifications::serverThatNeverClosesKeepsTheNewest()
 
 void TestFreedesktopNotifications::silentWithoutServer()
 {
-    FreedesktopNotifications center(m_bus->connect(QStringLiteral("client%1").arg(m_round)));
+    const QDBusConnection bus = m_bus->connect(QStringLiteral("client%1").arg(m_round));
+    FreedesktopNotifications center(bus);
     QElapsedTimer clock;
     clock.start();
     center.add(sample("quib.a"));
     center.add(sample("quib.b"));
     QVERIFY(clock.elapsed() < 500);
-    QTest::qWait(200);
+    // The bus's refusal of the question is handled, and so is the answer to anything the
+    // centre sent on hearing it.
+    QVERIFY(roundTrip(bus));
+    QVERIFY(roundTrip(bus));
     QVERIFY(center.shownIds().isEmpty());
 
     // A server that starts later gets the next notification.
@@ -293,13 +316,14 @@ void TestFreedesktopNotifications::silentWithoutServer()
     QVERIFY(server.publish());
     center.add(sample("quib.c"));
     QTRY_COMPARE(server.calls.size(), 1);
+    QTRY_COMPARE(center.shownIds(), QList<uint>{server.ids.first()});
 }
 
 void TestFreedesktopNotifications::silentWithoutBus()
 {
     FreedesktopNotifications center(QDBusConnection(QStringLiteral("no-such-connection")));
     center.add(sample("quib.a"));
-    QTest::qWait(50);
+    runPostedWork();
     QVERIFY(center.shownIds().isEmpty());
 }
 

@@ -1,7 +1,11 @@
 // Runs the real quib-overlay program.
 
+#include "overlay/parentwatch.h"
+
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -21,36 +25,53 @@ void TestOverlayProgram::exitsWhenParentDies()
     // Orphans come to us instead of init, so we can read the exit status.
     QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
 
-    // A parent that starts the overlay and ends soon after.
+    // A parent that starts the overlay and ends when its input closes. The overlay's Qt
+    // writes its debug lines to a file: the first one shows it is under way, past the point
+    // where it notes its parent.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("overlay.log"));
     QProcess shell;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUIB_API"), QStringLiteral("127.0.0.1:9")); // nothing answers there
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true"));
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    env.insert(QStringLiteral("OVERLAY_LOG"), log);
     shell.setProcessEnvironment(env);
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                       QStringLiteral("'%1' /nonexistent/mark.png >/dev/null 2>&1 & echo $!; sleep 1")
-                                           .arg(QStringLiteral(QUIB_OVERLAY_EXE))});
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("'%1' /nonexistent/mark.png </dev/null >/dev/null 2>\"$OVERLAY_LOG\" & "
+                                "echo $!; read _")
+                     .arg(QStringLiteral(QUIB_OVERLAY_EXE))});
+    QVERIFY(shell.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(shell.canReadLine(), 10000);
+    bool ok = false;
+    const pid_t pid = shell.readLine().trimmed().toInt(&ok);
+    QVERIFY(ok && pid > 0);
+
+    // Under way: the parent may go now.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 20000);
+    shell.closeWriteChannel();
     QVERIFY(shell.waitForFinished(5000));
     QElapsedTimer sinceParentDied;
     sinceParentDied.start();
-    bool ok = false;
-    const pid_t pid = shell.readAllStandardOutput().trimmed().toInt(&ok);
-    QVERIFY(ok && pid > 0);
 
-    // Still running a little later: it did not just fail to start.
+    // Ours now, and still running: it did not just fail to start.
     int status = 0;
-    QTest::qWait(1000);
     QCOMPARE(::waitpid(pid, &status, WNOHANG), 0);
 
     pid_t done = 0;
-    while (done == 0 && sinceParentDied.elapsed() < 9000) {
-        QTest::qWait(50);
-        done = ::waitpid(pid, &status, WNOHANG);
-    }
-    if (done == 0)
+    if (!QTest::qWaitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 9000))
         ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
     QCOMPARE(done, pid);
     QVERIFY2(sinceParentDied.elapsed() < 6500, qPrintable(QString::number(sinceParentDied.elapsed())));
+    // Its watch looks first one period after it starts (a coarse timer may come 5% early):
+    // an end before that came from something else.
+    QVERIFY2(sinceStart.elapsed() >= overlay::ParentWatch::periodMs * 95 / 100,
+             qPrintable(QString::number(sinceStart.elapsed())));
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
 }

@@ -32,14 +32,6 @@ QList<Profile> shortList()
             server(QStringLiteral("🇳🇱 Амстердам")), server(QStringLiteral("Дача"), true)};
 }
 
-ProbeResult ping(const QString& name, qint64 rtt)
-{
-    ProbeResult r;
-    r.name = name;
-    r.rtt = rtt;
-    return r;
-}
-
 QStringList rowIds(const ServersView& view)
 {
     QStringList ids;
@@ -144,9 +136,11 @@ private Q_SLOTS:
 
         // Ping results sort the countries and give each its best badge.
         ProbeMap probe;
-        probe.insert(QStringLiteral("🇩🇪 Франкфурт"), ping(QStringLiteral("🇩🇪 Франкфурт"), 120));
-        probe.insert(QStringLiteral("🇩🇪 Берлин"), ping(QStringLiteral("🇩🇪 Берлин"), 90));
-        probe.insert(QStringLiteral("🇳🇱 Амстердам"), ping(QStringLiteral("🇳🇱 Амстердам"), 30));
+        probe.insert(QStringLiteral("🇩🇪 Франкфурт"),
+                     probeResult(120, std::nullopt, QStringLiteral("🇩🇪 Франкфурт")));
+        probe.insert(QStringLiteral("🇩🇪 Берлин"), probeResult(90, std::nullopt, QStringLiteral("🇩🇪 Берлин")));
+        probe.insert(QStringLiteral("🇳🇱 Амстердам"),
+                     probeResult(30, std::nullopt, QStringLiteral("🇳🇱 Амстердам")));
         ServerRow* germany = view->countryRow(de);
         model->setProbe(probe);
         QCOMPARE(rowIds(*view), (QStringList{QStringLiteral("Нидерланды"), QStringLiteral("Германия"),
@@ -262,7 +256,8 @@ private Q_SLOTS:
             model->setSelected(selected.toString());
         if (probed) {
             ProbeMap probe;
-            probe.insert(QStringLiteral("🇩🇪 Берлин"), ping(QStringLiteral("🇩🇪 Берлин"), 40));
+            probe.insert(QStringLiteral("🇩🇪 Берлин"),
+                         probeResult(40, std::nullopt, QStringLiteral("🇩🇪 Берлин")));
             model->setProbe(probe);
         }
         QJsonObject extra;
@@ -501,7 +496,7 @@ private Q_SLOTS:
                 ProbeMap probe;
                 int i = 0;
                 for (const Profile& p : c.list) {
-                    ProbeResult r = ping(p.name, 20 + (i * 37) % 260);
+                    ProbeResult r = probeResult(20 + (i * 37) % 260, std::nullopt, p.name);
                     if (i % 7 == 3)
                         r.error = QStringLiteral("timeout");
                     probe.insert(p.name, r);

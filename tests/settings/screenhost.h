@@ -34,7 +34,8 @@ struct ScreenHost : ShellFixture
 
     void save(const QString& name)
     {
-        settle();
+        // The picture shows every answer that is coming.
+        QVERIFY(service.settled());
         const QImage shot = window->grab().toImage();
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(name + QStringLiteral(".png"))));
     }

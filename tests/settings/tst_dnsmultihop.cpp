@@ -85,7 +85,8 @@ class TestDnsMultihop : public QObject
     }
     void save(const QString& name)
     {
-        settle();
+        // The picture shows every answer that is coming.
+        QVERIFY(m_f->service.settled());
         const QImage shot = m_f->window->grab().toImage();
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(name + QStringLiteral(".png"))));
     }

@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(m_f->resetSleeper.asked.size(), 1);
         QCOMPARE(m_f->resetSleeper.asked.at(0).count(), 3000);
         {
-            settle();
+            QVERIFY(m_f->service.drained());
             const QImage shot = m_f->window->grab().toImage();
             QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("settings-reset-done.png"))));
         }

@@ -198,7 +198,7 @@ private Q_SLOTS:
         m_f->window.reset();
         fake().release();
         QTRY_COMPARE(fake().count("POST", "/api/overrides/import"), 1);
-        settle();
+        QVERIFY(m_f->service.drained());
     }
 };
 

@@ -3,8 +3,8 @@
 // tunnel state, the announcements and events of a state change, and the keyboard: the
 // Tab chain, Space and Return, and the focus after a change of tab.
 
+#include "a11yfixture.h"
 #include "a11ytree.h"
-#include "shellfixture.h"
 
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
@@ -33,22 +33,6 @@ using Item = MainTabs::Item;
 
 namespace {
 
-// The events posted while a test runs.
-QList<QPair<QAccessible::Event, QObject*>> g_events;
-void record(const QAccessibleEvent& event)
-{
-    g_events.append({event.type(), event.object()});
-}
-
-ProbeMap pings()
-{
-    ProbeMap map;
-    for (const ProbeResult& r :
-         {probeResult(42, std::nullopt, QStringLiteral("🇩🇪 Берлин")), probeResult(61, std::nullopt, QStringLiteral("🇳🇱 Амстердам"))})
-        map.insert(r.name, r);
-    return map;
-}
-
 void setPhase(TestModel& m, const QString& phase)
 {
     m.setVpnKnown(true);
@@ -69,19 +53,9 @@ class TestAccessibility : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> m_f;
+    std::unique_ptr<A11yFixture> m_f;
 
     static HomeView* home(MainTabs& tabs) { return tabs.findChild<HomeView*>(); }
-
-    // Presses Tab on whatever has the focus and returns the new focus widget.
-    static QWidget* tab(bool forward = true)
-    {
-        QWidget* at = QApplication::focusWidget();
-        if (!at)
-            return nullptr;
-        QTest::keyClick(at, forward ? Qt::Key_Tab : Qt::Key_Backtab);
-        return QApplication::focusWidget();
-    }
 
     static QString readName(QWidget* w)
     {
@@ -92,18 +66,20 @@ class TestAccessibility : public QObject
         return iface->text(QAccessible::Name);
     }
 
+    // A model with two servers and their pings, in `phase`.
+    std::unique_ptr<TestModel> twoServers(const QString& phase)
+    {
+        auto model = m_f->make();
+        const QString berlin = QStringLiteral("🇩🇪 Берлин"), amsterdam = QStringLiteral("🇳🇱 Амстердам");
+        model->setProfiles({profileNamed(berlin), profileNamed(amsterdam)});
+        model->setProbe(pingsOf({{berlin, 42}, {amsterdam, 61}}));
+        setPhase(*model, phase);
+        return model;
+    }
+
 private Q_SLOTS:
-    void init()
-    {
-        m_f = std::make_unique<ShellFixture>();
-        Announcer::shared().clear();
-        g_events.clear();
-    }
-    void cleanup()
-    {
-        Accessibility::observe({});
-        m_f.reset();
-    }
+    void init() { m_f = std::make_unique<A11yFixture>(); }
+    void cleanup() { m_f.reset(); }
 
     void homeInEachState_data()
     {
@@ -139,15 +115,12 @@ private Q_SLOTS:
         QFETCH(QString, card);
         QFETCH(bool, speedPanel);
 
-        auto model = m_f->make();
-        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe(pings());
-        setPhase(*model, phase);
+        auto model = twoServers(phase);
         MainTabs tabs(*model);
         tabs.resize(440, 900);
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        settle();
+        QVERIFY(m_f->service.drained());
 
         const QList<Element> all = tree(&tabs);
         QFile dump(testOutputDir() + QStringLiteral("/a11y-home-") + phase + QStringLiteral(".txt"));
@@ -247,16 +220,10 @@ private Q_SLOTS:
 
     void tabChainInVisualOrder()
     {
-        auto model = m_f->make();
-        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe(pings());
-        setPhase(*model, QStringLiteral("off"));
+        auto model = twoServers(QStringLiteral("off"));
         MainTabs tabs(*model);
-        tabs.resize(440, 900);
-        tabs.show();
-        QApplication::setActiveWindow(&tabs);
-        QVERIFY(QTest::qWaitForWindowActive(&tabs));
-        settle();
+        QVERIFY(showActive(tabs, QSize(440, 900)));
+        QVERIFY(m_f->service.drained());
 
         QStringList expected{QStringLiteral("Уведомления"), QStringLiteral("Защита")};
         // The game-mode chip sits between the status and the cards.
@@ -363,16 +330,10 @@ private Q_SLOTS:
     void keysActivate()
     {
         QFETCH(int, key);
-        auto model = m_f->make();
-        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
-        model->setProbe(pings());
-        setPhase(*model, QStringLiteral("off"));
+        auto model = twoServers(QStringLiteral("off"));
         MainTabs tabs(*model);
-        tabs.resize(440, 900);
-        tabs.show();
-        QApplication::setActiveWindow(&tabs);
-        QVERIFY(QTest::qWaitForWindowActive(&tabs));
-        settle();
+        QVERIFY(showActive(tabs, QSize(440, 900)));
+        QVERIFY(m_f->service.drained());
 
         // The power control, reached by keyboard, shows the ring and toggles.
         auto* power = home(tabs)->powerControl();

@@ -151,19 +151,15 @@ private Q_SLOTS:
         auto model = f.make();
         model->setVpnKnown(true);
         model->feed(QJsonObject{{"state", "offline"}});
-        Profile berlin;
-        berlin.name = QStringLiteral("🇩🇪 Берлин");
-        model->setProfiles({berlin});
-        ProbeResult ping;
-        ping.name = berlin.name;
-        ping.rtt = 42;
-        model->setProbe({{ping.name, ping}});
+        const QString berlin = QStringLiteral("🇩🇪 Берлин");
+        model->setProfiles({profileNamed(berlin)});
+        model->setProbe({{berlin, probeResult(42, std::nullopt, berlin)}});
         MainTabs tabs(*model);
         tabs.setWindowTitle(QStringLiteral("QUIB"));
         tabs.resize(440, 900);
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        settle();
+        QVERIFY(f.service.drained());
 
         // Our application among the registry's.
         const Ref root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};

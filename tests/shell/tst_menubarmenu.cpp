@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTRY_COMPARE(model->connectCalls, connects);
         QTRY_COMPARE(service.count("POST", "/api/disconnect"), disconnects);
         QTRY_VERIFY(!model->busy());
-        QTest::qWait(50);
+        QVERIFY(m_f->service.drained());
         QCOMPARE(model->connectCalls, connects);
         QCOMPARE(service.count("POST", "/api/disconnect"), disconnects);
     }

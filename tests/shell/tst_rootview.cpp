@@ -175,13 +175,13 @@ private Q_SLOTS:
         model->feed(loggedIn(in));
         RootView root(*model);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        QTest::qWait(100);
+        QVERIFY(m_f->service.drained());
         QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         if (in) {
             QTRY_COMPARE(m_f->service.service.count("GET", "/api/notices"), 1);
         } else {
-            QTest::qWait(200);
+            QVERIFY(m_f->service.drained());
             QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
         }
     }

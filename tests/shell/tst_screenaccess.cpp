@@ -4,8 +4,8 @@
 // a reader cannot work around: a control without a name, an unnamed image, something
 // the Tab key stops at that a reader cannot name, a decoration read out.
 
+#include "a11yfixture.h"
 #include "a11ytree.h"
-#include "shellfixture.h"
 
 #include "common/testsupport.h"
 #include "design/controls/quibplainbutton.h"
@@ -80,27 +80,6 @@ QStringList faults(QWidget* screen)
     return out;
 }
 
-// The events posted while a test runs.
-QList<QPair<QAccessible::Event, QObject*>> g_events;
-void record(const QAccessibleEvent& event)
-{
-    g_events.append({event.type(), event.object()});
-}
-bool posted(QAccessible::Event type, QObject* object)
-{
-    return g_events.contains(qMakePair(type, object));
-}
-
-// Presses Tab from whatever has the focus and returns the new focus widget.
-QWidget* tab()
-{
-    QWidget* at = QApplication::focusWidget();
-    if (!at)
-        return nullptr;
-    QTest::keyClick(at, Qt::Key_Tab);
-    return QApplication::focusWidget();
-}
-
 QString readName(QWidget* w)
 {
     QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
@@ -125,7 +104,7 @@ class TestScreenAccess : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> m_f;
+    std::unique_ptr<A11yFixture> m_f;
     std::unique_ptr<DemoService> m_demo;
     std::unique_ptr<OpenModel> m_model;
     std::unique_ptr<MainWindow> m_window;
@@ -141,9 +120,10 @@ class TestScreenAccess : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    static void check(QWidget* screen, const QString& name)
+    // Once every reply the screen asked for is in and shown.
+    void check(QWidget* screen, const QString& name)
     {
-        settle();
+        QVERIFY(m_f->service.drained());
         dump(screen, name);
         const QStringList found = faults(screen);
         QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n") + found.join(u'\n')));
@@ -152,15 +132,12 @@ class TestScreenAccess : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_f = std::make_unique<ShellFixture>();
+        m_f = std::make_unique<A11yFixture>();
         m_demo = std::make_unique<DemoService>(m_f->fake());
         UserDefaults::standard().set(SettingsView::advancedKey, true);
     }
     void cleanup()
     {
-        Accessibility::observe({});
-        g_events.clear();
-        Announcer::shared().clear();
         AskCenter::shared().setCurrent(std::nullopt);
         m_window.reset();
         m_model.reset();
@@ -199,7 +176,7 @@ private Q_SLOTS:
             followed << name;
             check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()));
             tabs->stack()->pop();
-            settle();
+            QVERIFY(m_f->service.drained());
         }
         qInfo().noquote() << "screens followed:" << followed.join(QStringLiteral(", "));
         QVERIFY(followed.size() >= 5);
@@ -234,11 +211,8 @@ private Q_SLOTS:
             {toggle, SettingsRows::divider(), link, SettingsRows::divider(), info, SettingsRows::divider(),
              one, two, picker}));
         column->addWidget(SettingsRows::errorText(QStringLiteral("Не сохранилось")));
-        screen.resize(440, 700);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QVERIFY(QTest::qWaitForWindowActive(&screen));
-        settle();
+        QVERIFY(showActive(screen, QSize(440, 700)));
+        runPostedWork();
 
         // Each row one element, its icon and chevron not read; the subtitles as descriptions.
         const QStringList expected{
@@ -313,20 +287,14 @@ private Q_SLOTS:
         auto model = m_f->make();
         model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇩🇪 Мюнхен")),
                             profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
-        ProbeMap probes;
-        for (const ProbeResult& r :
-             {probeResult(42, std::nullopt, QStringLiteral("🇩🇪 Берлин")), probeResult(61, std::nullopt, QStringLiteral("🇳🇱 Амстердам"))})
-            probes.insert(r.name, r);
+        ProbeMap probes = pingsOf({{QStringLiteral("🇩🇪 Берлин"), 42}, {QStringLiteral("🇳🇱 Амстердам"), 61}});
         model->setProbe(probes);
         model->setSelected(QStringLiteral("country:NL"));
         int picked = 0;
         ServersView view(*model, [&] { ++picked; });
-        view.resize(440, 800);
-        view.show();
-        QApplication::setActiveWindow(&view);
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(showActive(view, QSize(440, 800)));
         QTRY_VERIFY(view.shown());
-        settle();
+        QVERIFY(m_f->service.drained());
 
         const QList<Element> all = tree(&view);
         dump(&view, QStringLiteral("servers-rows"));
@@ -421,7 +389,7 @@ private Q_SLOTS:
              {"Получить код", "Войти по паролю", "Войти по ключу", "Войти по QR-коду", "Аккаунт без почты"})
             QVERIFY2(find(all, QAccessible::Button, QString::fromUtf8(name)), name);
         login->chooseMode(LoginView::Mode::password);
-        settle();
+        runPostedWork();
         all = tree(login);
         QVERIFY(find(all, QAccessible::EditableText, QStringLiteral("Пароль")));
         QVERIFY(find(all, QAccessible::Button, QStringLiteral("Назад")));
@@ -430,15 +398,14 @@ private Q_SLOTS:
         // A refusal is read out as it appears, as one text without its triangle.
         m_model->setMessage(QStringLiteral("Неверный пароль"));
         QCOMPARE(Announcer::shared().announced(), QStringList{QStringLiteral("Неверный пароль")});
-        settle();
-        QVERIFY(find(tree(login), QAccessible::StaticText, QStringLiteral("Неверный пароль")));
+        QTRY_VERIFY(find(tree(login), QAccessible::StaticText, QStringLiteral("Неверный пароль")));
 
         // The code entry: one field named for the code, the painted cells not read.
         login->chooseMode(LoginView::Mode::code);
         login->emailField()->setText(QStringLiteral("me@example.com"));
         login->sendCode();
         QTRY_VERIFY(login->otp());
-        settle();
+        QVERIFY(m_f->service.drained());
         check(login, QStringLiteral("login-code"));
         all = tree(login);
         const Element* code = find(all, QAccessible::EditableText, QStringLiteral("Код из письма"));

@@ -114,7 +114,7 @@ private Q_SLOTS:
         }
         if (MainTabs* tabs = window.root()->tabs())
             tabs->setTab(MainTabs::Item(tab));
-        QTest::qWait(50);
+        runPostedWork();
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size(), QSize(440, 840));
         QVERIFY(image.save(testOutputDir() + QStringLiteral("/shell-%1.png").arg(QTest::currentDataTag())));
