@@ -1,11 +1,9 @@
 #pragma once
-// Screens the settings tab opens that later work builds; until then each shows its
-// title, under the class name the real screen keeps. settingsScreens() hands the
-// settings screen a builder for each of them and for the device-approval screen.
+// The builders of the screens the settings tab opens. Most of those screens belong to
+// other parts of the client, which settings does not link; the shell does, and
+// settingsScreens() wires each builder to the model and the shared service client.
 
 #include "settings/settingsscreens.h"
-
-#include <QWidget>
 
 class AppModel;
 
