@@ -125,11 +125,7 @@ QString GamesView::countLine() const
 GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     : QWidget(parent), m_core(core), m_icons(icons)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TitledFrame(L(titleText), this);
-    layout->addWidget(m_frame);
-    setWindowTitle(m_frame->title());
+    m_frame = TitledFrame::fill(this, L(titleText));
     QVBoxLayout* column = m_frame->column();
     column->setSpacing(m_look.blockSpacing);
 

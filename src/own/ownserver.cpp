@@ -1,9 +1,38 @@
 #include "ownserver.h"
 
+#include "core/jsoncodec.h"
 #include "design/controls/quibtheme.h"
 #include "model/countries.h"
 
 #include <QHash>
+
+template <>
+struct JsonFields<OwnSocks5>
+{
+    static constexpr auto fields =
+        std::make_tuple(json::field("host", &OwnSocks5::host), json::field("port", &OwnSocks5::port),
+                        json::field("user", &OwnSocks5::user), json::field("password", &OwnSocks5::password));
+};
+
+template <>
+struct JsonFields<OwnServer>
+{
+    static constexpr auto fields = std::make_tuple(
+        json::field("nodeId", &OwnServer::nodeId), json::field("name", &OwnServer::name),
+        json::field("country", &OwnServer::country), json::field("host", &OwnServer::host),
+        json::field("protocols", &OwnServer::protocols), json::field("state", &OwnServer::state),
+        json::field("pinned", &OwnServer::pinned), json::field("socks", &OwnServer::socks));
+};
+
+template <>
+struct JsonFields<OwnBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("servers", &OwnBody::servers));
+};
+
+JSON_RECORD_CODEC(OwnSocks5)
+JSON_RECORD_CODEC(OwnServer)
+JSON_RECORD_CODEC(OwnBody)
 
 namespace {
 

@@ -3,7 +3,7 @@
 // that turn one into what the screens show: state text and colour, flag, display name
 // and the socks5:// address of its proxy.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QColor>
 #include <QDebug>
@@ -43,29 +43,10 @@ struct OwnBody
     QList<OwnServer> servers;
 };
 
-template <>
-struct JsonFields<OwnSocks5>
-{
-    static constexpr auto fields =
-        std::make_tuple(json::field("host", &OwnSocks5::host), json::field("port", &OwnSocks5::port),
-                        json::field("user", &OwnSocks5::user), json::field("password", &OwnSocks5::password));
-};
-
-template <>
-struct JsonFields<OwnServer>
-{
-    static constexpr auto fields = std::make_tuple(
-        json::field("nodeId", &OwnServer::nodeId), json::field("name", &OwnServer::name),
-        json::field("country", &OwnServer::country), json::field("host", &OwnServer::host),
-        json::field("protocols", &OwnServer::protocols), json::field("state", &OwnServer::state),
-        json::field("pinned", &OwnServer::pinned), json::field("socks", &OwnServer::socks));
-};
-
-template <>
-struct JsonFields<OwnBody>
-{
-    static constexpr auto fields = std::make_tuple(json::field("servers", &OwnBody::servers));
-};
+// Read and written by the codec in ownserver.cpp.
+JSON_RECORD(OwnSocks5);
+JSON_RECORD(OwnServer);
+JSON_RECORD(OwnBody);
 
 // "OwnSocks5(host:port, user: …, password: ***)": what logs and debug prints show.
 QString describe(const OwnSocks5& socks);

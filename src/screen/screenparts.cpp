@@ -48,6 +48,16 @@ TitledFrame::TitledFrame(const QString& title, Column column, QWidget* parent) :
     outer->addWidget(m_scroll, 1);
 }
 
+TitledFrame* TitledFrame::fill(QWidget* screen, const QString& title)
+{
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TitledFrame(title, screen);
+    layout->addWidget(frame);
+    screen->setWindowTitle(frame->title());
+    return frame;
+}
+
 QString TitledFrame::title() const
 {
     return m_title->text();

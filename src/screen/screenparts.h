@@ -53,6 +53,8 @@ public:
     };
     explicit TitledFrame(const QString& title, QWidget* parent = nullptr) : TitledFrame(title, Column{}, parent) {}
     TitledFrame(const QString& title, Column column, QWidget* parent = nullptr);
+    // A new frame under this title filling `screen` edge to edge; the window takes the title.
+    static TitledFrame* fill(QWidget* screen, const QString& title);
 
     QVBoxLayout* column() const { return m_column; }
     QHBoxLayout* toolbar() const { return m_toolbar; }

@@ -8,7 +8,7 @@
 #include "home/homeview.h"
 #include "shell/maintabbar.h"
 #include "design/kit/navstack.h"
-#include "shell/settingsstandins.h"
+#include "shell/settingsdestinations.h"
 #include "servers/serversview.h"
 #include "design/controls/quibbackbutton.h"
 #include "notices/views/noticesview.h"

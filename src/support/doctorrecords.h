@@ -2,7 +2,7 @@
 // The connection doctor's records and its two small rules: the result line of a repair
 // and whether a refused repair was refused because the state changed meanwhile.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QList>
 #include <QString>
@@ -44,38 +44,11 @@ struct DoctorFixBody
     qint64 epoch = 0;
 };
 
-template <>
-struct JsonFields<DoctorFinding>
-{
-    using F = DoctorFinding;
-    static constexpr auto fields =
-        std::make_tuple(json::field("name", &F::name), json::field("ok", &F::ok), json::field("detail", &F::detail),
-                        json::field("fix", &F::fix), json::field("action", &F::action));
-};
-
-template <>
-struct JsonFields<DoctorReport>
-{
-    using R = DoctorReport;
-    static constexpr auto fields =
-        std::make_tuple(json::field("findings", &R::findings), json::field("summary", &R::summary),
-                        json::field("problem", &R::problem), json::field("epoch", &R::epoch));
-};
-
-template <>
-struct JsonFields<DoctorFixResult>
-{
-    using R = DoctorFixResult;
-    static constexpr auto fields = std::make_tuple(json::field("fixed", &R::fixed), json::field("error", &R::error),
-                                                   json::field("report", &R::report));
-};
-
-template <>
-struct JsonFields<DoctorFixBody>
-{
-    static constexpr auto fields =
-        std::make_tuple(json::field("action", &DoctorFixBody::action), json::field("epoch", &DoctorFixBody::epoch));
-};
+// Read and written by the codec in doctorrecords.cpp.
+JSON_RECORD(DoctorFinding);
+JSON_RECORD(DoctorReport);
+JSON_RECORD(DoctorFixResult);
+JSON_RECORD(DoctorFixBody);
 
 namespace Doctor {
 

@@ -1,7 +1,33 @@
 #include "lanproxy.h"
 
+#include "core/jsoncodec.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+template <>
+struct JsonFields<LanProxyState>
+{
+    using S = LanProxyState;
+    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled), json::field("port", &S::port),
+                                                   json::field("user", &S::user), json::field("pass", &S::pass));
+};
+
+template <>
+struct JsonFields<SettingsLan>
+{
+    static constexpr auto fields = std::make_tuple(json::field("lanProxy", &SettingsLan::lanProxy));
+};
+
+template <>
+struct JsonFields<UpdateLan>
+{
+    static constexpr auto fields = std::make_tuple(json::field("lanProxy", &UpdateLan::lanProxy));
+};
+
+JSON_RECORD_CODEC(LanProxyState)
+JSON_RECORD_CODEC(SettingsLan)
+JSON_RECORD_CODEC(UpdateLan)
 
 namespace LanProxy {
 

@@ -3,7 +3,7 @@
 // text read as a number, the generated user name and password, the address line and the
 // text the copy button puts on the clipboard.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QString>
 
@@ -30,25 +30,10 @@ struct UpdateLan
     LanProxyState lanProxy;
 };
 
-template <>
-struct JsonFields<LanProxyState>
-{
-    using S = LanProxyState;
-    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled), json::field("port", &S::port),
-                                                   json::field("user", &S::user), json::field("pass", &S::pass));
-};
-
-template <>
-struct JsonFields<SettingsLan>
-{
-    static constexpr auto fields = std::make_tuple(json::field("lanProxy", &SettingsLan::lanProxy));
-};
-
-template <>
-struct JsonFields<UpdateLan>
-{
-    static constexpr auto fields = std::make_tuple(json::field("lanProxy", &UpdateLan::lanProxy));
-};
+// Read and written by the codec in lanproxy.cpp.
+JSON_RECORD(LanProxyState);
+JSON_RECORD(SettingsLan);
+JSON_RECORD(UpdateLan);
 
 namespace LanProxy {
 

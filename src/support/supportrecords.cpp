@@ -1,5 +1,7 @@
 #include "supportrecords.h"
 
+#include "core/jsoncodec.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
@@ -36,7 +38,7 @@ SupportMessage SupportMessage::local(const QString& text, const QDateTime& now)
     return m;
 }
 
-void decodeValue(const json::Value& v, SupportMessage& out, const json::Path& path)
+void decodeRecord(const json::Value& v, SupportMessage& out, const json::Path& path)
 {
     if (!v.isObject())
         json::fail(path, "an object");
@@ -53,6 +55,60 @@ void decodeValue(const json::Value& v, SupportMessage& out, const json::Path& pa
     out.body = textOr(v.member(QLatin1StringView("body")), QString());
     out.at = textOr(v.member(QLatin1StringView("at")), QString());
 }
+
+template <>
+struct JsonFields<SupportMessage>
+{
+    using M = SupportMessage;
+    static constexpr auto fields = std::make_tuple(json::field("id", &M::id), json::field("role", &M::role),
+                                                   json::field("body", &M::body), json::field("at", &M::at));
+};
+
+// Written through its table; read by hand above.
+void encodeRecord(QByteArray& out, const SupportMessage& message)
+{
+    json::encodeFields(out, message);
+}
+
+template <>
+struct JsonFields<ChatHuman>
+{
+    static constexpr auto fields = std::make_tuple(json::field("requested", &ChatHuman::requested));
+};
+
+template <>
+struct JsonFields<ChatState>
+{
+    using S = ChatState;
+    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled),
+                                                   json::field("messages", &S::messages),
+                                                   json::field("human", &S::human), json::field("typing", &S::typing));
+};
+
+template <>
+struct JsonFields<ChatSent>
+{
+    static constexpr auto fields = std::make_tuple(json::field("messages", &ChatSent::messages));
+};
+
+template <>
+struct JsonFields<SupportCode>
+{
+    static constexpr auto fields = std::make_tuple(json::field("code", &SupportCode::code),
+                                                   json::field("expiresIn", &SupportCode::expiresIn));
+};
+
+template <>
+struct JsonFields<ChatReq>
+{
+    static constexpr auto fields = std::make_tuple(json::field("text", &ChatReq::text));
+};
+
+JSON_RECORD_CODEC(ChatHuman)
+JSON_RECORD_CODEC(ChatState)
+JSON_RECORD_CODEC(ChatSent)
+JSON_RECORD_CODEC(SupportCode)
+JSON_RECORD_CODEC(ChatReq)
 
 namespace SupportRules {
 

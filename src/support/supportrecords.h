@@ -3,7 +3,7 @@
 // the service: the local echo of a sent text, the load and send merges, the echo purge,
 // the reply test, and how a message is presented by its role.
 
-#include "core/jsoncodec.h"
+#include "core/jsonrecord.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -29,10 +29,6 @@ struct SupportMessage
     bool isEcho() const { return id.startsWith(echoPrefix); }
     bool fromUser() const { return role == QStringLiteral("user"); }
 };
-
-// A message never fails on its keys: each takes its default when missing or odd. Only an
-// element that is not an object fails (and with it the whole reply).
-void decodeValue(const json::Value& v, SupportMessage& out, const json::Path& path);
 
 struct ChatHuman
 {
@@ -65,39 +61,15 @@ struct ChatReq
     QString text;
 };
 
-template <>
-struct JsonFields<ChatHuman>
-{
-    static constexpr auto fields = std::make_tuple(json::field("requested", &ChatHuman::requested));
-};
-
-template <>
-struct JsonFields<ChatState>
-{
-    using S = ChatState;
-    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled),
-                                                   json::field("messages", &S::messages),
-                                                   json::field("human", &S::human), json::field("typing", &S::typing));
-};
-
-template <>
-struct JsonFields<ChatSent>
-{
-    static constexpr auto fields = std::make_tuple(json::field("messages", &ChatSent::messages));
-};
-
-template <>
-struct JsonFields<SupportCode>
-{
-    static constexpr auto fields = std::make_tuple(json::field("code", &SupportCode::code),
-                                                   json::field("expiresIn", &SupportCode::expiresIn));
-};
-
-template <>
-struct JsonFields<ChatReq>
-{
-    static constexpr auto fields = std::make_tuple(json::field("text", &ChatReq::text));
-};
+// Read and written by the codec in supportrecords.cpp. A message never fails on its keys:
+// each takes its default when missing or odd. Only an element that is not an object fails
+// (and with it the whole reply).
+JSON_RECORD(SupportMessage);
+JSON_RECORD(ChatHuman);
+JSON_RECORD(ChatState);
+JSON_RECORD(ChatSent);
+JSON_RECORD(SupportCode);
+JSON_RECORD(ChatReq);
 
 namespace SupportRules {
 

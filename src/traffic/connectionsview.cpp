@@ -32,11 +32,7 @@ ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
     : QWidget(parent), m_model(model), m_core(core)
 {
     const ScreenLook look;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TitledFrame(L(titleText), this);
-    layout->addWidget(m_frame);
-    setWindowTitle(m_frame->title());
+    m_frame = TitledFrame::fill(this, L(titleText));
 
     m_failure = SettingsRows::errorText(failedText);
     m_frame->column()->addWidget(m_failure);

@@ -27,11 +27,7 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
 {
     const ScreenLook look;
     const JournalLook journal;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TitledFrame(L(titleText), this);
-    layout->addWidget(m_frame);
-    setWindowTitle(m_frame->title());
+    m_frame = TitledFrame::fill(this, L(titleText));
 
     m_copyAll = new QuibBarButton;
     m_copyAll->setSymbol(QStringLiteral("doc.on.doc"));

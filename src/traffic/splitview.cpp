@@ -94,11 +94,7 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core
 {
     const SplitLook look;
     const ScreenLook frameLook;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TitledFrame(L(titleText), this);
-    layout->addWidget(m_frame);
-    setWindowTitle(m_frame->title());
+    m_frame = TitledFrame::fill(this, L(titleText));
     QVBoxLayout* column = m_frame->column();
     column->setSpacing(look.blockSpacing);
 

@@ -1,4 +1,4 @@
-#include "settingsstandins.h"
+#include "settingsdestinations.h"
 
 #include "core/core.h"
 #include "traffic/connectionsview.h"
@@ -14,7 +14,6 @@
 #include "support/lanproxyview.h"
 #include "support/supportchatview.h"
 #include "switchgallery/switchgallery.h"
-#include "design/kit/standin.h"
 #include "settings/devicesview.h"
 #include "settings/inviteview.h"
 
