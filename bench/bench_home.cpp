@@ -7,7 +7,9 @@
 // GUI thread. Run by hand, for example:
 //   xvfb-run -a build/bench/bench_home [seconds per state] [styles]
 // or with QT_QPA_PLATFORM=offscreen. With "styles" it also measures the home screen
-// pending in each power-control style.
+// pending in each power-control style; with "demo" the connected row runs on the demo
+// service's own reports (rates that vary, game mode) after a real connect; "breakdown"
+// lists the widget classes that painted most.
 
 #include "common/testsupport.h"
 #include "fakeservice/demoservice.h"
@@ -76,7 +78,7 @@ public:
     double area = 0;
     double firstSplashCpu = -1; // CPU time at the splash's first paint
     double firstHomeCpu = -1;   // and at the home screen's first (under the splash's exit fade)
-    bool logTimers = false;      // prints every timer event with its time and receiver
+    bool logTimers = false;     // prints every timer event with its time and receiver
     QElapsedTimer since;
     QHash<QString, std::pair<qint64, double>> byClass; // paint events and area per widget class
     void reset()
@@ -89,7 +91,10 @@ public:
     {
         QList<std::pair<double, QString>> list;
         for (auto it = byClass.begin(); it != byClass.end(); ++it)
-            list.append({it->second, QStringLiteral("%1 %2×/%3k").arg(it.key()).arg(it->first).arg(it->second / 1000, 0, 'f', 0)});
+            list.append({it->second, QStringLiteral("%1 %2×/%3k")
+                                         .arg(it.key())
+                                         .arg(it->first)
+                                         .arg(it->second / 1000, 0, 'f', 0)});
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         QStringList out;
         for (int i = 0; i < std::min(n, int(list.size())); ++i)
@@ -102,8 +107,9 @@ protected:
     {
         if (logTimers && event->type() == QEvent::Timer) {
             const QObject* parent = watched->parent();
-            std::printf("    %7lld ms timer %s (%s) of %s\n", qint64(since.elapsed()), watched->metaObject()->className(),
-                        qPrintable(watched->objectName()), parent ? parent->metaObject()->className() : "-");
+            std::printf("    %7lld ms timer %s (%s) of %s\n", qint64(since.elapsed()),
+                        watched->metaObject()->className(), qPrintable(watched->objectName()),
+                        parent ? parent->metaObject()->className() : "-");
         }
         if (event->type() == QEvent::Paint) {
             ++paints;
@@ -119,8 +125,8 @@ protected:
             auto& c = byClass[cls];
             ++c.first;
             c.second += a;
-        } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType()
-                   && static_cast<QWidget*>(watched)->isWindow()) {
+        } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->isWindow()) {
             ++frames;
         }
         return false;
@@ -176,8 +182,8 @@ int armedSingleShots()
 
 void row(const QString& name, const Figures& f)
 {
-    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f %7d\n", qPrintable(name), f.cpu, f.guiWakes, f.allWakes,
-                f.frames, f.paints, f.areaPerFrame, armedSingleShots());
+    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f %7d\n", qPrintable(name), f.cpu, f.guiWakes,
+                f.allWakes, f.frames, f.paints, f.areaPerFrame, armedSingleShots());
     std::fflush(stdout);
 }
 
@@ -211,20 +217,26 @@ int main(int argc, char** argv)
     // The status the benchmark puts the service in.
     QString state = QStringLiteral("offline");
     const QString since = QDateTime::currentDateTimeUtc().addSecs(-75).toString(Qt::ISODate);
-    fixture.service.on("GET", QStringLiteral("/api/status"), [&](const FakeService::Request&) {
-        QJsonObject s{{"connected", state == u"connected"}, {"killSwitch", false}, {"loggedIn", true},
-                      {"version", "1.0"}, {"state", state}};
-        if (state != u"offline") {
-            s.insert("profile", QStringLiteral("🇩🇪 Берлин"));
-            s.insert("pick", QStringLiteral("🇩🇪 Берлин"));
-        }
-        if (state == u"connected") {
-            s.insert("since", since);
-            s.insert("rx", 123456789);
-            s.insert("tx", 2345678);
-        }
-        return FakeService::Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
-    });
+    // "demo": the demo service's own reports (varying rates, game mode) for the connected row.
+    const bool demoStatus = args.contains(QStringLiteral("demo"));
+    if (!demoStatus)
+        fixture.service.on("GET", QStringLiteral("/api/status"), [&](const FakeService::Request&) {
+            QJsonObject s{{"connected", state == u"connected"},
+                          {"killSwitch", false},
+                          {"loggedIn", true},
+                          {"version", "1.0"},
+                          {"state", state}};
+            if (state != u"offline") {
+                s.insert("profile", QStringLiteral("🇩🇪 Берлин"));
+                s.insert("pick", QStringLiteral("🇩🇪 Берлин"));
+            }
+            if (state == u"connected") {
+                s.insert("since", since);
+                s.insert("rx", 123456789);
+                s.insert("tx", 2345678);
+            }
+            return FakeService::Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
+        });
 
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("style=")))
@@ -239,10 +251,11 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     wall.start();
     QStringList startRequests; // the requests of the first seconds, with their times
-    QObject::connect(&fixture.service, &FakeService::requestReceived, &app, [&](const FakeService::Request& r) {
-        if (wall.elapsed() < 8000)
-            startRequests << QStringLiteral("%1 %2").arg(wall.elapsed()).arg(r.route());
-    });
+    QObject::connect(&fixture.service, &FakeService::requestReceived, &app,
+                     [&](const FakeService::Request& r) {
+                         if (wall.elapsed() < 8000)
+                             startRequests << QStringLiteral("%1 %2").arg(wall.elapsed()).arg(r.route());
+                     });
     meter.reset();
     quib.launch();
     const quint64 ticks0 = QuibFrameClock::shared().tickCount();
@@ -258,12 +271,13 @@ int main(int argc, char** argv)
     const double splashWall = double(wall.nsecsElapsed()) / 1e9;
     const double splashCpu = cpuSeconds() - cpu0;
     const double splashEndCpu = cpuSeconds();
-    std::printf("start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame, %.3f s from the "
-                "home screen's first), %lld frames, %llu clock ticks, %.0f px/frame\n",
-                splashWall, splashCpu, meter.firstSplashCpu < 0 ? 0.0 : splashEndCpu - meter.firstSplashCpu,
-                meter.firstHomeCpu < 0 ? 0.0 : splashEndCpu - meter.firstHomeCpu, qint64(meter.frames),
-                static_cast<unsigned long long>(QuibFrameClock::shared().tickCount() - ticks0),
-                meter.frames ? meter.area / double(meter.frames) : 0.0);
+    std::printf(
+        "start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame, %.3f s from the "
+        "home screen's first), %lld frames, %llu clock ticks, %.0f px/frame\n",
+        splashWall, splashCpu, meter.firstSplashCpu < 0 ? 0.0 : splashEndCpu - meter.firstSplashCpu,
+        meter.firstHomeCpu < 0 ? 0.0 : splashEndCpu - meter.firstHomeCpu, qint64(meter.frames),
+        static_cast<unsigned long long>(QuibFrameClock::shared().tickCount() - ticks0),
+        meter.frames ? meter.area / double(meter.frames) : 0.0);
     if (breakdown)
         std::printf("    painted: %s\n", qPrintable(meter.top(8)));
     header();
@@ -271,7 +285,8 @@ int main(int argc, char** argv)
     // Let the first polls and the start-up loads settle.
     spin(std::max(3.0, 8.0 - double(wall.elapsed()) / 1000));
     if (args.contains(QStringLiteral("requests")))
-        std::printf("requests of the first 8 s (ms route): %s\n", qPrintable(startRequests.join(QStringLiteral(", "))));
+        std::printf("requests of the first 8 s (ms route): %s\n",
+                    qPrintable(startRequests.join(QStringLiteral(", "))));
     rowOf(QStringLiteral("idle, tunnel off"), meter, seconds);
 
     state = QStringLiteral("connecting");
@@ -279,7 +294,9 @@ int main(int argc, char** argv)
     rowOf(QStringLiteral("pending (") + Prefs::switchStyle.value() + u')', meter, seconds);
 
     state = QStringLiteral("connected");
-    spin(3.0);
+    if (demoStatus)
+        AppModel::detach(quib.model().connect());
+    spin(demoStatus ? 8.0 : 3.0);
     rowOf(QStringLiteral("connected idle"), meter, std::max(seconds, 10.0));
 
     if (args.contains(QStringLiteral("timers"))) {

@@ -1,14 +1,14 @@
 #include "rootview.h"
 
-#include "login/loginview.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "login/loginview.h"
 #include "model/appmodel.h"
 #include "notices/views/importantnoticehost.h"
 #include "notices/views/updaterequiredview.h"
-#include "shell/maintabs.h"
 #include "screen/quibscreen.h"
+#include "shell/maintabs.h"
 
 #include <QGuiApplication>
 
@@ -23,7 +23,8 @@ void dropWhenHidden(QuibTransitionLayer* layer)
 } // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_backdrop(new Backdrop(QuibTheme::shared().palette().brand, false, this))
+    : QWidget(parent), m_model(model),
+      m_backdrop(new Backdrop(QuibTheme::shared().palette().brand, false, this))
 {
     followModel(m_backdrop, m_model, true);
     m_splashView = new SplashView([this] { return m_model.ready(); }, [this] { finishSplash(); }, m_backdrop);

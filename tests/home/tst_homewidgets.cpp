@@ -23,6 +23,7 @@
 #include <QtMath>
 #include <QTest>
 
+#include <functional>
 #include <limits>
 
 
@@ -384,6 +385,34 @@ private Q_SLOTS:
         QCOMPARE(SpeedPanel::chartTop(QList<double>{50000}), 65536.0);
         QCOMPARE(SpeedPanel::rateText(1023.9, false), QStringLiteral("1023") + QChar(0xA0) + "Б/с");
         QCOMPARE(SpeedPanel::rateText(1.5 * 1024 * 1024, true), QStringLiteral("1.5") + QChar(0xA0) + "MB/s");
+    }
+
+    // A poll repeats the same numbers while the tunnel idles: only a change the panel
+    // shows (a rate, the chart, the shield) may cost a repaint.
+    void speedPanelRepaintsOnlyWhatChanged()
+    {
+        m_model->setDownRate(2048);
+        m_model->setDownHistory({1024, 2048});
+        SpeedPanel panel(*m_model);
+        panel.resize(360, panel.sizeHint().height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        runPostedWork();
+        PaintCounter paints(&panel);
+        const auto paintsAfter = [&](const std::function<void()>& change) {
+            paints.count = 0;
+            change();
+            runPostedWork();
+            return paints.count;
+        };
+        QCOMPARE(paintsAfter([&] { m_model->setDownRate(2048.4); }), 0); // the same text
+        QCOMPARE(paintsAfter([&] { Q_EMIT m_model->statusChanged(); }), 0);
+        // A longer history that still shows the same 40 points.
+        QCOMPARE(paintsAfter([&] { m_model->setDownHistory({0, 1024, 2048}); }), 0);
+        QVERIFY(paintsAfter([&] { m_model->setDownRate(4096); }) > 0);
+        QVERIFY(paintsAfter([&] { m_model->setUpRate(100); }) > 0);
+        QVERIFY(paintsAfter([&] { m_model->setDownHistory({1024, 2048, 4096}); }) > 0);
+        QVERIFY(paintsAfter([&] { m_model->feed({{"killSwitch", true}}); }) > 0);
     }
 };
 

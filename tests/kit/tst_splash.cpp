@@ -1,6 +1,7 @@
 // The launch splash on virtual time: when it finishes with the model ready, never
 // ready, or ready during the hold; the reduced start; the trail geometry; and stills.
 
+#include "common/fixtures.h"
 #include "common/testsupport.h"
 #include "design/backdrop/splash.h"
 #include "design/backdrop/splashscene.h"
@@ -182,6 +183,58 @@ private Q_SLOTS:
         const QImage early = scene.render(size, 0.5);
         const QColor corner(early.pixel(2, 2));
         QVERIFY(qAbs(corner.redF() - 0.01) < 0.03 && qAbs(corner.greenF() - 0.07) < 0.03);
+    }
+
+    // The view shows the scene's frame while it covers the window; while it fades out,
+    // what lies under it comes from one still: the screens below are not repainted on
+    // every frame, and the fading frame still shows them through.
+    void paintsTheSceneThenFadesOverAStill()
+    {
+        m_model->setReady(true);
+        QWidget host;
+        host.resize(440, 800);
+        auto* below = new QWidget(&host);
+        below->setGeometry(host.rect());
+        below->setAutoFillBackground(true);
+        QPalette red;
+        red.setColor(QPalette::Window, Qt::red);
+        below->setPalette(red);
+        auto* splash = new SplashView([this] { return m_model->ready(); }, [] {}, &host);
+        splash->setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int i = 0; i < 30; ++i)
+            QuibFrameClock::shared().advance(frame);
+        QVERIFY(splash->covers());
+
+        const QImage viewed = splash->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage scene = SplashScene().render(splash->size(), splash->t());
+        for (int y = 5; y < scene.height(); y += 37)
+            for (int x = 5; x < scene.width(); x += 37) {
+                const QRgb a = viewed.pixel(x, y), b = scene.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1
+                             && qAbs(qBlue(a) - qBlue(b)) <= 1,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+
+        PaintCounter belowPaints;
+        below->installEventFilter(&belowPaints);
+        while (splash->covers()) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        int fadeFrames = 0;
+        while (SplashScene::exitOpacity(splash->t()) > 0.1) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+            ++fadeFrames;
+        }
+        QVERIFY(fadeFrames >= 5);
+        QVERIFY(!splash->finished());
+        QCOMPARE(belowPaints.count, 1); // the still
+        const QColor through = host.grab().toImage().pixelColor(4, 4);
+        QVERIFY2(through.red() > 200 && through.green() < 60 && through.blue() < 60,
+                 qPrintable(through.name()));
     }
 
 private:

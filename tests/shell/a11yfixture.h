@@ -23,7 +23,7 @@ void record(const QAccessibleEvent& event)
 {
     g_events.append({event.type(), event.object()});
 }
-bool posted(QAccessible::Event type, QObject* object)
+[[maybe_unused]] bool posted(QAccessible::Event type, QObject* object)
 {
     return g_events.contains(qMakePair(type, object));
 }

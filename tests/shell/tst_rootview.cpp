@@ -10,6 +10,7 @@
 #include "shell/rootview.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 
 class TestRootView : public QObject
@@ -146,6 +147,31 @@ private Q_SLOTS:
         QVERIFY2(arriving > 0.0 && arriving < 1.0, qPrintable(QString::number(arriving)));
         for (int i = 0; i < 120; ++i)
             QuibFrameClock::shared().advance(1.0 / 60);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!loginLayer);
+        QuibFrameClock::shared().setManual(false);
+    }
+
+    // Under the splash nobody sees a swap: the tabs take the login screen's place at once,
+    // with no fade and no snapshots taken for one.
+    void swapUnderTheSplashIsImmediate()
+    {
+        QuibFrameClock::shared().setInstant(false);
+        QuibFrameClock::shared().setManual(true);
+        auto model = m_f->make();
+        model->feed(loggedIn(false));
+        RootView root(*model);
+        root.resize(440, 840);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(root.splashView() && root.splashView()->covers());
+        QPointer<QWidget> loginLayer = root.login()->parentWidget();
+        model->feed(loggedIn(true));
+        QVERIFY(root.tabs());
+        const auto* layer = static_cast<QuibTransitionLayer*>(root.tabs()->parentWidget());
+        QVERIFY(!layer->animating());
+        QCOMPARE(layer->currentLift().opacity, 1.0);
+        QVERIFY(root.tabs()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!loginLayer);
         QuibFrameClock::shared().setManual(false);

@@ -5,13 +5,14 @@
 #include "platform/poolpainter.h"
 
 #include <QPainter>
-#include <QtMath>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
 SplashView::SplashView(std::function<bool()> ready, std::function<void()> onFinish, QWidget* parent)
-    : QWidget(parent), m_ready(std::move(ready)), m_onFinish(std::move(onFinish)), m_start(QuibFrameClock::shared().now())
+    : QWidget(parent), m_ready(std::move(ready)), m_onFinish(std::move(onFinish)),
+      m_start(QuibFrameClock::shared().now())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -134,7 +135,8 @@ QImage SplashView::stillUnder()
     // An opaque widget hides its siblings from render(); the splash itself draws nothing.
     m_capturing = true;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    below->render(&still, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    below->render(&still, QPoint(), QRegion(geometry()),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
     m_capturing = false;
     return still;
 }
