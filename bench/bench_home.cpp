@@ -79,6 +79,7 @@ public:
     double firstSplashCpu = -1; // CPU time at the splash's first paint
     double firstHomeCpu = -1;   // and at the home screen's first (under the splash's exit fade)
     bool logTimers = false;     // prints every timer event with its time and receiver
+    bool logPaints = false;     // prints every paint event with its widget and region
     QElapsedTimer since;
     QHash<QString, std::pair<qint64, double>> byClass; // paint events and area per widget class
     void reset()
@@ -112,6 +113,13 @@ protected:
                         parent ? parent->metaObject()->className() : "-");
         }
         if (event->type() == QEvent::Paint) {
+            if (logPaints) {
+                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                std::printf("    %7lld ms paint %s (%s) %dx%d+%d+%d of %dx%d\n", qint64(since.elapsed()),
+                            watched->metaObject()->className(), qPrintable(watched->objectName()), r.width(),
+                            r.height(), r.x(), r.y(), static_cast<QWidget*>(watched)->width(),
+                            static_cast<QWidget*>(watched)->height());
+            }
             ++paints;
             double a = 0;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
@@ -232,8 +240,8 @@ int main(int argc, char** argv)
             }
             if (state == u"connected") {
                 s.insert("since", since);
-                s.insert("rx", 123456789);
-                s.insert("tx", 2345678);
+                s.insert("down", 123456789);
+                s.insert("up", 2345678);
             }
             return FakeService::Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
         });
@@ -298,6 +306,13 @@ int main(int argc, char** argv)
         AppModel::detach(quib.model().connect());
     spin(demoStatus ? 8.0 : 3.0);
     rowOf(QStringLiteral("connected idle"), meter, std::max(seconds, 10.0));
+    if (args.contains(QStringLiteral("paints"))) {
+        std::printf("paint events while connected:\n");
+        meter.since.start();
+        meter.logPaints = true;
+        spin(4.5);
+        meter.logPaints = false;
+    }
 
     if (args.contains(QStringLiteral("timers"))) {
         state = QStringLiteral("offline");

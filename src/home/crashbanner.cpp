@@ -1,6 +1,5 @@
 #include "crashbanner.h"
 
-#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -9,7 +8,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
 #include "model/appmodel.h"
-#include "notices/bugreport.h"
+#include "model/reportsending.h"
 #include "platform/haptics.h"
 
 #include <QHBoxLayout>
@@ -98,25 +97,16 @@ QCoro::Task<> CrashBanner::deliver(QPointer<CrashBanner> self, QPointer<AppModel
 {
     if (!model)
         co_return;
-    std::optional<BugResult> reply;
-    QString failure;
-    try {
-        reply = co_await BugReport::send(model->service(), BugRequest{reportText, QString(), true, false});
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
-    if (reply && model)
-        co_await model->refreshStatus();
+    BugRequest request{reportText, QString(), true, false};
+    const BugResult reply = co_await sendReport(model, std::move(request));
     if (!self)
         co_return;
     self->m_sending = false;
-    if (!reply) {
-        self->setResult(failure);
-    } else if (reply->sent.value_or(false)) {
-        self->setResult(reply->id ? L(QStringLiteral("Отчёт отправлен, номер %@. Спасибо!"), {*reply->id})
-                                  : L(QStringLiteral("Отчёт отправлен. Спасибо!")));
+    if (reply.sent.value_or(false)) {
+        self->setResult(reply.id ? L(QStringLiteral("Отчёт отправлен, номер %@. Спасибо!"), {*reply.id})
+                                 : L(QStringLiteral("Отчёт отправлен. Спасибо!")));
     } else {
-        self->setResult(reply->error ? *reply->error : QStringLiteral("Не отправилось"));
+        self->setResult(reply.error ? *reply.error : QStringLiteral("Не отправилось"));
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 void dropWhenHidden(QuibTransitionLayer* layer)
 {
@@ -127,14 +129,17 @@ void RootView::restack()
 {
     // Bottom to top, all inside the backdrop so that glass anywhere sees it: content (a
     // leaving one under the arriving one), notice popup, update screen, splash.
-    if (m_content)
-        m_content->raise();
-    if (m_notice)
-        m_notice->raise();
-    if (m_update)
-        m_update->raise();
-    if (m_splashView)
-        m_splashView->raise();
+    QList<QWidget*> order;
+    for (QWidget* layer : {static_cast<QWidget*>(m_content), static_cast<QWidget*>(m_notice),
+                           static_cast<QWidget*>(m_update), static_cast<QWidget*>(m_splashView)})
+        if (layer)
+            order << layer;
+    // Already so (the usual case on a new status report): a raise would repaint the window.
+    const auto layers = m_backdrop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (layers.size() >= order.size() && std::equal(order.begin(), order.end(), layers.end() - order.size()))
+        return;
+    for (QWidget* layer : order)
+        layer->raise();
 }
 
 void RootView::resizeEvent(QResizeEvent*)

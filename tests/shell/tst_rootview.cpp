@@ -2,6 +2,8 @@
 
 #include "shellfixture.h"
 
+#include "common/fixtures.h"
+
 #include "login/loginview.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "notices/views/importantnoticehost.h"
@@ -175,6 +177,37 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!loginLayer);
         QuibFrameClock::shared().setManual(false);
+    }
+
+    // A report that changes no layer keeps their order as it is: moving a layer, even to
+    // where it already is, repaints the whole window on every poll.
+    void reportsKeepTheLayersWhereTheyAre()
+    {
+        auto model = m_f->make();
+        model->feed(loggedIn(true));
+        RootView root(*model);
+        root.resize(440, 840);
+        root.finishSplash();
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        runPostedWork();
+        struct ReorderCounter : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::ZOrderChange;
+                return false;
+            }
+        } reorders;
+        const auto layers = root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* layer : layers)
+            layer->installEventFilter(&reorders);
+        QJsonObject next = loggedIn(true);
+        next.insert(QStringLiteral("down"), 4096); // a new report that moves no layer
+        model->feed(next);
+        QCOMPARE(reorders.count, 0);
+        QCOMPARE(root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), layers);
     }
 
     void splashFinishesByItself()

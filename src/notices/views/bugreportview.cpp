@@ -1,6 +1,5 @@
 #include "bugreportview.h"
 
-#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -13,7 +12,7 @@
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
 #include "model/appmodel.h"
-#include "notices/bugreport.h"
+#include "model/reportsending.h"
 #include "screen/scrollpage.h"
 
 #include <QClipboard>
@@ -278,18 +277,10 @@ QCoro::Task<> BugReportView::deliver(QPointer<BugReportView> self, QPointer<AppM
 {
     if (!model)
         co_return;
-    std::optional<BugResult> reply;
-    QString failure;
-    try {
-        reply = co_await BugReport::send(model->service(), std::move(request));
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
-    if (reply && model)
-        co_await model->refreshStatus();
+    BugResult result = co_await sendReport(model, std::move(request));
     if (!self)
         co_return;
-    self->finish(reply ? *reply : BugResult{false, std::nullopt, failure, std::nullopt});
+    self->finish(std::move(result));
 }
 
 void BugReportView::finish(BugResult result)
