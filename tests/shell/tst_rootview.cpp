@@ -130,50 +130,47 @@ private Q_SLOTS:
         QCOMPARE(root.tabs()->tab(), MainTabs::Item::home);
     }
 
-    void crossFadeOnLogin()
+    // Logging in swaps the login screen for the tabs: a cross-fade once the splash is gone,
+    // at once under it (nobody sees the swap there, and no snapshots are taken for one).
+    void loginSwap_data()
     {
-        QuibFrameClock::shared().setInstant(false);
-        QuibFrameClock::shared().setManual(true);
-        auto model = m_f->make();
-        model->feed(loggedIn(false));
-        RootView root(*model);
-        root.resize(440, 840);
-        root.finishSplash();
-        QPointer<QWidget> loginLayer = root.login()->parentWidget();
-        model->feed(loggedIn(true));
-        // Mid-way both are there: the login screen fading out under the arriving tabs.
-        QuibFrameClock::shared().advance(0.1);
-        QVERIFY(loginLayer);
-        QVERIFY(root.tabs());
-        const double arriving = static_cast<QuibTransitionLayer*>(root.tabs()->parentWidget())->currentLift().opacity;
-        QVERIFY2(arriving > 0.0 && arriving < 1.0, qPrintable(QString::number(arriving)));
-        for (int i = 0; i < 120; ++i)
-            QuibFrameClock::shared().advance(1.0 / 60);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!loginLayer);
-        QuibFrameClock::shared().setManual(false);
+        QTest::addColumn<bool>("underSplash");
+        QTest::newRow("after the splash: cross-fade") << false;
+        QTest::newRow("under the splash: at once") << true;
     }
-
-    // Under the splash nobody sees a swap: the tabs take the login screen's place at once,
-    // with no fade and no snapshots taken for one.
-    void swapUnderTheSplashIsImmediate()
+    void loginSwap()
     {
+        QFETCH(bool, underSplash);
         QuibFrameClock::shared().setInstant(false);
         QuibFrameClock::shared().setManual(true);
         auto model = m_f->make();
         model->feed(loggedIn(false));
         RootView root(*model);
         root.resize(440, 840);
-        root.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&root));
-        QVERIFY(root.splashView() && root.splashView()->covers());
+        if (underSplash) {
+            root.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&root));
+            QVERIFY(root.splashView() && root.splashView()->covers());
+        } else {
+            root.finishSplash();
+        }
         QPointer<QWidget> loginLayer = root.login()->parentWidget();
         model->feed(loggedIn(true));
         QVERIFY(root.tabs());
-        const auto* layer = static_cast<QuibTransitionLayer*>(root.tabs()->parentWidget());
-        QVERIFY(!layer->animating());
-        QCOMPARE(layer->currentLift().opacity, 1.0);
-        QVERIFY(root.tabs()->isVisible());
+        const auto* arriving = static_cast<QuibTransitionLayer*>(root.tabs()->parentWidget());
+        if (underSplash) {
+            QVERIFY(!arriving->animating());
+            QCOMPARE(arriving->currentLift().opacity, 1.0);
+            QVERIFY(root.tabs()->isVisible());
+        } else {
+            // Mid-way both are there: the login screen fading out under the arriving tabs.
+            QuibFrameClock::shared().advance(0.1);
+            QVERIFY(loginLayer);
+            const double opacity = arriving->currentLift().opacity;
+            QVERIFY2(opacity > 0.0 && opacity < 1.0, qPrintable(QString::number(opacity)));
+            for (int i = 0; i < 120; ++i)
+                QuibFrameClock::shared().advance(1.0 / 60);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!loginLayer);
         QuibFrameClock::shared().setManual(false);
