@@ -44,6 +44,12 @@ int httpStatus(QNetworkReply* reply)
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
         return 0;
+    // The connection can also close early without an error being reported: then less
+    // than the announced length is there (counted only for a body sent as it is).
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && reply->isOpen()
+        && reply->bytesAvailable() < length.toLongLong())
+        return 0;
     const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return v.isValid() ? v.toInt() : 0;
 }
