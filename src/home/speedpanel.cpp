@@ -1,5 +1,6 @@
 #include "speedpanel.h"
 
+#include "platform/bytes.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -8,7 +9,6 @@
 #include "design/controls/systemcolors.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
-#include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 
 #include <QFontMetricsF>
@@ -41,12 +41,6 @@ SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     a11y.name = [] { return QString(); };
     a11y.items = [this] { return accessibleItems(); };
     Accessibility::describe(this, a11y);
-    connect(&model, &AppModel::statusChanged, this, [this, shield = shieldShown()]() mutable {
-        if (shield != shieldShown()) {
-            shield = shieldShown();
-            Accessibility::itemsChanged(this);
-        }
-    });
 }
 
 SpeedPanel::Shown SpeedPanel::shownNow() const
@@ -61,8 +55,12 @@ void SpeedPanel::refresh()
     Shown now = shownNow();
     if (now == m_shown)
         return;
+    // The shield is an element of its own for assistive technology.
+    const bool shieldChanged = now.shield != m_shown.shield;
     m_shown = std::move(now);
     update();
+    if (shieldChanged)
+        Accessibility::itemsChanged(this);
 }
 
 QList<Accessibility::Item> SpeedPanel::accessibleItems() const
@@ -70,12 +68,10 @@ QList<Accessibility::Item> SpeedPanel::accessibleItems() const
     const bool english = isEnglishUI();
     const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
     const QFontMetricsF valueMetrics(rateFont());
-    const double rowHeight =
-        QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing + valueMetrics.height();
-    const double downWidth =
-        std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
-    const double upWidth =
-        std::max(valueMetrics.horizontalAdvance(rateText(m_model.upRate(), english)), 80.0);
+    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                           + valueMetrics.height();
+    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
+    const double upWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.upRate(), english)), 80.0);
     const auto column = [&](const QString& title, double rate, double x, double width) {
         Accessibility::Item item;
         item.name = L(title) + QStringLiteral(", ") + rateText(rate, english);
@@ -84,8 +80,7 @@ QList<Accessibility::Item> SpeedPanel::accessibleItems() const
     };
     QList<Accessibility::Item> items{
         column(QStringLiteral("Загрузка"), m_model.downRate(), inner.left(), downWidth),
-        column(QStringLiteral("Отдача"), m_model.upRate(), inner.left() + downWidth + m_look.rowSpacing,
-               upWidth)};
+        column(QStringLiteral("Отдача"), m_model.upRate(), inner.left() + downWidth + m_look.rowSpacing, upWidth)};
     if (shieldShown()) {
         Accessibility::Item shield;
         shield.role = QAccessible::Graphic;
@@ -132,8 +127,8 @@ bool SpeedPanel::shieldShown() const
 
 QSize SpeedPanel::sizeHint() const
 {
-    const double rate = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing +
-                        QFontMetricsF(rateFont()).height();
+    const double rate = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                      + QFontMetricsF(rateFont()).height();
     return QSize(360, int(std::ceil(2 * m_look.pad + rate + m_look.spacing + m_look.chartHeight)));
 }
 
@@ -153,21 +148,18 @@ void SpeedPanel::paintEvent(QPaintEvent*)
     const bool english = isEnglishUI();
 
     const QFontMetricsF valueMetrics(rateFont());
-    const double downWidth =
-        std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
-    paintRate(p, inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"),
-              m_model.downRate(), pal.brand);
+    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
+    paintRate(p, inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"), m_model.downRate(), pal.brand);
     paintRate(p, inner.topLeft() + QPointF(downWidth + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
               QStringLiteral("arrow.up"), m_model.upRate(), SystemColors::cyan());
-    const double rowHeight =
-        QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing + valueMetrics.height();
+    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
+                           + valueMetrics.height();
     if (shieldShown()) {
-        const QRectF r(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2,
-                       m_look.shield, m_look.shield);
+        const QRectF r(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2, m_look.shield,
+                       m_look.shield);
         QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, r, pal.brand);
     }
-    paintChart(
-        p, QRectF(inner.left(), inner.top() + rowHeight + m_look.spacing, inner.width(), m_look.chartHeight));
+    paintChart(p, QRectF(inner.left(), inner.top() + rowHeight + m_look.spacing, inner.width(), m_look.chartHeight));
 }
 
 void SpeedPanel::paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
@@ -175,12 +167,10 @@ void SpeedPanel::paintRate(QPainter& p, QPointF at, const QString& title, const 
 {
     const QFont caption = QuibFont::caption(QFont::Medium);
     const double h = QFontMetricsF(caption).height();
-    QuibGlyph(symbol, m_look.symbol)
-        .paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
+    QuibGlyph(symbol, m_look.symbol).paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
     p.setFont(caption);
     p.setPen(color);
-    p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter,
-               L(title));
+    p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
     const QFont value = rateFont();
     p.setFont(value);
     p.setPen(QuibTheme::shared().palette().text);
