@@ -25,6 +25,41 @@ QCoro::Task<> postQuietly(Core* core, QString path, Body body)
 }
 } // namespace
 
+// Ends an edit when its request is done, unless the feed went away meanwhile.
+class NoticeFeed::EditScope
+{
+public:
+    EditScope(NoticeFeed* feed, quint64 id) : m_feed(feed), m_id(id) {}
+    ~EditScope()
+    {
+        if (m_feed)
+            m_feed->endEdit(m_id);
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+private:
+    QPointer<NoticeFeed> m_feed;
+    quint64 m_id;
+};
+
+// Counts a running reload; once none runs, ended edits are forgotten.
+class NoticeFeed::LoadScope
+{
+public:
+    explicit LoadScope(NoticeFeed* feed) : m_feed(feed) { ++feed->m_loadsRunning; }
+    ~LoadScope()
+    {
+        if (m_feed && --m_feed->m_loadsRunning == 0)
+            m_feed->m_edits.removeIf([](const Edit& e) { return e.endedAt != 0; });
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    QPointer<NoticeFeed> m_feed;
+};
+
 NoticeFeed::NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent)
     : QObject(parent), m_core(core), m_loggedIn(std::move(loggedIn))
 {
@@ -45,6 +80,28 @@ std::optional<Notice> NoticeFeed::importantNotice(const QStringList& shown) cons
     return std::nullopt;
 }
 
+quint64 NoticeFeed::beginEdit(Change change)
+{
+    QList<Notice> changed = m_notices;
+    change(changed);
+    setNotices(std::move(changed));
+    const quint64 id = ++m_stamp;
+    m_edits.append(Edit{id, 0, std::move(change)});
+    return id;
+}
+
+void NoticeFeed::endEdit(quint64 id)
+{
+    ++m_stamp;
+    if (m_loadsRunning == 0) {
+        m_edits.removeIf([id](const Edit& e) { return e.id == id; });
+        return;
+    }
+    for (Edit& e : m_edits)
+        if (e.id == id)
+            e.endedAt = m_stamp;
+}
+
 void NoticeFeed::setNotices(QList<Notice> notices)
 {
     if (notices == m_notices)
@@ -56,6 +113,8 @@ void NoticeFeed::setNotices(QList<Notice> notices)
 QCoro::Task<> NoticeFeed::loadNotices()
 {
     QPointer<NoticeFeed> self(this);
+    const LoadScope running(this);
+    const quint64 sentAt = m_stamp;
     std::optional<NoticesBody> body;
     try {
         body = co_await m_core.send<std::optional<NoticesBody>>(QStringLiteral("GET"), QStringLiteral("/api/notices"),
@@ -65,7 +124,11 @@ QCoro::Task<> NoticeFeed::loadNotices()
     }
     if (!self || !body)
         co_return;
-    setNotices(sortedNewestFirst(std::move(body->notices)));
+    QList<Notice> loaded = sortedNewestFirst(std::move(body->notices));
+    for (const Edit& e : std::as_const(m_edits))
+        if (e.endedAt == 0 || e.endedAt > sentAt)
+            e.change(loaded);
+    setNotices(std::move(loaded));
     announceNew();
 }
 
@@ -141,14 +204,14 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
         }
     }
     const QSet<QString> targets(target.begin(), target.end());
-    QList<Notice> changed = m_notices;
-    for (Notice& n : changed) {
-        if (targets.contains(n.id)) {
-            n.dismissed = !undo;
-            n.seen = true;
+    const EditScope edit(this, beginEdit([targets, undo](QList<Notice>& notices) {
+        for (Notice& n : notices) {
+            if (targets.contains(n.id)) {
+                n.dismissed = !undo;
+                n.seen = true;
+            }
         }
-    }
-    setNotices(std::move(changed));
+    }));
     NoticesDismissBody body;
     body.ids = target;
     body.undo = undo;
@@ -157,9 +220,9 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
 
 QCoro::Task<> NoticeFeed::clearDismissedNotices()
 {
-    QList<Notice> kept = m_notices;
-    kept.removeIf([](const Notice& n) { return n.isRead(); });
-    setNotices(std::move(kept));
+    const EditScope edit(this, beginEdit([](QList<Notice>& notices) {
+        notices.removeIf([](const Notice& n) { return n.isRead(); });
+    }));
     const QJsonObject empty;
     co_await postQuietly(&m_core, QStringLiteral("/api/notices/clear"), empty);
 }
@@ -173,10 +236,15 @@ QCoro::Task<> NoticeFeed::markNoticesSeen()
     co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), all);
     if (!self)
         co_return;
-    QList<Notice> changed = m_notices;
-    for (Notice& n : changed)
-        n.seen = true;
-    setNotices(std::move(changed));
+    // What the service was asked to mark: the notices known here.
+    QSet<QString> known;
+    for (const Notice& n : std::as_const(m_notices))
+        known.insert(n.id);
+    endEdit(beginEdit([known](QList<Notice>& notices) {
+        for (Notice& n : notices)
+            if (known.contains(n.id))
+                n.seen = true;
+    }));
 }
 
 QCoro::Task<> NoticeFeed::markImportantShown(QString id)
@@ -190,12 +258,11 @@ QCoro::Task<> NoticeFeed::markImportantShown(QString id)
     }
     Prefs::noticePopupShown.set(remembered, defaults);
 
-    QList<Notice> changed = m_notices;
-    const auto it = std::find_if(changed.begin(), changed.end(), [&](const Notice& n) { return n.id == id; });
-    if (it != changed.end()) {
-        it->seen = true;
-        setNotices(std::move(changed));
-    }
+    const EditScope edit(this, beginEdit([id](QList<Notice>& notices) {
+        for (Notice& n : notices)
+            if (n.id == id)
+                n.seen = true;
+    }));
     NoticesSeenBody one;
     one.ids.append(id);
     co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), std::move(one));

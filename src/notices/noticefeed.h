@@ -48,7 +48,7 @@ public:
     std::optional<Notice> importantNotice(const QStringList& shown) const;
 
     // Reloads the feed; a good reply replaces the list, then new notices are announced
-    // as system notifications.
+    // as system notifications. Local changes the reply may predate are made again on it.
     QCoro::Task<> loadNotices();
     // While logged in: loads, pauses 4 s, loads again. The destruction of `cancelScope`
     // (a screen that went away) cuts the pause short; the second load still runs.
@@ -68,6 +68,22 @@ Q_SIGNALS:
     void noticesChanged();
 
 private:
+    using Change = std::function<void(QList<Notice>&)>;
+    // A local change and the span of the request that tells the service of it. A reload
+    // sent before the request ended may carry the service's state from before the change,
+    // so the change is made again on its reply.
+    struct Edit
+    {
+        quint64 id = 0;
+        quint64 endedAt = 0; // 0 while its request runs
+        Change change;
+    };
+    class EditScope;
+    class LoadScope;
+
+    // Makes the change here and keeps it until no reload can predate it.
+    quint64 beginEdit(Change change);
+    void endEdit(quint64 id);
     void setNotices(QList<Notice> notices);
     void announceNew();
 
@@ -75,4 +91,8 @@ private:
     LoggedIn m_loggedIn;
     NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
     QList<Notice> m_notices;
+    // Counts edit starts and ends; a reload notes it when sent.
+    quint64 m_stamp = 0;
+    QList<Edit> m_edits;
+    int m_loadsRunning = 0;
 };

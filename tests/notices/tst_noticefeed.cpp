@@ -134,6 +134,8 @@ private Q_SLOTS:
     void clearDropsTheReadList();
     void markSeen();
     void markSeenWithNothingUnread();
+    void reloadDoesNotUndoALocalChange_data();
+    void reloadDoesNotUndoALocalChange();
     void importantNotice_data();
     void importantNotice();
     void markImportantShown();
@@ -622,6 +624,57 @@ void TestNoticeFeed::markSeenWithNothingUnread()
     QCOMPARE(f.count("POST", "/api/notices/seen"), 0);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!f.feed.notices().first().seen);
+}
+
+void TestNoticeFeed::reloadDoesNotUndoALocalChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("answerReloadFirst"); // the reload is answered while the change's request waits
+
+    QTest::newRow("mark seen, reload answered after") << "seen" << false;
+    QTest::newRow("dismiss, reload answered after") << "dismiss" << false;
+    QTest::newRow("dismiss, reload answered while the request waits") << "dismiss" << true;
+    QTest::newRow("important shown, reload answered after") << "important" << false;
+}
+
+void TestNoticeFeed::reloadDoesNotUndoALocalChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, answerReloadFirst);
+
+    Fixture f;
+    f.load({N{"a"}});
+    QCOMPARE(f.feed.unreadNotices(), 1);
+
+    // A reload is sent; the service's answer, still saying "unseen", is held.
+    f.fx.service.on("GET", "/api/notices", FakeService::Reply::held(FakeService::Reply::json(feedJson({N{"a"}}))));
+    auto reload = f.feed.loadNotices();
+    QTRY_COMPARE(f.fx.service.heldCount(), 1);
+
+    const QString route = change == "dismiss" ? "/api/notices/dismiss" : "/api/notices/seen";
+    f.fx.service.on("POST", route, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+    auto write = change == "seen"      ? f.feed.markNoticesSeen()
+                 : change == "dismiss" ? f.feed.dismissNotices({"a"}, false)
+                                       : f.feed.markImportantShown("a");
+    QTRY_COMPARE(f.fx.service.heldCount(), 2);
+
+    if (answerReloadFirst) {
+        f.fx.service.release(0);
+        awaitTask(std::move(reload));
+        f.fx.service.release(0);
+        awaitTask(std::move(write));
+    } else {
+        f.fx.service.release(1);
+        awaitTask(std::move(write));
+        f.fx.service.release(0);
+        awaitTask(std::move(reload));
+    }
+    QCOMPARE(f.feed.unreadNotices(), 0);
+
+    // A reload sent after the change is taken as it comes.
+    f.load({N{"a"}, N{"b", "2026-12-02T10:00:00Z"}});
+    QCOMPARE(idsOf(f.feed.notices()), (QStringList{"b", "a"}));
+    QCOMPARE(f.feed.unreadNotices(), 2);
 }
 
 void TestNoticeFeed::importantNotice_data()
