@@ -1,10 +1,15 @@
 #include "glasspainter.h"
 
 #include "platform/glassbackdrop.h"
+#include "platform/poolpainter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+
+#include <cmath>
+#include <list>
 
 namespace {
 struct Look
@@ -18,19 +23,70 @@ struct Look
     static constexpr double liftDark = 0.05;
     static constexpr double liftLight = 0.04;
 };
-} // namespace
 
-void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainterPath& shape,
-                         const GlassMaterial& material)
+// Everything a piece of glass looks like depends on. Two pieces with equal keys draw the
+// same pixels, wherever they are.
+struct FaceKey
+{
+    qint64 backdrop = 0; // the blurred copy's cache key; 0 without one
+    QRectF source;       // the part of it under the widget
+    QSize widget;
+    qreal dpr = 1;
+    QList<QPointF> points; // the shape's outline
+    QList<int> kinds;
+    bool dark = true;
+    QRgb tint = 0, edge = 0;
+    bool hasTint = false, hasEdge = false, lifted = false;
+    double edgeWidth = 0;
+
+    bool operator==(const FaceKey&) const = default;
+};
+
+size_t qHash(const FaceKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.backdrop, k.widget.width(), k.widget.height(), k.source.x(), k.source.y(),
+                      k.points.size(), k.tint, k.edge, k.dark, k.lifted);
+}
+
+// A glass piece drawn once into an image; painted again it is one image blend, which
+// the rasteriser does inline instead of splitting a tall clipped fill across threads.
+struct Face
+{
+    FaceKey key;
+    QRect bounds; // in the widget's coordinates
+    QImage image;
+};
+
+struct Kept
+{
+    // A face is made for a key only when it comes back: glass that moves with a scroll
+    // or an animation changes its key every frame and is drawn directly.
+    static constexpr qsizetype faces = 24;
+    static constexpr qsizetype bytes = 24 * 1024 * 1024;
+    static constexpr qsizetype seenKeys = 64;
+};
+
+std::list<Face>& faces()
+{
+    static std::list<Face> list;
+    return list;
+}
+
+QList<size_t>& seen()
+{
+    static QList<size_t> list;
+    return list;
+}
+
+void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath& shape, const GlassMaterial& material,
+                const QImage& backdrop, const QRectF& source)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(shape, Qt::IntersectClip);
-
-    const GlassBackdrop::Slice slice = GlassBackdrop::under(widget);
-    if (!slice.pixmap.isNull()) {
+    if (!backdrop.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRectF(widget->rect()), slice.pixmap, slice.source);
+        painter.drawImage(widgetRect, backdrop, source);
     } else {
         painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, material.dark ? Look::darkBody : Look::lightBody));
     }
@@ -50,4 +106,95 @@ void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainte
         painter.drawPath(shape);
         painter.restore();
     }
+}
+
+FaceKey keyOf(const QWidget* widget, const QPainterPath& shape, const GlassMaterial& m,
+              const GlassBackdrop::Slice& slice, qreal dpr)
+{
+    FaceKey k;
+    k.backdrop = slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey();
+    k.source = slice.source;
+    k.widget = widget->size();
+    k.dpr = dpr;
+    k.points.reserve(shape.elementCount());
+    k.kinds.reserve(shape.elementCount());
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        k.points.append(QPointF(e.x, e.y));
+        k.kinds.append(int(e.type));
+    }
+    k.dark = m.dark;
+    k.hasTint = m.tint.has_value();
+    k.tint = m.tint ? m.tint->rgba() : 0;
+    k.hasEdge = m.edge.has_value();
+    k.edge = m.edge ? m.edge->rgba() : 0;
+    k.edgeWidth = m.edge ? m.edgeWidth : 0;
+    k.lifted = m.lifted;
+    return k;
+}
+
+// The face for `key`: a kept one, one made now for a key seen just before, or null.
+const Face* faceFor(const FaceKey& key, const QPainterPath& shape, const GlassMaterial& material,
+                    const QPixmap& backdrop)
+{
+    auto& list = faces();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->key == key) {
+            list.splice(list.begin(), list, it);
+            return &list.front();
+        }
+    }
+    const size_t hash = qHash(key);
+    QList<size_t>& keys = seen();
+    if (!keys.contains(hash)) {
+        keys.append(hash);
+        if (keys.size() > Kept::seenKeys)
+            keys.removeFirst();
+        return nullptr;
+    }
+
+    // The shape and its hairline, in whole pixels.
+    const double margin = (material.edge ? material.edgeWidth : 0.0) + 1.0;
+    const QRect bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    if (bounds.isEmpty())
+        return nullptr;
+    Face face{key, bounds, QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
+    face.image.setDevicePixelRatio(key.dpr);
+    face.image.fill(Qt::transparent);
+    const QImage source = backdrop.toImage();
+    const QRectF widgetRect(QPointF(0, 0), QSizeF(key.widget));
+    PoolPainter::paint(face.image, [&](QPainter& p) {
+        p.translate(-bounds.topLeft());
+        paintGlass(p, widgetRect, shape, material, source, key.source);
+    });
+    list.push_front(std::move(face));
+    // The newest faces are kept, up to a count and a size.
+    qsizetype bytes = 0, count = 0;
+    for (auto it = list.begin(); it != list.end();) {
+        bytes += it->image.sizeInBytes();
+        if (++count > 1 && (count > Kept::faces || bytes > Kept::bytes))
+            it = list.erase(it);
+        else
+            ++it;
+    }
+    return &list.front();
+}
+} // namespace
+
+void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainterPath& shape,
+                         const GlassMaterial& material)
+{
+    const GlassBackdrop::Slice slice = GlassBackdrop::under(widget);
+    // A face lands pixel for pixel: not rotated, scaled or moved by part of a pixel.
+    const QTransform& t = painter.transform();
+    const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    if (whole && painter.device()) {
+        const qreal dpr = painter.device()->devicePixelRatioF();
+        const FaceKey key = keyOf(widget, shape, material, slice, dpr);
+        if (const Face* face = faceFor(key, shape, material, slice.pixmap)) {
+            painter.drawImage(face->bounds.topLeft(), face->image);
+            return;
+        }
+    }
+    paintGlass(painter, QRectF(widget->rect()), shape, material, slice.pixmap.toImage(), slice.source);
 }

@@ -9,11 +9,13 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibframeclock.h"
 #include "platform/glassbackdrop.h"
+#include "platform/glasspainter.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -27,6 +29,43 @@ QImage gradient(QSize size)
     g.setColorAt(0, Qt::darkGreen);
     g.setColorAt(1, Qt::black);
     p.fillRect(img.rect(), g);
+    return img;
+}
+
+// How many pixels differ by more than `tolerance` in some channel; every pixel when the
+// sizes differ.
+int pixelsApart(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            apart += std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                               std::abs(qBlue(pa[x]) - qBlue(pb[x]))}) > tolerance;
+    }
+    return apart;
+}
+
+// Two paintings of one piece of glass: equal but for the anti-aliasing of a few edge pixels.
+bool sameGlass(const QImage& a, const QImage& b)
+{
+    return pixelsApart(a, b, 2) < a.width() * a.height() / 160;
+}
+
+// One piece of glass as the card would paint it. `direct` draws through a transform no
+// kept face can serve (a scale a billionth off one), so the result never comes from one.
+QImage glassOf(const QWidget* card, const QPainterPath& shape, const GlassMaterial& material, bool direct = false)
+{
+    QImage img(card->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    if (direct)
+        p.setTransform(QTransform::fromScale(1.0, 1.0 + 1e-9));
+    GlassPainter::paint(p, card, shape, material);
+    p.end();
     return img;
 }
 
@@ -200,6 +239,51 @@ private Q_SLOTS:
         GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("day/green"));
         GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("brand/green"));
         QCOMPARE(GlassBackdrop::blurCount(), before + 2);
+    }
+
+    void glassFacesFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"tint", "hairline", "hover lift", "shape", "moved over the backdrop", "resized"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    // Glass painted again comes from a kept picture of it; that picture is the same as
+    // painting afresh, and anything the glass depends on gives a new one.
+    void glassFacesFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        QWidget host;
+        host.resize(440, 600);
+        auto* card = new QWidget(&host);
+        card->setGeometry(20, 100, 400, 160);
+        GlassBackdrop::set(&host, gradient(host.size()), QStringLiteral("faces/") + change);
+
+        GlassMaterial material;
+        material.edge = QColor(255, 255, 255, 60);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card->rect()).adjusted(1, 1, -1, -1), 26, 26);
+
+        const QImage fresh = glassOf(card, shape, material, true);
+        for (int i = 0; i < 3; ++i) // painted afresh once, then from the kept face
+            QVERIFY2(sameGlass(glassOf(card, shape, material), fresh), qPrintable(QString::number(i)));
+
+        if (change == u"tint")
+            material.tint = QColor(52, 199, 89, 40);
+        else if (change == u"hairline")
+            material.edge = QColor(0, 0, 0, 120);
+        else if (change == u"hover lift")
+            material.lifted = true;
+        else if (change == u"shape")
+            shape = QPainterPath(), shape.addRoundedRect(QRectF(card->rect()).adjusted(30, 20, -30, -20), 10, 10);
+        else if (change == u"moved over the backdrop")
+            card->move(20, 400);
+        else
+            card->resize(300, 120), shape = QPainterPath(), shape.addRoundedRect(QRectF(card->rect()), 26, 26);
+
+        const QImage changed = glassOf(card, shape, material, true);
+        QVERIFY(pixelsApart(changed, fresh, 8) > changed.width() * changed.height() / 100);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(sameGlass(glassOf(card, shape, material), changed), qPrintable(QString::number(i)));
     }
 
     void idleWindowDoesNotRepaint()
