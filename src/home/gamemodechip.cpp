@@ -312,7 +312,9 @@ void GameModeChip::render()
     const bool isOn = on();
     m_button->setOn(isOn);
     m_button->setEnabled(!m_busy);
-    m_button->setToolTip(L(isOn ? tipWhenOn : tipWhenOff));
+    const QString tip = L(isOn ? tipWhenOn : tipWhenOff);
+    if (m_button->toolTip() != tip)
+        m_button->setToolTip(tip);
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
     m_line->setVisible(l.has_value());
@@ -326,7 +328,6 @@ void GameModeChip::render()
     m_hint->setVisible(hinted);
     if (hinted)
         m_hint->setText(L(*l->hint));
-    updateGeometry();
 }
 
 QString GameModeChip::lineShown() const

@@ -10,14 +10,17 @@
 #include "model/countries.h"
 #include "platform/accessibility.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <cmath>
 #include <limits>
 
 StatusPill::StatusPill(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
-      m_spinner([this] { updateSpinners(); })
+      m_spinner([this] { updateSpinners(); }), m_font(QuibFont::subheadline()),
+      m_bold(QuibFont::subheadline(QFont::DemiBold))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
@@ -208,7 +211,7 @@ double StatusPill::shownOpacity() const
 
 double StatusPill::advance(const QFont& font, const QString& text) const
 {
-    const QString key = font.key() + QChar(0x1f) + text;
+    const QString key = QChar(font.weight()) + text;
     if (const auto it = m_widths.constFind(key); it != m_widths.constEnd())
         return *it;
     if (m_widths.size() > 64)
@@ -220,17 +223,31 @@ double StatusPill::advance(const QFont& font, const QString& text) const
 
 PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
 {
-    const QFont font = QuibFont::subheadline();
-    const QFont bold = QuibFont::subheadline(QFont::DemiBold);
+    const QString timerText = c.timerFrom ? elapsedText(c.timerFrom->secsTo(m_clock())) : QString();
+    const QString locale = QLocale().name();
+    for (const auto& kept : m_layouts) {
+        if (kept && kept->content == c && kept->maxWidth == maxWidth && kept->timerText == timerText
+            && kept->locale == locale)
+            return kept->layout;
+    }
+    PillLayout l = measure(c, maxWidth, timerText);
+    m_layouts[1] = std::move(m_layouts[0]);
+    m_layouts[0] = KeptLayout{c, maxWidth, timerText, locale, l};
+    return l;
+}
+
+PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QString& timerText) const
+{
+    const QFont& font = m_font;
+    const QFont& bold = m_bold;
     PillLayout l;
-    const QString flag = c.server ? plainFlag(*c.server) : QString();
-    const QString title = c.server ? plainTitle(*c.server) : QString();
-    const double flagWidth = c.server ? FlagDot::measure(flag, m_look.flagSize).width() : 0.0;
+    const ServerParts* parts = c.server ? &serverParts(*c.server) : nullptr;
+    const QString title = parts ? parts->title : QString();
+    const double flagWidth = parts ? parts->flagWidth : 0.0;
     const QString text = c.text.isEmpty() ? QString() : L(c.text);
     const double textWidth = text.isEmpty() ? 0.0 : advance(font, text);
-    if (c.timerFrom)
-        l.timerText = elapsedText(c.timerFrom->secsTo(m_clock()));
-    const double rest = c.timerFrom ? std::max(m_look.trailingMinWidth, advance(font, l.timerText))
+    l.timerText = timerText;
+    const double rest = c.timerFrom ? std::max(m_look.trailingMinWidth, clockAdvance(font, l.timerText))
                                     : m_look.trailingMinWidth;
     const double trailing = m_look.dot + m_look.spacing + rest;
 
@@ -260,8 +277,10 @@ PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
         }
     }
 
-    const double h = std::max(QFontMetricsF(font).height(),
-                              FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height());
+    if (m_lineHeight < 0)
+        m_lineHeight = std::max(QFontMetricsF(font).height(),
+                                FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height());
+    const double h = m_lineHeight;
     l.size = QSizeF(std::ceil(fixed + titleWidth), std::ceil(h + 2 * m_look.padY));
     const double height = l.size.height(), cy = height / 2;
     double x = m_look.padX;
@@ -294,6 +313,57 @@ PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
     return l;
 }
 
+const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) const
+{
+    const QString locale = QLocale().name();
+    if (!m_serverParts || m_serverParts->server != server || m_serverParts->locale != locale) {
+        const QString flag = plainFlag(server);
+        m_serverParts = ServerParts{server, locale, flag, plainTitle(server),
+                                    FlagDot::measure(flag, m_look.flagSize).width()};
+    }
+    return *m_serverParts;
+}
+
+void StatusPill::drawLine(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const
+{
+    const QString key = QChar(font.weight()) + text;
+    auto it = m_lines.find(key);
+    if (it == m_lines.end()) {
+        if (m_lines.size() > 32)
+            m_lines.clear();
+        QStaticText line(text);
+        line.setTextFormat(Qt::PlainText);
+        line.setPerformanceHint(QStaticText::AggressiveCaching);
+        line.prepare(QTransform(), font);
+        it = m_lines.insert(key, line);
+    }
+    p.setFont(font);
+    auto height = m_fontHeights.constFind(font.weight());
+    if (height == m_fontHeights.constEnd())
+        height = m_fontHeights.insert(font.weight(), QFontMetricsF(font).height());
+    const double top = r.top() + (r.height() - *height) / 2;
+    p.drawStaticText(QPointF(r.left(), top), *it);
+}
+
+double StatusPill::clockAdvance(const QFont& font, const QString& text) const
+{
+    double width = 0;
+    for (const QChar ch : text)
+        width += advance(font, QString(ch));
+    return width;
+}
+
+void StatusPill::drawClock(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const
+{
+    double x = r.left();
+    for (const QChar ch : text) {
+        const QString one(ch);
+        const double w = advance(font, one);
+        drawLine(p, QRectF(x, r.top(), w, r.height()), font, one);
+        x += w;
+    }
+}
+
 QSize StatusPill::sizeHint() const
 {
     return layout(m_shown, std::numeric_limits<double>::infinity()).size.toSize();
@@ -323,6 +393,25 @@ QRectF StatusPill::timerRect() const
 QString StatusPill::drawnTitle() const
 {
     return layout(m_shown, width()).title;
+}
+
+void StatusPill::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+    case QEvent::LocaleChange:
+    case QEvent::FontChange:
+        m_layouts = {};
+        m_widths.clear();
+        m_serverParts.reset();
+        m_lineHeight = -1;
+        m_lines.clear();
+        m_fontHeights.clear();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 void StatusPill::updateSpinners()
@@ -374,21 +463,19 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
     // Each content is centred in the capsule of the one shown.
     const QPointF at(capsule.center().x() - l.size.width() / 2, capsule.top());
     const auto place = [&](const QRectF& r) { return r.translated(at); };
-    const QFont font = QuibFont::subheadline();
+    const QFont& font = m_font;
     if (!c.symbol.isEmpty())
         QuibGlyph(c.symbol, m_look.symbol).paint(p, place(l.symbol), ink);
     if (c.spinner)
         m_spinner.paint(p, place(l.spinner), ink);
     if (c.server) {
-        FlagDot::paint(p, place(l.flag), plainFlag(*c.server), m_look.flagSize);
-        p.setFont(QuibFont::subheadline(QFont::DemiBold));
+        FlagDot::paint(p, place(l.flag), serverParts(*c.server).flag, m_look.flagSize);
         p.setPen(ink);
-        p.drawText(place(l.titleRect), Qt::AlignLeft | Qt::AlignVCenter, l.title);
+        drawLine(p, place(l.titleRect), m_bold, l.title);
     }
     if (!c.text.isEmpty()) {
-        p.setFont(font);
         p.setPen(ink);
-        p.drawText(place(l.text), Qt::AlignLeft | Qt::AlignVCenter, L(c.text));
+        drawLine(p, place(l.text), font, L(c.text));
     }
     if (c.trailing) {
         p.setPen(Qt::NoPen);
@@ -397,9 +484,8 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
         if (c.trailingSpinner) {
             m_spinner.paint(p, place(l.trailingSpinner), ink);
         } else if (c.timerFrom) {
-            p.setFont(font);
             p.setPen(ink);
-            p.drawText(place(l.timer), Qt::AlignLeft | Qt::AlignVCenter, l.timerText);
+            drawClock(p, place(l.timer), font, l.timerText);
         }
     }
 }

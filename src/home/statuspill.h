@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -79,6 +81,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -86,7 +89,23 @@ private:
     void onModel();
     void apply();
     // The layout of a content, its title shortened so the capsule is at most maxWidth wide.
+    // The last two are kept: a clock tick and its paint lay the line out once.
     PillLayout layout(const PillContent& c, double maxWidth) const;
+    PillLayout measure(const PillContent& c, double maxWidth, const QString& timerText) const;
+    // A server's flag, its title in the current language and the flag's width.
+    struct ServerParts
+    {
+        QString server, locale;
+        QString flag, title;
+        double flagWidth = 0;
+    };
+    const ServerParts& serverParts(const QString& server) const;
+    // One line of text, left-aligned and centred in r, from a kept layout of its glyphs.
+    void drawLine(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const;
+    // The running clock changes every second: it is measured and drawn character by
+    // character from kept glyphs, so a tick shapes no text.
+    double clockAdvance(const QFont& font, const QString& text) const;
+    void drawClock(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const;
     double advance(const QFont& font, const QString& text) const;
     QRectF capsuleFor(const QSizeF& size) const;
     // Repaints only what the spinners cover while nothing else moves.
@@ -104,8 +123,23 @@ private:
     QuibAnimatedValue m_fade{1.0};
     MiniSpinner m_spinner;
     QTimer m_tick;
-    // Text widths by font and text: shaping the flag's emoji decodes its image each time.
+    // The pill writes in one face at two weights; kept text is keyed by weight.
+    const QFont m_font, m_bold;
+    // Text widths by weight and text: shaping the flag's emoji decodes its image each time.
     mutable QHash<QString, double> m_widths;
+    mutable QHash<int, double> m_fontHeights;
+    struct KeptLayout
+    {
+        PillContent content;
+        double maxWidth = 0;
+        QString timerText;
+        QString locale; // the server's name and the texts are in its language
+        PillLayout layout;
+    };
+    mutable std::array<std::optional<KeptLayout>, 2> m_layouts;
+    mutable std::optional<ServerParts> m_serverParts;
+    mutable double m_lineHeight = -1;
+    mutable QHash<QString, QStaticText> m_lines;
     // The capsule's size at the last paint.
     QSizeF m_laidOut;
 };
