@@ -79,7 +79,7 @@ public:
     double firstSplashCpu = -1; // CPU time at the splash's first paint
     double firstHomeCpu = -1;   // and at the home screen's first (under the splash's exit fade)
     bool logTimers = false;     // prints every timer event with its time and receiver
-    bool logPaints = false;     // prints every paint event with its widget and region
+    bool logPaints = false;     // prints every paint event with its widget and region, and layout requests
     QElapsedTimer since;
     QHash<QString, std::pair<qint64, double>> byClass; // paint events and area per widget class
     void reset()
@@ -112,6 +112,9 @@ protected:
                         watched->metaObject()->className(), qPrintable(watched->objectName()),
                         parent ? parent->metaObject()->className() : "-");
         }
+        if (logPaints && event->type() == QEvent::LayoutRequest)
+            std::printf("    %7lld ms layout %s (%s)\n", qint64(since.elapsed()), watched->metaObject()->className(),
+                        qPrintable(watched->objectName()));
         if (event->type() == QEvent::Paint) {
             if (logPaints) {
                 const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
@@ -221,6 +224,8 @@ int main(int argc, char** argv)
 
     IsolatedDefaults defaults;
     ServiceFixture fixture;
+    // As the demo service run by hand: connections stay open between requests.
+    fixture.service.setKeepAlive(true);
     DemoService demo(fixture.service);
     // The status the benchmark puts the service in.
     QString state = QStringLiteral("offline");

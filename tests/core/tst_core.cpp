@@ -63,6 +63,7 @@ private Q_SLOTS:
     void deadlineOnSilentService();
     void finishedExchangeLeavesNoDeadline();
     void refusedConnection();
+    void keptConnection();
     void dataReplies();
     void headersAndBodies();
 };
@@ -310,6 +311,29 @@ void TestCore::finishedExchangeLeavesNoDeadline()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(dispatcher->children().size(), before);
+}
+
+void TestCore::keptConnection()
+{
+    // A service that keeps its connections open gets every request on one of them; a
+    // reply cut short there is still no answer, and the next request gets through.
+    ServiceFixture f;
+    f.service.setKeepAlive(true);
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
+    f.service.on("GET", "/raw", FakeService::Reply::json("[1]"));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
+        awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));
+        QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
+    }
+    QCOMPARE(f.service.requests().size(), 9);
+    QCOMPARE(f.service.connectionCount(), 1);
+
+    f.service.on("GET", "/api/status", FakeService::Reply::cutShort(statusJson()));
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status").apiMessage, Core::noAnswerText);
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
 }
 
 void TestCore::refusedConnection()

@@ -58,6 +58,7 @@ QList<FakeService::Request> FakeService::requests(const QByteArray& method, cons
 void FakeService::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        ++m_connections;
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -131,7 +132,7 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
         return;
     }
     if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, this, [guard, reply] {
+        QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
             if (guard)
                 write(guard, reply);
         });
@@ -156,7 +157,7 @@ int FakeService::keptCount() const
                std::count_if(m_hung.begin(), m_hung.end(), open));
 }
 
-void FakeService::write(QTcpSocket* socket, const Reply& reply)
+void FakeService::write(QTcpSocket* socket, const Reply& reply) const
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Fake\r\n";
     if (!reply.body.isEmpty())
@@ -165,8 +166,11 @@ void FakeService::write(QTcpSocket* socket, const Reply& reply)
         out += name + ": " + value + "\r\n";
     const qsizetype announced = reply.cut ? reply.body.size() * 2 + 16 : reply.body.size();
     out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    // A reply cut short can only end with the connection.
+    const bool keep = m_keepAlive && !reply.cut;
+    out += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     out += reply.body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (!keep)
+        socket->disconnectFromHost();
 }

@@ -83,6 +83,11 @@ public:
 
     // Empty token: no check.
     void setToken(const QByteArray& token) { m_token = token; }
+    // Keeps a connection open for the client's next request, as a server normally does.
+    // Off by default: tests then see each request on its own connection.
+    void setKeepAlive(bool keep) { m_keepAlive = keep; }
+    // Connections the client has opened so far.
+    int connectionCount() const { return m_connections; }
 
     // A path without "?" matches any query; with one it matches exactly.
     void on(const QByteArray& method, const QString& path, Reply reply);
@@ -115,7 +120,7 @@ private:
     void onConnection();
     void onReadable(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const Request& request);
-    static void write(QTcpSocket* socket, const Reply& reply);
+    void write(QTcpSocket* socket, const Reply& reply) const;
 
     struct Route
     {
@@ -138,5 +143,7 @@ private:
         Reply reply;
     };
     QList<Held> m_held;
+    bool m_keepAlive = false;
+    int m_connections = 0;
     QList<QPointer<QTcpSocket>> m_hung;
 };

@@ -85,6 +85,7 @@ int main(int argc, char* argv[])
     quitOnSignals(app);
 
     FakeService service;
+    service.setKeepAlive(true);
     if (!service.listen(listenPort)) {
         std::fprintf(stderr, "fakeservice: cannot listen on 127.0.0.1:%u\n", listenPort);
         return 1;
