@@ -17,10 +17,13 @@
 #include <cmath>
 #include <limits>
 
+StatusPill::TextFace::TextFace(const QFont& f) : font(f), height(QFontMetricsF(f).height()) {}
+
 StatusPill::StatusPill(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
-      m_spinner([this] { updateSpinners(); }), m_font(QuibFont::subheadline()),
-      m_bold(QuibFont::subheadline(QFont::DemiBold))
+      m_spinner([this] { updateSpinners(); }), m_regular(QuibFont::subheadline()),
+      m_bold(QuibFont::subheadline(QFont::DemiBold)),
+      m_lineHeight(std::max(m_regular.height, FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height()))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
@@ -238,8 +241,8 @@ PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
 
 PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QString& timerText) const
 {
-    const QFont& font = m_font;
-    const QFont& bold = m_bold;
+    const QFont& font = m_regular.font;
+    const QFont& bold = m_bold.font;
     PillLayout l;
     const ServerParts* parts = c.server ? &serverParts(*c.server) : nullptr;
     const QString title = parts ? parts->title : QString();
@@ -277,9 +280,6 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
         }
     }
 
-    if (m_lineHeight < 0)
-        m_lineHeight = std::max(QFontMetricsF(font).height(),
-                                FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height());
     const double h = m_lineHeight;
     l.size = QSizeF(std::ceil(fixed + titleWidth), std::ceil(h + 2 * m_look.padY));
     const double height = l.size.height(), cy = height / 2;
@@ -324,9 +324,9 @@ const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) co
     return *m_serverParts;
 }
 
-void StatusPill::drawLine(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const
+void StatusPill::drawLine(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const
 {
-    const QString key = QChar(font.weight()) + text;
+    const QString key = QChar(face.font.weight()) + text;
     auto it = m_lines.find(key);
     if (it == m_lines.end()) {
         if (m_lines.size() > 32)
@@ -334,14 +334,11 @@ void StatusPill::drawLine(QPainter& p, const QRectF& r, const QFont& font, const
         QStaticText line(text);
         line.setTextFormat(Qt::PlainText);
         line.setPerformanceHint(QStaticText::AggressiveCaching);
-        line.prepare(QTransform(), font);
+        line.prepare(QTransform(), face.font);
         it = m_lines.insert(key, line);
     }
-    p.setFont(font);
-    auto height = m_fontHeights.constFind(font.weight());
-    if (height == m_fontHeights.constEnd())
-        height = m_fontHeights.insert(font.weight(), QFontMetricsF(font).height());
-    const double top = r.top() + (r.height() - *height) / 2;
+    p.setFont(face.font);
+    const double top = r.top() + (r.height() - face.height) / 2;
     p.drawStaticText(QPointF(r.left(), top), *it);
 }
 
@@ -353,13 +350,13 @@ double StatusPill::clockAdvance(const QFont& font, const QString& text) const
     return width;
 }
 
-void StatusPill::drawClock(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const
+void StatusPill::drawClock(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const
 {
     double x = r.left();
     for (const QChar ch : text) {
         const QString one(ch);
-        const double w = advance(font, one);
-        drawLine(p, QRectF(x, r.top(), w, r.height()), font, one);
+        const double w = advance(face.font, one);
+        drawLine(p, QRectF(x, r.top(), w, r.height()), face, one);
         x += w;
     }
 }
@@ -404,9 +401,7 @@ void StatusPill::changeEvent(QEvent* event)
         m_layouts = {};
         m_widths.clear();
         m_serverParts.reset();
-        m_lineHeight = -1;
         m_lines.clear();
-        m_fontHeights.clear();
         break;
     default:
         break;
@@ -463,7 +458,6 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
     // Each content is centred in the capsule of the one shown.
     const QPointF at(capsule.center().x() - l.size.width() / 2, capsule.top());
     const auto place = [&](const QRectF& r) { return r.translated(at); };
-    const QFont& font = m_font;
     if (!c.symbol.isEmpty())
         QuibGlyph(c.symbol, m_look.symbol).paint(p, place(l.symbol), ink);
     if (c.spinner)
@@ -475,7 +469,7 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
     }
     if (!c.text.isEmpty()) {
         p.setPen(ink);
-        drawLine(p, place(l.text), font, L(c.text));
+        drawLine(p, place(l.text), m_regular, L(c.text));
     }
     if (c.trailing) {
         p.setPen(Qt::NoPen);
@@ -485,7 +479,7 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
             m_spinner.paint(p, place(l.trailingSpinner), ink);
         } else if (c.timerFrom) {
             p.setPen(ink);
-            drawClock(p, place(l.timer), font, l.timerText);
+            drawClock(p, place(l.timer), m_regular, l.timerText);
         }
     }
 }

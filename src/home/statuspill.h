@@ -100,12 +100,19 @@ private:
         double flagWidth = 0;
     };
     const ServerParts& serverParts(const QString& server) const;
+    // The pill writes in one face at two weights; kept text is keyed by weight.
+    struct TextFace
+    {
+        explicit TextFace(const QFont& f);
+        QFont font;
+        double height; // of a line
+    };
     // One line of text, left-aligned and centred in r, from a kept layout of its glyphs.
-    void drawLine(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const;
+    void drawLine(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const;
     // The running clock changes every second: it is measured and drawn character by
     // character from kept glyphs, so a tick shapes no text.
     double clockAdvance(const QFont& font, const QString& text) const;
-    void drawClock(QPainter& p, const QRectF& r, const QFont& font, const QString& text) const;
+    void drawClock(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const;
     double advance(const QFont& font, const QString& text) const;
     QRectF capsuleFor(const QSizeF& size) const;
     // Repaints only what the spinners cover while nothing else moves.
@@ -123,11 +130,11 @@ private:
     QuibAnimatedValue m_fade{1.0};
     MiniSpinner m_spinner;
     QTimer m_tick;
-    // The pill writes in one face at two weights; kept text is keyed by weight.
-    const QFont m_font, m_bold;
+    const TextFace m_regular, m_bold;
+    // The height of the line: its text or a flag, whichever is taller.
+    const double m_lineHeight;
     // Text widths by weight and text: shaping the flag's emoji decodes its image each time.
     mutable QHash<QString, double> m_widths;
-    mutable QHash<int, double> m_fontHeights;
     struct KeptLayout
     {
         PillContent content;
@@ -138,7 +145,6 @@ private:
     };
     mutable std::array<std::optional<KeptLayout>, 2> m_layouts;
     mutable std::optional<ServerParts> m_serverParts;
-    mutable double m_lineHeight = -1;
     mutable QHash<QString, QStaticText> m_lines;
     // The capsule's size at the last paint.
     QSizeF m_laidOut;

@@ -32,20 +32,18 @@ struct FaceKey
     QRectF source;       // the part of it under the widget
     QSize widget;
     qreal dpr = 1;
-    QList<QPointF> points; // the shape's outline
-    QList<int> kinds;
-    bool dark = true;
-    QRgb tint = 0, edge = 0;
-    bool hasTint = false, hasEdge = false, lifted = false;
-    double edgeWidth = 0;
+    QPainterPath shape;
+    GlassMaterial material;
 
     bool operator==(const FaceKey&) const = default;
 };
 
 size_t qHash(const FaceKey& k, size_t seed = 0)
 {
+    const QRectF bounds = k.shape.boundingRect();
     return qHashMulti(seed, k.backdrop, k.widget.width(), k.widget.height(), k.source.x(), k.source.y(),
-                      k.points.size(), k.tint, k.edge, k.dark, k.lifted);
+                      bounds.width(), bounds.height(), k.material.tint ? k.material.tint->rgba() : 0,
+                      k.material.lifted);
 }
 
 // A glass piece drawn once into an image; painted again it is one image blend, which
@@ -108,34 +106,8 @@ void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath&
     }
 }
 
-FaceKey keyOf(const QWidget* widget, const QPainterPath& shape, const GlassMaterial& m,
-              const GlassBackdrop::Slice& slice, qreal dpr)
-{
-    FaceKey k;
-    k.backdrop = slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey();
-    k.source = slice.source;
-    k.widget = widget->size();
-    k.dpr = dpr;
-    k.points.reserve(shape.elementCount());
-    k.kinds.reserve(shape.elementCount());
-    for (int i = 0; i < shape.elementCount(); ++i) {
-        const QPainterPath::Element e = shape.elementAt(i);
-        k.points.append(QPointF(e.x, e.y));
-        k.kinds.append(int(e.type));
-    }
-    k.dark = m.dark;
-    k.hasTint = m.tint.has_value();
-    k.tint = m.tint ? m.tint->rgba() : 0;
-    k.hasEdge = m.edge.has_value();
-    k.edge = m.edge ? m.edge->rgba() : 0;
-    k.edgeWidth = m.edge ? m.edgeWidth : 0;
-    k.lifted = m.lifted;
-    return k;
-}
-
 // The face for `key`: a kept one, one made now for a key seen just before, or null.
-const Face* faceFor(const FaceKey& key, const QPainterPath& shape, const GlassMaterial& material,
-                    const QPixmap& backdrop)
+const Face* faceFor(const FaceKey& key, const QPixmap& backdrop)
 {
     auto& list = faces();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -154,8 +126,8 @@ const Face* faceFor(const FaceKey& key, const QPainterPath& shape, const GlassMa
     }
 
     // The shape and its hairline, in whole pixels.
-    const double margin = (material.edge ? material.edgeWidth : 0.0) + 1.0;
-    const QRect bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    const double margin = (key.material.edge ? key.material.edgeWidth : 0.0) + 1.0;
+    const QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
     if (bounds.isEmpty())
         return nullptr;
     Face face{key, bounds, QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
@@ -165,7 +137,7 @@ const Face* faceFor(const FaceKey& key, const QPainterPath& shape, const GlassMa
     const QRectF widgetRect(QPointF(0, 0), QSizeF(key.widget));
     PoolPainter::paint(face.image, [&](QPainter& p) {
         p.translate(-bounds.topLeft());
-        paintGlass(p, widgetRect, shape, material, source, key.source);
+        paintGlass(p, widgetRect, key.shape, key.material, source, key.source);
     });
     list.push_front(std::move(face));
     // The newest faces are kept, up to a count and a size.
@@ -190,8 +162,9 @@ void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainte
     const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
     if (whole && painter.device()) {
         const qreal dpr = painter.device()->devicePixelRatioF();
-        const FaceKey key = keyOf(widget, shape, material, slice, dpr);
-        if (const Face* face = faceFor(key, shape, material, slice.pixmap)) {
+        const FaceKey key{slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey(), slice.source, widget->size(), dpr,
+                          shape, material};
+        if (const Face* face = faceFor(key, slice.pixmap)) {
             painter.drawImage(face->bounds.topLeft(), face->image);
             return;
         }

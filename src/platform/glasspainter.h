@@ -17,6 +17,8 @@ struct GlassMaterial
     std::optional<QColor> edge;    // hairline around the shape
     double edgeWidth = 0.75;
     bool lifted = false;           // interactive glass under the pointer
+
+    bool operator==(const GlassMaterial&) const = default;
 };
 
 namespace GlassPainter {
