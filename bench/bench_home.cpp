@@ -9,10 +9,11 @@
 // or with QT_QPA_PLATFORM=offscreen. With "styles" it also measures the home screen
 // pending in each power-control style; with "demo" the connected row runs on the demo
 // service's own reports (rates that vary, game mode) after a real connect; "breakdown"
-// lists the widget classes that painted most.
+// lists the widget classes that painted most; "threads" lists the CPU of each thread.
+// The demo service runs on a thread of its own, and its CPU and wake-ups are left out of
+// the client's figures (its own share is the "svc %" column), as if it ran apart.
 
-#include "common/testsupport.h"
-#include "fakeservice/demoservice.h"
+#include "threadmeter.h"
 
 #include "design/controls/quibstyle.h"
 #include "design/motion/quibframeclock.h"
@@ -24,50 +25,29 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPaintEvent>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 
 namespace {
-double cpuSeconds()
+using bench::ServiceThread;
+
+const ServiceThread* service = nullptr;
+
+double serviceCpu()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    return bench::threadSamples().value(service->tid).cpu;
 }
 
-qint64 switchesOf(const QString& statusPath)
+// CPU seconds of the process without the demo service's thread.
+double clientCpu()
 {
-    QFile f(statusPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    qint64 n = 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
-            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    return n;
-}
-
-// Context switches of the GUI thread, and of every thread of the process.
-std::pair<qint64, qint64> contextSwitches()
-{
-    const QString self = QStringLiteral("/proc/self/task/%1/status").arg(::getpid());
-    qint64 all = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        all += switchesOf(tasks.filePath(tid + QStringLiteral("/status")));
-    return {switchesOf(self), all};
+    return bench::processCpu() - serviceCpu();
 }
 
 // Counts paint events and their area over the whole application, and repaints of windows.
@@ -130,9 +110,9 @@ protected:
             area += a;
             const QString cls = QString::fromLatin1(watched->metaObject()->className());
             if (firstSplashCpu < 0 && cls == u"SplashView")
-                firstSplashCpu = cpuSeconds();
+                firstSplashCpu = clientCpu();
             if (firstHomeCpu < 0 && cls == u"HomeView")
-                firstHomeCpu = cpuSeconds();
+                firstHomeCpu = clientCpu();
             auto& c = byClass[cls];
             ++c.first;
             c.second += a;
@@ -146,7 +126,7 @@ protected:
 
 struct Figures
 {
-    double seconds, cpu, guiWakes, allWakes, frames, paints, areaPerFrame;
+    double seconds, cpu, serviceCpu, guiWakes, allWakes, frames, paints, areaPerFrame;
 };
 
 void spin(double seconds)
@@ -156,20 +136,36 @@ void spin(double seconds)
     loop.exec();
 }
 
+bool perThread = false; // "threads": each thread's share of a row
+
 Figures measure(PaintMeter& meter, double seconds)
 {
     meter.reset();
-    const auto [gui0, all0] = contextSwitches();
-    const double cpu0 = cpuSeconds();
+    const auto threads0 = bench::threadSamples();
+    const double cpu0 = bench::processCpu();
     QElapsedTimer wall;
     wall.start();
     spin(seconds);
     const double s = double(wall.nsecsElapsed()) / 1e9;
-    const auto [gui1, all1] = contextSwitches();
+    const double cpu = bench::processCpu() - cpu0;
+    const auto threads = bench::threadDelta(threads0, bench::threadSamples());
+    const bench::ThreadSample svc = threads.value(service->tid);
+    qint64 allWakes = 0;
+    QStringList shares;
+    for (auto it = threads.begin(); it != threads.end(); ++it) {
+        if (it.key() == service->tid)
+            continue;
+        allWakes += it->wakes;
+        if (it->cpu > 0)
+            shares << QStringLiteral("%1 %2").arg(it->name).arg(it->cpu / s * 100.0, 0, 'f', 3);
+    }
+    if (perThread)
+        std::printf("    threads (cpu %%): %s\n", qPrintable(shares.join(QStringLiteral(", "))));
     return {s,
-            (cpuSeconds() - cpu0) / s * 100.0,
-            double(gui1 - gui0) / s,
-            double(all1 - all0) / s,
+            (cpu - svc.cpu) / s * 100.0,
+            svc.cpu / s * 100.0,
+            double(threads.value(int(::getpid())).wakes) / s,
+            double(allWakes) / s,
             double(meter.frames) / s,
             double(meter.paints) / s,
             meter.frames ? meter.area / double(meter.frames) : 0.0};
@@ -177,8 +173,8 @@ Figures measure(PaintMeter& meter, double seconds)
 
 void header()
 {
-    std::printf("%-22s %8s %9s %9s %8s %8s %12s %7s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
-                "paints/s", "px/frame", "armed");
+    std::printf("%-22s %8s %9s %9s %8s %8s %12s %7s %7s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
+                "paints/s", "px/frame", "armed", "svc %");
 }
 
 // One-shot timers still armed on the GUI thread (each wakes it once when it goes off).
@@ -193,8 +189,8 @@ int armedSingleShots()
 
 void row(const QString& name, const Figures& f)
 {
-    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f %7d\n", qPrintable(name), f.cpu, f.guiWakes,
-                f.allWakes, f.frames, f.paints, f.areaPerFrame, armedSingleShots());
+    std::printf("%-22s %8.2f %9.1f %9.1f %8.1f %8.1f %12.0f %7d %7.2f\n", qPrintable(name), f.cpu, f.guiWakes,
+                f.allWakes, f.frames, f.paints, f.areaPerFrame, armedSingleShots(), f.serviceCpu);
     std::fflush(stdout);
 }
 
@@ -223,33 +219,17 @@ int main(int argc, char** argv)
             QThreadPool::globalInstance()->setMaxThreadCount(a.mid(5).toInt());
 
     IsolatedDefaults defaults;
-    ServiceFixture fixture;
-    // As the demo service run by hand: connections stay open between requests.
-    fixture.service.setKeepAlive(true);
-    DemoService demo(fixture.service);
-    // The status the benchmark puts the service in.
-    QString state = QStringLiteral("offline");
-    const QString since = QDateTime::currentDateTimeUtc().addSecs(-75).toString(Qt::ISODate);
     // "demo": the demo service's own reports (varying rates, game mode) for the connected row.
     const bool demoStatus = args.contains(QStringLiteral("demo"));
-    if (!demoStatus)
-        fixture.service.on("GET", QStringLiteral("/api/status"), [&](const FakeService::Request&) {
-            QJsonObject s{{"connected", state == u"connected"},
-                          {"killSwitch", false},
-                          {"loggedIn", true},
-                          {"version", "1.0"},
-                          {"state", state}};
-            if (state != u"offline") {
-                s.insert("profile", QStringLiteral("🇩🇪 Берлин"));
-                s.insert("pick", QStringLiteral("🇩🇪 Берлин"));
-            }
-            if (state == u"connected") {
-                s.insert("since", since);
-                s.insert("down", 123456789);
-                s.insert("up", 2345678);
-            }
-            return FakeService::Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
-        });
+    perThread = args.contains(QStringLiteral("threads"));
+    qRegisterMetaType<FakeService::Request>();
+    ServiceThread serviceThread;
+    serviceThread.demoStatus = demoStatus;
+    serviceThread.startService();
+    service = &serviceThread;
+    TokenFile tokenFile;
+    tokenFile.write(ServiceFixture::token + '\n');
+    Core core(serviceThread.base, tokenFile.path());
 
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("style=")))
@@ -257,14 +237,14 @@ int main(int argc, char** argv)
     PaintMeter meter;
     app.installEventFilter(&meter);
 
-    QUIBApp quib({}, [&] { return std::make_unique<AppModel>(*fixture.core); });
+    QUIBApp quib({}, [&] { return std::make_unique<AppModel>(core); });
 
     // Start-up: from launch until the splash has finished (its view is gone).
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = clientCpu();
     QElapsedTimer wall;
     wall.start();
     QStringList startRequests; // the requests of the first seconds, with their times
-    QObject::connect(&fixture.service, &FakeService::requestReceived, &app,
+    QObject::connect(serviceThread.fake, &FakeService::requestReceived, &app,
                      [&](const FakeService::Request& r) {
                          if (wall.elapsed() < 8000)
                              startRequests << QStringLiteral("%1 %2").arg(wall.elapsed()).arg(r.route());
@@ -282,8 +262,8 @@ int main(int argc, char** argv)
             break;
     }
     const double splashWall = double(wall.nsecsElapsed()) / 1e9;
-    const double splashCpu = cpuSeconds() - cpu0;
-    const double splashEndCpu = cpuSeconds();
+    const double splashEndCpu = clientCpu();
+    const double splashCpu = splashEndCpu - cpu0;
     std::printf(
         "start-up to splash end: %.2f s wall, %.3f s CPU (%.3f s from its first frame, %.3f s from the "
         "home screen's first), %lld frames, %llu clock ticks, %.0f px/frame\n",
@@ -302,11 +282,11 @@ int main(int argc, char** argv)
                     qPrintable(startRequests.join(QStringLiteral(", "))));
     rowOf(QStringLiteral("idle, tunnel off"), meter, seconds);
 
-    state = QStringLiteral("connecting");
+    serviceThread.state = ServiceThread::connecting;
     spin(3.0); // the next poll shows it
     rowOf(QStringLiteral("pending (") + Prefs::switchStyle.value() + u')', meter, seconds);
 
-    state = QStringLiteral("connected");
+    serviceThread.state = ServiceThread::connected;
     if (demoStatus)
         AppModel::detach(quib.model().connect());
     spin(demoStatus ? 8.0 : 3.0);
@@ -320,7 +300,7 @@ int main(int argc, char** argv)
     }
 
     if (args.contains(QStringLiteral("timers"))) {
-        state = QStringLiteral("offline");
+        serviceThread.state = ServiceThread::offline;
         spin(3.0);
         std::printf("timer events while idle with the tunnel off:\n");
         meter.since.start();
@@ -329,7 +309,7 @@ int main(int argc, char** argv)
         meter.logTimers = false;
     }
     if (styles) {
-        state = QStringLiteral("connecting");
+        serviceThread.state = ServiceThread::connecting;
         spin(3.0);
         for (SwitchStyle style : SwitchStyles::allCases()) {
             Prefs::switchStyle.set(SwitchStyles::rawValue(style));

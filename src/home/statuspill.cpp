@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 #include <limits>
@@ -422,7 +423,7 @@ void StatusPill::updateSpinners()
             update(r.translated(at).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
-void StatusPill::paintEvent(QPaintEvent*)
+void StatusPill::paintEvent(QPaintEvent* event)
 {
     const double opacity = shownOpacity();
     if (opacity <= 0.0)
@@ -444,13 +445,13 @@ void StatusPill::paintEvent(QPaintEvent*)
     const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
     if (fade < 1.0) {
         p.setOpacity(opacity * (1.0 - fade));
-        paintContent(p, m_previous, capsule);
+        paintContent(p, m_previous, capsule, event->rect());
     }
     p.setOpacity(opacity * fade);
-    paintContent(p, m_shown, capsule);
+    paintContent(p, m_shown, capsule, event->rect());
 }
 
-void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& capsule) const
+void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& capsule, const QRect& exposed) const
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const QColor ink = m_model.vpn() == VpnStatus::connected ? pal.text : pal.hint;
@@ -458,26 +459,34 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
     // Each content is centred in the capsule of the one shown.
     const QPointF at(capsule.center().x() - l.size.width() / 2, capsule.top());
     const auto place = [&](const QRectF& r) { return r.translated(at); };
-    if (!c.symbol.isEmpty())
+    // A tick repaints only the clock: the parts it does not reach are not drawn at all
+    // (a glyph's edge may reach a little past its box).
+    const QRectF reach = QRectF(exposed).adjusted(-2, -2, 2, 2);
+    const auto shows = [&](const QRectF& r) { return place(r).intersects(reach); };
+    if (!c.symbol.isEmpty() && shows(l.symbol))
         QuibGlyph(c.symbol, m_look.symbol).paint(p, place(l.symbol), ink);
-    if (c.spinner)
+    if (c.spinner && shows(l.spinner))
         m_spinner.paint(p, place(l.spinner), ink);
     if (c.server) {
-        FlagDot::paint(p, place(l.flag), serverParts(*c.server).flag, m_look.flagSize);
+        if (shows(l.flag))
+            FlagDot::paint(p, place(l.flag), serverParts(*c.server).flag, m_look.flagSize);
         p.setPen(ink);
-        drawLine(p, place(l.titleRect), m_bold, l.title);
+        if (shows(l.titleRect))
+            drawLine(p, place(l.titleRect), m_bold, l.title);
     }
-    if (!c.text.isEmpty()) {
+    if (!c.text.isEmpty() && shows(l.text)) {
         p.setPen(ink);
         drawLine(p, place(l.text), m_regular, L(c.text));
     }
     if (c.trailing) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.brand);
-        p.drawEllipse(place(l.dot));
+        if (shows(l.dot))
+            p.drawEllipse(place(l.dot));
         if (c.trailingSpinner) {
-            m_spinner.paint(p, place(l.trailingSpinner), ink);
-        } else if (c.timerFrom) {
+            if (shows(l.trailingSpinner))
+                m_spinner.paint(p, place(l.trailingSpinner), ink);
+        } else if (c.timerFrom && shows(l.timer)) {
             p.setPen(ink);
             drawClock(p, place(l.timer), m_regular, l.timerText);
         }

@@ -117,7 +117,8 @@ private:
     QRectF capsuleFor(const QSizeF& size) const;
     // Repaints only what the spinners cover while nothing else moves.
     void updateSpinners();
-    void paintContent(QPainter& p, const PillContent& c, const QRectF& capsule) const;
+    // Draws the parts of a content that reach `exposed` (the region being repainted).
+    void paintContent(QPainter& p, const PillContent& c, const QRectF& capsule, const QRect& exposed) const;
 
     AppModel& m_model;
     StatusPillLook m_look;

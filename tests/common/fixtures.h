@@ -8,9 +8,12 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 // Runs the work already posted to the event loop: layouts, queued calls and the
 // resumptions they start, and the deletions asked for.
@@ -104,3 +107,22 @@ struct QuietLooks
     QuietLooks(const QuietLooks&) = delete;
     QuietLooks& operator=(const QuietLooks&) = delete;
 };
+
+// How many pixels differ by more than `tolerance` in some colour channel; every pixel
+// when the sizes differ.
+inline int pixelsApart(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    const QImage ca = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage cb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int apart = 0;
+    for (int y = 0; y < ca.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(ca.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(cb.constScanLine(y));
+        for (int x = 0; x < ca.width(); ++x)
+            apart += std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                               std::abs(qBlue(pa[x]) - qBlue(pb[x]))}) > tolerance;
+    }
+    return apart;
+}

@@ -32,23 +32,6 @@ QImage gradient(QSize size)
     return img;
 }
 
-// How many pixels differ by more than `tolerance` in some channel; every pixel when the
-// sizes differ.
-int pixelsApart(const QImage& a, const QImage& b, int tolerance)
-{
-    if (a.size() != b.size())
-        return std::max(a.width() * a.height(), b.width() * b.height());
-    int apart = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            apart += std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                               std::abs(qBlue(pa[x]) - qBlue(pb[x]))}) > tolerance;
-    }
-    return apart;
-}
-
 // Two paintings of one piece of glass: equal but for the anti-aliasing of a few edge pixels.
 bool sameGlass(const QImage& a, const QImage& b)
 {

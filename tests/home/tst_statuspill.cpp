@@ -1,6 +1,7 @@
 // The status pill on the home screen at the window's real width: a server name of any
 // length keeps the capsule inside its line and the running clock fully shown, and a
 // tick of the clock repaints only its digits.
+#include "common/fixtures.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibfont.h"
@@ -11,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -98,13 +100,26 @@ private Q_SLOTS:
         // What a reader hears is the whole name.
         QVERIFY(pill->shownText().startsWith(name));
 
-        // A one-second tick repaints the digits, not the capsule.
+        // A one-second tick repaints the digits, not the capsule, and what is on screen
+        // then is what a full repaint draws.
+        const QRect onScreen(pill->mapTo(&window.host, QPoint()), pill->size());
+        const auto shown = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(window.host.winId(), onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                .toImage();
+        };
+        const QImage before = shown();
         RegionSpy spy(pill);
         now = now.addSecs(1);
         pill->refresh();
         QTRY_VERIFY(!spy.painted.isEmpty());
         QVERIFY(spy.painted.boundingRect().width() < capsule.width() / 2);
         QVERIFY(spy.painted.boundingRect().intersects(timer.toAlignedRect()));
+        const QImage ticked = shown();
+        QVERIFY(pixelsApart(ticked, before, 2) > 0);
+        // (Glass drawn afresh and glass from a kept face may differ by a level.)
+        window.host.repaint();
+        QCOMPARE(pixelsApart(ticked, shown(), 2), 0);
     }
 
     void aNewNameLaysThePillOutAgain()
