@@ -1,0 +1,261 @@
+#include "httpresponse.h"
+
+namespace {
+
+bool isTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool allDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The comma-separated tokens of a header value, trimmed and in lower case.
+QList<QByteArray> tokens(const QByteArray& value)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& part : value.split(','))
+        if (const QByteArray t = part.trimmed().toLower(); !t.isEmpty())
+            out.append(t);
+    return out;
+}
+
+} // namespace
+
+QByteArray HttpResponseParser::header(QByteArrayView lowerName) const
+{
+    QByteArray value;
+    for (const auto& [name, v] : m_headers) {
+        if (name != lowerName)
+            continue;
+        if (!value.isEmpty())
+            value += ", ";
+        value += v;
+    }
+    return value;
+}
+
+bool HttpResponseParser::hasHeader(QByteArrayView lowerName) const
+{
+    for (const auto& h : m_headers)
+        if (h.first == lowerName)
+            return true;
+    return false;
+}
+
+void HttpResponseParser::feed(QByteArrayView bytes)
+{
+    if (m_state != State::reading) {
+        m_buffer.append(bytes);
+        return;
+    }
+    m_buffer.append(bytes);
+    while (m_state == State::reading && step()) {
+    }
+}
+
+void HttpResponseParser::closed()
+{
+    m_keepAlive = false;
+    if (m_state != State::reading)
+        return;
+    if (m_stage == Stage::untilClose) {
+        m_state = State::complete;
+        m_stage = Stage::done;
+    } else {
+        fail();
+    }
+}
+
+// Takes one line (without its CR LF) from the buffer; false while none is complete. A
+// line longer than the header limit fails the response.
+bool HttpResponseParser::takeLine(QByteArray& line)
+{
+    const qsizetype end = m_buffer.indexOf('\n');
+    if (end < 0) {
+        if (m_buffer.size() > maxHeaderBytes)
+            fail();
+        return false;
+    }
+    if (end > maxHeaderBytes) {
+        fail();
+        return false;
+    }
+    line = m_buffer.left(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    m_buffer.remove(0, end + 1);
+    return true;
+}
+
+bool HttpResponseParser::readStatusLine(const QByteArray& line)
+{
+    // "HTTP/1.1 200 OK": the reason may be empty, and then its space too.
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || (line[7] != '0' && line[7] != '1') || line[8] != ' ' ||
+        !allDigits(QByteArrayView(line).sliced(9, 3)) || (line.size() > 12 && line[12] != ' '))
+        return false;
+    m_http10 = line[7] == '0';
+    m_status = line.mid(9, 3).toInt();
+    return m_status >= 100;
+}
+
+bool HttpResponseParser::readHeaderLine(const QByteArray& line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArray name = line.left(colon);
+    for (const char c : name)
+        if (!isTokenChar(c))
+            return false;
+    m_headers.append({name.toLower(), line.mid(colon + 1).trimmed()});
+    return true;
+}
+
+bool HttpResponseParser::startBody()
+{
+    const QList<QByteArray> connection = tokens(header("connection"));
+    m_keepAlive = m_http10 ? connection.contains("keep-alive") : !connection.contains("close");
+    if (m_bodyless || m_status == 204 || m_status == 304) {
+        m_state = State::complete;
+        m_stage = Stage::done;
+        return true;
+    }
+    if (hasHeader("transfer-encoding")) {
+        const QList<QByteArray> codings = tokens(header("transfer-encoding"));
+        if (!codings.isEmpty() && codings.constLast() == "chunked") {
+            m_stage = Stage::chunkSize;
+        } else {
+            m_stage = Stage::untilClose;
+            m_keepAlive = false;
+        }
+        return true;
+    }
+    if (hasHeader("content-length")) {
+        // Repeated lengths must agree ("Content-Length: 5, 5" included).
+        const QList<QByteArray> lengths = tokens(header("content-length"));
+        for (const QByteArray& l : lengths)
+            if (!allDigits(l) || l.size() > 12 || l != lengths.first())
+                return false;
+        m_remaining = lengths.first().toLongLong();
+        if (m_remaining > maxBodyBytes)
+            return false;
+        m_stage = Stage::sizedBody;
+        if (m_remaining == 0) {
+            m_state = State::complete;
+            m_stage = Stage::done;
+        }
+        return true;
+    }
+    m_stage = Stage::untilClose;
+    m_keepAlive = false;
+    return true;
+}
+
+// One step of reading; false when it needs more bytes (or the response ended or failed).
+bool HttpResponseParser::step()
+{
+    QByteArray line;
+    switch (m_stage) {
+    case Stage::statusLine:
+    case Stage::headers:
+    case Stage::trailers: {
+        const qsizetype before = m_buffer.size();
+        if (!takeLine(line))
+            return false;
+        m_headerBytes += before - m_buffer.size();
+        if (m_headerBytes > maxHeaderBytes) {
+            fail();
+            return false;
+        }
+        if (m_stage == Stage::statusLine) {
+            if (!readStatusLine(line)) {
+                fail();
+                return false;
+            }
+            m_stage = Stage::headers;
+        } else if (m_stage == Stage::trailers) {
+            if (line.isEmpty()) {
+                m_state = State::complete;
+                m_stage = Stage::done;
+                return false;
+            }
+        } else if (line.isEmpty()) {
+            if (m_status < 200 && m_status != 101) {
+                // An interim answer ("100 Continue"): the real one follows.
+                m_headers.clear();
+                m_stage = Stage::statusLine;
+                return true;
+            }
+            if (!startBody()) {
+                fail();
+                return false;
+            }
+        } else if (!readHeaderLine(line)) {
+            fail();
+            return false;
+        }
+        return true;
+    }
+    case Stage::sizedBody:
+    case Stage::chunkData: {
+        if (m_buffer.isEmpty())
+            return false;
+        const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_buffer.size()));
+        m_body.append(m_buffer.constData(), n);
+        m_buffer.remove(0, n);
+        m_remaining -= n;
+        if (m_remaining > 0)
+            return false;
+        if (m_stage == Stage::chunkData) {
+            m_stage = Stage::chunkEnd;
+            return true;
+        }
+        m_state = State::complete;
+        m_stage = Stage::done;
+        return false;
+    }
+    case Stage::chunkSize: {
+        if (!takeLine(line))
+            return false;
+        const QByteArray size = line.left(line.indexOf(';')).trimmed();
+        bool ok = false;
+        const qint64 n = size.size() <= 12 ? size.toLongLong(&ok, 16) : 0;
+        if (!ok || n < 0 || size.startsWith('+') || size.startsWith('-') || m_body.size() + n > maxBodyBytes) {
+            fail();
+            return false;
+        }
+        m_remaining = n;
+        m_stage = n == 0 ? Stage::trailers : Stage::chunkData;
+        return true;
+    }
+    case Stage::chunkEnd:
+        if (!takeLine(line))
+            return false;
+        if (!line.isEmpty()) {
+            fail();
+            return false;
+        }
+        m_stage = Stage::chunkSize;
+        return true;
+    case Stage::untilClose:
+        if (m_body.size() + m_buffer.size() > maxBodyBytes) {
+            fail();
+            return false;
+        }
+        m_body += m_buffer;
+        m_buffer.clear();
+        return false;
+    case Stage::done:
+        return false;
+    }
+    return false;
+}
