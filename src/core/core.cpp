@@ -2,13 +2,10 @@
 
 #include "platform/smallfile.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QStringDecoder>
-#include <QTimer>
 
 const QUrl Core::defaultBase = QUrl(QStringLiteral("http://127.0.0.1:8777"));
 const QString Core::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
@@ -20,44 +17,6 @@ const QString Core::noAnswerText =
     QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает.");
 
 namespace {
-
-// The whole exchange must finish within its time-out; Qt's own transfer timeout only
-// watches for inactivity, so a timer aborts the reply when the deadline passes. The
-// timer belongs to the reply and stops when it finishes: a status poll's deadline of
-// 90 s would otherwise go off long after its reply was gone, waking the idle client
-// once per poll for nothing.
-void armDeadline(QNetworkReply* reply, double timeout)
-{
-    const int ms = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    deadline->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
-    deadline->start(ms);
-}
-
-// The reply's HTTP status; 0 when no whole answer arrived: none at all, or one whose
-// connection broke before the body was complete (a cut body is not an answer).
-int httpStatus(QNetworkReply* reply)
-{
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
-        return 0;
-    // The connection can also close early without an error being reported: then less
-    // than the announced length is there (counted only for a body sent as it is).
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && reply->isOpen()
-        && reply->bytesAvailable() < length.toLongLong())
-        return 0;
-    const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return v.isValid() ? v.toInt() : 0;
-}
-
-QByteArray bodyOf(QNetworkReply* reply)
-{
-    return reply->isOpen() ? reply->readAll() : QByteArray();
-}
 
 struct ErrorBody
 {
@@ -80,22 +39,17 @@ Core& Core::shared()
     return *instance;
 }
 
+// The token goes to the service and nowhere else: a redirect is not followed but
+// answered like any other status outside 2xx.
 Core::Core(QUrl base, QString tokenPath, QObject* parent)
-    : QObject(parent), m_base(std::move(base)), m_tokenPath(std::move(tokenPath)), m_token(readToken(m_tokenPath))
+    : QObject(parent), m_base(std::move(base)), m_tokenPath(std::move(tokenPath)), m_token(readToken(m_tokenPath)),
+      m_http(m_base)
 {
-    m_http.setProxy(QNetworkProxy::NoProxy);
-    // The token goes to the service and nowhere else: a redirect is not followed but
-    // answered like any other status outside 2xx.
-    m_http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 Core::~Core()
 {
-    const auto replies = m_http.findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) {
-        if (reply->isRunning())
-            reply->abort();
-    }
+    m_http.abortAll();
 }
 
 QString Core::readToken(const QString& path)
@@ -111,15 +65,35 @@ QString Core::readToken(const QString& path)
     return text.trimmed();
 }
 
-QNetworkRequest Core::request(const QString& path) const
+HttpExchange* Core::request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
+                           double timeout)
 {
-    QNetworkRequest req(m_base.resolved(QUrl(path)));
-    // data() sends the header even with an empty token; a null value would drop it.
+    const QUrl url = m_base.resolved(QUrl(path));
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    // The header goes out even with an empty token. A token that would break the
+    // request's header lines is not sent at all.
     QByteArray token = m_token.toUtf8();
-    if (token.isNull())
-        token = QByteArray("");
-    req.setRawHeader("X-Quib-Token", token);
-    return req;
+    if (token.contains('\r') || token.contains('\n'))
+        token.clear();
+    LocalHttp::Headers headers{{"X-Quib-Token", token}};
+    if (body)
+        headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    // The whole exchange must finish within its time-out, not merely keep receiving.
+    const int deadlineMs = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
+    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs);
+}
+
+QCoro::Task<> Core::await(HttpExchange* exchange)
+{
+    ++m_open;
+    if (exchange->isRunning())
+        co_await qCoro(exchange, &HttpExchange::finished);
+    --m_open;
+    exchange->deleteLater();
 }
 
 QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
@@ -132,18 +106,10 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
                 throw APIError(QFileInfo::exists(m_tokenPath) ? adminOnlyText : notRunningText);
         }
 
-        QNetworkRequest req = request(path);
-        if (body)
-            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply* reply = m_http.sendCustomRequest(req, method.toLatin1(), body.value_or(QByteArray()));
-        armDeadline(reply, timeout);
+        HttpExchange* reply = request(method.toLatin1(), path, body, timeout);
+        co_await await(reply);
 
-        ++m_open;
-        co_await reply;
-        --m_open;
-        reply->deleteLater();
-
-        const int status = httpStatus(reply);
+        const int status = reply->status();
         if (status == 0)
             throw APIError(noAnswerText);
 
@@ -153,7 +119,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
             continue;
         }
 
-        const QByteArray bytes = bodyOf(reply);
+        const QByteArray bytes = reply->body();
         if (status >= 200 && status <= 299)
             co_return bytes;
 
@@ -169,16 +135,11 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
 
 QCoro::Task<std::optional<QByteArray>> Core::data(QString path, double timeout)
 {
-    QNetworkReply* reply = m_http.get(request(path));
-    armDeadline(reply, timeout);
+    HttpExchange* reply = request("GET", path, std::nullopt, timeout);
+    co_await await(reply);
 
-    ++m_open;
-    co_await reply;
-    --m_open;
-    reply->deleteLater();
-
-    const int status = httpStatus(reply);
+    const int status = reply->status();
     if (status < 200 || status > 299)
         co_return std::nullopt;
-    co_return bodyOf(reply);
+    co_return reply->body();
 }

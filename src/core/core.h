@@ -4,9 +4,9 @@
 
 #include "apierror.h"
 #include "jsoncodec.h"
+#include "localhttp.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -72,11 +72,15 @@ public:
 private:
     QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
                                      bool retried);
-    QNetworkRequest request(const QString& path) const;
+    // Sends a request to the service with the token header.
+    HttpExchange* request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
+                          double timeout);
+    // Waits for the exchange, then deletes it (later: the caller still reads it).
+    QCoro::Task<> await(HttpExchange* exchange);
 
     QUrl m_base;
     QString m_tokenPath;
     QString m_token;
-    QNetworkAccessManager m_http;
+    LocalHttp m_http;
     int m_open = 0;
 };

@@ -123,6 +123,10 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     }
 
     QPointer<QTcpSocket> guard(socket);
+    if (reply.drop) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (reply.hang) {
         m_hung.append(guard);
         return;

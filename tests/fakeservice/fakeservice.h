@@ -42,6 +42,7 @@ public:
         bool hang = false; // never answer (the connection stays open)
         bool hold = false; // kept until the test releases it (release())
         bool cut = false;  // the connection closes before the body it announced is complete
+        bool drop = false; // the connection closes without a byte of answer
         QByteArray contentType = "application/json";
         QList<std::pair<QByteArray, QByteArray>> headers; // further header lines
 
@@ -62,6 +63,8 @@ public:
             return r;
         }
         static Reply never() { Reply r; r.hang = true; return r; }
+        // As a server closes a kept connection whose idle time ran out just as a request came.
+        static Reply dropped() { Reply r; r.drop = true; return r; }
         static Reply held(Reply r) { r.hold = true; return r; }
         static Reply cutShort(QByteArray body)
         {

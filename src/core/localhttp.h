@@ -1,0 +1,95 @@
+#pragma once
+// HTTP/1.1 over loopback to the local service, on the thread that asks. A connection
+// left open by the service carries the next request; one that was closed in the
+// meantime is replaced once, before any answer came. Replies are read in whole
+// buffers, and a reply's end is known from its length, its chunks or the close.
+//
+// Qt's network manager would do the same from a thread of its own, reading each header
+// byte with a system call of its own: for a client that polls every few seconds for its
+// whole life, that cost more than everything else it does while idle.
+
+#include "httpresponse.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QTcpSocket;
+class LocalHttp;
+
+// One request and, once finished() is emitted, its answer.
+class HttpExchange : public QObject
+{
+    Q_OBJECT
+public:
+    ~HttpExchange() override;
+    bool isRunning() const { return m_running; }
+    // The answer's status; 0 when no whole answer came (refused, cut short, malformed,
+    // past its deadline or aborted).
+    int status() const { return m_status; }
+    QByteArray header(QByteArrayView lowerName) const { return m_parser.header(lowerName); }
+    const QByteArray& body() const { return m_parser.body(); }
+    // Ends the exchange now, without an answer; its connection is closed.
+    void abort();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    friend class LocalHttp;
+    HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, int deadlineMs);
+    // On a kept connection, or on a new one when `fresh` or none is kept.
+    void start(bool fresh = false);
+    void onReadable();
+    void onClosed();
+    void dropSocket();
+    void finish(bool answered);
+
+    LocalHttp& m_http;
+    const QByteArray m_request;
+    HttpResponseParser m_parser;
+    QTcpSocket* m_socket = nullptr;
+    bool m_reused = false;   // the connection carried an earlier exchange
+    bool m_received = false; // some of the answer has come
+    bool m_retried = false;
+    bool m_running = true;
+    int m_status = 0;
+    QTimer m_deadline;
+};
+
+class LocalHttp : public QObject
+{
+    Q_OBJECT
+public:
+    // `base`: an http:// address; its host and port are where every request goes.
+    explicit LocalHttp(QUrl base, QObject* parent = nullptr);
+    ~LocalHttp() override;
+
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    // Sends a request for `target` (path and query, already encoded). The exchange is a
+    // child of this object; the caller deletes it once finished. With a deadline (ms),
+    // the exchange is aborted when it passes.
+    HttpExchange* send(const QByteArray& method, const QByteArray& target, const Headers& headers,
+                       const QByteArray& body, int deadlineMs);
+    // Aborts every exchange still running.
+    void abortAll();
+
+    // Connections kept open between exchanges.
+    static constexpr int maxIdle = 4;
+
+private:
+    friend class HttpExchange;
+    // An open connection left by an earlier exchange, or none.
+    QTcpSocket* takeIdle();
+    // A new connection; none when the address is not one this client speaks to.
+    QTcpSocket* open();
+    void giveBack(QTcpSocket* socket);
+
+    QString m_host;
+    quint16 m_port = 0;
+    QByteArray m_hostHeader;
+    QList<QPointer<QTcpSocket>> m_idle;
+};
