@@ -238,7 +238,9 @@ bool HttpResponseParser::step()
     case Stage::chunkSize: {
         if (!takeLine(line))
             return false;
-        const QByteArray size = line.left(line.indexOf(';')).trimmed();
+        // left(-1) is empty: a size without extensions is the whole line.
+        const qsizetype extensions = line.indexOf(';');
+        const QByteArray size = (extensions < 0 ? line : line.left(extensions)).trimmed();
         bool ok = false;
         const qint64 n = size.size() <= 12 ? size.toLongLong(&ok, 16) : 0;
         // Hex digits only: the conversion alone would also take a sign, spaces and "0x".
