@@ -18,6 +18,16 @@ bool allDigits(QByteArrayView text)
     return true;
 }
 
+bool allHexDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
 // The comma-separated tokens of a header value, trimmed and in lower case.
 QList<QByteArray> tokens(const QByteArray& value)
 {
@@ -142,6 +152,8 @@ bool HttpResponseParser::startBody()
     if (hasHeader("content-length")) {
         // Repeated lengths must agree ("Content-Length: 5, 5" included).
         const QList<QByteArray> lengths = tokens(header("content-length"));
+        if (lengths.isEmpty())
+            return false;
         for (const QByteArray& l : lengths)
             if (!allDigits(l) || l.size() > 12 || l != lengths.first())
                 return false;
@@ -226,10 +238,13 @@ bool HttpResponseParser::step()
     case Stage::chunkSize: {
         if (!takeLine(line))
             return false;
-        const QByteArray size = line.left(line.indexOf(';')).trimmed();
+        // left(-1) is empty: a size without extensions is the whole line.
+        const qsizetype extensions = line.indexOf(';');
+        const QByteArray size = (extensions < 0 ? line : line.left(extensions)).trimmed();
         bool ok = false;
         const qint64 n = size.size() <= 12 ? size.toLongLong(&ok, 16) : 0;
-        if (!ok || n < 0 || size.startsWith('+') || size.startsWith('-') || m_body.size() + n > maxBodyBytes) {
+        // Hex digits only: the conversion alone would also take a sign, spaces and "0x".
+        if (!ok || !allHexDigits(size) || m_body.size() + n > maxBodyBytes) {
             fail();
             return false;
         }

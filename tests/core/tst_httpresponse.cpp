@@ -1,0 +1,330 @@
+// The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, and
+// its limits.
+
+#include "core/httpresponse.h"
+
+#include <QTest>
+
+using State = HttpResponseParser::State;
+Q_DECLARE_METATYPE(HttpResponseParser::State)
+
+namespace {
+
+struct Outcome
+{
+    State state = State::reading;
+    int status = 0;
+    QByteArray body;
+    bool keepAlive = false;
+    QByteArray extra;
+
+    bool operator==(const Outcome&) const = default;
+
+    QByteArray describe() const
+    {
+        static const char* const names[] = {"reading", "complete", "failed"};
+        return QByteArray(names[int(state)]) + ' ' + QByteArray::number(status) +
+               " body=" + body.toPercentEncoding() + " keepAlive=" + (keepAlive ? "yes" : "no") +
+               " extra=" + extra.toPercentEncoding();
+    }
+};
+
+// Feeds `bytes` cut at `cuts` (ascending offsets), then tells of the close if asked.
+Outcome read(HttpResponseParser& parser, QByteArrayView bytes, const QList<qsizetype>& cuts, bool close)
+{
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        parser.feed(bytes.sliced(from, cut - from));
+        from = cut;
+    }
+    parser.feed(bytes.sliced(from));
+    if (close)
+        parser.closed();
+    return {parser.state(), parser.status(), parser.body(), parser.keepAlive(), parser.extra()};
+}
+
+Outcome read(QByteArrayView bytes, bool bodyless, const QList<qsizetype>& cuts, bool close)
+{
+    HttpResponseParser parser(bodyless);
+    return read(parser, bytes, cuts, close);
+}
+
+} // namespace
+
+class TestHttpResponse : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void responses_data();
+    void responses();
+    void limits_data();
+    void limits();
+};
+
+void TestHttpResponse::responses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("bodyless");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("keepAlive");
+    QTest::addColumn<QByteArray>("headerName"); // empty: no header checked
+    QTest::addColumn<QByteArray>("headerValue");
+    QTest::addColumn<QByteArray>("extra");
+
+    const auto ok = State::complete;
+    const auto failed = State::failed;
+    const auto reading = State::reading;
+    const QByteArray none;
+
+    QTest::newRow("sized body") << QByteArray(
+                                       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                       "11\r\n\r\n{\"a\":\"b\r\n\"}")
+                                << false << false << ok << 200 << QByteArray("{\"a\":\"b\r\n\"}") << true
+                                << QByteArray("content-type") << QByteArray("application/json") << none;
+    QTest::newRow("zero length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") << false
+                                 << false << ok << 200 << none << true << none << none << none;
+    QTest::newRow("mixed-case name, repeated header joined")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nX-Tag:  a \r\nContent-Length: 1\r\nx-TAG: b\r\n\r\n!")
+        << false << false << ok << 404 << QByteArray("!") << true << QByteArray("x-tag") << QByteArray("a, b")
+        << none;
+    QTest::newRow("status line without reason")
+        << QByteArray("HTTP/1.1 503\r\nContent-Length: 2\r\n\r\nno") << false << false << ok << 503
+        << QByteArray("no") << true << none << none << none;
+    QTest::newRow("bare line feeds") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nok") << false
+                                     << false << ok << 200 << QByteArray("ok") << true << none << none
+                                     << none;
+    QTest::newRow("chunked, extensions and trailers")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\na ; x\r\n, "
+               "world\r\n!\r\n0\r\nX-Check: 1\r\n\r\n")
+        << false << false << ok << 200 << QByteArray("hello, world\r\n!") << true
+        << QByteArray("transfer-encoding") << QByteArray("chunked") << none;
+    QTest::newRow("chunked wins over a length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: gzip, "
+                      "Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")
+        << false << false << ok << 200 << QByteArray("ok") << true << none << none << none;
+    QTest::newRow("close-delimited, before the close")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\nsome") << false << false << reading << 200 << QByteArray("some")
+        << false << none << none << none;
+    QTest::newRow("close-delimited, closed")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\nsome\r\n\r\nmore") << false << true << ok << 200
+        << QByteArray("some\r\n\r\nmore") << false << none << none << none;
+    QTest::newRow("other transfer coding reads until the close")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nabc") << false
+        << true << ok << 200 << QByteArray("abc") << false << none << none << none;
+    QTest::newRow("100 Continue, then 200")
+        << QByteArray("HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+                      "2\r\n\r\nok")
+        << false << false << ok << 200 << QByteArray("ok") << true << QByteArray("content-length")
+        << QByteArray("2") << none;
+    QTest::newRow("two interim answers")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nLink: x\r\n\r\n"
+                      "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n")
+        << false << false << ok << 201 << none << true << none << none << none;
+    QTest::newRow("204 has no body") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << false << ok
+                                     << 204 << none << true << none << none << none;
+    QTest::newRow("304 ignores its length")
+        << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n") << false << false << ok
+        << 304 << none << true << none << none << none;
+    QTest::newRow("answer to HEAD ignores its length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n") << true << false << ok << 200 << none
+        << true << none << none << none;
+    QTest::newRow("HTTP/1.0 closes") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok") << false
+                                     << false << ok << 200 << QByteArray("ok") << false << none << none
+                                     << none;
+    QTest::newRow("HTTP/1.0 with keep-alive")
+        << QByteArray("HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 2\r\n\r\nok") << false
+        << false << ok << 200 << QByteArray("ok") << true << none << none << none;
+    QTest::newRow("Connection: close")
+        << QByteArray("HTTP/1.1 200 OK\r\nConnection: upgrade, Close\r\nContent-Length: "
+                      "2\r\n\r\nok")
+        << false << false << ok << 200 << QByteArray("ok") << false << none << none << none;
+    QTest::newRow("complete, then closed")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false << true << ok << 200
+        << QByteArray("ok") << false << none << none << none;
+    QTest::newRow("equal lengths on two lines")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc") << false
+        << false << ok << 200 << QByteArray("abc") << true << QByteArray("content-length")
+        << QByteArray("3, 3") << none;
+    QTest::newRow("equal lengths on one line")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc") << false << false << ok << 200
+        << QByteArray("abc") << true << none << none << none;
+    QTest::newRow("bytes after a sized body kept")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 200") << false << false << ok
+        << 200 << QByteArray("ok") << true << none << none << QByteArray("HTTP/1.1 200");
+    QTest::newRow("bytes after the last chunk kept")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n\r\nrest")
+        << false << false << ok << 200 << QByteArray("x") << true << none << none << QByteArray("\r\nrest");
+    QTest::newRow("bytes after a 204 kept")
+        << QByteArray("HTTP/1.1 204 No Content\r\n\r\nHTTP/1.1") << false << false << ok << 204 << none
+        << true << none << none << QByteArray("HTTP/1.1");
+
+    // Failed rows: only the state is checked.
+    const auto failing = [&](const char* name, const QByteArray& bytes, bool close) {
+        QTest::newRow(name) << bytes << false << close << failed << -1 << QByteArray() << false << none
+                            << none << QByteArray("?");
+    };
+    // Malformed: each fails, whatever follows.
+    const auto bad = [&](const char* name, const QByteArray& bytes) { failing(name, bytes, false); };
+    bad("differing lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd");
+    bad("differing lengths on one line", "HTTP/1.1 200 OK\r\nContent-Length: 3, 4\r\n\r\nabcd");
+    bad("empty length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n");
+    bad("negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n");
+    bad("length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 2x\r\n\r\nok");
+    bad("status not three digits", "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("status with a letter", "HTTP/1.1 2O0 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("status of four digits", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("status below 100", "HTTP/1.1 099 Odd\r\nContent-Length: 0\r\n\r\n");
+    bad("other protocol", "HTTP/2.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("not HTTP", "SSH-2.0-x 200 OK\r\n\r\n");
+    bad("lower-case protocol", "http/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("header without colon", "HTTP/1.1 200 OK\r\nContent-Length 0\r\n\r\n");
+    bad("header with empty name", "HTTP/1.1 200 OK\r\n: x\r\nContent-Length: 0\r\n\r\n");
+    bad("space before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 0\r\n\r\n");
+    bad("space inside the name", "HTTP/1.1 200 OK\r\nContent Length: 0\r\n\r\n");
+    bad("folded header line", "HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\nContent-Length: 0\r\n\r\n");
+    bad("bad header in an interim answer",
+        "HTTP/1.1 100 Continue\r\nbad\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    bad("chunk size not hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+    bad("empty chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\nok\r\n0\r\n\r\n");
+    bad("negative chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-2\r\nok\r\n0\r\n\r\n");
+    bad("chunk size with plus", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+2\r\nok\r\n0\r\n\r\n");
+    bad("chunk size with 0x", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x2\r\nok\r\n0\r\n\r\n");
+    bad("chunk longer than its size",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokay\r\n0\r\n\r\n");
+
+    // Cut short: still reading until the close, failed after it.
+    const auto cut = [&](const char* name, const QByteArray& bytes) { failing(name, bytes, true); };
+    cut("nothing at all, closed", "");
+    cut("cut in the status line, closed", "HTTP/1.1 20");
+    cut("cut in the headers, closed", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n");
+    cut("cut after an interim answer, closed", "HTTP/1.1 100 Continue\r\n\r\n");
+    cut("cut in a sized body, closed", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel");
+    cut("cut in a chunk, closed", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel");
+    cut("cut before the last chunk, closed",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n");
+    cut("cut in the trailers, closed",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-A: 1\r\n");
+    QTest::newRow("cut in a sized body, not closed yet")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel") << false << false << reading << 200
+        << QByteArray("hel") << true << none << none << none;
+}
+
+// A status of -1 or an extra of "?" in a row: not checked (a failed response).
+void TestHttpResponse::responses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, bodyless);
+    QFETCH(bool, close);
+    QFETCH(State, state);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, keepAlive);
+    QFETCH(QByteArray, headerName);
+    QFETCH(QByteArray, headerValue);
+    QFETCH(QByteArray, extra);
+
+    HttpResponseParser parser(bodyless);
+    const Outcome whole = read(parser, bytes, {}, close);
+    QCOMPARE(whole.state, state);
+    if (status >= 0)
+        QCOMPARE(whole.status, status);
+    if (state != State::failed) {
+        QCOMPARE(whole.body, body);
+        QCOMPARE(whole.keepAlive, keepAlive);
+    }
+    if (extra != "?")
+        QCOMPARE(whole.extra, extra);
+    if (!headerName.isEmpty()) {
+        QVERIFY(parser.hasHeader(headerName));
+        QCOMPARE(parser.header(headerName), headerValue);
+    }
+
+    // The same bytes in any pieces: one at a time, and in two at every position.
+    QList<qsizetype> everyByte;
+    for (qsizetype i = 1; i < bytes.size(); ++i)
+        everyByte.append(i);
+    const Outcome bytewise = read(bytes, bodyless, everyByte, close);
+    QVERIFY2(bytewise == whole, bytewise.describe() + " one byte at a time, " + whole.describe() + " whole");
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        const Outcome halves = read(bytes, bodyless, {i}, close);
+        QVERIFY2(halves == whole,
+                 halves.describe() + " cut at " + QByteArray::number(i) + ", " + whole.describe() + " whole");
+    }
+}
+
+void TestHttpResponse::limits_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qsizetype>("fill"); // this many 'x' follow the head
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<State>("state");
+
+    constexpr qsizetype headerLimit = HttpResponseParser::maxHeaderBytes;
+    constexpr qsizetype bodyLimit = HttpResponseParser::maxBodyBytes;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray sizedHead = ok + "Content-Length: 0\r\nX-Fill: ";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray end = "\r\n\r\n";
+    const QByteArray hexLimit = QByteArray::number(bodyLimit, 16);
+
+    QTest::newRow("header section at the limit")
+        << sizedHead << headerLimit - sizedHead.size() - end.size() << end << false << State::complete;
+    QTest::newRow("header section one byte over")
+        << sizedHead << headerLimit - sizedHead.size() - end.size() + 1 << end << false << State::failed;
+    QTest::newRow("header line that never ends")
+        << ok + "X-Fill: " << headerLimit + 1 << QByteArray() << false << State::failed;
+    QTest::newRow("status line that never ends")
+        << QByteArray("HTTP/1.1 200 ") << headerLimit + 1 << QByteArray() << false << State::failed;
+    QTest::newRow("trailers count with the headers")
+        << chunked + "0\r\nX-Fill: " << headerLimit - chunked.size() << end << false << State::failed;
+    QTest::newRow("length at the body limit")
+        << ok + "Content-Length: " + QByteArray::number(bodyLimit) + "\r\n\r\n"
+        << bodyLimit << QByteArray() << false << State::complete;
+    QTest::newRow("length over the body limit")
+        << ok + "Content-Length: " + QByteArray::number(bodyLimit + 1) + end << qsizetype(0) << QByteArray()
+        << false << State::failed;
+    QTest::newRow("chunk at the body limit")
+        << chunked + hexLimit + "\r\n"
+        << bodyLimit << QByteArray("\r\n0\r\n\r\n") << false << State::complete;
+    QTest::newRow("chunk over the body limit") << chunked + QByteArray::number(bodyLimit + 1, 16) + "\r\n"
+                                               << qsizetype(0) << QByteArray() << false << State::failed;
+    QTest::newRow("chunks adding up over the body limit")
+        << chunked + hexLimit + "\r\n"
+        << bodyLimit << QByteArray("\r\n1\r\nx\r\n0\r\n\r\n") << false << State::failed;
+    QTest::newRow("close-delimited at the body limit")
+        << ok + "\r\n"
+        << bodyLimit << QByteArray() << true << State::complete;
+    QTest::newRow("close-delimited over the body limit")
+        << ok + "\r\n"
+        << bodyLimit + 1 << QByteArray() << true << State::failed;
+}
+
+void TestHttpResponse::limits()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qsizetype, fill);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, close);
+    QFETCH(State, state);
+
+    const QByteArray bytes = head + QByteArray(fill, 'x') + tail;
+    // Whole, and in pieces of an odd size so that no line or chunk starts a piece.
+    QList<qsizetype> cuts;
+    for (qsizetype at = 4099; at < bytes.size(); at += 4099)
+        cuts.append(at);
+    for (const auto& pieces : {QList<qsizetype>(), cuts}) {
+        const Outcome outcome = read(bytes, false, pieces, close);
+        QCOMPARE(outcome.state, state);
+        // A complete body is the fill, unless the fill went into a header.
+        if (state == State::complete && !head.contains("X-Fill"))
+            QCOMPARE(outcome.body, QByteArray(fill, 'x'));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHttpResponse)
+#include "tst_httpresponse.moc"
