@@ -2,7 +2,6 @@
 
 #include "platform/smallfile.h"
 
-#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -90,8 +89,7 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path, const
 QCoro::Task<> Core::await(HttpExchange* exchange)
 {
     ++m_open;
-    if (exchange->isRunning())
-        co_await qCoro(exchange, &HttpExchange::finished);
+    co_await exchange->done();
     --m_open;
     exchange->deleteLater();
 }

@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <coroutine>
+#include <memory>
+
 class QTcpSocket;
 class LocalHttp;
 
@@ -34,6 +37,24 @@ public:
     const QByteArray& body() const { return m_parser.body(); }
     // Ends the exchange now, without an answer; its connection is closed.
     void abort();
+
+    // `co_await exchange->done()` resumes as soon as it has finished, inside the
+    // signal: an exchange aborted while its owner is torn down still resumes its task.
+    struct Done
+    {
+        HttpExchange* exchange;
+        bool await_ready() const noexcept { return !exchange->isRunning(); }
+        void await_suspend(std::coroutine_handle<> waiting) const
+        {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(exchange, &HttpExchange::finished, exchange, [waiting, connection] {
+                QObject::disconnect(*connection);
+                waiting.resume();
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+    Done done() { return Done{this}; }
 
 Q_SIGNALS:
     void finished();
