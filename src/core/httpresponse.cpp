@@ -63,10 +63,6 @@ bool HttpResponseParser::hasHeader(QByteArrayView lowerName) const
 
 void HttpResponseParser::feed(QByteArrayView bytes)
 {
-    if (m_state != State::reading) {
-        m_buffer.append(bytes);
-        return;
-    }
     m_buffer.append(bytes);
     while (m_state == State::reading && step()) {
     }
