@@ -54,11 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)isEmail(text);
         (void)trimSpaces(text);
         break;
-    default:
-        if (numericCode(text).size() > 6)
+    default: {
+        // Six characters at most, counted by code point: a digit outside the BMP is
+        // two UTF-16 units.
+        const QString code = numericCode(text);
+        if (codePoints(code).size() > 6)
             std::abort();
         (void)codePoints(text);
         break;
+    }
     }
     return 0;
 }
