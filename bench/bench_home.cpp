@@ -10,6 +10,7 @@
 // pending in each power-control style; with "demo" the connected row runs on the demo
 // service's own reports (rates that vary, game mode) after a real connect; "breakdown"
 // lists the widget classes that painted most; "threads" lists the CPU of each thread.
+// "events" lists the GUI thread's CPU by event type and receiver class while connected.
 // The demo service runs on a thread of its own, and its CPU and wake-ups are left out of
 // the client's figures (its own share is the "svc %" column), as if it ran apart.
 
@@ -28,10 +29,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPaintEvent>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +128,87 @@ protected:
     }
 };
 
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Charges the GUI thread's CPU to the outermost event being delivered, by event type and
+// receiver class ("events").
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    QHash<QString, std::pair<qint64, double>> byEvent; // deliveries and CPU seconds
+    QHash<QString, std::pair<qint64, double>> byPaint; // paint events and CPU seconds per class
+    std::function<double()> paintedArea;               // the paint meter's running sum
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (timing && event->type() == QEvent::Paint) {
+            // A paint event is sent to one widget; its children get their own after it.
+            const double t0 = threadCpu();
+            QString key = QString::fromLatin1(receiver->metaObject()->className());
+            const bool done = QApplication::notify(receiver, event);
+            auto& e = byPaint[key];
+            ++e.first;
+            e.second += threadCpu() - t0;
+            return done;
+        }
+        if (!timing || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double t0 = threadCpu();
+        const int type = event->type();
+        const double area0 = paintedArea ? paintedArea() : 0;
+        // Named before the delivery, which may delete the receiver.
+        QString key = QStringLiteral("%1 %2").arg(type).arg(QString::fromLatin1(receiver->metaObject()->className()));
+        const bool done = QApplication::notify(receiver, event);
+        if (paintedArea && type == QEvent::UpdateRequest) {
+            // Frames by the area they painted (the sum over the widgets painted).
+            const double a = paintedArea() - area0;
+            key += QLatin1String(a < 10000 ? " <10k px" : a < 300000 ? " <300k px" : " >=300k px");
+        }
+        auto& e = byEvent[key];
+        ++e.first;
+        e.second += threadCpu() - t0;
+        --m_depth;
+        return done;
+    }
+    void print(double seconds, double guiCpu) const
+    {
+        const double sum = printTable(byEvent, seconds, 14);
+        std::printf("    (%.1f µs/s in events, %.1f µs/s outside them)\n", sum / seconds * 1e6,
+                    (guiCpu - sum) / seconds * 1e6);
+        std::printf("paint events by widget class:\n");
+        printTable(byPaint, seconds, 12);
+    }
+
+private:
+    // Prints the rows with the most CPU and returns the sum over all of them.
+    static double printTable(const QHash<QString, std::pair<qint64, double>>& table, double seconds, int rows)
+    {
+        QList<std::pair<double, QString>> list;
+        double sum = 0;
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            sum += it->second;
+            list.append({it->second, QStringLiteral("%1 µs/s  %2/s  %3")
+                                         .arg(it->second / seconds * 1e6, 7, 'f', 1)
+                                         .arg(double(it->first) / seconds, 5, 'f', 2)
+                                         .arg(it.key())});
+        }
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (int i = 0; i < std::min(rows, int(list.size())); ++i)
+            std::printf("    %s\n", qPrintable(list[i].second));
+        return sum;
+    }
+
+    int m_depth = 0;
+};
+
 struct Figures
 {
     double seconds, cpu, serviceCpu, guiWakes, allWakes, frames, paints, areaPerFrame;
@@ -205,7 +290,7 @@ void rowOf(const QString& name, PaintMeter& meter, double seconds)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setStyle(new QuibStyle);
     Accessibility::install();
     const QStringList args = QApplication::arguments();
@@ -291,6 +376,18 @@ int main(int argc, char** argv)
         AppModel::detach(quib.model().connect());
     spin(demoStatus ? 8.0 : 3.0);
     rowOf(QStringLiteral("connected idle"), meter, std::max(seconds, 10.0));
+    if (args.contains(QStringLiteral("events"))) {
+        const double s = std::max(seconds, 10.0);
+        const double cpu0 = threadCpu();
+        std::printf("GUI thread CPU by event (type receiver):\n");
+        app.byEvent.clear();
+        app.byPaint.clear();
+        app.paintedArea = [&meter] { return meter.area; };
+        app.timing = true;
+        spin(s);
+        app.timing = false;
+        app.print(s, threadCpu() - cpu0);
+    }
     if (args.contains(QStringLiteral("paints"))) {
         std::printf("paint events while connected:\n");
         meter.since.start();
