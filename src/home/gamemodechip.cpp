@@ -322,7 +322,7 @@ void GameModeChip::render()
         const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
         m_lineGlyph->setColor(color);
         m_lineText->setRole([color](const QuibPalette&) { return color; });
-        m_lineText->setText(l->text);
+        m_lineText->setLiveText(l->text);
     }
     const bool hinted = l && l->hint;
     m_hint->setVisible(hinted);

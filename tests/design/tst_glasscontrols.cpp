@@ -3,15 +3,19 @@
 #include "common/fixtures.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibbarbutton.h"
+#include "design/controls/quibbuttonlabel.h"
+#include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibframeclock.h"
 #include "platform/glassbackdrop.h"
 #include "platform/glasspainter.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,6 +55,22 @@ QImage glassOf(const QWidget* card, const QPainterPath& shape, const GlassMateri
     p.end();
     return img;
 }
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -107,6 +127,111 @@ private Q_SLOTS:
         QVERIFY(narrow > oneLine);
         // Cut after the second line: a narrower button grows no taller.
         QCOMPARE(b.heightForWidth(120), narrow);
+    }
+
+    // A wrapped label's height for a width is kept between layout passes: every change
+    // that moves its text must still give the height a fresh label gives.
+    void textLabelHeightFollowsEveryChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("longer text") << 0;
+        QTest::newRow("larger font") << 1;
+        QTest::newRow("contents margins") << 2;
+        QTest::newRow("wrapping off and on") << 3;
+    }
+    void textLabelHeightFollowsEveryChange()
+    {
+        QFETCH(int, change);
+        const QString shortText = QStringLiteral("Скачки в вашей сети");
+        QuibTextLabel label(shortText, QuibFont::caption(), QuibTextLabel::hintRole);
+        label.setWordWrap(true);
+        const int before = label.heightForWidth(120);
+        QCOMPARE(label.heightForWidth(120), before);
+        QLabel fresh(shortText);
+        fresh.setFont(label.font());
+        fresh.setWordWrap(true);
+        const auto both = [&](auto&& apply) {
+            apply(static_cast<QLabel&>(label));
+            apply(fresh);
+        };
+        switch (change) {
+        case 0:
+            both([](QLabel& l) { l.setText(l.text() + QStringLiteral(" — Wi-Fi, провайдер, соседи по сети")); });
+            break;
+        case 1:
+            both([](QLabel& l) {
+                QFont f = l.font();
+                f.setPointSizeF(f.pointSizeF() * 2);
+                l.setFont(f);
+            });
+            break;
+        case 2:
+            both([](QLabel& l) { l.setContentsMargins(0, 10, 0, 10); });
+            break;
+        default:
+            both([](QLabel& l) { l.setWordWrap(false); });
+            QCOMPARE(label.heightForWidth(120), fresh.heightForWidth(120));
+            both([](QLabel& l) { l.setWordWrap(true); });
+            break;
+        }
+        QCOMPARE(label.heightForWidth(120), fresh.heightForWidth(120));
+        QVERIFY(change == 3 || label.heightForWidth(120) > before);
+        // Other widths are measured for themselves.
+        QCOMPARE(label.heightForWidth(60), fresh.heightForWidth(60));
+        QCOMPARE(label.heightForWidth(400), fresh.heightForWidth(400));
+    }
+
+    // A live figure's new text of the same size lays out nothing around it; one of
+    // another size resizes the label and lays its parent out again.
+    void liveTextRelaysOutOnlyWhenItsSizeChanges()
+    {
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        auto* label = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole);
+        layout->addWidget(label);
+        label->setLiveText(QStringLiteral("пинг 12 мс"));
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCoreApplication::sendPostedEvents();
+        LayoutRequests requests(&row);
+
+        label->setLiveText(QStringLiteral("пинг 21 мс")); // the same glyphs: the same width
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(label->text(), QStringLiteral("пинг 21 мс"));
+        QCOMPARE(requests.count, 0);
+
+        label->setLiveText(QStringLiteral("пинг 21 мс, скачки 18 мс · неровно"));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(requests.count > 0);
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(label->minimumSize(), label->maximumSize());
+
+        // A larger font grows the held size with it.
+        const QSize held = label->size();
+        QFont larger = label->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        label->setFont(larger);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(label->width() > held.width());
+        QCOMPARE(label->size(), label->sizeHint());
+    }
+
+    // Button labels keep their measures: each must still answer for its own text, font,
+    // line limit and width.
+    void buttonLabelMeasuresByAllItsInputs()
+    {
+        const QuibButtonLabel label{QStringLiteral("Отправить отчёт о сбое"), QString()};
+        const QFont font = QuibFont::body(QFont::DemiBold);
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 1.5);
+        const QSizeF one = label.measure(font, 1, 0.0);
+        QCOMPARE(label.measure(font, 1, 0.0), one);
+        QVERIFY(label.measure(larger, 1, 0.0).width() > one.width());
+        const QuibButtonLabel shorter{QStringLiteral("Отправить"), QString()};
+        QVERIFY(shorter.measure(font, 1, 0.0).width() < one.width());
+        QVERIFY(label.measure(font, 2, one.width() / 2).height() > one.height());
+        const QuibButtonLabel withGlyph{label.text, QStringLiteral("paperplane.fill")};
+        QVERIFY(withGlyph.measure(font, 1, 0.0).width() > one.width());
     }
 
     void barButtonOpacities()

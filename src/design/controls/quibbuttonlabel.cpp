@@ -3,6 +3,7 @@
 #include "design/controls/quibglyph.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -44,7 +45,41 @@ QStringList QuibButtonLabel::lines(const QFont& font, int maxLines, double maxWi
     return out;
 }
 
+namespace {
+// What a measure depends on. Layout passes ask the same buttons for their size again and
+// again (every width a scroll area tries, minimum and preferred), and each answer shapes
+// the text anew: answers are kept, a bounded number of them, for the GUI thread.
+struct MeasureKey
+{
+    QString text, symbol;
+    QFont font;
+    int maxLines;
+    double maxWidth;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.symbol, k.font, k.maxLines, k.maxWidth);
+}
+
+constexpr qsizetype keptMeasures = 256;
+} // namespace
+
 QSizeF QuibButtonLabel::measure(const QFont& font, int maxLines, double maxWidth) const
+{
+    static QHash<MeasureKey, QSizeF> kept;
+    MeasureKey key{text, symbol, font, maxLines, maxWidth};
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    const QSizeF size = measureAnew(font, maxLines, maxWidth);
+    if (kept.size() >= keptMeasures)
+        kept.clear();
+    kept.insert(std::move(key), size);
+    return size;
+}
+
+QSizeF QuibButtonLabel::measureAnew(const QFont& font, int maxLines, double maxWidth) const
 {
     const QFontMetricsF fm(font);
     double glyphW = 0.0;

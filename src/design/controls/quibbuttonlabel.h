@@ -22,6 +22,7 @@ struct QuibButtonLabel
     void paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color, int maxLines) const;
 
 private:
+    QSizeF measureAnew(const QFont& font, int maxLines, double maxWidth) const;
     double glyphSize(const QFont& font) const;
     QStringList lines(const QFont& font, int maxLines, double maxWidth) const;
 };

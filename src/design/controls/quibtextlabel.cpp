@@ -2,6 +2,8 @@
 
 #include "design/controls/quibtheme.h"
 
+#include <QEvent>
+
 QuibTextLabel::QuibTextLabel(const QString& text, const QFont& font, Role role, QWidget* parent)
     : QLabel(text, parent), m_role(std::move(role))
 {
@@ -24,4 +26,46 @@ void QuibTextLabel::applyColor()
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, m_role(QuibTheme::shared().palette()));
     setPalette(pal);
+}
+
+void QuibTextLabel::setLiveText(const QString& text)
+{
+    m_live = true;
+    // Held at a fixed size, the label keeps QLabel::setText's geometry update to itself.
+    setText(text);
+    holdSize();
+}
+
+int QuibTextLabel::heightForWidth(int width) const
+{
+    // QLabel lays a wrapped text out anew on every call, and one layout pass asks for a
+    // few widths (with and without a scroll bar, the minimum and the preferred).
+    Measured now{text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()};
+    if (now != m_measured) {
+        m_measured = std::move(now);
+        m_heights.clear();
+    }
+    for (const auto& [w, h] : m_heights) {
+        if (w == width)
+            return h;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == keptHeights)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+void QuibTextLabel::holdSize()
+{
+    const QSize hint = sizeHint();
+    if (minimumSize() != hint || maximumSize() != hint)
+        setFixedSize(hint);
+}
+
+void QuibTextLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (m_live && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        holdSize();
 }
