@@ -215,14 +215,7 @@ double StatusPill::shownOpacity() const
 
 double StatusPill::advance(const QFont& font, const QString& text) const
 {
-    const QString key = QChar(font.weight()) + text;
-    if (const auto it = m_widths.constFind(key); it != m_widths.constEnd())
-        return *it;
-    if (m_widths.size() > 64)
-        m_widths.clear();
-    const double w = QFontMetricsF(font).horizontalAdvance(text);
-    m_widths.insert(key, w);
-    return w;
+    return m_widths.get(QChar(font.weight()) + text, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
 }
 
 PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
@@ -327,20 +320,16 @@ const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) co
 
 void StatusPill::drawLine(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const
 {
-    const QString key = QChar(face.font.weight()) + text;
-    auto it = m_lines.find(key);
-    if (it == m_lines.end()) {
-        if (m_lines.size() > 32)
-            m_lines.clear();
-        QStaticText line(text);
-        line.setTextFormat(Qt::PlainText);
-        line.setPerformanceHint(QStaticText::AggressiveCaching);
-        line.prepare(QTransform(), face.font);
-        it = m_lines.insert(key, line);
-    }
+    const QStaticText& line = m_lines.get(QChar(face.font.weight()) + text, [&] {
+        QStaticText made(text);
+        made.setTextFormat(Qt::PlainText);
+        made.setPerformanceHint(QStaticText::AggressiveCaching);
+        made.prepare(QTransform(), face.font);
+        return made;
+    });
     p.setFont(face.font);
     const double top = r.top() + (r.height() - face.height) / 2;
-    p.drawStaticText(QPointF(r.left(), top), *it);
+    p.drawStaticText(QPointF(r.left(), top), line);
 }
 
 double StatusPill::clockAdvance(const QFont& font, const QString& text) const

@@ -4,9 +4,9 @@
 // the server and a running clock. It sends nothing and has no action.
 #include "design/controls/minispinner.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "platform/keptvalues.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QStaticText>
 #include <QTimer>
 #include <QWidget>
@@ -135,7 +135,7 @@ private:
     // The height of the line: its text or a flag, whichever is taller.
     const double m_lineHeight;
     // Text widths by weight and text: shaping the flag's emoji decodes its image each time.
-    mutable QHash<QString, double> m_widths;
+    mutable KeptValues<QString, double> m_widths{64};
     struct KeptLayout
     {
         PillContent content;
@@ -146,7 +146,7 @@ private:
     };
     mutable std::array<std::optional<KeptLayout>, 2> m_layouts;
     mutable std::optional<ServerParts> m_serverParts;
-    mutable QHash<QString, QStaticText> m_lines;
+    mutable KeptValues<QString, QStaticText> m_lines{32};
     // The capsule's size at the last paint.
     QSizeF m_laidOut;
 };

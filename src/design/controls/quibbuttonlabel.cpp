@@ -1,6 +1,7 @@
 #include "quibbuttonlabel.h"
 
 #include "design/controls/quibglyph.h"
+#include "platform/keptvalues.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -62,21 +63,13 @@ size_t qHash(const MeasureKey& k, size_t seed = 0)
 {
     return qHashMulti(seed, k.text, k.symbol, k.font, k.maxLines, k.maxWidth);
 }
-
-constexpr qsizetype keptMeasures = 256;
 } // namespace
 
 QSizeF QuibButtonLabel::measure(const QFont& font, int maxLines, double maxWidth) const
 {
-    static QHash<MeasureKey, QSizeF> kept;
-    MeasureKey key{text, symbol, font, maxLines, maxWidth};
-    if (const auto found = kept.constFind(key); found != kept.cend())
-        return *found;
-    const QSizeF size = measureAnew(font, maxLines, maxWidth);
-    if (kept.size() >= keptMeasures)
-        kept.clear();
-    kept.insert(std::move(key), size);
-    return size;
+    static KeptValues<MeasureKey, QSizeF> kept(256);
+    return kept.get(MeasureKey{text, symbol, font, maxLines, maxWidth},
+                    [&] { return measureAnew(font, maxLines, maxWidth); });
 }
 
 QSizeF QuibButtonLabel::measureAnew(const QFont& font, int maxLines, double maxWidth) const

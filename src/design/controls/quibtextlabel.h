@@ -5,7 +5,6 @@
 #include "design/controls/quibpalette.h"
 
 #include <QLabel>
-
 #include <QList>
 
 #include <functional>

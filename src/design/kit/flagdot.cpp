@@ -1,7 +1,8 @@
 #include "flagdot.h"
 
+#include "platform/keptvalues.h"
+
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -32,43 +33,34 @@ QFont FlagDot::font(double size)
 QSizeF FlagDot::measure(const QString& flag, double size)
 {
     // Measuring a colour emoji decodes its image: each flag and size is measured once.
-    static QHash<QString, QSizeF> sizes;
+    static KeptValues<QString, QSizeF> sizes(256);
     const QFont f = font(size);
-    const QString key = f.key() + QChar(0x1f) + flag;
-    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
-        return *it;
-    if (sizes.size() > 256)
-        sizes.clear();
-    const QFontMetricsF fm(f);
-    const QSizeF measured(fm.horizontalAdvance(flag), fm.height());
-    sizes.insert(key, measured);
-    return measured;
+    return sizes.get(f.key() + QChar(0x1f) + flag, [&] {
+        const QFontMetricsF fm(f);
+        return QSizeF(fm.horizontalAdvance(flag), fm.height());
+    });
 }
 
 QImage FlagDot::image(const QString& flag, double size, double dpr)
 {
     // Drawing a colour emoji shapes it, and that decodes its image again: each flag is
     // drawn once per size and resolution and then copied.
-    static QHash<QString, QImage> images;
-    const QString key = font(size).key() + QChar(0x1f) + flag + QChar(0x1f) + QString::number(dpr);
-    if (const auto it = images.constFind(key); it != images.constEnd())
-        return *it;
-    if (images.size() > 64)
-        images.clear();
-    const QSizeF logical = measure(flag, size);
-    QImage img(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    if (!img.isNull()) {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(font(size));
-        p.setPen(Qt::black);
-        p.drawText(QRectF(QPointF(0, 0), logical), Qt::AlignCenter, flag);
-    }
-    images.insert(key, img);
-    return img;
+    static KeptValues<QString, QImage> images(64);
+    return images.get(font(size).key() + QChar(0x1f) + flag + QChar(0x1f) + QString::number(dpr), [&] {
+        const QSizeF logical = measure(flag, size);
+        QImage img(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))),
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        if (!img.isNull()) {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setFont(font(size));
+            p.setPen(Qt::black);
+            p.drawText(QRectF(QPointF(0, 0), logical), Qt::AlignCenter, flag);
+        }
+        return img;
+    });
 }
 
 void FlagDot::paint(QPainter& painter, const QRectF& rect, const QString& flag, double size)
