@@ -3,7 +3,7 @@
 #include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/focushalo.h"
-#include "design/controls/glyphview.h"
+#include "design/controls/liveline.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -16,7 +16,6 @@
 #include "platform/accessibility.h"
 
 #include <QEnterEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -239,16 +238,9 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->addWidget(m_button, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, [this] { AppModel::detach(flip()); });
 
-    m_line = new QWidget(this);
-    auto* lineRow = new QHBoxLayout(m_line);
-    lineRow->setContentsMargins(0, 0, 0, 0);
-    lineRow->setSpacing(m_look.lineGap);
-    m_lineGlyph = new GlyphView(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_line);
-    lineRow->addWidget(m_lineGlyph);
-    m_lineText = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole, m_line);
-    m_lineText->setTextFormat(Qt::PlainText);
-    lineRow->addWidget(m_lineText);
-    column->addWidget(m_line, 0, Qt::AlignHCenter);
+    // Changes with every status report: centred by itself, it lays out nothing around it.
+    m_line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote(), this);
+    column->addWidget(m_line);
 
     m_hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole, this);
     m_hint->setAlignment(Qt::AlignHCenter);
@@ -320,9 +312,8 @@ void GameModeChip::render()
     m_line->setVisible(l.has_value());
     if (l) {
         const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
-        m_lineGlyph->setColor(color);
-        m_lineText->setRole([color](const QuibPalette&) { return color; });
-        m_lineText->setLiveText(l->text);
+        m_line->setColor(color);
+        m_line->setText(l->text);
     }
     const bool hinted = l && l->hint;
     m_hint->setVisible(hinted);
@@ -332,12 +323,12 @@ void GameModeChip::render()
 
 QString GameModeChip::lineShown() const
 {
-    return m_line->isVisibleTo(this) ? m_lineText->text() : QString();
+    return m_line->isVisibleTo(this) ? m_line->text() : QString();
 }
 
 QColor GameModeChip::lineColor() const
 {
-    return m_lineGlyph->color();
+    return m_line->color();
 }
 
 QString GameModeChip::hintShown() const

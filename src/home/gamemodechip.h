@@ -13,7 +13,7 @@
 #include <optional>
 
 class AppModel;
-class GlyphView;
+class LiveLine;
 class QuibTextLabel;
 
 struct GameModeChipLook
@@ -101,8 +101,6 @@ private:
     bool m_busy = false;
     bool m_hadGame = false;
     GameModeButton* m_button;
-    QWidget* m_line;
-    GlyphView* m_lineGlyph;
-    QuibTextLabel* m_lineText;
+    LiveLine* m_line;
     QuibTextLabel* m_hint;
 };

@@ -88,7 +88,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
 
     column->addWidget(buildStatusArea());
     auto* chip = new GameModeChip(model, m_content);
-    column->addWidget(chip, 0, Qt::AlignHCenter);
+    column->addWidget(chip);
     column->addWidget(buildCards());
     column->addStretch(1);
     m_scroll->setWidget(m_content);

@@ -51,4 +51,13 @@ private:
     AppModel& m_model;
     ServerCardLook m_look;
     int m_hintKey = 0;
+    // The last height measured and what it was measured for: measuring shapes the
+    // subtitle and the badge, and a status report that changes neither asks again.
+    struct Measured
+    {
+        int width;
+        QString subtitle, badge;
+        bool operator==(const Measured&) const = default;
+    };
+    mutable std::pair<Measured, int> m_height{Measured{-1, {}, {}}, 0};
 };

@@ -1,6 +1,7 @@
 // Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
 
 #include "common/fixtures.h"
+#include "design/controls/liveline.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibbuttonlabel.h"
@@ -181,39 +182,45 @@ private Q_SLOTS:
         QCOMPARE(label.heightForWidth(400), fresh.heightForWidth(400));
     }
 
-    // A live figure's new text of the same size lays out nothing around it; one of
-    // another size resizes the label and lays its parent out again.
-    void liveTextRelaysOutOnlyWhenItsSizeChanges()
+    // A live line spans its row and centres itself: new texts, longer or shorter, lay out
+    // nothing around it, and the glyph and text are always drawn in the middle.
+    void liveLineCentresWithoutLayout()
     {
         QWidget row;
-        auto* layout = new QHBoxLayout(&row);
-        auto* label = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole);
-        layout->addWidget(label);
-        label->setLiveText(QStringLiteral("пинг 12 мс"));
+        row.resize(400, 60);
+        auto* layout = new QVBoxLayout(&row);
+        auto* line = new LiveLine(QStringLiteral("bolt.fill"), 13, 5, QuibFont::footnote());
+        line->setColor(Qt::white);
+        layout->addWidget(line);
+        line->setText(QStringLiteral("пинг 12 мс"));
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         QCoreApplication::sendPostedEvents();
         LayoutRequests requests(&row);
-
-        label->setLiveText(QStringLiteral("пинг 21 мс")); // the same glyphs: the same width
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(label->text(), QStringLiteral("пинг 21 мс"));
+        const QString texts[] = {QStringLiteral("Arena Tactics · пинг 35 мс, скачки 18 мс · неровно"),
+                                 QStringLiteral("пинг 4 мс"), QStringLiteral("Arena · ждёт игру")};
+        double lastWidth = 0;
+        for (const QString& text : texts) {
+            line->setText(text);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(line->text(), text);
+            const QRectF content = line->contentRect();
+            QVERIFY(content.width() != lastWidth);
+            lastWidth = content.width();
+            QVERIFY(std::abs(content.center().x() - line->width() / 2.0) <= 0.5);
+            // The ink lies inside the content, and reaches both of its ends.
+            const QImage shot = line->grab().toImage();
+            int left = shot.width(), right = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qAlpha(shot.pixel(x, y)) > 64)
+                        left = std::min(left, x), right = std::max(right, x);
+            QVERIFY2(left >= content.left() - 1 && left <= content.left() + 4, qPrintable(text));
+            QVERIFY2(right <= content.right() + 1 && right >= content.right() - 4, qPrintable(text));
+        }
         QCOMPARE(requests.count, 0);
-
-        label->setLiveText(QStringLiteral("пинг 21 мс, скачки 18 мс · неровно"));
-        QCoreApplication::sendPostedEvents();
-        QVERIFY(requests.count > 0);
-        QCOMPARE(label->size(), label->sizeHint());
-        QCOMPARE(label->minimumSize(), label->maximumSize());
-
-        // A larger font grows the held size with it.
-        const QSize held = label->size();
-        QFont larger = label->font();
-        larger.setPointSizeF(larger.pointSizeF() * 1.5);
-        label->setFont(larger);
-        QCoreApplication::sendPostedEvents();
-        QVERIFY(label->width() > held.width());
-        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(line->width(), row.contentsRect().width() - layout->contentsMargins().left()
+                                    - layout->contentsMargins().right());
     }
 
     // Button labels keep their measures: each must still answer for its own text, font,

@@ -213,9 +213,17 @@ void Backdrop::paintEvent(QPaintEvent* event)
         p.fillRect(event->rect(), QuibTheme::shared().palette().background);
         return;
     }
-    if (!m_previous.isNull() && m_fade.animating()) {
-        p.drawImage(QRectF(rect()), m_previous);
-        p.setOpacity(m_fade.value());
+    const bool fading = !m_previous.isNull() && m_fade.animating();
+    // A rectangle at a time: under a clip of several rectangles the rasteriser blends an
+    // image through its span pipeline and hands anything taller than about a hundred rows
+    // to the thread pool; under one rectangle it copies the rows inline.
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        if (fading) {
+            p.setOpacity(1);
+            p.drawImage(QRectF(rect()), m_previous);
+            p.setOpacity(m_fade.value());
+        }
+        p.drawImage(QRectF(rect()), m_image);
     }
-    p.drawImage(QRectF(rect()), m_image);
 }

@@ -2,7 +2,6 @@
 
 #include "design/controls/quibtheme.h"
 
-#include <QEvent>
 
 QuibTextLabel::QuibTextLabel(const QString& text, const QFont& font, Role role, QWidget* parent)
     : QLabel(text, parent), m_role(std::move(role))
@@ -28,14 +27,6 @@ void QuibTextLabel::applyColor()
     setPalette(pal);
 }
 
-void QuibTextLabel::setLiveText(const QString& text)
-{
-    m_live = true;
-    // Held at a fixed size, the label keeps QLabel::setText's geometry update to itself.
-    setText(text);
-    holdSize();
-}
-
 int QuibTextLabel::heightForWidth(int width) const
 {
     // QLabel lays a wrapped text out anew on every call, and one layout pass asks for a
@@ -54,18 +45,4 @@ int QuibTextLabel::heightForWidth(int width) const
         m_heights.removeFirst();
     m_heights.append({width, height});
     return height;
-}
-
-void QuibTextLabel::holdSize()
-{
-    const QSize hint = sizeHint();
-    if (minimumSize() != hint || maximumSize() != hint)
-        setFixedSize(hint);
-}
-
-void QuibTextLabel::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (m_live && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
-        holdSize();
 }

@@ -18,23 +18,15 @@ public:
 
     QuibTextLabel(const QString& text, const QFont& font, Role role, QWidget* parent = nullptr);
     void setRole(Role role);
-    // For one line that changes often (a live figure): the label is held at the size of
-    // its text, so a new text of the same size lays out nothing around it.
-    void setLiveText(const QString& text);
 
     static QColor textRole(const QuibPalette& p) { return p.text; }
     static QColor hintRole(const QuibPalette& p) { return p.hint; }
 
     int heightForWidth(int width) const override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void applyColor();
-    void holdSize();
     Role m_role;
-    bool m_live = false;
     // The heights for the last few widths, and what they were measured for.
     struct Measured
     {

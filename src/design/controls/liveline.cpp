@@ -1,0 +1,84 @@
+#include "liveline.h"
+
+#include "platform/accessibility.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+LiveLine::LiveLine(const QString& symbol, double glyphSize, int gap, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_glyph(symbol, glyphSize), m_gap(gap)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(font);
+    m_text.setTextFormat(Qt::PlainText);
+    m_text.setPerformanceHint(QStaticText::AggressiveCaching);
+    // Its width is the parent's to give: the text never asks for more.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::StaticText;
+    a11y.name = [this] { return text(); };
+    Accessibility::describe(this, a11y);
+}
+
+void LiveLine::setText(const QString& text)
+{
+    if (text == m_text.text())
+        return;
+    m_text.setText(text);
+    m_text.prepare(QTransform(), font());
+    update();
+    Accessibility::nameChanged(this);
+}
+
+void LiveLine::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+QRectF LiveLine::contentRect() const
+{
+    const double glyph = m_glyph.naturalSize().width();
+    const double w = glyph + m_gap + m_text.size().width();
+    return {std::max(0.0, std::round((width() - w) / 2)), 0.0, w, double(height())};
+}
+
+QSize LiveLine::sizeHint() const
+{
+    const QSizeF glyph = m_glyph.naturalSize();
+    return QSize(int(std::ceil(glyph.width() + m_gap + m_text.size().width())),
+                 std::max(int(std::ceil(glyph.height())), fontMetrics().height()));
+}
+
+QSize LiveLine::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void LiveLine::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_text.prepare(QTransform(), font());
+        updateGeometry();
+        update();
+    }
+}
+
+void LiveLine::paintEvent(QPaintEvent*)
+{
+    const QRectF content = contentRect();
+    const double glyph = m_glyph.naturalSize().width();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_glyph.paint(p, QRectF(content.left(), 0, glyph, height()), m_color);
+    p.setFont(font());
+    p.setPen(m_color);
+    // The text's line is centred in the line's height, as a label centres it.
+    const double top = (height() - m_text.size().height()) / 2;
+    p.drawStaticText(QPointF(content.left() + glyph + m_gap, top), m_text);
+}

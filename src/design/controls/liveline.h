@@ -1,0 +1,36 @@
+#pragma once
+// One centred line of a glyph and a text that changes often (a live figure). The line
+// takes the whole width it is given and centres its content itself, so a new text
+// repaints the line and lays out nothing around it; each text is shaped once.
+#include "design/controls/quibglyph.h"
+
+#include <QStaticText>
+#include <QWidget>
+
+class LiveLine : public QWidget
+{
+    Q_OBJECT
+public:
+    LiveLine(const QString& symbol, double glyphSize, int gap, const QFont& font, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text.text(); }
+    // The glyph's and the text's colour.
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    // Where the glyph and the text are drawn, together.
+    QRectF contentRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QuibGlyph m_glyph;
+    int m_gap;
+    QColor m_color;
+    QStaticText m_text;
+};
