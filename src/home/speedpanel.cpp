@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -31,6 +32,7 @@ SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
     m_shown = shownNow();
+    m_downColumn = downColumn(m_shown.down);
     connect(&model, &AppModel::downRateChanged, this, &SpeedPanel::refresh);
     connect(&model, &AppModel::upRateChanged, this, &SpeedPanel::refresh);
     connect(&model, &AppModel::downHistoryChanged, this, &SpeedPanel::refresh);
@@ -57,10 +59,32 @@ void SpeedPanel::refresh()
         return;
     // The shield is an element of its own for assistive technology.
     const bool shieldChanged = now.shield != m_shown.shield;
+    const double column = now.down == m_shown.down ? m_downColumn : downColumn(now.down);
+    // New figures and a new chart leave the titles as they are, unless the up column moves
+    // or the shield (which spans both rows) comes or goes.
+    const bool whole = shieldChanged || column != m_downColumn;
     m_shown = std::move(now);
-    update();
+    m_downColumn = column;
+    if (whole) {
+        update();
+    } else {
+        const double below = rows().figures().top();
+        update(QRectF(0, below, width(), height() - below).toAlignedRect());
+    }
     if (shieldChanged)
         Accessibility::itemsChanged(this);
+}
+
+double SpeedPanel::downColumn(const QString& down) const
+{
+    return std::max(QFontMetricsF(rateFont()).horizontalAdvance(down), 80.0);
+}
+
+SpeedPanel::Rows SpeedPanel::rows() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
+    const double title = QFontMetricsF(QuibFont::caption(QFont::Medium)).height();
+    return {inner, title, title + m_look.rateSpacing + QFontMetricsF(rateFont()).height()};
 }
 
 QList<Accessibility::Item> SpeedPanel::accessibleItems() const
@@ -137,45 +161,50 @@ QSize SpeedPanel::minimumSizeHint() const
     return QSize(240, sizeHint().height());
 }
 
-void SpeedPanel::paintEvent(QPaintEvent*)
+void SpeedPanel::paintEvent(QPaintEvent* event)
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
     quibGlassEffect(p, this, quibRoundedRect(card, m_look.radius), QuibGlass{});
-    const QRectF inner = card.adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
-    const bool english = isEnglishUI();
-
-    const QFontMetricsF valueMetrics(rateFont());
-    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
-    paintRate(p, inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"), m_model.downRate(), pal.brand);
-    paintRate(p, inner.topLeft() + QPointF(downWidth + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
+    const Rows r = rows();
+    // A glyph's edge may reach a little past its box.
+    const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+    const QString down = rateText(m_model.downRate(), isEnglishUI());
+    const double column = down == m_shown.down ? m_downColumn : downColumn(down);
+    paintRate(p, exposed, r.inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"),
+              m_model.downRate(), pal.brand);
+    paintRate(p, exposed, r.inner.topLeft() + QPointF(column + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
               QStringLiteral("arrow.up"), m_model.upRate(), SystemColors::cyan());
-    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
-                           + valueMetrics.height();
-    if (shieldShown()) {
-        const QRectF r(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2, m_look.shield,
-                       m_look.shield);
-        QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, r, pal.brand);
-    }
-    paintChart(p, QRectF(inner.left(), inner.top() + rowHeight + m_look.spacing, inner.width(), m_look.chartHeight));
+    const QRectF shield(r.inner.right() - m_look.shield, r.inner.top() + (r.rowHeight - m_look.shield) / 2,
+                        m_look.shield, m_look.shield);
+    if (shieldShown() && shield.intersects(exposed))
+        QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, shield, pal.brand);
+    const QRectF chart(r.inner.left(), r.inner.top() + r.rowHeight + m_look.spacing, r.inner.width(), m_look.chartHeight);
+    if (chart.adjusted(-m_look.lineWidth, -m_look.lineWidth, m_look.lineWidth, m_look.lineWidth).intersects(exposed))
+        paintChart(p, chart);
 }
 
-void SpeedPanel::paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
-                           const QColor& color) const
+void SpeedPanel::paintRate(QPainter& p, const QRectF& exposed, QPointF at, const QString& title,
+                           const QString& symbol, double rate, const QColor& color) const
 {
     const QFont caption = QuibFont::caption(QFont::Medium);
     const double h = QFontMetricsF(caption).height();
-    QuibGlyph(symbol, m_look.symbol).paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
-    p.setFont(caption);
-    p.setPen(color);
-    p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
+    if (QRectF(at.x(), at.y(), 240, h).intersects(exposed)) {
+        QuibGlyph(symbol, m_look.symbol)
+            .paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
+        p.setFont(caption);
+        p.setPen(color);
+        p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
+    }
     const QFont value = rateFont();
+    const QRectF figure(at.x(), at.y() + h + m_look.rateSpacing, 240, QFontMetricsF(value).height());
+    if (!figure.intersects(exposed))
+        return;
     p.setFont(value);
     p.setPen(QuibTheme::shared().palette().text);
-    p.drawText(QRectF(at.x(), at.y() + h + m_look.rateSpacing, 240, QFontMetricsF(value).height()),
-               Qt::AlignLeft | Qt::AlignVCenter, rateText(rate, isEnglishUI()));
+    p.drawText(figure, Qt::AlignLeft | Qt::AlignVCenter, rateText(rate, isEnglishUI()));
 }
 
 void SpeedPanel::paintChart(QPainter& p, const QRectF& area) const

@@ -51,11 +51,23 @@ private:
     };
     Shown shownNow() const;
     void refresh();
-    void paintRate(QPainter& p, QPointF at, const QString& title, const QString& symbol, double rate,
-                   const QColor& color) const;
+    // Where the parts are drawn: the titles' row, the figures' row, and the chart.
+    struct Rows
+    {
+        QRectF inner;
+        double titleHeight, rowHeight;
+        QRectF titles() const { return {inner.left(), inner.top(), inner.width(), titleHeight}; }
+        QRectF figures() const { return {inner.left(), inner.top() + titleHeight, inner.width(), rowHeight - titleHeight}; }
+    };
+    Rows rows() const;
+    // The down figure's column: as wide as its text, at least 80; the up column follows it.
+    double downColumn(const QString& down) const;
+    void paintRate(QPainter& p, const QRectF& exposed, QPointF at, const QString& title, const QString& symbol,
+                   double rate, const QColor& color) const;
     void paintChart(QPainter& p, const QRectF& area) const;
 
     AppModel& m_model;
     SpeedPanelLook m_look;
     Shown m_shown;
+    double m_downColumn = 0;
 };

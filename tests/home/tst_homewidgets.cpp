@@ -20,6 +20,7 @@
 
 #include <QFontMetricsF>
 #include <QJsonArray>
+#include <QPaintEvent>
 #include <QtMath>
 #include <QTest>
 
@@ -413,6 +414,35 @@ private Q_SLOTS:
         QVERIFY(paintsAfter([&] { m_model->setUpRate(100); }) > 0);
         QVERIFY(paintsAfter([&] { m_model->setDownHistory({1024, 2048, 4096}); }) > 0);
         QVERIFY(paintsAfter([&] { m_model->feed({{"killSwitch", true}}); }) > 0);
+
+        // New figures and a new chart leave the titles' row alone; a down figure wide
+        // enough to move the up column, or the shield coming or going, repaints it all.
+        struct Regions : QObject
+        {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } regions;
+        panel.installEventFilter(&regions);
+        const auto paintedBy = [&](const std::function<void()>& change) {
+            regions.painted = QRegion();
+            change();
+            runPostedWork();
+            return regions.painted.boundingRect();
+        };
+        const int titlesEnd = 16 + QFontMetrics(QuibFont::caption(QFont::Medium)).height();
+        const QRect figures = paintedBy([&] {
+            m_model->setDownRate(8192);
+            m_model->setDownHistory({1024, 2048, 8192});
+        });
+        QVERIFY2(figures.top() >= titlesEnd - 1, qPrintable(QString::number(figures.top())));
+        QCOMPARE(figures.bottom(), panel.height() - 1);
+        QCOMPARE(paintedBy([&] { m_model->setDownRate(987654321.0); }), panel.rect());
+        QCOMPARE(paintedBy([&] { m_model->feed({{"killSwitch", false}}); }), panel.rect());
     }
 };
 
