@@ -11,7 +11,10 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/returnkey.h"
 #include "design/controls/systemcolors.h"
+#include "design/motion/quibtiming.h"
+#include "design/motion/quibtransition.h"
 #include "core/gamesrecords.h"
+#include "home/homeslot.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
 
@@ -232,20 +235,24 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent) : QWidget(parent), 
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(m_look.spacing);
+    column->setSpacing(0); // the slots below take their spacing with them
 
     m_button = new GameModeButton(this);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, [this] { AppModel::detach(flip()); });
 
     // Changes with every status report: centred by itself, it lays out nothing around it.
-    m_line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote(), this);
-    column->addWidget(m_line);
+    m_line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
+    m_lineSlot = new HomeSlot(m_line, false, this);
+    m_lineSlot->setGaps(m_look.spacing, 0);
+    column->addWidget(m_lineSlot);
 
-    m_hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole, this);
+    m_hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
     m_hint->setAlignment(Qt::AlignHCenter);
     m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
+    m_hintSlot = new HomeSlot(m_hint, false, this);
+    m_hintSlot->setGaps(m_look.spacing, 0);
+    column->addWidget(m_hintSlot);
 
     m_hadGame = model.status().game.has_value();
     connect(&model, &AppModel::statusChanged, this, &GameModeChip::statusChanged);
@@ -309,21 +316,30 @@ void GameModeChip::render()
         m_button->setToolTip(tip);
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
-    m_line->setVisible(l.has_value());
+    const bool switched = m_shownOn && *m_shownOn != isOn;
+    m_shownOn = isOn;
+    const auto show = [switched](HomeSlot* slot, bool shown) {
+        if (switched)
+            slot->setShown(shown, QuibTransition::fade(), QuibTiming::spring(0.25, 0.85));
+        else
+            slot->setShownNow(shown);
+    };
+    // The new text first: a fade starts from a picture of the content.
     if (l) {
         const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
         m_line->setColor(color);
         m_line->setText(l->text);
     }
+    show(m_lineSlot, l.has_value());
     const bool hinted = l && l->hint;
-    m_hint->setVisible(hinted);
     if (hinted)
         m_hint->setText(L(*l->hint));
+    show(m_hintSlot, hinted);
 }
 
 QString GameModeChip::lineShown() const
 {
-    return m_line->isVisibleTo(this) ? m_line->text() : QString();
+    return m_lineSlot->isShown() ? m_line->text() : QString();
 }
 
 QColor GameModeChip::lineColor() const
@@ -331,7 +347,12 @@ QColor GameModeChip::lineColor() const
     return m_line->color();
 }
 
+double GameModeChip::lineOpacity() const
+{
+    return m_lineSlot->isHidden() ? 0.0 : m_lineSlot->lift().opacity;
+}
+
 QString GameModeChip::hintShown() const
 {
-    return m_hint->isVisibleTo(this) ? m_hint->text() : QString();
+    return m_hintSlot->isShown() ? m_hint->text() : QString();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppModel;
+class HomeSlot;
 class LiveLine;
 class QuibTextLabel;
 
@@ -89,6 +90,7 @@ public:
     GameModeButton* button() const { return m_button; }
     QString lineShown() const; // empty without a line
     QColor lineColor() const;
+    double lineOpacity() const; // 0 without a line; between while it fades
     QString hintShown() const; // empty without a hint
 
 private:
@@ -103,4 +105,9 @@ private:
     GameModeButton* m_button;
     LiveLine* m_line;
     QuibTextLabel* m_hint;
+    // The line and the hint fade in and out when game mode is switched, and come and go
+    // at once when only the status changes.
+    HomeSlot* m_lineSlot;
+    HomeSlot* m_hintSlot;
+    std::optional<bool> m_shownOn;
 };

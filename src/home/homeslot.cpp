@@ -26,6 +26,11 @@ QWidget* HomeSlot::content() const
     return m_layer->content();
 }
 
+QuibLift HomeSlot::lift() const
+{
+    return m_layer->currentLift();
+}
+
 void HomeSlot::setGaps(int above, int below)
 {
     m_above = above;
@@ -72,6 +77,17 @@ void HomeSlot::setShown(bool shown, const QuibTransition& transition, const Quib
     m_room.animateTo(shown ? 1.0 : 0.0, fallback);
     updateGeometry();
     settleIfDone();
+}
+
+void HomeSlot::setShownNow(bool shown)
+{
+    if (shown == m_shown && !m_room.animating() && !m_layer->animating())
+        return;
+    m_shown = shown;
+    m_layer->setShownNow(shown);
+    m_room.jumpTo(shown ? 1.0 : 0.0);
+    setVisible(shown);
+    updateGeometry();
 }
 
 void HomeSlot::settleIfDone()

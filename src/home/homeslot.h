@@ -4,6 +4,7 @@
 // around it glide to their places instead of jumping when it comes or goes; the
 // spacing before or after it is part of that room.
 #include "design/motion/quibanimatedvalue.h"
+#include "design/motion/quiblift.h"
 
 #include <QWidget>
 
@@ -20,10 +21,14 @@ public:
     void setGaps(int above, int below);
     // `fallback` times the transition when it has no timing of its own, and the room.
     void setShown(bool shown, const QuibTransition& transition, const QuibTiming& fallback);
+    // In or out at once, with no transition.
+    void setShownNow(bool shown);
     bool isShown() const { return m_shown; }
     QWidget* content() const;
     // 0 while out, 1 while in; between while the room changes.
     double room() const { return m_room.value(); }
+    // How the content is drawn now: in or out of its transition.
+    QuibLift lift() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -8,6 +8,7 @@
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
+#include "design/motion/quibframeclock.h"
 #include "fakeservice/demogames.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
@@ -487,6 +488,45 @@ private Q_SLOTS:
         QVERIFY(chip.on());
         QCOMPARE(chip.lineShown(), QString());
         QCOMPARE(chip.hintShown(), QString());
+    }
+
+    // Switching game mode fades the line in and out; a line that only the status brings
+    // or takes (the tunnel going down and up) comes and goes at once.
+    void chipLineFadesWhenSwitched()
+    {
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        const bool wasInstant = clock.instant();
+        clock.setInstant(false);
+        clock.setManual(true);
+        const QJsonObject off{{"state", "connected"}};
+        const QJsonObject on{{"state", "connected"}, {"game", QJsonObject{{"running", QJsonArray{}}}}};
+        m_model->feed(off);
+        GameModeChip chip(*m_model);
+        chip.show();
+        QCOMPARE(chip.lineOpacity(), 0.0);
+
+        m_model->feed(on);
+        QCOMPARE(chip.lineShown(), QStringLiteral("ждёт игру"));
+        QVERIFY(chip.lineOpacity() < 0.1);
+        clock.advance(0.08);
+        QVERIFY2(chip.lineOpacity() > 0.1 && chip.lineOpacity() < 1.0, qPrintable(QString::number(chip.lineOpacity())));
+        clock.advance(2.0);
+        QCOMPARE(chip.lineOpacity(), 1.0);
+
+        m_model->setVpn(VpnStatus::reasserting);
+        QCOMPARE(chip.lineOpacity(), 0.0);
+        m_model->feed(on);
+        QCOMPARE(chip.lineOpacity(), 1.0);
+
+        m_model->feed(off);
+        QCOMPARE(chip.lineShown(), QString());
+        QVERIFY(chip.lineOpacity() > 0.9);
+        clock.advance(0.08);
+        QVERIFY2(chip.lineOpacity() > 0.0 && chip.lineOpacity() < 0.9, qPrintable(QString::number(chip.lineOpacity())));
+        clock.advance(2.0);
+        QCOMPARE(chip.lineOpacity(), 0.0);
+        clock.setManual(false);
+        clock.setInstant(wasInstant);
     }
 
     // The asked-for position shows at once; success refreshes the status and keeps it
