@@ -85,6 +85,7 @@ GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
     a11y.press = [this] { click(); };
     Accessibility::describe(this, a11y);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+    m_onness.setCallback([this] { update(); });
 }
 
 void GameModeButton::keyPressEvent(QKeyEvent* event)
@@ -93,11 +94,15 @@ void GameModeButton::keyPressEvent(QKeyEvent* event)
         QAbstractButton::keyPressEvent(event);
 }
 
-void GameModeButton::setOn(bool on)
+void GameModeButton::setOn(bool on, bool animated)
 {
     if (on == m_on)
         return;
     m_on = on;
+    if (animated)
+        m_onness.animateTo(on ? 1.0 : 0.0, QuibTiming::spring(0.25, 0.85));
+    else
+        m_onness.jumpTo(on ? 1.0 : 0.0);
     updateGeometry();
     update();
     QAccessible::State changed;
@@ -158,14 +163,17 @@ void GameModeButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         p.setOpacity(0.6);
     const QRectF box = QRectF(rect());
+    // Part-way between the two looks while a switch animates (the spring may overshoot).
+    const double t = std::clamp(m_onness.value(), 0.0, 1.0);
+    const QuibPalette& palette = QuibTheme::shared().palette();
     QuibGlass glass;
     glass.interactive = true;
-    if (m_on)
-        glass.tint = withOpacity(m_look.purple, m_look.onTint);
+    if (t > 0.0)
+        glass.tint = withOpacity(m_look.purple, m_look.onTint * t);
     quibGlassEffect(p, this, quibCapsule(box), glass, m_hovered);
 
-    const QuibPalette& palette = QuibTheme::shared().palette();
-    const QColor ink = labelColor();
+    const QColor onInk = perceptualMix(m_look.purple, Qt::white, m_look.towardWhite);
+    const QColor ink = t >= 1.0 ? onInk : t <= 0.0 ? palette.hint : perceptualMix(palette.hint, onInk, t);
     const QFontMetrics label(labelFont()), small(badgeFont());
     const QString title = L(GameModeChip::titleText);
     const QString badgeText = badge();
@@ -185,8 +193,9 @@ void GameModeButton::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
     x += textWidth + m_look.itemGap;
     const QRectF badgeBox(x, mid - badgeHeight / 2, badgeWidth, badgeHeight);
-    p.fillPath(quibCapsule(badgeBox), m_on ? withOpacity(m_look.purple, m_look.badgeOn)
-                                           : withOpacity(palette.ink, m_look.badgeOff));
+    const QColor badgeOn = withOpacity(m_look.purple, m_look.badgeOn);
+    const QColor badgeOff = withOpacity(palette.ink, m_look.badgeOff);
+    p.fillPath(quibCapsule(badgeBox), t >= 1.0 ? badgeOn : t <= 0.0 ? badgeOff : perceptualMix(badgeOff, badgeOn, t));
     p.setFont(badgeFont());
     p.drawText(badgeBox, Qt::AlignCenter, badgeText);
 }
@@ -309,15 +318,16 @@ QCoro::Task<> GameModeChip::flip()
 void GameModeChip::render()
 {
     const bool isOn = on();
-    m_button->setOn(isOn);
+    // A change of `on` animates with the chip's spring; the first state is taken at once.
+    const bool switched = m_shownOn && *m_shownOn != isOn;
+    m_shownOn = isOn;
+    m_button->setOn(isOn, switched);
     m_button->setEnabled(!m_busy);
     const QString tip = L(isOn ? tipWhenOn : tipWhenOff);
     if (m_button->toolTip() != tip)
         m_button->setToolTip(tip);
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
-    const bool switched = m_shownOn && *m_shownOn != isOn;
-    m_shownOn = isOn;
     const auto show = [switched](HomeSlot* slot, bool shown) {
         if (switched)
             slot->setShown(shown, QuibTransition::fade(), QuibTiming::spring(0.25, 0.85));

@@ -4,6 +4,7 @@
 // line on the game's ping with an optional hint on why it jumps.
 
 #include "core/status.h"
+#include "design/motion/quibanimatedvalue.h"
 #include "model/vpnstatus.h"
 
 #include <QAbstractButton>
@@ -35,10 +36,14 @@ class GameModeButton : public QAbstractButton
     Q_OBJECT
 public:
     explicit GameModeButton(QWidget* parent = nullptr);
-    void setOn(bool on);
+    // `animated`: the glass tint, label colour and badge fill move to the new state with
+    // the chip's spring; otherwise they take it at once. The badge's text changes at once.
+    void setOn(bool on, bool animated = false);
     bool on() const { return m_on; }
+    // How far the look has moved toward on: 0 off, 1 on.
+    double onAmount() const { return m_onness.value(); }
     QString badge() const;
-    QColor labelColor() const;
+    QColor labelColor() const; // the colour for the state it is in
     QSize sizeHint() const override;
 
 protected:
@@ -54,6 +59,7 @@ private:
     GameModeChipLook m_look;
     bool m_on = false;
     bool m_hovered = false;
+    QuibAnimatedValue m_onness{0.0};
 };
 
 class GameModeChip : public QWidget

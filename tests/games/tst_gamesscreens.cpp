@@ -490,8 +490,9 @@ private Q_SLOTS:
         QCOMPARE(chip.hintShown(), QString());
     }
 
-    // Switching game mode fades the line in and out; a line that only the status brings
-    // or takes (the tunnel going down and up) comes and goes at once.
+    // Switching game mode fades the line in and out and moves the capsule's look with the
+    // same spring; a line that only the status brings or takes (the tunnel going down and
+    // up) comes and goes at once.
     void chipLineFadesWhenSwitched()
     {
         QuibFrameClock& clock = QuibFrameClock::shared();
@@ -507,11 +508,15 @@ private Q_SLOTS:
 
         m_model->feed(on);
         QCOMPARE(chip.lineShown(), QStringLiteral("ждёт игру"));
+        QCOMPARE(chip.button()->badge(), GameModeChip::onBadge);
         QVERIFY(chip.lineOpacity() < 0.1);
+        QVERIFY(chip.button()->onAmount() < 0.1);
         clock.advance(0.08);
         QVERIFY2(chip.lineOpacity() > 0.1 && chip.lineOpacity() < 1.0, qPrintable(QString::number(chip.lineOpacity())));
+        QVERIFY(chip.button()->onAmount() > 0.1 && chip.button()->onAmount() < 1.0);
         clock.advance(2.0);
         QCOMPARE(chip.lineOpacity(), 1.0);
+        QCOMPARE(chip.button()->onAmount(), 1.0);
 
         m_model->setVpn(VpnStatus::reasserting);
         QCOMPARE(chip.lineOpacity(), 0.0);
@@ -521,10 +526,13 @@ private Q_SLOTS:
         m_model->feed(off);
         QCOMPARE(chip.lineShown(), QString());
         QVERIFY(chip.lineOpacity() > 0.9);
+        QVERIFY(chip.button()->onAmount() > 0.9);
         clock.advance(0.08);
         QVERIFY2(chip.lineOpacity() > 0.0 && chip.lineOpacity() < 0.9, qPrintable(QString::number(chip.lineOpacity())));
+        QVERIFY(chip.button()->onAmount() > 0.0 && chip.button()->onAmount() < 0.9);
         clock.advance(2.0);
         QCOMPARE(chip.lineOpacity(), 0.0);
+        QCOMPARE(chip.button()->onAmount(), 0.0);
         clock.setManual(false);
         clock.setInstant(wasInstant);
     }
