@@ -68,6 +68,12 @@ QColor withOpacity(QColor c, double opacity)
     return c;
 }
 
+// The colour `t` of the way from `off` to `on`; the ends are exactly the two colours.
+QColor between(const QColor& off, const QColor& on, double t)
+{
+    return t >= 1.0 ? on : t <= 0.0 ? off : perceptualMix(off, on, t);
+}
+
 } // namespace
 
 // ---- the capsule ----------------------------------------------------------
@@ -100,7 +106,7 @@ void GameModeButton::setOn(bool on, bool animated)
         return;
     m_on = on;
     if (animated)
-        m_onness.animateTo(on ? 1.0 : 0.0, QuibTiming::spring(0.25, 0.85));
+        m_onness.animateTo(on ? 1.0 : 0.0, QuibTiming::spring(m_look.springResponse, m_look.springDamping));
     else
         m_onness.jumpTo(on ? 1.0 : 0.0);
     updateGeometry();
@@ -117,7 +123,12 @@ QString GameModeButton::badge() const
 
 QColor GameModeButton::labelColor() const
 {
-    return m_on ? perceptualMix(m_look.purple, Qt::white, m_look.towardWhite) : QuibTheme::shared().palette().hint;
+    return m_on ? onLabelColor() : QuibTheme::shared().palette().hint;
+}
+
+QColor GameModeButton::onLabelColor() const
+{
+    return perceptualMix(m_look.purple, Qt::white, m_look.towardWhite);
 }
 
 QFont GameModeButton::labelFont() const
@@ -172,8 +183,7 @@ void GameModeButton::paintEvent(QPaintEvent*)
         glass.tint = withOpacity(m_look.purple, m_look.onTint * t);
     quibGlassEffect(p, this, quibCapsule(box), glass, m_hovered);
 
-    const QColor onInk = perceptualMix(m_look.purple, Qt::white, m_look.towardWhite);
-    const QColor ink = t >= 1.0 ? onInk : t <= 0.0 ? palette.hint : perceptualMix(palette.hint, onInk, t);
+    const QColor ink = between(palette.hint, onLabelColor(), t);
     const QFontMetrics label(labelFont()), small(badgeFont());
     const QString title = L(GameModeChip::titleText);
     const QString badgeText = badge();
@@ -193,9 +203,8 @@ void GameModeButton::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
     x += textWidth + m_look.itemGap;
     const QRectF badgeBox(x, mid - badgeHeight / 2, badgeWidth, badgeHeight);
-    const QColor badgeOn = withOpacity(m_look.purple, m_look.badgeOn);
-    const QColor badgeOff = withOpacity(palette.ink, m_look.badgeOff);
-    p.fillPath(quibCapsule(badgeBox), t >= 1.0 ? badgeOn : t <= 0.0 ? badgeOff : perceptualMix(badgeOff, badgeOn, t));
+    p.fillPath(quibCapsule(badgeBox), between(withOpacity(palette.ink, m_look.badgeOff),
+                                              withOpacity(m_look.purple, m_look.badgeOn), t));
     p.setFont(badgeFont());
     p.drawText(badgeBox, Qt::AlignCenter, badgeText);
 }
@@ -328,9 +337,10 @@ void GameModeChip::render()
         m_button->setToolTip(tip);
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
-    const auto show = [switched](HomeSlot* slot, bool shown) {
+    const QuibTiming spring = QuibTiming::spring(m_look.springResponse, m_look.springDamping);
+    const auto show = [switched, &spring](HomeSlot* slot, bool shown) {
         if (switched)
-            slot->setShown(shown, QuibTransition::fade(), QuibTiming::spring(0.25, 0.85));
+            slot->setShown(shown, QuibTransition::fade(), spring);
         else
             slot->setShownNow(shown);
     };

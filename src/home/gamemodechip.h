@@ -27,6 +27,7 @@ struct GameModeChipLook
     double glyph = 14;
     double onTint = 0.22, badgeOn = 0.35, badgeOff = 0.08, towardWhite = 0.35;
     int lineGlyph = 13, lineGap = 5;
+    double springResponse = 0.25, springDamping = 0.85; // how changes of `on` animate
     QColor purple{175, 82, 222};
 };
 
@@ -55,6 +56,7 @@ protected:
 private:
     QFont labelFont() const;
     QFont badgeFont() const;
+    QColor onLabelColor() const;
 
     GameModeChipLook m_look;
     bool m_on = false;

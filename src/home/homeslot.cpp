@@ -64,15 +64,13 @@ void HomeSlot::setShown(bool shown, const QuibTransition& transition, const Quib
 {
     if (shown == m_shown)
         return;
+    if (!shown && !isVisible()) {
+        setShownNow(false); // nothing on screen to animate
+        return;
+    }
     m_shown = shown;
     if (shown)
         show();
-    if (!isVisible() && !shown) {
-        m_layer->setShownNow(false);
-        m_room.jumpTo(0.0);
-        hide();
-        return;
-    }
     m_layer->setShown(shown, transition, fallback);
     m_room.animateTo(shown ? 1.0 : 0.0, fallback);
     updateGeometry();

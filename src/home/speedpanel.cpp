@@ -68,7 +68,7 @@ void SpeedPanel::refresh()
     if (whole) {
         update();
     } else {
-        const double below = rows().figures().top();
+        const double below = rows().figuresTop();
         update(QRectF(0, below, width(), height() - below).toAlignedRect());
     }
     if (shieldChanged)
@@ -78,6 +78,12 @@ void SpeedPanel::refresh()
 double SpeedPanel::downColumn(const QString& down) const
 {
     return std::max(QFontMetricsF(rateFont()).horizontalAdvance(down), 80.0);
+}
+
+QRectF SpeedPanel::shieldRect(const Rows& r) const
+{
+    return {r.inner.right() - m_look.shield, r.inner.top() + (r.rowHeight - m_look.shield) / 2, m_look.shield,
+            m_look.shield};
 }
 
 SpeedPanel::Rows SpeedPanel::rows() const
@@ -90,28 +96,23 @@ SpeedPanel::Rows SpeedPanel::rows() const
 QList<Accessibility::Item> SpeedPanel::accessibleItems() const
 {
     const bool english = isEnglishUI();
-    const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
-    const QFontMetricsF valueMetrics(rateFont());
-    const double rowHeight = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
-                           + valueMetrics.height();
-    const double downWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.downRate(), english)), 80.0);
-    const double upWidth = std::max(valueMetrics.horizontalAdvance(rateText(m_model.upRate(), english)), 80.0);
+    const Rows r = rows();
+    const double downWidth = downColumn(rateText(m_model.downRate(), english));
+    const double upWidth = downColumn(rateText(m_model.upRate(), english));
     const auto column = [&](const QString& title, double rate, double x, double width) {
         Accessibility::Item item;
         item.name = L(title) + QStringLiteral(", ") + rateText(rate, english);
-        item.rect = QRectF(x, inner.top(), width, rowHeight).toAlignedRect();
+        item.rect = QRectF(x, r.inner.top(), width, r.rowHeight).toAlignedRect();
         return item;
     };
     QList<Accessibility::Item> items{
-        column(QStringLiteral("Загрузка"), m_model.downRate(), inner.left(), downWidth),
-        column(QStringLiteral("Отдача"), m_model.upRate(), inner.left() + downWidth + m_look.rowSpacing, upWidth)};
+        column(QStringLiteral("Загрузка"), m_model.downRate(), r.inner.left(), downWidth),
+        column(QStringLiteral("Отдача"), m_model.upRate(), r.inner.left() + downWidth + m_look.rowSpacing, upWidth)};
     if (shieldShown()) {
         Accessibility::Item shield;
         shield.role = QAccessible::Graphic;
         shield.name = L(QStringLiteral("Защита включена"));
-        shield.rect = QRectF(inner.right() - m_look.shield, inner.top() + (rowHeight - m_look.shield) / 2,
-                             m_look.shield, m_look.shield)
-                          .toAlignedRect();
+        shield.rect = shieldRect(r).toAlignedRect();
         items << shield;
     }
     return items;
@@ -151,9 +152,7 @@ bool SpeedPanel::shieldShown() const
 
 QSize SpeedPanel::sizeHint() const
 {
-    const double rate = QFontMetricsF(QuibFont::caption(QFont::Medium)).height() + m_look.rateSpacing
-                      + QFontMetricsF(rateFont()).height();
-    return QSize(360, int(std::ceil(2 * m_look.pad + rate + m_look.spacing + m_look.chartHeight)));
+    return QSize(360, int(std::ceil(2 * m_look.pad + rows().rowHeight + m_look.spacing + m_look.chartHeight)));
 }
 
 QSize SpeedPanel::minimumSizeHint() const
@@ -173,12 +172,11 @@ void SpeedPanel::paintEvent(QPaintEvent* event)
     const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
     const QString down = rateText(m_model.downRate(), isEnglishUI());
     const double column = down == m_shown.down ? m_downColumn : downColumn(down);
-    paintRate(p, exposed, r.inner.topLeft(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"),
+    paintRate(p, r, exposed, r.inner.left(), QStringLiteral("Загрузка"), QStringLiteral("arrow.down"),
               m_model.downRate(), pal.brand);
-    paintRate(p, exposed, r.inner.topLeft() + QPointF(column + m_look.rowSpacing, 0), QStringLiteral("Отдача"),
+    paintRate(p, r, exposed, r.inner.left() + column + m_look.rowSpacing, QStringLiteral("Отдача"),
               QStringLiteral("arrow.up"), m_model.upRate(), SystemColors::cyan());
-    const QRectF shield(r.inner.right() - m_look.shield, r.inner.top() + (r.rowHeight - m_look.shield) / 2,
-                        m_look.shield, m_look.shield);
+    const QRectF shield = shieldRect(r);
     if (shieldShown() && shield.intersects(exposed))
         QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, shield, pal.brand);
     const QRectF chart(r.inner.left(), r.inner.top() + r.rowHeight + m_look.spacing, r.inner.width(), m_look.chartHeight);
@@ -186,23 +184,22 @@ void SpeedPanel::paintEvent(QPaintEvent* event)
         paintChart(p, chart);
 }
 
-void SpeedPanel::paintRate(QPainter& p, const QRectF& exposed, QPointF at, const QString& title,
+void SpeedPanel::paintRate(QPainter& p, const Rows& rows, const QRectF& exposed, double x, const QString& title,
                            const QString& symbol, double rate, const QColor& color) const
 {
-    const QFont caption = QuibFont::caption(QFont::Medium);
-    const double h = QFontMetricsF(caption).height();
-    if (QRectF(at.x(), at.y(), 240, h).intersects(exposed)) {
+    const double top = rows.inner.top(), h = rows.titleHeight;
+    if (QRectF(x, top, 240, h).intersects(exposed)) {
         QuibGlyph(symbol, m_look.symbol)
-            .paint(p, QRectF(at.x(), at.y() + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
-        p.setFont(caption);
+            .paint(p, QRectF(x, top + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
+        p.setFont(QuibFont::caption(QFont::Medium));
         p.setPen(color);
-        p.drawText(QRectF(at.x() + m_look.symbol + 4, at.y(), 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
+        p.drawText(QRectF(x + m_look.symbol + 4, top, 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
     }
-    const QFont value = rateFont();
-    const QRectF figure(at.x(), at.y() + h + m_look.rateSpacing, 240, QFontMetricsF(value).height());
+    const double figureTop = rows.figuresTop() + m_look.rateSpacing;
+    const QRectF figure(x, figureTop, 240, top + rows.rowHeight - figureTop);
     if (!figure.intersects(exposed))
         return;
-    p.setFont(value);
+    p.setFont(rateFont());
     p.setPen(QuibTheme::shared().palette().text);
     p.drawText(figure, Qt::AlignLeft | Qt::AlignVCenter, rateText(rate, isEnglishUI()));
 }

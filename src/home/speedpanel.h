@@ -51,19 +51,21 @@ private:
     };
     Shown shownNow() const;
     void refresh();
-    // Where the parts are drawn: the titles' row, the figures' row, and the chart.
+    // Where the parts are drawn: inside the padding, a row of titles over a row of figures
+    // (`rowHeight` for both, the figures from `figuresTop` down), then the chart.
     struct Rows
     {
         QRectF inner;
         double titleHeight, rowHeight;
-        QRectF titles() const { return {inner.left(), inner.top(), inner.width(), titleHeight}; }
-        QRectF figures() const { return {inner.left(), inner.top() + titleHeight, inner.width(), rowHeight - titleHeight}; }
+        double figuresTop() const { return inner.top() + titleHeight; }
     };
     Rows rows() const;
+    // The shield, centred on both rows at the right.
+    QRectF shieldRect(const Rows& rows) const;
     // The down figure's column: as wide as its text, at least 80; the up column follows it.
     double downColumn(const QString& down) const;
-    void paintRate(QPainter& p, const QRectF& exposed, QPointF at, const QString& title, const QString& symbol,
-                   double rate, const QColor& color) const;
+    void paintRate(QPainter& p, const Rows& rows, const QRectF& exposed, double x, const QString& title,
+                   const QString& symbol, double rate, const QColor& color) const;
     void paintChart(QPainter& p, const QRectF& area) const;
 
     AppModel& m_model;

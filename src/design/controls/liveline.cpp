@@ -8,7 +8,7 @@
 #include <algorithm>
 
 LiveLine::LiveLine(const QString& symbol, double glyphSize, int gap, const QFont& font, QWidget* parent)
-    : QWidget(parent), m_glyph(symbol, glyphSize), m_gap(gap)
+    : QWidget(parent), m_glyph(symbol, glyphSize), m_glyphSize(m_glyph.naturalSize()), m_gap(gap)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(font);
@@ -42,16 +42,14 @@ void LiveLine::setColor(const QColor& color)
 
 QRectF LiveLine::contentRect() const
 {
-    const double glyph = m_glyph.naturalSize().width();
-    const double w = glyph + m_gap + m_text.size().width();
+    const double w = m_glyphSize.width() + m_gap + m_text.size().width();
     return {std::max(0.0, std::round((width() - w) / 2)), 0.0, w, double(height())};
 }
 
 QSize LiveLine::sizeHint() const
 {
-    const QSizeF glyph = m_glyph.naturalSize();
-    return QSize(int(std::ceil(glyph.width() + m_gap + m_text.size().width())),
-                 std::max(int(std::ceil(glyph.height())), fontMetrics().height()));
+    return QSize(int(std::ceil(m_glyphSize.width() + m_gap + m_text.size().width())),
+                 std::max(int(std::ceil(m_glyphSize.height())), fontMetrics().height()));
 }
 
 QSize LiveLine::minimumSizeHint() const
@@ -72,7 +70,7 @@ void LiveLine::changeEvent(QEvent* event)
 void LiveLine::paintEvent(QPaintEvent*)
 {
     const QRectF content = contentRect();
-    const double glyph = m_glyph.naturalSize().width();
+    const double glyph = m_glyphSize.width();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     m_glyph.paint(p, QRectF(content.left(), 0, glyph, height()), m_color);

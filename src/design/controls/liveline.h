@@ -30,6 +30,7 @@ protected:
 
 private:
     QuibGlyph m_glyph;
+    QSizeF m_glyphSize; // measured once: measuring shapes the glyph's ligature
     int m_gap;
     QColor m_color;
     QStaticText m_text;

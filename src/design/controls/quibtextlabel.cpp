@@ -2,7 +2,6 @@
 
 #include "design/controls/quibtheme.h"
 
-
 QuibTextLabel::QuibTextLabel(const QString& text, const QFont& font, Role role, QWidget* parent)
     : QLabel(text, parent), m_role(std::move(role))
 {
