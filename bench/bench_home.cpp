@@ -10,7 +10,8 @@
 // pending in each power-control style; with "demo" the connected row runs on the demo
 // service's own reports (rates that vary, game mode) after a real connect; "breakdown"
 // lists the widget classes that painted most; "threads" lists the CPU of each thread.
-// "events" lists the GUI thread's CPU by event type and receiver class while connected.
+// "events" lists the GUI thread's CPU by event type and receiver class while connected;
+// "paints" lists every paint event and layout request for 4.5 s of it ("long": 30 s).
 // The demo service runs on a thread of its own, and its CPU and wake-ups are left out of
 // the client's figures (its own share is the "svc %" column), as if it ran apart.
 
@@ -392,7 +393,7 @@ int main(int argc, char** argv)
         std::printf("paint events while connected:\n");
         meter.since.start();
         meter.logPaints = true;
-        spin(4.5);
+        spin(args.contains(QStringLiteral("long")) ? 30.0 : 4.5);
         meter.logPaints = false;
     }
 

@@ -149,13 +149,11 @@ double ServerCard::subtitleHeight(double textWidth) const
 int ServerCard::heightForWidth(int width) const
 {
     const auto b = badge();
-    Measured now{width, L(subtitle()), b ? PingBadge::text(b->first) : QString()};
-    if (now == m_height.first)
-        return m_height.second;
-    const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
-                       + subtitleHeight(textWidth(width));
-    m_height = {std::move(now), int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad))};
-    return m_height.second;
+    return m_heights.height({L(subtitle()), b ? PingBadge::text(b->first) : QString()}, width, [this](int w) {
+        const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
+                           + subtitleHeight(textWidth(w));
+        return int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad));
+    });
 }
 
 QSize ServerCard::sizeHint() const

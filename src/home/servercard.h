@@ -3,6 +3,7 @@
 // a subtitle of what happens with it, and its ping. The home screen wraps it in a
 // button that opens the servers tab; the card itself has no action.
 #include "core/profiles.h"
+#include "design/controls/heightmemo.h"
 #include "platform/accessibility.h"
 
 #include <QWidget>
@@ -51,13 +52,12 @@ private:
     AppModel& m_model;
     ServerCardLook m_look;
     int m_hintKey = 0;
-    // The last height measured and what it was measured for: measuring shapes the
-    // subtitle and the badge, and a status report that changes neither asks again.
+    // Measuring shapes the subtitle and the badge, and a status report that changes
+    // neither asks again.
     struct Measured
     {
-        int width;
         QString subtitle, badge;
         bool operator==(const Measured&) const = default;
     };
-    mutable std::pair<Measured, int> m_height{Measured{-1, {}, {}}, 0};
+    mutable HeightMemo<Measured> m_heights;
 };

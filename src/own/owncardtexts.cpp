@@ -65,8 +65,10 @@ QStringList OwnCardTexts::nameLines(double width) const
 
 int OwnCardTexts::heightForWidth(int width) const
 {
-    const double name = QFontMetricsF(nameFont()).height() * std::max<qsizetype>(1, nameLines(width).size());
-    return int(std::ceil(name + m_spacing + QFontMetricsF(stateFont()).height()));
+    return m_heights.height({m_name, nameFont(), stateFont()}, width, [this](int w) {
+        const double name = QFontMetricsF(nameFont()).height() * std::max<qsizetype>(1, nameLines(w).size());
+        return int(std::ceil(name + m_spacing + QFontMetricsF(stateFont()).height()));
+    });
 }
 
 QSize OwnCardTexts::sizeHint() const

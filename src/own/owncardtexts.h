@@ -2,6 +2,9 @@
 // The texts of an own server's card or header: the display name (up to a line limit,
 // wrapped, the last line shortened) over the state text in the state's colour.
 
+#include "design/controls/heightmemo.h"
+
+#include <QFont>
 #include <QWidget>
 
 class OwnCardTexts : public QWidget
@@ -29,4 +32,12 @@ private:
     int m_spacing = 2;
     QString m_name;
     QString m_state;
+    // Heights depend on the name and the faces only.
+    struct Measured
+    {
+        QString name;
+        QFont nameFont, stateFont;
+        bool operator==(const Measured&) const = default;
+    };
+    mutable HeightMemo<Measured> m_heights;
 };

@@ -3,6 +3,12 @@
 #include <QLayout>
 #include <QScrollArea>
 
+ScrollPage::ScrollPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StaticContents);
+}
+
 QSize ScrollPage::minimumSizeHint() const
 {
     const QSize hint = QWidget::minimumSizeHint();

@@ -10,10 +10,12 @@ class QScrollArea;
 // the column at the viewport's width, so empty space was left under the last block. A
 // page whose layout trades height for width asks only for its minimum width; the scroll
 // area then takes the height from heightForWidth at the width it gives the page.
+// The page paints nothing of its own and its blocks keep their place when it grows or
+// shrinks, so a new height repaints only what was added or uncovered, not every block.
 class ScrollPage : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit ScrollPage(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
 };
 

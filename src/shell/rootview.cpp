@@ -82,6 +82,7 @@ void RootView::sync()
     }
     setUpdateShown(update && !m_splash);
     restack();
+    coverUnderUpdate();
 }
 
 void RootView::swapContent(bool loggedIn)
@@ -115,6 +116,7 @@ void RootView::setUpdateShown(bool shown)
     if (!shown) {
         m_update->setShown(false, QuibTransition::fade());
         m_update = nullptr;
+        coverUnderUpdate(); // what it leaves is seen again as it fades
         return;
     }
     m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), m_backdrop);
@@ -123,6 +125,18 @@ void RootView::setUpdateShown(bool shown)
     m_update->setShownNow(false);
     m_update->setShown(true, QuibTransition::fade());
     dropWhenHidden(m_update);
+    connect(m_update, &QuibTransitionLayer::transitionFinished, this, &RootView::coverUnderUpdate);
+}
+
+void RootView::coverUnderUpdate()
+{
+    // The update screen is opaque: once it stands fully in, the layers under it are not
+    // painted. Their clocks and status reports would otherwise repaint it, texts and all.
+    const bool covered = m_update && m_update->isShown() && !m_update->animating();
+    for (QWidget* layer : {static_cast<QWidget*>(m_content), static_cast<QWidget*>(m_notice)}) {
+        if (layer && layer->updatesEnabled() == covered)
+            layer->setUpdatesEnabled(!covered);
+    }
 }
 
 void RootView::restack()

@@ -43,6 +43,7 @@ private:
     void swapContent(bool loggedIn);
     void setUpdateShown(bool shown);
     void restack();
+    void coverUnderUpdate();
     void onApplicationState(Qt::ApplicationState state);
 
     AppModel& m_model;

@@ -301,6 +301,21 @@ private Q_SLOTS:
     }
 
     // A click on a card opens the server's screen in the navigation stack; back closes it.
+    // A card's texts keep the heights they measured, and measure again for a new name.
+    void cardTextsHeightFollowsTheName()
+    {
+        OwnCardTexts texts(2);
+        texts.setTexts(QStringLiteral("Дом"), QStringLiteral("active"));
+        const int oneLine = texts.heightForWidth(120);
+        QCOMPARE(texts.heightForWidth(120), oneLine);
+        texts.setTexts(QStringLiteral("Дача у озера за городом"), QStringLiteral("active"));
+        const int twoLines = texts.heightForWidth(120);
+        QVERIFY2(twoLines > oneLine, qPrintable(QStringLiteral("%1 vs %2").arg(twoLines).arg(oneLine)));
+        QCOMPARE(texts.heightForWidth(1000), oneLine);
+        texts.setTexts(QStringLiteral("Дом"), QStringLiteral("active"));
+        QCOMPARE(texts.heightForWidth(120), oneLine);
+    }
+
     void cardOpensTheScreen()
     {
         const auto model = m_fx->make<TestModel>();

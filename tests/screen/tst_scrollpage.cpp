@@ -1,11 +1,16 @@
-// A screen's scrolling page takes the height of its content at the width it is given.
+// A screen's scrolling page takes the height of its content at the width it is given, and
+// a new height repaints only the blocks that moved.
 
 #include "screen/scrollpage.h"
+
+#include "common/fixtures.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -43,10 +48,8 @@ private Q_SLOTS:
     void pageEndsUnderItsLastBlock()
     {
         QFETCH(bool, wrapped);
-        QScrollArea scroll;
-        scroll.setWidgetResizable(true);
-        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll.resize(400, 300);
+        const std::unique_ptr<QScrollArea> scroll(screenScroll());
+        scroll->resize(400, 300);
         auto* page = new ScrollPage;
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(10, 10, 10, 30);
@@ -61,15 +64,47 @@ private Q_SLOTS:
             column->addWidget(last);
         }
         column->addStretch(1);
-        scroll.setWidget(page);
-        scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        scroll->setWidget(page);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
 
         // The whole column can be reached, and nothing but the bottom margin lies under it.
-        QTRY_COMPARE(page->width(), scroll.viewport()->width());
+        QTRY_COMPARE(page->width(), scroll->viewport()->width());
         QTRY_COMPARE(page->height() - last->geometry().bottom() - 1, 30);
-        QVERIFY(page->height() > scroll.viewport()->height());
-        QCOMPARE(scroll.verticalScrollBar()->maximum(), page->height() - scroll.viewport()->height());
+        QVERIFY(page->height() > scroll->viewport()->height());
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), page->height() - scroll->viewport()->height());
+    }
+
+    // A block that grows or shrinks moves the blocks under it and changes the page's
+    // height; the blocks above it stay where they are and are not painted again.
+    void newHeightRepaintsOnlyWhatMoved()
+    {
+        const std::unique_ptr<QScrollArea> scroll(screenScroll());
+        scroll->resize(400, 300);
+        auto* page = new ScrollPage;
+        auto* column = new QVBoxLayout(page);
+        QList<QWidget*> blocks;
+        for (int i = 0; i < 4; ++i) {
+            blocks << new QWidget;
+            blocks.last()->setFixedHeight(80);
+            column->addWidget(blocks.last());
+        }
+        column->addStretch(1);
+        scroll->setWidget(page);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QTRY_VERIFY(page->height() > scroll->viewport()->height());
+
+        for (const int height : {105, 80}) {
+            PaintCounter above, below;
+            blocks[0]->installEventFilter(&above);
+            blocks[2]->installEventFilter(&below);
+            const int pageHeight = page->height();
+            blocks[1]->setFixedHeight(height);
+            QTRY_COMPARE(page->height(), pageHeight + (height == 105 ? 25 : -25));
+            QTRY_VERIFY(below.count > 0);
+            QCOMPARE(above.count, 0);
+        }
     }
 };
 

@@ -207,6 +207,34 @@ private Q_SLOTS:
         QCOMPARE(root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), layers);
     }
 
+    // The update screen is opaque: once it stands in, what changes under it paints
+    // nothing, neither there nor over it; when it goes, the tabs paint again.
+    void updateScreenStopsPaintsUnderIt()
+    {
+        auto model = m_f->make();
+        model->feed(updateRequired());
+        RootView root(*model);
+        root.resize(440, 840);
+        root.finishSplash();
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(root.updateView());
+        QTRY_VERIFY(!static_cast<QuibTransitionLayer*>(root.updateView()->parentWidget())->animating());
+        runPostedWork();
+
+        PaintCounter over(root.updateView()), under(root.tabs());
+        root.tabs()->update();
+        for (QWidget* w : root.tabs()->findChildren<QWidget*>())
+            w->update();
+        runPostedWork();
+        QCOMPARE(over.count, 0);
+        QCOMPARE(under.count, 0);
+
+        model->setUpdateLater(true);
+        QVERIFY(!root.updateView());
+        QTRY_VERIFY(under.count > 0);
+    }
+
     void splashFinishesByItself()
     {
         auto model = m_f->make();

@@ -28,20 +28,7 @@ void QuibTextLabel::applyColor()
 
 int QuibTextLabel::heightForWidth(int width) const
 {
-    // QLabel lays a wrapped text out anew on every call, and one layout pass asks for a
-    // few widths (with and without a scroll bar, the minimum and the preferred).
-    Measured now{text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()};
-    if (now != m_measured) {
-        m_measured = std::move(now);
-        m_heights.clear();
-    }
-    for (const auto& [w, h] : m_heights) {
-        if (w == width)
-            return h;
-    }
-    const int height = QLabel::heightForWidth(width);
-    if (m_heights.size() == keptHeights)
-        m_heights.removeFirst();
-    m_heights.append({width, height});
-    return height;
+    // QLabel lays a wrapped text out anew on every call.
+    return m_heights.height({text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()}, width,
+                            [this](int w) { return QLabel::heightForWidth(w); });
 }

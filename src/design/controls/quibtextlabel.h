@@ -2,10 +2,10 @@
 // A text label whose colour is a role of the current palette; it recolours itself on
 // every theme change, so no view keeps a stale colour.
 
+#include "design/controls/heightmemo.h"
 #include "design/controls/quibpalette.h"
 
 #include <QLabel>
-#include <QList>
 
 #include <functional>
 #include <utility>
@@ -27,7 +27,7 @@ public:
 private:
     void applyColor();
     Role m_role;
-    // The heights for the last few widths, and what they were measured for.
+    // What the heights are measured from.
     struct Measured
     {
         QString text;
@@ -38,7 +38,5 @@ private:
         int margin = 0, indent = 0;
         bool operator==(const Measured&) const = default;
     };
-    static constexpr qsizetype keptHeights = 4;
-    mutable Measured m_measured;
-    mutable QList<std::pair<int, int>> m_heights;
+    mutable HeightMemo<Measured> m_heights;
 };
