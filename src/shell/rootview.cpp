@@ -115,8 +115,7 @@ void RootView::setUpdateShown(bool shown)
         return;
     if (!shown) {
         m_update->setShown(false, QuibTransition::fade());
-        m_update = nullptr;
-        coverUnderUpdate(); // what it leaves is seen again as it fades
+        m_update = nullptr; // sync() uncovers what it leaves, which is seen again as it fades
         return;
     }
     m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), m_backdrop);

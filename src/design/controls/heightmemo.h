@@ -31,13 +31,6 @@ public:
         m_heights.append({width, h});
         return h;
     }
-    // Forgets every height (the fonts or the locale changed).
-    void clear()
-    {
-        m_key.reset();
-        m_heights.clear();
-    }
-
 private:
     static constexpr qsizetype kept = 4;
     std::optional<Key> m_key;
