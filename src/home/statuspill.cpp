@@ -18,6 +18,14 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// Where in its second a time in milliseconds falls (0–999), for negative times too.
+qint64 intoSecond(qint64 ms)
+{
+    return (ms % 1000 + 1000) % 1000;
+}
+} // namespace
+
 StatusPill::TextFace::TextFace(const QFont& f) : font(f), height(QFontMetricsF(f).height()) {}
 
 StatusPill::StatusPill(AppModel& model, QWidget* parent)
@@ -33,9 +41,10 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
         if (!m_fade.animating())
             apply(); // the old content's spinner may stop now
     });
-    m_tick.setInterval(1000);
+    m_tick.setSingleShot(true);
+    m_tick.setTimerType(Qt::PreciseTimer); // a coarse timer may come early, before the turnover
     connect(&m_tick, &QTimer::timeout, this, &StatusPill::refresh);
-    connect(&model, &AppModel::tunnelChanged, this, &StatusPill::onModel);
+    connect(&model, &AppModel::tunnelChanged, this, &StatusPill::onReport);
     connect(&model, &AppModel::selectedChanged, this, &StatusPill::onModel);
     connect(&model, &AppModel::busyChanged, this, &StatusPill::onModel);
     // The first appearance starts the search clock from the current state.
@@ -55,6 +64,7 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
 void StatusPill::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+    m_turnPhase = 0;
     if (m_searchingSince)
         m_searchingSince = m_clock();
     refresh();
@@ -70,10 +80,35 @@ void StatusPill::onModel()
     refresh();
 }
 
+void StatusPill::onReport()
+{
+    // A report that does not come just after a turnover moves the turnover to itself:
+    // its digits then change in this frame, and every later second lasts a second.
+    if (const PillContent next = content(); next.timerFrom) {
+        const qint64 ms = next.timerFrom->msecsTo(m_clock());
+        if (intoSecond(ms - m_turnPhase) >= m_look.reportCatchMs)
+            m_turnPhase = intoSecond(ms);
+    }
+    onModel();
+}
+
+qint64 StatusPill::clockSeconds(const QDateTime& from) const
+{
+    const qint64 ms = from.msecsTo(m_clock()) - m_turnPhase;
+    return ms < 0 ? 0 : ms / 1000;
+}
+
+int StatusPill::tickDelay() const
+{
+    if (!m_shown.timerFrom)
+        return 1000;
+    return int(1000 - intoSecond(m_shown.timerFrom->msecsTo(m_clock()) - m_turnPhase) + m_look.reportCatchMs);
+}
+
 void StatusPill::refresh()
 {
     const PillContent next = content();
-    const QString timer = next.timerFrom ? elapsedText(next.timerFrom->secsTo(m_clock())) : QString();
+    const QString timer = next.timerFrom ? elapsedText(clockSeconds(*next.timerFrom)) : QString();
     if (next != m_shown) {
         m_previous = m_shown;
         m_shown = next;
@@ -101,10 +136,14 @@ void StatusPill::apply()
     const auto phase = m_model.phase();
     const bool clock = phase == AppModel::Phase::searching || m_shown.timerFrom.has_value();
     const bool run = clock && isVisible();
-    if (run && !m_tick.isActive())
-        m_tick.start();
-    else if (!run)
+    if (!run) {
         m_tick.stop();
+    } else if (!m_tick.isActive()) {
+        m_tick.start(tickDelay());
+    } else if (m_shown.timerFrom && std::abs(m_tick.remainingTime() - tickDelay()) > 5) {
+        // The turnover moved, or a report drew it before the tick came.
+        m_tick.start(tickDelay());
+    }
     const auto spins = [](const PillContent& c) { return c.spinner || c.trailingSpinner; };
     m_spinner.setRunning(isVisible() && shownOpacity() > 0
                          && (spins(m_shown) || (m_fade.animating() && spins(m_previous))));
@@ -193,7 +232,7 @@ QString StatusPill::shownText() const
     if (!m_shown.text.trimmed().isEmpty())
         parts << L(m_shown.text);
     if (m_shown.timerFrom)
-        parts << elapsedText(m_shown.timerFrom->secsTo(m_clock()));
+        parts << elapsedText(clockSeconds(*m_shown.timerFrom));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -220,7 +259,7 @@ double StatusPill::advance(const QFont& font, const QString& text) const
 
 PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
 {
-    const QString timerText = c.timerFrom ? elapsedText(c.timerFrom->secsTo(m_clock())) : QString();
+    const QString timerText = c.timerFrom ? elapsedText(clockSeconds(*c.timerFrom)) : QString();
     const QString locale = QLocale().name();
     for (const auto& kept : m_layouts) {
         if (kept && kept->content == c && kept->maxWidth == maxWidth && kept->timerText == timerText

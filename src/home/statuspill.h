@@ -23,6 +23,9 @@ struct StatusPillLook
     double tintOpacity = 0.12;
     double fadeSeconds = 0.2;
     double slowSearch = 8, otherWay = 18; // seconds
+    // How long after the connection clock's turnover its tick comes: a status report
+    // that arrives in between draws the new digits in its own frame.
+    int reportCatchMs = 50;
 };
 
 // What the pill shows; equal contents draw the same.
@@ -65,6 +68,10 @@ public:
     const std::optional<QDateTime>& searchingSince() const { return m_searchingSince; }
     // Running while a clock is on screen (search steps or connection time).
     bool ticking() const { return m_tick.isActive(); }
+    // Milliseconds until the next tick (-1 when none is due).
+    int msToTick() const { return m_tick.remainingTime(); }
+    // Where in each second of connection time the clock's digits turn (0–999 ms).
+    qint64 turnPhase() const { return m_turnPhase; }
 
     static QString elapsedText(qint64 seconds);
 
@@ -87,7 +94,13 @@ protected:
 
 private:
     void onModel();
+    void onReport();
     void apply();
+    // Whole seconds since `from` on the clock, which turns at m_turnPhase.
+    qint64 clockSeconds(const QDateTime& from) const;
+    // When the next tick is due: the clock's next turnover (and the report's catch), or a
+    // second for the search steps.
+    int tickDelay() const;
     // The layout of a content, its title shortened so the capsule is at most maxWidth wide.
     // The last two are kept: a clock tick and its paint lay the line out once.
     PillLayout layout(const PillContent& c, double maxWidth) const;
@@ -131,6 +144,10 @@ private:
     QuibAnimatedValue m_fade{1.0};
     MiniSpinner m_spinner;
     QTimer m_tick;
+    // The connection clock's seconds turn with the status reports (every other second),
+    // not at whole seconds since the connection began (a time known to the second only):
+    // a report's frame then carries the new digits, and ticks draw the seconds between.
+    qint64 m_turnPhase = 0;
     const TextFace m_regular, m_bold;
     // The height of the line: its text or a flag, whichever is taller.
     const double m_lineHeight;

@@ -34,12 +34,8 @@ const QHash<QString, QString>& countryByName()
     return table;
 }
 
-} // namespace
-
-std::optional<QString> regionnames::name(const QString& code, const char* locale)
+std::optional<QString> lookUp(const QString& code, const char* locale)
 {
-    if (!plainCode(code))
-        return std::nullopt;
     const icu::Locale region("", code.toLatin1().constData());
     icu::UnicodeString text;
     region.getDisplayCountry(icu::Locale(locale), text);
@@ -47,6 +43,24 @@ std::optional<QString> regionnames::name(const QString& code, const char* locale
     // ICU falls back to the code itself when it has no name.
     if (out.isEmpty() || out.compare(code, Qt::CaseInsensitive) == 0)
         return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> regionnames::name(const QString& code, const char* locale)
+{
+    if (!plainCode(code))
+        return std::nullopt;
+    // A lookup walks ICU's resource tables; the titles on screen ask for the same few
+    // names with every status report.
+    thread_local QHash<QString, std::optional<QString>> named;
+    const QString key = QLatin1String(locale) + QLatin1Char('/') + code;
+    if (const auto it = named.constFind(key); it != named.cend())
+        return *it;
+    std::optional<QString> out = lookUp(code, locale);
+    if (named.size() < 1024)
+        named.insert(key, out);
     return out;
 }
 

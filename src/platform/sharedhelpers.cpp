@@ -5,6 +5,8 @@
 #include <qrencode.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 // The maker's site; ends with a slash.
@@ -18,7 +20,13 @@ bool isEnglishUI(const QStringList& preferredLanguages)
 
 bool isEnglishUI()
 {
-    return isEnglishUI(QLocale().uiLanguages());
+    // Reading the languages builds a list each time, and texts ask on every paint: the
+    // answer is kept for the default locale it was read from.
+    thread_local std::optional<std::pair<QLocale, bool>> kept;
+    const QLocale locale;
+    if (!kept || !(kept->first == locale))
+        kept.emplace(locale, isEnglishUI(locale.uiLanguages()));
+    return kept->second;
 }
 
 std::optional<QUrl> safeLink(const std::optional<QString>& text)

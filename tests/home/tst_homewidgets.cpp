@@ -92,6 +92,51 @@ private Q_SLOTS:
         QCOMPARE(pill.shownOpacity(), 0.0);
     }
 
+    // The clock's digits turn with the status reports, so a report's frame carries them,
+    // and each second lasts a second: the tick comes just after the next turnover.
+    void pillClockTurnsWithTheReports()
+    {
+        const QString since = QStringLiteral("2026-03-01T11:58:55Z");
+        QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        StatusPill pill(*m_model);
+        pill.setClock([&now] { return now; });
+        pill.show();
+        const auto report = [&](qint64 pingMs) {
+            Phases::on(*m_model, QJsonObject{{"since", since}, {"pingMs", pingMs}});
+        };
+        const auto tickAt = [&](qint64 msLater) {
+            now = now.addMSecs(msLater);
+            pill.refresh();
+            return pill.shownText();
+        };
+        now = now.addMSecs(400); // 65.4 s connected
+        report(30);
+        QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:05"));
+        QCOMPARE(pill.turnPhase(), qint64(400));
+        QVERIFY(pill.ticking());
+        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050, qPrintable(QString::number(pill.msToTick())));
+        QCOMPARE(tickAt(999), QStringLiteral("Германия 1:05"));
+        QCOMPARE(tickAt(1), QStringLiteral("Германия 1:06"));
+        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050, qPrintable(QString::number(pill.msToTick())));
+        // A report just after the next turnover keeps the phase and draws the turnover.
+        now = now.addMSecs(1020); // 67.42 s
+        report(40);
+        QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:07"));
+        QCOMPARE(pill.turnPhase(), qint64(400));
+        QVERIFY2(pill.msToTick() > 950 && pill.msToTick() <= 1030, qPrintable(QString::number(pill.msToTick())));
+        // One in mid-second moves the turnover to itself; the digits do not jump.
+        now = now.addMSecs(480); // 67.9 s
+        report(50);
+        QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:07"));
+        QCOMPARE(pill.turnPhase(), qint64(900));
+        QCOMPARE(tickAt(999), QStringLiteral("Германия 1:07"));
+        QCOMPARE(tickAt(1), QStringLiteral("Германия 1:08"));
+        // A new clock starts from whole seconds again.
+        pill.setClock([&now] { return now; });
+        QCOMPARE(pill.turnPhase(), qint64(0));
+        QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:08"));
+    }
+
     void cardTitleAndSubtitle_data()
     {
         QTest::addColumn<QString>("phase");
