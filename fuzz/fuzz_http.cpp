@@ -2,7 +2,7 @@
 // HEAD or not and how the rest is cut into pieces; the same bytes in one piece must give
 // the same response, and what the reader reports must hold together.
 
-#include "core/httpresponse.h"
+#include "http/httpresponse.h"
 
 #include <cstdint>
 #include <cstdlib>

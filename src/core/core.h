@@ -4,7 +4,7 @@
 
 #include "apierror.h"
 #include "jsoncodec.h"
-#include "localhttp.h"
+#include "http/localhttp.h"
 
 #include <QCoroTask>
 #include <QObject>

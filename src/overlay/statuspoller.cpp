@@ -4,9 +4,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 
 namespace overlay {
@@ -23,10 +20,11 @@ std::optional<QString> readToken(const QString& path)
     if (!raw)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(*raw);
-    if (utf8.hasError())
+    const QString text = QString(utf8.decode(*raw)).trimmed();
+    // One that would break the request's header lines is no token either.
+    if (utf8.hasError() || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
         return std::nullopt;
-    return text.trimmed();
+    return text;
 }
 
 } // namespace
@@ -41,9 +39,10 @@ QString StatusPoller::apiFromEnvironment()
 StatusPoller::StatusPoller(QString api, QString tokenPath, QObject* parent)
     : QObject(parent), m_api(std::move(api)), m_tokenPath(std::move(tokenPath))
 {
-    m_http.setProxy(QNetworkProxy::NoProxy);
-    // The token goes to the service only: a redirect is never followed.
-    m_http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Straight to the service over loopback; a redirect is an answer like any other, so
+    // the token never goes anywhere else.
+    if (const QUrl url = statusUrl(); !url.isEmpty())
+        m_http = new LocalHttp(url, this);
     m_timer.setInterval(periodMs);
     connect(&m_timer, &QTimer::timeout, this, &StatusPoller::poll);
 }
@@ -69,32 +68,29 @@ QUrl StatusPoller::statusUrl() const
 void StatusPoller::poll()
 {
     const std::optional<QString> token = readToken(m_tokenPath);
-    const QUrl url = token ? statusUrl() : QUrl();
-    if (url.isEmpty()) {
+    if (!token || !m_http) {
         Q_EMIT answered(std::nullopt);
         return;
     }
-    QNetworkRequest request(url);
-    request.setRawHeader("X-Quib-Token", token->toUtf8());
-    QNetworkReply* reply = m_http.get(request);
-    // A hard deadline for the whole exchange; Qt's own timeout only watches for silence.
-    // A coarse timer may fire 5% early, so a precise one.
-    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    HttpExchange* exchange = m_http->send("GET", statusUrl().path(QUrl::FullyEncoded).toLatin1(),
+                                          {{"X-Quib-Token", token->toUtf8()}}, {}, -1);
+    // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
+    // precise one.
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, exchange, &HttpExchange::abort);
+    connect(exchange, &HttpExchange::finished, this, [this, exchange] { finish(exchange); });
 }
 
-void StatusPoller::finish(QNetworkReply* reply)
+void StatusPoller::finish(HttpExchange* exchange)
 {
-    reply->deleteLater();
+    exchange->deleteLater();
     // Any answer whose body is a JSON object counts, whatever its status, except a
     // redirect: that is not the service's answer.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status <= 399) {
+    const int status = exchange->status();
+    if (status == 0 || (status >= 300 && status <= 399)) {
         Q_EMIT answered(std::nullopt);
         return;
     }
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = QJsonDocument::fromJson(exchange->body());
     if (doc.isObject())
         Q_EMIT answered(doc.object());
     else

@@ -3,8 +3,9 @@
 // answer as a generic JSON object. Polls do not wait for each other: each answer is
 // handed on when it arrives.
 
+#include "http/localhttp.h"
+
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,11 +46,11 @@ Q_SIGNALS:
     void answered(const std::optional<QJsonObject>& reply);
 
 private:
-    void finish(class QNetworkReply* reply);
+    void finish(HttpExchange* exchange);
 
     QString m_api;
     QString m_tokenPath;
-    QNetworkAccessManager m_http{this}; // a child, so its replies are found among ours
+    LocalHttp* m_http = nullptr; // a child, so its exchanges are found among ours
     QTimer m_timer;
 };
 

@@ -1,7 +1,7 @@
 // The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, and
 // its limits.
 
-#include "core/httpresponse.h"
+#include "http/httpresponse.h"
 
 #include <QTest>
 

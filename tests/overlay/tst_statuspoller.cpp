@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -142,6 +141,7 @@ void TestStatusPoller::noTokenHidesWithoutAsking_data()
     QTest::newRow("not UTF-8") << "binary";
     QTest::newRow("a FIFO nobody writes") << "fifo";
     QTest::newRow("larger than a token") << "big";
+    QTest::newRow("a line break inside") << "lines";
 }
 
 void TestStatusPoller::noTokenHidesWithoutAsking()
@@ -158,13 +158,15 @@ void TestStatusPoller::noTokenHidesWithoutAsking()
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (state == "big")
         m_token->write(QByteArray(StatusPoller::maxTokenBytes + 1, 'a'));
+    else if (state == "lines")
+        m_token->write("tok\r\nX-Other: 1");
     else
         m_token->write("tok\xff\xfe");
 
     StatusPoller poller(apiOf(*m_service), path);
     QCOMPARE(pollOnce(poller), Answer());
     // Answered without asking: no exchange was ever opened.
-    QVERIFY(poller.findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(poller.findChildren<HttpExchange*>().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 }
 
@@ -220,7 +222,7 @@ void TestStatusPoller::unusableAddressHidesWithoutAsking()
     StatusPoller poller(api, m_token->path());
     QCOMPARE(pollOnce(poller), Answer());
     // Answered without asking: no exchange was ever opened.
-    QVERIFY(poller.findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(poller.findChildren<HttpExchange*>().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 }
 

@@ -91,8 +91,8 @@ public:
 
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     // Sends a request for `target` (path and query, already encoded). The exchange is a
-    // child of this object; the caller deletes it once finished. With a deadline (ms),
-    // the exchange is aborted when it passes.
+    // child of this object; the caller deletes it once finished. With a deadline (ms; a
+    // negative one is none), the exchange is aborted when it passes.
     HttpExchange* send(const QByteArray& method, const QByteArray& target, const Headers& headers,
                        const QByteArray& body, int deadlineMs);
     // Aborts every exchange still running.
