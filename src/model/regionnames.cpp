@@ -18,22 +18,6 @@ bool plainCode(const QString& code)
     return true;
 }
 
-// Built once; uloc_getISOCountries lists only live two-letter codes, so retired ones
-// (SU, YU, CS, AN …) never shadow the countries that replaced them.
-const QHash<QString, QString>& countryByName()
-{
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> out;
-        for (const char* const* code = uloc_getISOCountries(); *code; ++code) {
-            const QString c = QString::fromLatin1(*code);
-            if (const auto n = regionnames::name(c, "ru_RU"))
-                out.insert(n->toLower(), c);
-        }
-        return out;
-    }();
-    return table;
-}
-
 std::optional<QString> lookUp(const QString& code, const char* locale)
 {
     const icu::Locale region("", code.toLatin1().constData());
@@ -44,6 +28,22 @@ std::optional<QString> lookUp(const QString& code, const char* locale)
     if (out.isEmpty() || out.compare(code, Qt::CaseInsensitive) == 0)
         return std::nullopt;
     return out;
+}
+
+// Built once; uloc_getISOCountries lists only live two-letter codes, so retired ones
+// (SU, YU, CS, AN …) never shadow the countries that replaced them.
+const QHash<QString, QString>& countryByName()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> out;
+        for (const char* const* code = uloc_getISOCountries(); *code; ++code) {
+            const QString c = QString::fromLatin1(*code);
+            if (const auto n = lookUp(c, "ru_RU"))
+                out.insert(n->toLower(), c);
+        }
+        return out;
+    }();
+    return table;
 }
 
 } // namespace

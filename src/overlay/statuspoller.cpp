@@ -41,8 +41,10 @@ StatusPoller::StatusPoller(QString api, QString tokenPath, QObject* parent)
 {
     // Straight to the service over loopback; a redirect is an answer like any other, so
     // the token never goes anywhere else.
-    if (const QUrl url = statusUrl(); !url.isEmpty())
+    if (const QUrl url = statusUrl(); !url.isEmpty()) {
         m_http = new LocalHttp(url, this);
+        m_target = url.path(QUrl::FullyEncoded).toLatin1();
+    }
     m_timer.setInterval(periodMs);
     connect(&m_timer, &QTimer::timeout, this, &StatusPoller::poll);
 }
@@ -72,7 +74,7 @@ void StatusPoller::poll()
         Q_EMIT answered(std::nullopt);
         return;
     }
-    HttpExchange* exchange = m_http->send("GET", statusUrl().path(QUrl::FullyEncoded).toLatin1(),
+    HttpExchange* exchange = m_http->send("GET", m_target,
                                           {{"X-Quib-Token", token->toUtf8()}}, {}, -1);
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.

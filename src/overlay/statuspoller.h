@@ -51,6 +51,7 @@ private:
     QString m_api;
     QString m_tokenPath;
     LocalHttp* m_http = nullptr; // a child, so its exchanges are found among ours
+    QByteArray m_target;         // the status path, as sent
     QTimer m_timer;
 };
 
