@@ -12,6 +12,7 @@
 // lists the widget classes that painted most; "threads" lists the CPU of each thread.
 // "events" lists the GUI thread's CPU by event type and receiver class while connected;
 // "paints" lists every paint event and layout request for 4.5 s of it ("long": 30 s).
+// "glib" runs glib's event loop in place of Qt's own, which the client chooses.
 // The demo service runs on a thread of its own, and its CPU and wake-ups are left out of
 // the client's figures (its own share is the "svc %" column), as if it ran apart.
 
@@ -21,6 +22,7 @@
 #include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
+#include "platform/eventloop.h"
 #include "platform/preferences.h"
 #include "shell/quibapp.h"
 #include "switches/switchstyle.h"
@@ -291,7 +293,13 @@ void rowOf(const QString& name, PaintMeter& meter, double seconds)
 
 int main(int argc, char** argv)
 {
+    // The event loop the client runs; "glib" measures glib's instead.
+    bool glibLoop = false;
+    for (int i = 1; i < argc; ++i)
+        glibLoop = glibLoop || qstrcmp(argv[i], "glib") == 0;
+    const bool loopChosen = !glibLoop && EventLoop::preferQtLoop();
     TimedApplication app(argc, argv);
+    EventLoop::restoreEnvironment(loopChosen);
     QApplication::setStyle(new QuibStyle);
     Accessibility::install();
     const QStringList args = QApplication::arguments();

@@ -1,5 +1,6 @@
 #include "design/controls/quibstyle.h"
 #include "platform/accessibility.h"
+#include "platform/eventloop.h"
 #include "platform/singleinstance.h"
 #include "shell/quibapp.h"
 
@@ -8,7 +9,9 @@
 
 int main(int argc, char* argv[])
 {
+    const bool loopChosen = EventLoop::preferQtLoop();
     QApplication app(argc, argv);
+    EventLoop::restoreEnvironment(loopChosen);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
     QApplication::setStyle(new QuibStyle);
     // Software painting splits every large fill across the global thread pool and waits

@@ -5,6 +5,7 @@
 #include "overlay/overlay.h"
 #include "overlay/parentwatch.h"
 #include "overlay/statuspoller.h"
+#include "platform/eventloop.h"
 
 #include <QApplication>
 
@@ -16,7 +17,9 @@ int main(int argc, char* argv[])
     const QString markPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString api = overlay::StatusPoller::apiFromEnvironment();
 
+    const bool loopChosen = EventLoop::preferQtLoop();
     QApplication app(argc, argv);
+    EventLoop::restoreEnvironment(loopChosen);
     // The panel comes and goes; hiding it must never end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -15,6 +15,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
+#include "platform/eventloop.h"
 #include "settings/dividedrows.h"
 #include "settings/settingsframe.h"
 
@@ -31,14 +32,21 @@
 #include <QStringDecoder>
 
 namespace {
+std::optional<QString> systemPicker(QWidget* parent)
+{
+    // A desktop's GTK file dialog answers only under glib's event loop, which the client
+    // does not run (platform/eventloop.h): Qt's own dialog serves there.
+    const QFileDialog::Options options =
+        EventLoop::glibRunning() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr, options);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 OverridesView::FilePicker& pickerSlot()
 {
-    static OverridesView::FilePicker picker = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(parent);
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    };
+    static OverridesView::FilePicker picker = systemPicker;
     return picker;
 }
 
@@ -118,12 +126,7 @@ void OverridesView::setFilePicker(FilePicker picker)
         pickerSlot() = std::move(picker);
         return;
     }
-    pickerSlot() = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(parent);
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    };
+    pickerSlot() = systemPicker;
 }
 
 OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
