@@ -80,20 +80,41 @@ void GlassBackdrop::clear(QWidget* host)
     hosts().remove(host);
 }
 
+namespace {
+// The host whose backdrop lies behind `widget`: an ancestor of it, or else (for glass on a
+// layer over the whole window, such as the question dialog) the shown host of the same
+// window under its centre; of nested ones the innermost, which is drawn in front.
+const QWidget* hostUnder(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (hosts().contains(w))
+            return w;
+    const QWidget* window = widget->window();
+    const QPoint centre = widget->mapTo(window, widget->rect().center());
+    const QWidget* found = nullptr;
+    for (auto it = hosts().cbegin(); it != hosts().cend(); ++it) {
+        const QWidget* h = it.key();
+        if (h->window() != window || !h->isVisible() || !QRect(h->mapTo(window, QPoint(0, 0)), h->size()).contains(centre))
+            continue;
+        if (!found || found->isAncestorOf(h))
+            found = h;
+    }
+    return found;
+}
+} // namespace
+
 GlassBackdrop::Slice GlassBackdrop::under(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const auto it = hosts().constFind(w);
-        if (it == hosts().constEnd())
-            continue;
-        const QPixmap& px = it->blurred;
-        if (w->width() <= 0 || w->height() <= 0 || px.isNull())
-            return {};
-        const QPoint origin = widget->mapTo(w, QPoint(0, 0));
-        const double sx = double(px.width()) / w->width(), sy = double(px.height()) / w->height();
-        return {px, QRectF(origin.x() * sx, origin.y() * sy, widget->width() * sx, widget->height() * sy)};
-    }
-    return {};
+    const QWidget* host = hostUnder(widget);
+    if (!host)
+        return {};
+    const QPixmap& px = hosts().constFind(host)->blurred;
+    if (host->width() <= 0 || host->height() <= 0 || px.isNull())
+        return {};
+    const QWidget* window = widget->window();
+    const QPoint origin = widget->mapTo(window, QPoint(0, 0)) - host->mapTo(window, QPoint(0, 0));
+    const double sx = double(px.width()) / host->width(), sy = double(px.height()) / host->height();
+    return {px, QRectF(origin.x() * sx, origin.y() * sy, widget->width() * sx, widget->height() * sy)};
 }
 
 quint64 GlassBackdrop::blurCount()

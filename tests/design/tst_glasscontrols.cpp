@@ -356,6 +356,50 @@ private Q_SLOTS:
         QCOMPARE(GlassBackdrop::blurCount(), before + 2);
     }
 
+    // Glass on a layer over the whole window (the question dialog) is no child of the
+    // screen's backdrop, and still shows it: the innermost shown one under its centre.
+    void glassOnAWindowLayerShowsTheBackdropBehind()
+    {
+        QWidget window;
+        window.resize(440, 600);
+        auto* screen = new QWidget(&window);
+        screen->setGeometry(0, 40, 440, 560);
+        auto* layer = new QWidget(&window);
+        layer->setGeometry(window.rect());
+        auto* card = new QWidget(layer);
+        card->setGeometry(50, 200, 340, 160);
+        GlassBackdrop::set(screen, gradient(screen->size()), QStringLiteral("layer/screen"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const GlassBackdrop::Slice s = GlassBackdrop::under(card);
+        QVERIFY(!s.pixmap.isNull());
+        const double sx = double(s.pixmap.width()) / screen->width();
+        const double sy = double(s.pixmap.height()) / screen->height();
+        QVERIFY(std::abs(s.source.x() - 50 * sx) < 1e-9);
+        QVERIFY(std::abs(s.source.y() - (200 - 40) * sy) < 1e-9);
+        QVERIFY(std::abs(s.source.width() - 340 * sx) < 1e-9);
+        const qint64 screenKey = s.pixmap.cacheKey();
+
+        // A screen shown inside it with a backdrop of its own is the one in front.
+        auto* inner = new QWidget(screen);
+        inner->setGeometry(screen->rect());
+        GlassBackdrop::set(inner, gradient(inner->size()), QStringLiteral("layer/inner"));
+        inner->show();
+        const qint64 innerKey = GlassBackdrop::under(inner).pixmap.cacheKey();
+        QVERIFY(innerKey != screenKey);
+        QCOMPARE(GlassBackdrop::under(card).pixmap.cacheKey(), innerKey);
+        inner->hide();
+        QCOMPARE(GlassBackdrop::under(card).pixmap.cacheKey(), screenKey);
+
+        // Nothing shown behind it, or the card beside every backdrop: no backdrop.
+        card->move(50, -60); // its centre above the screen
+        QVERIFY(GlassBackdrop::under(card).pixmap.isNull());
+        card->move(50, 200);
+        screen->hide();
+        QVERIFY(GlassBackdrop::under(card).pixmap.isNull());
+    }
+
     void glassFacesFollowEveryChange_data()
     {
         QTest::addColumn<QString>("change");
