@@ -5,9 +5,9 @@
 // wake-up descriptor once for every event posted to the GUI thread: one status report
 // posts a dozen, each a system call. Qt's own loop writes once until it has woken, and
 // its poll skips glib's per-iteration bookkeeping. D-Bus runs on a thread of Qt's own, and
-// the one GTK window we could show, a desktop's file dialog, gives way to Qt's (see
-// glibRunning()), so both programs ask for Qt's loop unless the environment has chosen.
-#include <QAbstractEventDispatcher>
+// the one GTK window we could show, a desktop's file dialog, gives way to Qt's (the
+// overrides screen's picker), so both programs ask for Qt's loop unless the environment
+// has chosen.
 #include <QtGlobal>
 
 namespace EventLoop {
@@ -26,12 +26,5 @@ inline void restoreEnvironment(bool changed)
 {
     if (changed)
         qunsetenv("QT_NO_GLIB");
-}
-
-// Whether this thread runs glib's loop (GTK's dialogs need it).
-inline bool glibRunning()
-{
-    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 } // namespace EventLoop

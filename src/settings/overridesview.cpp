@@ -15,7 +15,6 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
-#include "platform/eventloop.h"
 #include "settings/dividedrows.h"
 #include "settings/settingsframe.h"
 
@@ -34,11 +33,10 @@
 namespace {
 std::optional<QString> systemPicker(QWidget* parent)
 {
-    // A desktop's GTK file dialog answers only under glib's event loop, which the client
-    // does not run (platform/eventloop.h): Qt's own dialog serves there.
-    const QFileDialog::Options options =
-        EventLoop::glibRunning() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr, options);
+    // Qt's own dialog: a desktop's GTK one answers only under glib's event loop, which the
+    // client does not run (platform/eventloop.h).
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return std::nullopt;
     return path;
