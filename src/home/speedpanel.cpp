@@ -19,15 +19,11 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-// The rate values: the title-3 size in the rounded face, semibold.
-QFont rateFont()
-{
-    return QuibFont::rounded(18, QFont::DemiBold);
-}
-} // namespace
-
-SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+SpeedPanel::SpeedPanel(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_titleFont(QuibFont::caption(QFont::Medium)),
+      // The rate values: the title-3 size in the rounded face, semibold.
+      m_rateFont(QuibFont::rounded(18, QFont::DemiBold)), m_titleHeight(QFontMetricsF(m_titleFont).height()),
+      m_rateHeight(QFontMetricsF(m_rateFont).height())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
@@ -77,7 +73,7 @@ void SpeedPanel::refresh()
 
 double SpeedPanel::downColumn(const QString& down) const
 {
-    return std::max(QFontMetricsF(rateFont()).horizontalAdvance(down), 80.0);
+    return std::max(QFontMetricsF(m_rateFont).horizontalAdvance(down), 80.0);
 }
 
 QRectF SpeedPanel::shieldRect(const Rows& r) const
@@ -89,8 +85,7 @@ QRectF SpeedPanel::shieldRect(const Rows& r) const
 SpeedPanel::Rows SpeedPanel::rows() const
 {
     const QRectF inner = QRectF(rect()).adjusted(m_look.pad, m_look.pad, -m_look.pad, -m_look.pad);
-    const double title = QFontMetricsF(QuibFont::caption(QFont::Medium)).height();
-    return {inner, title, title + m_look.rateSpacing + QFontMetricsF(rateFont()).height()};
+    return {inner, m_titleHeight, m_titleHeight + m_look.rateSpacing + m_rateHeight};
 }
 
 QList<Accessibility::Item> SpeedPanel::accessibleItems() const
@@ -191,7 +186,7 @@ void SpeedPanel::paintRate(QPainter& p, const Rows& rows, const QRectF& exposed,
     if (QRectF(x, top, 240, h).intersects(exposed)) {
         QuibGlyph(symbol, m_look.symbol)
             .paint(p, QRectF(x, top + (h - m_look.symbol) / 2, m_look.symbol, m_look.symbol), color);
-        p.setFont(QuibFont::caption(QFont::Medium));
+        p.setFont(m_titleFont);
         p.setPen(color);
         p.drawText(QRectF(x + m_look.symbol + 4, top, 200, h), Qt::AlignLeft | Qt::AlignVCenter, L(title));
     }
@@ -199,7 +194,7 @@ void SpeedPanel::paintRate(QPainter& p, const Rows& rows, const QRectF& exposed,
     const QRectF figure(x, figureTop, 240, top + rows.rowHeight - figureTop);
     if (!figure.intersects(exposed))
         return;
-    p.setFont(rateFont());
+    p.setFont(m_rateFont);
     p.setPen(QuibTheme::shared().palette().text);
     p.drawText(figure, Qt::AlignLeft | Qt::AlignVCenter, rateText(rate, isEnglishUI()));
 }

@@ -3,6 +3,7 @@
 // chart of the last 40 download rates, newest at the right edge.
 #include "platform/accessibility.h"
 
+#include <QFont>
 #include <QList>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ private:
 
     AppModel& m_model;
     SpeedPanelLook m_look;
+    // The titles' and the figures' fonts and line heights, measured once.
+    const QFont m_titleFont, m_rateFont;
+    const double m_titleHeight, m_rateHeight;
     Shown m_shown;
     double m_downColumn = 0;
 };

@@ -9,6 +9,7 @@
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "platform/accessibility.h"
+#include "platform/shapedline.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -359,13 +360,8 @@ const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) co
 
 void StatusPill::drawLine(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const
 {
-    const QStaticText& line = m_lines.get(QChar(face.font.weight()) + text, [&] {
-        QStaticText made(text);
-        made.setTextFormat(Qt::PlainText);
-        made.setPerformanceHint(QStaticText::AggressiveCaching);
-        made.prepare(QTransform(), face.font);
-        return made;
-    });
+    const QStaticText& line =
+        m_lines.get(QChar(face.font.weight()) + text, [&] { return shapedLine(text, face.font); });
     p.setFont(face.font);
     const double top = r.top() + (r.height() - face.height) / 2;
     p.drawStaticText(QPointF(r.left(), top), line);

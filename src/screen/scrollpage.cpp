@@ -1,7 +1,25 @@
 #include "scrollpage.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
+
+namespace {
+// A scroll area without a frame draws nothing of its own, yet each of its paint events
+// walks the style to draw that nothing. Those events stop here.
+class NoFramePaint : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const auto* frame = qobject_cast<const QFrame*>(watched);
+        return frame && frame->frameShape() == QFrame::NoFrame;
+    }
+};
+} // namespace
 
 ScrollPage::ScrollPage(QWidget* parent)
     : QWidget(parent)
@@ -26,5 +44,6 @@ QScrollArea* screenScroll(QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->installEventFilter(new NoFramePaint(scroll));
     return scroll;
 }

@@ -223,6 +223,23 @@ private Q_SLOTS:
                                     - layout->contentsMargins().right());
     }
 
+    // A text shown before is not shaped again, unless the line's font changed since.
+    void liveLineMeasuresEachTextInItsFont()
+    {
+        const QString ping = QStringLiteral("пинг 31 мс, скачки 2 мс");
+        LiveLine line(QStringLiteral("bolt.fill"), 13, 5, QuibFont::footnote());
+        line.setText(ping);
+        const double small = line.contentRect().width();
+        line.setText(QStringLiteral("пинг 32 мс, скачки 3 мс"));
+        line.setFont(QuibFont::title2());
+        line.setText(ping);
+        LiveLine fresh(QStringLiteral("bolt.fill"), 13, 5, QuibFont::title2());
+        fresh.setText(ping);
+        QVERIFY(line.contentRect().width() > small);
+        QCOMPARE(line.contentRect().width(), fresh.contentRect().width());
+        QCOMPARE(line.sizeHint(), fresh.sizeHint());
+    }
+
     // Button labels keep their measures: each must still answer for its own text, font,
     // line limit and width.
     void buttonLabelMeasuresByAllItsInputs()

@@ -51,6 +51,16 @@ bool isOneGlyph(const QString& text, const QFont& font)
     return runs.size() == 1 && runs.first().glyphIndexes().size() == 1;
 }
 
+// Pixels whose alpha is above `threshold`.
+int inked(const QImage& img, int threshold = 0)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) > threshold;
+    return n;
+}
+
 int inkedPixels(const QuibGlyph& glyph)
 {
     QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
@@ -59,11 +69,7 @@ int inkedPixels(const QuibGlyph& glyph)
         QPainter p(&img);
         glyph.paint(p, QRectF(0, 0, 48, 48), Qt::black);
     }
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += qAlpha(img.pixel(x, y)) > 64;
-    return n;
+    return inked(img, 64);
 }
 } // namespace
 
@@ -165,6 +171,46 @@ private Q_SLOTS:
                     ink |= QRect(x, y, 1, 1);
         QVERIFY2(ink.height() >= 0.6 * size && ink.width() >= 0.6 * size,
                  qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
+    }
+
+    // A font glyph is drawn where a centred line of its ligature would be, in the colour
+    // of each paint: shaped once, it must not keep the first paint's place, colour or size.
+    void fontGlyphsDrawAsCentredText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("arrow, whole pixels") << "arrow.down" << 12.0 << QPointF(4, 6);
+        QTest::newRow("arrow, between pixels") << "arrow.down" << 12.0 << QPointF(4.25, 6.5);
+        QTest::newRow("same ligature, other size") << "arrow.down" << 16.6 << QPointF(3.75, 2.3);
+        QTest::newRow("shield") << "checkmark.shield.fill" << 20.0 << QPointF(1.5, 0.5);
+    }
+    void fontGlyphsDrawAsCentredText()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, size);
+        QFETCH(QPointF, at);
+        const QuibGlyph glyph(name, size);
+        QVERIFY(!glyph.hasOwnImage());
+        const QFont font = glyph.fallbackFont();
+        const QRectF box(at, QSizeF(size, size));
+        for (const QColor& color : {QColor(Qt::black), QColor(255, 122, 48), QColor(40, 200, 220)}) {
+            QImage drawn(40, 40, QImage::Format_ARGB32_Premultiplied), text = drawn;
+            drawn.fill(Qt::transparent);
+            text.fill(Qt::transparent);
+            {
+                QPainter p(&drawn);
+                glyph.paint(p, box, color);
+            }
+            {
+                QPainter p(&text);
+                p.setFont(font);
+                p.setPen(color);
+                p.drawText(box, Qt::AlignCenter, QuibGlyph::ligature(name));
+            }
+            QVERIFY(inked(text) > 0);
+            QVERIFY2(drawn == text, qPrintable(color.name()));
+        }
     }
 
     void unknownNameDrawsNothing()

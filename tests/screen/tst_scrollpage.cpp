@@ -5,8 +5,10 @@
 
 #include "common/fixtures.h"
 
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,6 +31,20 @@ public:
     int heightForWidth(int width) const override { return (24000 + width - 1) / width; }
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
     QSize minimumSizeHint() const override { return {100, heightForWidth(100)}; }
+};
+
+// Counts the frames the style is asked to draw.
+class FrameCounter : public QProxyStyle
+{
+public:
+    int frames = 0;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ShapedFrame)
+            ++const_cast<FrameCounter*>(this)->frames;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 };
 
 } // namespace
@@ -105,6 +121,21 @@ private Q_SLOTS:
             QTRY_VERIFY(below.count > 0);
             QCOMPARE(above.count, 0);
         }
+    }
+
+    // A screen's scroll area has no frame and does not ask the style to draw one on each
+    // repaint; given a frame, it draws it.
+    void onlyAFrameIsDrawn()
+    {
+        FrameCounter style; // outlives the area
+        const std::unique_ptr<QScrollArea> scroll(screenScroll());
+        scroll->setStyle(&style);
+        scroll->resize(200, 100);
+        scroll->grab();
+        QCOMPARE(style.frames, 0);
+        scroll->setFrameShape(QFrame::Box);
+        scroll->grab();
+        QVERIFY(style.frames > 0);
     }
 };
 

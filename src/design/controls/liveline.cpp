@@ -1,6 +1,7 @@
 #include "liveline.h"
 
 #include "platform/accessibility.h"
+#include "platform/shapedline.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -12,8 +13,7 @@ LiveLine::LiveLine(const QString& symbol, double glyphSize, int gap, const QFont
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(font);
-    m_text.setTextFormat(Qt::PlainText);
-    m_text.setPerformanceHint(QStaticText::AggressiveCaching);
+    m_text = shapedLine(QString(), font);
     // Its width is the parent's to give: the text never asks for more.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Accessibility::Description a11y;
@@ -26,8 +26,7 @@ void LiveLine::setText(const QString& text)
 {
     if (text == m_text.text())
         return;
-    m_text.setText(text);
-    m_text.prepare(QTransform(), font());
+    m_text = m_shaped.get(text, [&] { return shapedLine(text, font()); });
     update();
     Accessibility::nameChanged(this);
 }
@@ -61,7 +60,8 @@ void LiveLine::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_text.prepare(QTransform(), font());
+        m_shaped.clear();
+        m_text = shapedLine(m_text.text(), font());
         updateGeometry();
         update();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // One centred line of a glyph and a text that changes often (a live figure). The line
 // takes the whole width it is given and centres its content itself, so a new text
-// repaints the line and lays out nothing around it; each text is shaped once.
+// repaints the line and lays out nothing around it; each text is shaped once and kept.
 #include "design/controls/quibglyph.h"
+#include "platform/keptvalues.h"
 
 #include <QStaticText>
 #include <QWidget>
@@ -34,4 +35,6 @@ private:
     int m_gap;
     QColor m_color;
     QStaticText m_text;
+    // Figures come back (a ping wanders within a few values): each text is shaped once.
+    KeptValues<QString, QStaticText> m_shaped{64};
 };

@@ -1,5 +1,8 @@
 #include "quibglyph.h"
 
+#include "platform/keptvalues.h"
+#include "platform/shapedline.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -270,12 +273,19 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
     const QString text = ligature(m_name);
     if (text.isEmpty())
         return; // an unknown name draws nothing, as an unknown system symbol would
-    painter.save();
     QFont font = fallbackFont();
     if (drawnLarger(m_name))
         font.setPointSizeF(font.pointSizeF() * iconFontPadding);
+    // Shaping the ligature is most of a glyph's cost: each is shaped once per size.
+    thread_local KeptValues<std::pair<QString, double>, QStaticText> shaped(128);
+    const QStaticText& glyph = shaped.get({text, font.pointSizeF()}, [&] { return shapedLine(text, font); });
+    // Centred in `rect` as a centred line of text would be.
+    const QSizeF size = glyph.size();
+    painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.drawStaticText(QPointF(rect.x() + (rect.width() - size.width()) / 2,
+                                   rect.y() + (rect.height() - size.height()) / 2),
+                           glyph);
     painter.restore();
 }
