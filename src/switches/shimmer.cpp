@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,5 +33,23 @@ void Shimmer::paint(QPainter& painter, const QRectF& area) const
     g.setColorAt(0, QColor(255, 255, 255, 0));
     g.setColorAt(0.5, QColor(255, 255, 255, int(std::lround(255 * look.peakOpacity))));
     g.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillRect(band.intersected(area), g);
+    const QRectF fill = band.intersected(area);
+    // Qt's rasteriser hands a fill of more than about thirty rows here (spans of the band and
+    // of the track's clip) to its thread pool in parts and waits for them, several wake-ups a
+    // frame. Bands of fewer rows are filled inline; they meet on whole device rows, so each
+    // pixel is filled exactly once, as by one fill.
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate) {
+        painter.fillRect(fill, g);
+        return;
+    }
+    constexpr double rows = 24;
+    const int first = int(std::floor((fill.top() + t.dy()) / rows));
+    const int last = int(std::floor((fill.bottom() + t.dy()) / rows));
+    for (int k = first; k <= last; ++k) {
+        const double top = std::max(fill.top(), k * rows - t.dy());
+        const double bottom = std::min(fill.bottom(), (k + 1) * rows - t.dy());
+        if (bottom > top)
+            painter.fillRect(QRectF(fill.left(), top, fill.width(), bottom - top), g);
+    }
 }

@@ -6,9 +6,12 @@
 #include "switchfixture.h"
 #include "switches/classicswitch.h"
 #include "switches/layercache.h"
+#include "switches/shimmer.h"
 
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 namespace {
@@ -187,6 +190,63 @@ private Q_SLOTS:
         sw.setState(fx.state(true, false));
         fx.run(1.0 / 60);
         QTRY_VERIFY(spy.painted.boundingRect() == all);
+    }
+
+    // The band is filled in slices so that the rasteriser keeps each fill on this thread;
+    // the slices must leave the pixels as one fill of the whole band leaves them (the
+    // gradient may round a channel of a pixel or two one level apart), wherever the track lies
+    // on the device and however its edges fall between pixels.
+    void bandSlicesDrawAsOneFill_data()
+    {
+        QTest::addColumn<QRectF>("track");
+        QTest::addColumn<double>("shift");
+        QTest::addColumn<double>("offset"); // where the band's leading edge is, of the width
+        QTest::newRow("whole pixels") << QRectF(6, 4, 280, 120) << 0.0 << 0.1;
+        QTest::newRow("edges between pixels") << QRectF(6.5, 4.25, 280, 119.5) << 0.0 << 0.4;
+        QTest::newRow("moved on the device") << QRectF(6.5, 4.5, 280, 120) << 7.0 << 0.25;
+        QTest::newRow("moved by part of a row") << QRectF(6.5, 4.5, 280, 120) << 2.5 << 0.6;
+    }
+    void bandSlicesDrawAsOneFill()
+    {
+        QFETCH(QRectF, track);
+        QFETCH(double, shift);
+        QFETCH(double, offset);
+        SwitchFixture f;
+        Shimmer shimmer([] {});
+        shimmer.setActive(true);
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        for (int step = 0; step < 600 && std::abs(Shimmer::bandOffset(clock.now()) - offset) > 0.02; ++step)
+            clock.advance(1.0 / 240);
+        QVERIFY(std::abs(Shimmer::bandOffset(clock.now()) - offset) <= 0.02);
+        QPainterPath capsule;
+        capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
+        const auto paint = [&](const std::function<void(QPainter&)>& fill) {
+            QImage img(300, 140, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor(30, 120, 60));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(0, shift);
+            p.setClipPath(capsule);
+            p.setOpacity(0.8);
+            fill(p);
+            return img;
+        };
+        const ShimmerLook look;
+        const double x = track.left() + Shimmer::bandOffset(clock.now()) * track.width();
+        const QRectF band(x, track.top(), look.bandWidth * track.width(), track.height());
+        QLinearGradient g(band.topLeft(), band.topRight());
+        g.setColorAt(0, QColor(255, 255, 255, 0));
+        g.setColorAt(0.5, QColor(255, 255, 255, int(std::lround(255 * look.peakOpacity))));
+        g.setColorAt(1, QColor(255, 255, 255, 0));
+        const QImage sliced = paint([&](QPainter& p) { shimmer.paint(p, track); });
+        const QImage whole = paint([&](QPainter& p) { p.fillRect(band.intersected(track), g); });
+        QVERIFY(sliced != paint([](QPainter&) {}));
+        int apart = 0;
+        for (int y = 0; y < sliced.height(); ++y)
+            for (int x = 0; x < sliced.width(); ++x)
+                apart += sliced.pixel(x, y) != whole.pixel(x, y);
+        QVERIFY2(apart <= 4 && maxDifference(sliced, whole) <= 1,
+                 qPrintable(QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(sliced, whole))));
     }
 };
 
