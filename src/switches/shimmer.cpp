@@ -34,7 +34,7 @@ void Shimmer::paint(QPainter& painter, const QRectF& area) const
     g.setColorAt(0.5, QColor(255, 255, 255, int(std::lround(255 * look.peakOpacity))));
     g.setColorAt(1, QColor(255, 255, 255, 0));
     const QRectF fill = band.intersected(area);
-    // Qt's rasteriser hands a fill of more than about thirty rows here (spans of the band and
+    // Qt's rasteriser hands a fill of more than about a dozen rows here (spans of the band and
     // of the track's clip) to its thread pool in parts and waits for them, several wake-ups a
     // frame. Bands of fewer rows are filled inline; they meet on whole device rows, so each
     // pixel is filled exactly once, as by one fill.
@@ -43,7 +43,7 @@ void Shimmer::paint(QPainter& painter, const QRectF& area) const
         painter.fillRect(fill, g);
         return;
     }
-    constexpr double rows = 24;
+    constexpr double rows = 12;
     const int first = int(std::floor((fill.top() + t.dy()) / rows));
     const int last = int(std::floor((fill.bottom() + t.dy()) / rows));
     for (int k = first; k <= last; ++k) {
