@@ -309,7 +309,9 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
         l.title = title;
         titleWidth = advance(bold, title);
         if (fixed + titleWidth > maxWidth) {
-            l.title = QFontMetricsF(bold).elidedText(title, Qt::ElideRight, std::max(0.0, maxWidth - fixed));
+            const double room = std::max(0.0, maxWidth - fixed);
+            l.title = m_elided.get(
+                {title, room}, [&] { return QFontMetricsF(bold).elidedText(title, Qt::ElideRight, room); });
             titleWidth = l.title.isEmpty() ? 0.0 : advance(bold, l.title);
         }
     }
@@ -427,6 +429,7 @@ void StatusPill::changeEvent(QEvent* event)
         m_widths.clear();
         m_serverParts.reset();
         m_lines.clear();
+        m_elided.clear();
         break;
     default:
         break;

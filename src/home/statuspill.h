@@ -164,6 +164,9 @@ private:
     mutable std::array<std::optional<KeptLayout>, 2> m_layouts;
     mutable std::optional<ServerParts> m_serverParts;
     mutable KeptValues<QString, QStaticText> m_lines{32};
+    // Titles cut to a room (bold), by title and room: the minimum size asks for one at
+    // every layout pass, and cutting shapes the whole title.
+    mutable KeptValues<std::pair<QString, double>, QString> m_elided{16};
     // The capsule's size at the last paint.
     QSizeF m_laidOut;
 };
