@@ -101,12 +101,14 @@ void HoodieFigure::paintEvent(QPaintEvent*)
                             .arg(m_state.accent.rgba(), 0, 16)
                             .arg(dpr);
     if (key != m_figureKey) {
-        const QSizeF l = logicalSize();
+        // A clear border around the figure: its edge is drawn without smoothing.
+        const QSizeF l = logicalSize() + QSizeF(2 * figureBorder, 2 * figureBorder);
         m_figure = QImage((l * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_figure.setDevicePixelRatio(dpr);
         m_figure.fill(Qt::transparent);
         QPainter q(&m_figure);
         q.setRenderHint(QPainter::Antialiasing);
+        q.translate(figureBorder, figureBorder);
         paintFigure(q);
         m_figureKey = key;
         ++m_renders;
@@ -119,7 +121,8 @@ void HoodieFigure::paintEvent(QPaintEvent*)
     p.translate(base);
     p.scale(s, s);
     p.translate(-base);
-    p.drawImage(QRectF(QPointF(), logicalSize()), m_figure);
+    const double b = figureBorder;
+    drawImageInBands(p, QRectF(QPointF(), logicalSize()).adjusted(-b, -b, b, b), m_figure);
 }
 
 void HoodieFigure::paintFigure(QPainter& p) const

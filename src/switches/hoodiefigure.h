@@ -57,7 +57,9 @@ private:
     Breathe m_breathe;
     QPointer<SwitchStep> m_nextBlink;
     std::function<double()> m_waits;
-    // The figure flattened once per look, so a breath only scales an image.
+    // The figure flattened once per look, so a breath only scales an image; a clear border
+    // of a few pixels around it.
+    static constexpr double figureBorder = 2;
     QImage m_figure;
     QString m_figureKey;
     int m_renders = 0;

@@ -5,6 +5,7 @@
 #include "softshadow.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 
@@ -57,6 +58,45 @@ QPainterPath rounded(const QRectF& r, double radius)
 void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color, double down)
 {
     SoftShadow::paint(p, key, shape, radius, color, down);
+}
+
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image)
+{
+    p.save();
+    // A smoothed edge makes the rasteriser cut every row into several spans, and Qt hands
+    // a fill of more than about a hundred spans to its thread pool in parts and waits for
+    // them. The edge is clear, so without smoothing the pixels are the same, one span a row.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(QTransform());
+    if (p.deviceTransform().type() > QTransform::TxTranslate) {
+        // Logical pixels are not device pixels: one piece.
+        p.setWorldTransform(world);
+        p.drawImage(target, image);
+        p.restore();
+        return;
+    }
+    // Bands of whole rows, each few enough spans to be filled inline; a row is in one band.
+    constexpr int rows = 64;
+    const QRect bounds = world.mapRect(target).toAlignedRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        p.save();
+        p.setClipRect(QRect(bounds.left(), top, bounds.width(), rows), Qt::IntersectClip);
+        p.setWorldTransform(world);
+        p.drawImage(target, image);
+        p.restore();
+    }
+    p.restore();
+}
+
+void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees)
+{
+    p.save();
+    p.translate(target.center());
+    p.rotate(degrees);
+    drawImageInBands(p, QRectF(-target.width() / 2, -target.height() / 2, target.width(), target.height()),
+                     image);
+    p.restore();
 }
 
 QFont font(double pixels, QFont::Weight weight, double letterSpacing)

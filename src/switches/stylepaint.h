@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QImage;
 class QPainter;
 
 namespace StylePaint {
@@ -19,6 +20,11 @@ QPainterPath rounded(const QRectF& r, double radius);
 // tints are cached, so drawing one again costs one image blit.
 void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color,
           double down = 0.0);
+// Draws `image` into `target` at the painter's transform, in bands of device rows. The
+// image's outer pixel ring must be clear: its edge is drawn without smoothing.
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image);
+// The same, turned by `degrees` (clockwise) about the target's centre.
+void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees);
 // The system font at a size in logical pixels.
 QFont font(double pixels, QFont::Weight weight, double letterSpacing = 0.0);
 // Draws one line of text centred on `centre`.

@@ -61,15 +61,15 @@ const QImage& VaultDial::face(double dpr)
 {
     if (!m_face.isNull() && m_face.devicePixelRatio() == dpr)
         return m_face;
-    const double d = 210;
-    m_face = QImage(QSize(qCeil(d * dpr), qCeil(d * dpr)), QImage::Format_ARGB32_Premultiplied);
+    const double d = 210, side = d + 2 * faceBorder;
+    m_face = QImage(QSize(qCeil(side * dpr), qCeil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
     m_face.setDevicePixelRatio(dpr);
     m_face.fill(Qt::transparent);
     ++m_faceRenders;
     QPainter p(&m_face);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QPointF c(d / 2, d / 2);
+    const QPointF c(side / 2, side / 2);
     QConicalGradient metal(c, 0);
     const double levels[] = {0.55, 0.3, 0.6, 0.3, 0.55};
     for (int i = 0; i < 5; ++i)
@@ -97,23 +97,8 @@ const QImage& VaultDial::face(double dpr)
     return m_face;
 }
 
-namespace {
-QImage canvas(const QSizeF& logical, double dpr)
+void VaultDial::paintBack(QPainter& p) const
 {
-    QImage img((logical * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    return img;
-}
-} // namespace
-
-const QImage& VaultDial::back(double dpr)
-{
-    if (!m_back.isNull() && m_back.devicePixelRatio() == dpr)
-        return m_back;
-    m_back = canvas(logicalSize(), dpr);
-    QPainter p(&m_back);
-    p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = frameRect().center();
     const QPainterPath housing = circle(c, 250);
     glow(p, QStringLiteral("vault-housing"), housing, 18, alpha(Qt::black, 0.6), 10);
@@ -121,19 +106,11 @@ const QImage& VaultDial::back(double dpr)
     metal.setColorAt(0, grey(0.28));
     metal.setColorAt(1, grey(0.1));
     p.fillPath(housing, metal);
-    return m_back;
 }
 
-const QImage& VaultDial::front(double dpr)
+void VaultDial::paintFront(QPainter& p) const
 {
     const QColor accent = m_state.accent;
-    const QString key = QStringLiteral("%1|%2|%3").arg(accent.rgba(), 0, 16).arg(m_state.on).arg(dpr);
-    if (key == m_frontKey)
-        return m_front;
-    m_frontKey = key;
-    m_front = canvas(logicalSize(), dpr);
-    QPainter p(&m_front);
-    p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = frameRect().center();
     // Marker, just outside the rim.
     p.fillPath(triangleShape(QRectF(c.x() - 8, c.y() - 132 - 6, 16, 12)), accent);
@@ -143,7 +120,6 @@ const QImage& VaultDial::front(double dpr)
     p.fillPath(knob, grey(0.12));
     symbol(p, m_state.on ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill"), 36, c, accent);
     p.strokePath(knob, QPen(alpha(accent, 0.6), 2));
-    return m_front;
 }
 
 void VaultDial::paintEvent(QPaintEvent*)
@@ -152,14 +128,12 @@ void VaultDial::paintEvent(QPaintEvent*)
     const double dpr = devicePixelRatioF();
     QPainter p(this);
     beginPaint(p);
-    const QRectF all(QPointF(), logicalSize());
     const QPointF c = frameRect().center();
-    p.drawImage(all, back(dpr));
+    m_back.paint(p, this, QStringLiteral("back"), [this](QPainter& q) { paintBack(q); });
     // The dial, turned by the combination and the spin.
-    p.save();
-    p.translate(c);
-    p.rotate(turn() + spinAngle());
-    p.drawImage(QRectF(-105, -105, 210, 210), face(dpr));
-    p.restore();
-    p.drawImage(all, front(dpr));
+    const double side = 210 + 2 * faceBorder;
+    drawTurned(p, face(dpr), QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)),
+               turn() + spinAngle());
+    const QString front = QStringLiteral("front|%1|%2").arg(m_state.accent.rgba(), 0, 16).arg(m_state.on);
+    m_front.paint(p, this, front, [this](QPainter& q) { paintFront(q); });
 }

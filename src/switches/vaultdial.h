@@ -3,6 +3,7 @@
 // action; when on changes the dial turns through a short combination (on: right, back
 // left, right again; off: a quarter turn left). While pending the dial spins.
 #include "design/motion/quibanimatedvalue.h"
+#include "layercache.h"
 #include "spin.h"
 #include "switchview.h"
 
@@ -38,17 +39,17 @@ protected:
 private:
     void turnBy(double degrees, double response, double damping);
     const QImage& face(double dpr);
-    // The still parts behind and in front of the dial, drawn once per look and resolution.
-    const QImage& back(double dpr);
-    const QImage& front(double dpr);
+    // The still parts behind and in front of the dial.
+    void paintBack(QPainter& p) const;
+    void paintFront(QPainter& p) const;
 
     VaultLook m_look;
     QuibAnimatedValue m_turn{0.0};
     Spin m_spin;
-    // The face with its ticks and numbers, drawn once per resolution and only turned.
+    // The face with its ticks and numbers, drawn once per resolution and only turned; a
+    // clear border of a few pixels around it.
+    static constexpr double faceBorder = 2;
     QImage m_face;
-    QImage m_back;
-    QImage m_front;
-    QString m_frontKey;
+    LayerCache m_back, m_front;
     int m_faceRenders = 0;
 };

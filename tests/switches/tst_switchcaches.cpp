@@ -3,15 +3,18 @@
 // goes stale: after a change of palette, accent, state, zoom or reduced graphics, the
 // switch that had its layers kept draws what a freshly made one draws.
 #include "common/fixtures.h"
-#include "switchfixture.h"
 #include "switches/classicswitch.h"
 #include "switches/layercache.h"
 #include "switches/shimmer.h"
+#include "switches/stylepaint.h"
+#include "switches/vaultdial.h"
+#include "switchfixture.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QTest>
 
 namespace {
@@ -38,6 +41,16 @@ int maxDifference(const QImage& a, const QImage& b)
         }
     }
     return worst;
+}
+
+// How many pixels of two images of the same size differ.
+int pixelsApart(const QImage& a, const QImage& b)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += a.pixel(x, y) != b.pixel(x, y);
+    return apart;
 }
 
 // Collects the regions a widget is asked to paint.
@@ -167,6 +180,53 @@ private Q_SLOTS:
         QVERIFY2(maxDifference(again, straight) <= 3, qPrintable(QString::number(maxDifference(again, straight))));
     }
 
+    // The dial keeps its housing and its knob as images: the knob must follow the accent,
+    // the lock's state and the zoom. Only the knob is compared (the face turns on a change).
+    void dialKnobFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"accent", "on", "zoom"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void dialKnobFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        SwitchFixture fx;
+        VaultDial kept(fx.state(false));
+        kept.resize(kept.sizeHint());
+        fx.run(1.0);
+        render(kept);
+        const QPoint was = kept.toWidget(kept.frameRect().center()).toPoint();
+        const QImage before = render(kept).copy(QRect(was - QPoint(30, 30), QSize(60, 60)));
+
+        SwitchState next = fx.state(false);
+        double zoom = 1.0;
+        if (change == u"accent")
+            next.accent = QColor(40, 120, 250);
+        else if (change == u"on")
+            next = fx.state(true);
+        else
+            zoom = 0.8;
+        kept.setState(next);
+        kept.setZoom(zoom);
+        kept.resize(kept.sizeHint());
+        fx.run(3.0);
+        render(kept);
+        render(kept);
+
+        VaultDial fresh(next);
+        fresh.setZoom(zoom);
+        fresh.resize(fresh.sizeHint());
+        const QPoint centre = fresh.toWidget(fresh.frameRect().center()).toPoint();
+        const QRect knob(centre - QPoint(30, 30), QSize(60, 60));
+        const QImage straight = render(fresh).copy(knob);
+        const QImage again = render(kept).copy(knob);
+        if (change != u"zoom")
+            QVERIFY(maxDifference(before, straight) > 20);
+        QVERIFY2(maxDifference(again, straight) <= 3,
+                 qPrintable(QString::number(maxDifference(again, straight))));
+    }
+
     void waitingRepaintsOnlyTheBandAndTheArc()
     {
         SwitchFixture fx;
@@ -241,12 +301,70 @@ private Q_SLOTS:
         const QImage sliced = paint([&](QPainter& p) { shimmer.paint(p, track); });
         const QImage whole = paint([&](QPainter& p) { p.fillRect(band.intersected(track), g); });
         QVERIFY(sliced != paint([](QPainter&) {}));
-        int apart = 0;
-        for (int y = 0; y < sliced.height(); ++y)
-            for (int x = 0; x < sliced.width(); ++x)
-                apart += sliced.pixel(x, y) != whole.pixel(x, y);
+        const int apart = pixelsApart(sliced, whole);
         QVERIFY2(apart <= 4 && maxDifference(sliced, whole) <= 1,
                  qPrintable(QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(sliced, whole))));
+    }
+
+    // A dial's face turns on every frame while it spins, a figure grows and shrinks while
+    // it breathes: drawn in bands of rows without edge smoothing. Its border is clear, so
+    // the pixels are those of one smoothed draw: no row twice (a seam), none left out.
+    void turnedImageDrawsAsOneSmoothDraw_data()
+    {
+        QTest::addColumn<QRectF>("target");
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("quarter turn") << QRectF(30, 40, 124, 124) << 90.0 << 1.0;
+        QTest::newRow("odd angle") << QRectF(30, 40, 124, 124) << 17.3 << 1.0;
+        QTest::newRow("between pixels") << QRectF(30.5, 39.25, 124, 124) << 203.7 << 1.0;
+        QTest::newRow("scaled painter") << QRectF(20.25, 25.5, 124, 124) << 311.9 << 1.4;
+        QTest::newRow("scaled, not turned") << QRectF(20.25, 25.5, 124, 124) << 0.0 << 1.035;
+    }
+    void turnedImageDrawsAsOneSmoothDraw()
+    {
+        QFETCH(QRectF, target);
+        QFETCH(double, degrees);
+        QFETCH(double, scale);
+        // A disc with a clear border of two pixels, and marks that show the turn.
+        QImage face(124, 124, QImage::Format_ARGB32_Premultiplied);
+        face.fill(Qt::transparent);
+        {
+            QPainter p(&face);
+            p.setRenderHint(QPainter::Antialiasing);
+            QRadialGradient g(QPointF(62, 62), 60);
+            g.setColorAt(0, QColor(240, 200, 90));
+            g.setColorAt(1, QColor(40, 60, 160, 200));
+            p.setBrush(g);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(62, 62), 60, 60);
+            p.fillRect(QRectF(60.5, 6, 3, 30), QColor(10, 10, 10, 220));
+            p.fillRect(QRectF(20, 61, 25, 2.5), Qt::white);
+        }
+        const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+            QImage img(240, 260, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor(30, 120, 60));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.scale(scale, scale);
+            draw(p);
+            return img;
+        };
+        const QImage banded = paint([&](QPainter& p) { StylePaint::drawTurned(p, face, target, degrees); });
+        const QImage whole = paint([&](QPainter& p) {
+            p.translate(target.center());
+            p.rotate(degrees);
+            p.drawImage(QRectF(-target.width() / 2, -target.height() / 2, target.width(), target.height()),
+                        face);
+        });
+        QVERIFY(banded != paint([](QPainter&) {}));
+        // Qt steps through the image from where each span starts, so spans cut elsewhere can
+        // round a sample one level apart.
+        const int apart = pixelsApart(banded, whole);
+        QVERIFY2(
+            maxDifference(banded, whole) <= 1 && apart <= 8,
+            qPrintable(
+                QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(banded, whole))));
     }
 };
 
