@@ -185,6 +185,18 @@ private Q_SLOTS:
         QVERIFY(qAbs(corner.redF() - 0.01) < 0.03 && qAbs(corner.greenF() - 0.07) < 0.03);
     }
 
+    // The still grid is stroked once and copied on later frames: a scene that drew one
+    // window size draws another as a fresh scene does, with the grid where it belongs.
+    void keptGridFollowsTheArea()
+    {
+        SplashScene kept;
+        kept.render(QSize(440, 840), 0.5);
+        kept.render(QSize(440, 840), 0.6);
+        const QImage resized = kept.render(QSize(520, 700), 0.6);
+        const QImage fresh = SplashScene().render(QSize(520, 700), 0.6);
+        QCOMPARE(resized, fresh);
+    }
+
     // The view shows the scene's frame while it covers the window; while it fades out,
     // what lies under it comes from one still: the screens below are not repainted on
     // every frame, and the fading frame still shows them through.

@@ -143,7 +143,7 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
     painter.restore();
 }
 
-void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t) const
+void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
 {
     const double w = area.width(), h = area.height();
     const Board board = Board::cover(area);
@@ -157,7 +157,7 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t) const
     glow.setColorAt(1, bgEdge());
     p.fillRect(all, glow);
 
-    p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
+    paintGrid(p, area, board);
 
     const auto& trails = Splash::trails();
     for (int pass = 0; pass < 2; ++pass) {
@@ -181,6 +181,37 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t) const
         p.setPen(QPen(alpha(line(), 0.55 * (1 - u)), 2));
         p.drawEllipse(board.map(centre), r, r);
     }
+}
+
+void SplashScene::paintGrid(QPainter& p, QSizeF area, const Splash::Board& board)
+{
+    const QPen pen(alpha(line(), Look::gridAlpha), Look::gridWidth);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QTransform& world = p.worldTransform();
+    if (world.type() > QTransform::TxTranslate || world.dx() != std::round(world.dx()) ||
+        world.dy() != std::round(world.dy())) {
+        // Not on whole pixels: a copy would land elsewhere than the stroke.
+        p.strokePath(grid(board, area), pen);
+        return;
+    }
+    const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
+    const QRgb color = pen.color().rgba();
+    if (m_grid.size() != px || m_grid.devicePixelRatio() != dpr || m_gridArea != area ||
+        m_gridColor != color) {
+        m_grid = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_grid.setDevicePixelRatio(dpr);
+        m_grid.fill(Qt::transparent);
+        QPainter g(&m_grid);
+        g.setRenderHints(p.renderHints());
+        g.strokePath(grid(board, area), pen);
+        m_gridArea = area;
+        m_gridColor = color;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(0, 0), m_grid);
+    p.restore();
 }
 
 void SplashScene::prepareMark(double f)

@@ -7,6 +7,9 @@
 #include <QSizeF>
 
 class QPainter;
+namespace Splash {
+struct Board;
+}
 
 class SplashScene
 {
@@ -27,11 +30,16 @@ public:
     static constexpr double markStart = 0.76, holdPoint = 1.68, end = 2.0;
 
 private:
-    void paintCanvas(QPainter& p, QSizeF area, double t) const;
+    void paintCanvas(QPainter& p, QSizeF area, double t);
+    void paintGrid(QPainter& p, QSizeF area, const Splash::Board& board);
     void paintMark(QPainter& p, QSizeF area, double t);
     void prepareMark(double f);
 
     QImage m_frame;
+    // The grid stands still the whole run: stroked once for an area and colour, then copied.
+    QImage m_grid;
+    QSizeF m_gridArea;
+    QRgb m_gridColor = 0;
     QImage m_logo;
     double m_markF = -1;
     QImage m_markImage, m_glowWide, m_glowTight;
