@@ -1,6 +1,7 @@
 // Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
 
 #include "common/fixtures.h"
+#include "design/controls/heightmemo.h"
 #include "design/controls/liveline.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibbarbutton.h"
@@ -132,6 +133,24 @@ private Q_SLOTS:
 
     // A wrapped label's height for a width is kept between layout passes: every change
     // that moves its text must still give the height a fresh label gives.
+    // A layout pass asks a wrapped text for a handful of widths in turn (the home screen's
+    // column asks its hint line for five); each is measured once while the text stays.
+    void heightsOfAPassAreMeasuredOnce()
+    {
+        HeightMemo<QString> memo;
+        int measured = 0;
+        const auto measure = [&](int w) {
+            ++measured;
+            return 10000 / w;
+        };
+        for (int pass = 0; pass < 3; ++pass)
+            for (const int w : {150, 440, 266, 412, 426, 380})
+                QCOMPARE(memo.height(QStringLiteral("hint"), w, measure), 10000 / w);
+        QCOMPARE(measured, 6);
+        QCOMPARE(memo.height(QStringLiteral("another hint"), 150, measure), 10000 / 150);
+        QCOMPARE(measured, 7);
+    }
+
     void textLabelHeightFollowsEveryChange_data()
     {
         QTest::addColumn<int>("change");

@@ -32,7 +32,7 @@ public:
         return h;
     }
 private:
-    static constexpr qsizetype kept = 4;
+    static constexpr qsizetype kept = 8;
     std::optional<Key> m_key;
     QList<std::pair<int, int>> m_heights;
 };
