@@ -136,10 +136,15 @@ void SlideToProtect::paintEvent(QPaintEvent*)
     beginPaint(p);
     const QRectF f = frameRect();
 
-    // Track.
-    const QPainterPath track = capsule(f);
-    p.fillPath(track, mix(alpha(pal.ink, 0.06), alpha(pal.brand, 0.28), on));
-    p.strokePath(track, QPen(alpha(accent, 0.45), 1));
+    // Track: a kept layer while only the label's ink moves.
+    const QColor fill = mix(alpha(pal.ink, 0.06), alpha(pal.brand, 0.28), on);
+    const QColor edge = alpha(accent, 0.45);
+    m_track.paint(p, this, QStringLiteral("%1|%2").arg(fill.rgba(), 0, 16).arg(edge.rgba(), 0, 16),
+                  [&](QPainter& q) {
+                      const QPainterPath track = capsule(f);
+                      q.fillPath(track, fill);
+                      q.strokePath(track, QPen(edge, 1));
+                  });
 
     // Label, kept clear of the knob's end, fading as the knob travels.
     const double leading = lerp(h + 4, 16, on), trailing = lerp(16, h + 4, on);

@@ -4,6 +4,7 @@
 // fires the action too. When the view first comes on screen a band of contrast colour
 // sweeps across the label three times (not with reduced graphics).
 #include "design/motion/quibanimatedvalue.h"
+#include "layercache.h"
 #include "switchview.h"
 #include <QPointF>
 #include <optional>
@@ -49,6 +50,7 @@ private:
     QuibAnimatedValue m_onMix;
     QuibAnimatedValue m_drag{0.0};
     QuibAnimatedValue m_sweep{0.0};
+    LayerCache m_track;
     bool m_sweepStarted = false;
     // The press being followed: where it began, and whether it is a drag of the knob.
     std::optional<QPointF> m_pressAt;

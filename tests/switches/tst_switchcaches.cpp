@@ -6,6 +6,7 @@
 #include "switches/classicswitch.h"
 #include "switches/layercache.h"
 #include "switches/shimmer.h"
+#include "switches/slidetoprotect.h"
 #include "switches/stylepaint.h"
 #include "switches/vaultdial.h"
 #include "switchfixture.h"
@@ -223,6 +224,45 @@ private Q_SLOTS:
         const QImage again = render(kept).copy(knob);
         if (change != u"zoom")
             QVERIFY(maxDifference(before, straight) > 20);
+        QVERIFY2(maxDifference(again, straight) <= 3,
+                 qPrintable(QString::number(maxDifference(again, straight))));
+    }
+
+    // The slider keeps its track while only its label's ink moves; the track must follow
+    // the palette, the accent and the state.
+    void sliderTrackFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"palette", "accent", "on"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void sliderTrackFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        SwitchFixture fx;
+        SlideToProtect kept(fx.state(false));
+        kept.resize(kept.sizeHint());
+        render(kept);
+        const QImage before = render(kept);
+
+        SwitchState next = fx.state(false);
+        if (change == u"palette") {
+            QuibTheme::shared().setPalette(QuibPalette::day());
+            next = fx.state(false);
+        } else if (change == u"accent") {
+            next.accent = QColor(40, 120, 250);
+        } else {
+            next = fx.state(true);
+        }
+        kept.setState(next);
+        fx.run(2.0);
+        render(kept);
+        const QImage again = render(kept);
+
+        SlideToProtect fresh(next);
+        fresh.resize(fresh.sizeHint());
+        const QImage straight = render(fresh);
+        QVERIFY(maxDifference(before, straight) > 20);
         QVERIFY2(maxDifference(again, straight) <= 3,
                  qPrintable(QString::number(maxDifference(again, straight))));
     }
