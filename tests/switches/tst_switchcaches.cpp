@@ -72,6 +72,32 @@ protected:
         return false;
     }
 };
+// What a switch is given after one named change: palette, accent, on, zoom, lite (reduced
+// graphics) or pending.
+struct Changed
+{
+    SwitchState state;
+    double zoom = 1.0;
+};
+Changed applyChange(SwitchFixture& fx, const QString& change, bool pending)
+{
+    Changed c{fx.state(false, pending)};
+    if (change == u"palette") {
+        QuibTheme::shared().setPalette(QuibPalette::day());
+        c.state = fx.state(false, pending);
+    } else if (change == u"accent") {
+        c.state.accent = QColor(40, 120, 250);
+    } else if (change == u"on") {
+        c.state = fx.state(true, pending);
+    } else if (change == u"zoom") {
+        c.zoom = 0.8;
+    } else if (change == u"lite") {
+        LiteGraphics::shared().setValue(true);
+    } else if (change == u"pending") {
+        c.state = fx.state(false, !pending);
+    }
+    return c;
+}
 } // namespace
 
 class TestSwitchCaches : public QObject
@@ -146,22 +172,7 @@ private Q_SLOTS:
         render(kept);
         render(kept); // the still layers are kept from here on
 
-        SwitchState next = fx.state(false, pending);
-        double zoom = 1.0;
-        if (change == u"palette") {
-            QuibTheme::shared().setPalette(QuibPalette::day());
-            next = fx.state(false, pending);
-        } else if (change == u"accent") {
-            next.accent = QColor(40, 120, 250);
-        } else if (change == u"on") {
-            next = fx.state(true, pending);
-        } else if (change == u"zoom") {
-            zoom = 0.8;
-        } else if (change == u"lite") {
-            LiteGraphics::shared().setValue(true);
-        } else if (change == u"pending") {
-            next = fx.state(false, !pending);
-        }
+        const auto [next, zoom] = applyChange(fx, change, pending);
         kept.setState(next);
         kept.setZoom(zoom);
         kept.resize(kept.sizeHint());
@@ -200,14 +211,7 @@ private Q_SLOTS:
         const QPoint was = kept.toWidget(kept.frameRect().center()).toPoint();
         const QImage before = render(kept).copy(QRect(was - QPoint(30, 30), QSize(60, 60)));
 
-        SwitchState next = fx.state(false);
-        double zoom = 1.0;
-        if (change == u"accent")
-            next.accent = QColor(40, 120, 250);
-        else if (change == u"on")
-            next = fx.state(true);
-        else
-            zoom = 0.8;
+        const auto [next, zoom] = applyChange(fx, change, false);
         kept.setState(next);
         kept.setZoom(zoom);
         kept.resize(kept.sizeHint());
@@ -245,15 +249,7 @@ private Q_SLOTS:
         render(kept);
         const QImage before = render(kept);
 
-        SwitchState next = fx.state(false);
-        if (change == u"palette") {
-            QuibTheme::shared().setPalette(QuibPalette::day());
-            next = fx.state(false);
-        } else if (change == u"accent") {
-            next.accent = QColor(40, 120, 250);
-        } else {
-            next = fx.state(true);
-        }
+        const SwitchState next = applyChange(fx, change, false).state;
         kept.setState(next);
         fx.run(2.0);
         render(kept);
