@@ -120,7 +120,8 @@ QByteArray DemoGames::iconPng(const QString& id, int width, int height)
     return png;
 }
 
-DemoGames::DemoGames(FakeService& service, QObject* parent) : QObject(parent), m_service(service)
+DemoGames::DemoGames(FakeService& service, int appCount, QObject* parent)
+    : QObject(parent), m_service(service), m_appCount(appCount)
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
@@ -214,6 +215,25 @@ QByteArray DemoGames::apps() const
             o[QStringLiteral("kind")] = QString::fromLatin1(a.kind);
         if (*a.note)
             o[QStringLiteral("note")] = QString::fromUtf8(a.note);
+        list.append(o);
+    }
+    static const char* const first[] = {"Nova", "Swift", "Pixel", "Cloud", "Север", "Лента", "Orbit", "Карта"};
+    static const char* const second[] = {"Notes", "Player", "Reader", "Chat", "Mail", "Draw", "Sync", "Books", "Фото"};
+    static const char* const kinds[] = {"browser", "messenger", "media", "dev", "game", ""};
+    const int firstCount = int(std::size(first)), secondCount = int(std::size(second));
+    for (int i = int(list.size()); i < m_appCount; ++i) {
+        const QString id = QStringLiteral("org.example.app%1").arg(i);
+        QString name = QString::fromUtf8(first[i % firstCount]) + u' ' + QString::fromUtf8(second[(i / firstCount) % secondCount]);
+        if (const int round = i / (firstCount * secondCount); round > 0)
+            name += u' ' + QString::number(round + 1);
+        QJsonObject o{{QStringLiteral("id"), id},
+                      {QStringLiteral("name"), name},
+                      {QStringLiteral("icon"), i % 9 != 0},
+                      {QStringLiteral("running"), i % 4 == 0},
+                      {QStringLiteral("direct"), m_direct.contains(id)},
+                      {QStringLiteral("auto"), false}};
+        if (const char* kind = kinds[i % std::size(kinds)]; *kind)
+            o[QStringLiteral("kind")] = QString::fromLatin1(kind);
         list.append(o);
     }
     return compact(QJsonObject{{QStringLiteral("apps"), list}, {QStringLiteral("active"), true}});

@@ -36,29 +36,61 @@ QStringList idsOf(const QByteArray& body)
     return ids;
 }
 
+// Older notices of a long feed, one every few hours back.
+void addOlder(QJsonArray& notices, int upTo)
+{
+    struct Kind
+    {
+        const char* title;
+        const char* text;
+        const char* url;
+    };
+    static const Kind kinds[] = {
+        {"Новые серверы: %1", "Серверы в городе %1 уже в списке.", "https://quib.example/news"},
+        {"Плановые работы: %1", "Ночью серверы в городе %1 перезапустятся, подключение прервётся на пару минут.",
+         "https://quib.example/status"},
+        {"Вход с нового устройства", "Ноутбук в городе %1. Если это были не вы, смените пароль.", ""},
+        {"Подписка продлена", "Оплата прошла, спасибо, что вы с нами. Чек пришёл на почту.", ""},
+        {"Скорость восстановлена", "Серверы в городе %1 снова работают в полную силу.", ""},
+    };
+    static const char* const cities[] = {"Франкфурт", "Амстердам", "Хельсинки", "Стокгольм", "Варшава",
+                                         "Париж",     "Лондон",    "Токио",     "Алматы",    "Рига"};
+    for (int i = int(notices.size()); i < upTo; ++i) {
+        const Kind& k = kinds[i % std::size(kinds)];
+        const QString city = QString::fromUtf8(cities[(i / int(std::size(kinds))) % std::size(cities)]);
+        notices.append(notice(QStringLiteral("demo-old-%1").arg(i), (30 + qint64(i) * 5) * 3600,
+                              QString::fromUtf8(k.title).arg(city), QString::fromUtf8(k.text).arg(city),
+                              QString::fromLatin1(k.url), QString(), i % 7 != 0, false));
+    }
+}
+
 } // namespace
 
-DemoNotices::DemoNotices(FakeService& service, QObject* parent) : QObject(parent), m_on(incidents)
+DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObject* parent)
+    : QObject(parent), m_update(options.updateRequired), m_crashed(options.crashed)
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    if (!m_on)
+    if (!options.notices && !options.crashed && !options.updateRequired)
         return;
-    m_crashed = true;
-    m_notices = QJsonArray{
-        notice(QStringLiteral("demo-maintenance"), 40 * 60, QStringLiteral("Плановые работы в ночь на субботу"),
-               QStringLiteral("С 02:00 до 04:00 по Москве серверы в Нидерландах будут перезапускаться. "
-                              "Подключение может прерываться на пару минут."),
-               QStringLiteral("https://quib.example/status"), QStringLiteral("warn"), false, false),
-        notice(QStringLiteral("demo-login"), 3 * 3600, QStringLiteral("Вход с нового устройства"),
-               QStringLiteral("Демо-ноутбук, Debian 12. Если это были не вы, смените пароль."), QString(), QString(),
-               false, false),
-        notice(QStringLiteral("demo-servers"), 26 * 3600, QStringLiteral("Новые серверы в Финляндии"),
-               QStringLiteral("Хельсинки-2 и Хельсинки-3 уже в списке."), QStringLiteral("https://quib.example/news/fi"),
-               QString(), true, false),
-        notice(QStringLiteral("demo-qr"), 9 * 86400, QStringLiteral("Вход по QR-коду"), QString(), QString(),
-               QString(), true, true),
-    };
+    if (options.notices) {
+        m_notices = QJsonArray{
+            notice(QStringLiteral("demo-maintenance"), 40 * 60, QStringLiteral("Плановые работы в ночь на субботу"),
+                   QStringLiteral("С 02:00 до 04:00 по Москве серверы в Нидерландах будут перезапускаться. "
+                                  "Подключение может прерываться на пару минут."),
+                   QStringLiteral("https://quib.example/status"),
+                   options.importantNotice ? QStringLiteral("warn") : QString(), false, false),
+            notice(QStringLiteral("demo-login"), 3 * 3600, QStringLiteral("Вход с нового устройства"),
+                   QStringLiteral("Демо-ноутбук, Debian 12. Если это были не вы, смените пароль."), QString(), QString(),
+                   false, false),
+            notice(QStringLiteral("demo-servers"), 26 * 3600, QStringLiteral("Новые серверы в Финляндии"),
+                   QStringLiteral("Хельсинки-2 и Хельсинки-3 уже в списке."), QStringLiteral("https://quib.example/news/fi"),
+                   QString(), true, false),
+            notice(QStringLiteral("demo-qr"), 9 * 86400, QStringLiteral("Вход по QR-коду"), QString(), QString(),
+                   QString(), true, true),
+        };
+        addOlder(m_notices, options.manyNotices);
+    }
     service.on("GET", QStringLiteral("/api/notices"), [this](const Request&) { return Reply::json(feed()); });
     service.on("POST", QStringLiteral("/api/notices/dismiss"), [this](const Request& r) {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
@@ -113,11 +145,10 @@ QByteArray DemoNotices::feed() const
 
 void DemoNotices::addTo(QJsonObject& status) const
 {
-    if (!m_on)
-        return;
     if (m_crashed)
         status["crashed"] = true;
-    status["update"] = QJsonObject{{"current", "2.4.1-demo"},
+    if (m_update)
+        status["update"] = QJsonObject{{"current", "2.4.1-demo"},
                                    {"latest", "2.6.0"},
                                    {"min", "2.5.0"},
                                    {"required", true},

@@ -1,9 +1,10 @@
 #pragma once
-// The demo service's notices and problem reports: a feed with an important warning and
-// a few ordinary notices that keeps what the client dismisses, clears and sees; a crash
-// of the previous run that a sent or declined report clears; and a required update.
-// Tests that drive the whole window keep all of it away unless they turn it on.
+// The demo service's notices and problem reports: a feed of a few ordinary notices (one
+// of them an important warning, when asked) that keeps what the client dismisses, clears
+// and sees, as long as asked; a crash of the previous run that a sent or declined report
+// clears; and a required update. A demo with none of these serves an empty feed.
 
+#include "demooptions.h"
 #include "fakeservice.h"
 
 #include <QJsonArray>
@@ -13,11 +14,7 @@ class DemoNotices : public QObject
 {
     Q_OBJECT
 public:
-    // Whether a new demo serves the feed, the crash and the update. The hand-run demo
-    // turns it on; tests that want it set it before building their demo.
-    static inline bool incidents = false;
-
-    explicit DemoNotices(FakeService& service, QObject* parent = nullptr);
+    DemoNotices(FakeService& service, const DemoOptions& options, QObject* parent = nullptr);
 
     // Adds the crash flag and the update part to a status report.
     void addTo(QJsonObject& status) const;
@@ -25,7 +22,7 @@ public:
 private:
     QByteArray feed() const;
 
-    bool m_on;
+    bool m_update = false;
     QJsonArray m_notices;
     bool m_crashed = false;
     int m_reports = 0;

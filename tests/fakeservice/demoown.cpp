@@ -4,11 +4,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-void serveDemoOwnServers(FakeService& service, std::function<QString()> profile)
+void serveDemoOwnServers(FakeService& service, std::function<QString()> profile, bool down)
 {
-    service.on("GET", QStringLiteral("/api/own"), [profile](const FakeService::Request&) {
+    service.on("GET", QStringLiteral("/api/own"), [profile, down](const FakeService::Request&) {
         const QString current = profile();
-        const auto state = [&current](int id, const char* otherwise) {
+        const auto state = [&current, down](int id, const char* otherwise) {
+            if (down)
+                return QStringLiteral("down");
             return current == QStringLiteral("own:%1").arg(id) ? QStringLiteral("connected")
                                                                : QString::fromLatin1(otherwise);
         };

@@ -49,13 +49,37 @@ QString nameOf(const QByteArray& body)
     return QJsonDocument::fromJson(body).object().value(QStringLiteral("name")).toString();
 }
 
+// The usual servers; a longer list goes on with second, third... servers in the same cities.
+QList<std::pair<QString, QString>> serverList(int count)
+{
+    const int usual = int(std::size(servers));
+    QList<std::pair<QString, QString>> list;
+    for (int i = 0; i < (count > 0 ? count : usual); ++i) {
+        const DemoServer& s = servers[i % usual];
+        QString name = QString::fromUtf8(s.name);
+        QString address = QString::fromLatin1(s.address);
+        if (const int round = i / usual; round > 0) {
+            name += QStringLiteral("-%1").arg(round + 1);
+            address.replace(QStringLiteral(".example"), QStringLiteral("-%1.example").arg(round + 1));
+        }
+        list.append({name, address});
+    }
+    return list;
+}
+
+const int pqTries = 3;
+
 } // namespace
 
-DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent), m_service(service)
+DemoService::DemoService(FakeService& service, const DemoOptions& options, QObject* parent)
+    : QObject(parent), m_service(service), m_options(options), m_servers(serverList(options.manyServers)),
+      m_loggedIn(!options.loggedOut)
 {
     m_settings =
         QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
             .object();
+    if (!options.postQuantum.isEmpty())
+        m_settings[QStringLiteral("tunnel")] = QJsonObject{{QStringLiteral("pq"), true}};
 
     m_steps.setSingleShot(true);
     connect(&m_steps, &QTimer::timeout, this, &DemoService::advance);
@@ -65,9 +89,9 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
         m_down += QRandomGenerator::global()->bounded(200'000, 2'500'000);
     });
 
-    new DemoTraffic(service, this);
+    new DemoTraffic(service, options.manyConnections, options.manySites, this);
     new DemoSupport(service, this);
-    m_games = new DemoGames(service, this);
+    m_games = new DemoGames(service, options.manyApps, this);
     serveDemoLink(service);
 
     using Reply = FakeService::Reply;
@@ -98,10 +122,8 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));
     m_service.on("POST", QStringLiteral("/api/policy/reset"), Reply::json(R"({"version":3,"userSet":[]})"));
     m_service.on("GET", QStringLiteral("/api/notices"), Reply::json(R"({"notices":[]})"));
-    m_service.on("POST", QStringLiteral("/api/connect"), [this](const Request& r) {
-        connectTo(nameOf(r.body));
-        return Reply::json(R"({"ok":true})");
-    });
+    m_service.on("POST", QStringLiteral("/api/connect"),
+                 [this](const Request& r) { return connectTo(nameOf(r.body)); });
     // The account's web cabinet: the page the client asked for.
     m_service.on("GET", QStringLiteral("/api/cabinet-link"), [](const Request& r) {
         const QString to = r.path.section(u'=', 1);
@@ -123,7 +145,23 @@ DemoService::DemoService(FakeService& service, QObject* parent) : QObject(parent
     });
     serveLogins();
     m_settings2 = new DemoSettings2(service, [this]() -> QJsonObject& { return m_settings; }, this);
-    m_notices = new DemoNotices(m_service, this);
+    m_notices = new DemoNotices(m_service, options, this);
+
+    if (options.serviceErrors)
+        m_service.setOverride([](const Request& r) -> std::optional<Reply> {
+            if (r.route() == u"/api/status")
+                return std::nullopt;
+            return Reply::json(
+                R"({"error":"Внутренняя ошибка службы QUIB. Перезапустите компьютер или напишите в поддержку."})", 500);
+        });
+    if (options.postQuantum == u"retrying")
+        m_pqFails = 1;
+    else if (options.postQuantum == u"failed")
+        m_pqFails = pqTries;
+    if (options.connected) {
+        m_profile = m_servers.first().first;
+        goUp();
+    }
 }
 
 FakeService::Reply DemoService::logIn()
@@ -169,13 +207,21 @@ void DemoService::serveLogins()
     m_service.on("POST", QStringLiteral("/api/signup/anon"), [](const Request&) {
         return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
-    serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); });
+    serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); },
+                        m_options.ownDown);
 }
 
 DemoService::~DemoService()
 {
-    if (m_serviceAlive)
+    if (m_serviceAlive) {
         m_serviceAlive->clearRoutes();
+        m_serviceAlive->setOverride({});
+    }
+}
+
+bool DemoService::pqAsked() const
+{
+    return m_settings.value(QStringLiteral("tunnel")).toObject().value(QStringLiteral("pq")).toBool();
 }
 
 QByteArray DemoService::status() const
@@ -186,8 +232,17 @@ QByteArray DemoService::status() const
     o[QStringLiteral("killSwitch")] = m_settings.value(QStringLiteral("killSwitch")).toBool(true);
     o[QStringLiteral("loggedIn")] = m_loggedIn;
     o[QStringLiteral("telemetry")] = !m_settings2 || m_settings2->telemetry();
-    o[QStringLiteral("version")] = QStringLiteral("2.4.1-demo");
+    o[QStringLiteral("version")] = m_options.updateRequired ? QStringLiteral("2.4.1-demo") : QStringLiteral("2.6.0-demo");
     o[QStringLiteral("state")] = m_state;
+    if (pqAsked()) {
+        o[QStringLiteral("pqMode")] = true;
+        o[QStringLiteral("postQuantum")] = up && m_options.postQuantum != u"missing";
+        if (m_pqFails > 0 && m_state == u"offline") {
+            o[QStringLiteral("reason")] = QStringLiteral("pq_unavailable");
+            o[QStringLiteral("pqFails")] = m_pqFails;
+            o[QStringLiteral("pqTries")] = pqTries;
+        }
+    }
     if (!m_profile.isEmpty() && m_state != u"offline")
         o[QStringLiteral("profile")] = m_profile;
     if (!m_pick.isEmpty() && m_state != u"offline")
@@ -197,6 +252,15 @@ QByteArray DemoService::status() const
         o[QStringLiteral("down")] = qint64(m_down);
         o[QStringLiteral("since")] = m_since;
         o[QStringLiteral("pingMs")] = 38;
+        if (m_options.specialMode) {
+            o[QStringLiteral("whitelist")] = true;
+            const QDate next = QDate::currentDate().addMonths(1);
+            o[QStringLiteral("special")] = QJsonObject{
+                {QStringLiteral("usedBytes"), qint64(3'650'000'000)},
+                {QStringLiteral("limitBytes"), qint64(10) << 30},
+                {QStringLiteral("resetsAt"),
+                 QDateTime(QDate(next.year(), next.month(), 1), QTime(0, 0), Qt::UTC).toString(Qt::ISODate)}};
+        }
     }
     if (m_loggedIn) {
         o[QStringLiteral("email")] = QStringLiteral("demo@example.org");
@@ -220,12 +284,12 @@ QByteArray DemoService::profiles() const
 {
     QJsonArray list;
     int i = 0;
-    for (const DemoServer& s : servers) {
+    for (const auto& [name, address] : m_servers) {
         list.append(QJsonObject{
-            {QStringLiteral("name"), QString::fromUtf8(s.name)},
+            {QStringLiteral("name"), name},
             {QStringLiteral("protocol"), i % 3 == 0 ? QStringLiteral("awg") : QStringLiteral("vless")},
             {QStringLiteral("transport"), i % 2 == 0 ? QStringLiteral("udp") : QStringLiteral("tcp")},
-            {QStringLiteral("address"), QString::fromLatin1(s.address)},
+            {QStringLiteral("address"), address},
             {QStringLiteral("port"), 443},
             {QStringLiteral("masked"), i % 4 == 0},
         });
@@ -238,8 +302,8 @@ QByteArray DemoService::probe() const
 {
     QJsonArray results;
     int i = 0;
-    for (const DemoServer& s : servers) {
-        QJsonObject r{{QStringLiteral("name"), QString::fromUtf8(s.name)}};
+    for (const auto& server : m_servers) {
+        QJsonObject r{{QStringLiteral("name"), server.first}};
         if (i % 11 == 7) {
             r[QStringLiteral("error")] = QStringLiteral("timeout");
         } else {
@@ -254,15 +318,24 @@ QByteArray DemoService::probe() const
     return toJson(QJsonObject{{QStringLiteral("results"), results}});
 }
 
-void DemoService::connectTo(const QString& name)
+FakeService::Reply DemoService::connectTo(const QString& name)
 {
+    using Reply = FakeService::Reply;
+    m_pqFails = 0;
+    if (m_options.connectFails)
+        return Reply::json(R"({"error":"Не удалось подключиться","reason":"handshake_timeout"})", 502);
+    if (pqAsked() && !m_options.postQuantum.isEmpty() && m_options.postQuantum != u"on" &&
+        m_options.postQuantum != u"missing") {
+        // The service tries post-quantum set-up by itself; the status tells how far it got.
+        m_pqFails = m_options.postQuantum == u"failed" ? pqTries : 1;
+        return Reply::json(R"({"error":"Квантовая защита сейчас недоступна","reason":"pq_unavailable"})", 503);
+    }
     m_pick = name;
-    m_profile = name.isEmpty() ? QString::fromUtf8(servers[0].name) : name;
+    m_profile = name.isEmpty() ? m_servers.first().first : name;
     // A country runs on its first server; the flag in the name tells the country.
     if (name.startsWith(QLatin1String("country:"))) {
         const QString code = name.mid(8).toUpper();
-        for (const DemoServer& s : servers) {
-            const QString server = QString::fromUtf8(s.name);
+        for (const auto& [server, address] : m_servers) {
             if (countryCode(server).value_or(QString()).toUpper() == code) {
                 m_profile = server;
                 break;
@@ -271,6 +344,7 @@ void DemoService::connectTo(const QString& name)
     }
     m_state = QStringLiteral("preparing");
     m_steps.start(m_stepMs);
+    return Reply::json(R"({"ok":true})");
 }
 
 void DemoService::disconnectNow()
@@ -279,6 +353,7 @@ void DemoService::disconnectNow()
     m_traffic.stop();
     m_state = QStringLiteral("offline");
     m_up = m_down = 0;
+    m_pqFails = 0;
 }
 
 void DemoService::advance()
@@ -290,8 +365,13 @@ void DemoService::advance()
         m_state = QStringLiteral("verifying");
         m_steps.start(m_stepMs);
     } else if (m_state == u"verifying") {
-        m_state = QStringLiteral("connected");
-        m_since = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        m_traffic.start();
+        goUp();
     }
+}
+
+void DemoService::goUp()
+{
+    m_state = QStringLiteral("connected");
+    m_since = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    m_traffic.start();
 }

@@ -104,6 +104,8 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
     Reply reply = Reply::json(R"({"error":"not found"})", 404);
     if (!m_token.isEmpty() && request.header("x-quib-token") != m_token) {
         reply = Reply::json(R"({"error":"unauthorized"})", 401);
+    } else if (std::optional<Reply> instead = m_override ? m_override(request) : std::nullopt) {
+        reply = *instead;
     } else {
         Route* exact = nullptr;
         Route* any = nullptr;

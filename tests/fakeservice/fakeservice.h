@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -99,6 +100,8 @@ public:
     // Forgets every route; requests then get 404. An owner of handlers that capture it
     // calls this before it goes away.
     void clearRoutes() { m_routes.clear(); }
+    // Asked before the routes: a reply it gives is sent instead of theirs.
+    void setOverride(std::function<std::optional<Reply>(const Request&)> override) { m_override = std::move(override); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QString& route) const;
@@ -137,6 +140,7 @@ private:
     QTcpServer m_server;
     QByteArray m_token;
     QList<Route> m_routes;
+    std::function<std::optional<Reply>(const Request&)> m_override;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     struct Held

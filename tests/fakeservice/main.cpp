@@ -1,6 +1,7 @@
 // The fake service run by hand. With --demo it listens on the client's real address,
 // writes the token file the client reads (root is needed for that path) and serves
-// believable state. Otherwise: --port N and --token-file PATH.
+// believable state. Otherwise: --port N and --token-file PATH. It starts healthy; the
+// other options name the states it can show instead (see --help).
 
 #include "demoservice.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral(
+        "A fake QUIB service. With no state option it is healthy: logged in, tunnel off, about thirty "
+        "servers, a few notices, game mode on. The state options show the rest; they combine."));
     args.addHelpOption();
     QCommandLineOption demo(QStringLiteral("demo"),
                             QStringLiteral("Serve on 127.0.0.1:8777 with the real token file."));
@@ -67,13 +71,17 @@ int main(int argc, char* argv[])
                             QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tokenFile(QStringLiteral("token-file"), QStringLiteral("Where to write the token."),
                                  QStringLiteral("path"));
-    QCommandLineOption loggedOut(
-        QStringLiteral("logged-out"),
-        QStringLiteral("Start with no account logged in (the login code is 123456)."));
     QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("How long each step of connecting takes."),
                               QStringLiteral("ms"), QStringLiteral("1200"));
-    args.addOptions({demo, port, tokenFile, loggedOut, stepMs});
-    args.process(app);
+    args.addOptions({demo, port, tokenFile, stepMs});
+    DemoOptions::declare(args);
+    args.process(DemoOptions::withSizes(app.arguments()));
+    QString wrong;
+    const DemoOptions options = DemoOptions::parse(args, &wrong);
+    if (!wrong.isEmpty()) {
+        std::fprintf(stderr, "fakeservice: %s\n", qPrintable(wrong));
+        return 2;
+    }
 
     quint16 listenPort = args.value(port).toUShort();
     QString tokenPath = args.value(tokenFile);
@@ -106,9 +114,7 @@ int main(int argc, char* argv[])
         f.close();
         service.setToken(token);
     }
-    DemoNotices::incidents = true;
-    DemoService state(service);
-    state.setLoggedIn(!args.isSet(loggedOut));
+    DemoService state(service, options);
     state.setStepMs(args.value(stepMs).toInt());
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);

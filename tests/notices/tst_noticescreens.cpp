@@ -175,7 +175,6 @@ private Q_SLOTS:
         UrlOpener::setHandler({});
         m_model.reset();
         m_f.reset();
-        DemoNotices::incidents = false;
     }
 
     // ---- bell --------------------------------------------------------------
@@ -791,9 +790,10 @@ private Q_SLOTS:
 
     void demoWindow()
     {
-        DemoNotices::incidents = true;
         fake().clearRoutes();
-        DemoService demo(fake());
+        DemoOptions states = DemoOptions::healthy();
+        states.updateRequired = states.crashed = states.importantNotice = true;
+        DemoService demo(fake(), states);
         demo.setStepMs(1);
         auto model = m_f->make<OpenModel>();
         awaitTask(model->refreshStatus());
