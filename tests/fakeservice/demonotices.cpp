@@ -58,8 +58,11 @@ void addOlder(QJsonArray& notices, int upTo)
     for (int i = int(notices.size()); i < upTo; ++i) {
         const Kind& k = kinds[i % std::size(kinds)];
         const QString city = QString::fromUtf8(cities[(i / int(std::size(kinds))) % std::size(cities)]);
-        notices.append(notice(QStringLiteral("demo-old-%1").arg(i), (30 + qint64(i) * 5) * 3600,
-                              QString::fromUtf8(k.title).arg(city), QString::fromUtf8(k.text).arg(city),
+        const auto in = [&city](const char* text) {
+            const QString t = QString::fromUtf8(text);
+            return t.contains(QLatin1String("%1")) ? t.arg(city) : t;
+        };
+        notices.append(notice(QStringLiteral("demo-old-%1").arg(i), (30 + qint64(i) * 5) * 3600, in(k.title), in(k.text),
                               QString::fromLatin1(k.url), QString(), i % 7 != 0, false));
     }
 }

@@ -111,7 +111,6 @@ private Q_SLOTS:
         // Nothing more comes once the replies are in.
         QTRY_VERIFY(m_f->service.drained());
         QCOMPARE(shown(), expected);
-        savePicture(*m_window, QStringLiteral("demo-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // The healthy demo has something in each place a newcomer looks.
