@@ -261,8 +261,14 @@ private Q_SLOTS:
             QVERIFY(makeFolder(root.filePath(QStringLiteral("elsewhere")), 0700));
             QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere")), own));
         }
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTmp = qgetenv("TMPDIR");
+        const auto keep = [](const char* name) {
+            return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        };
+        const auto restore = [](const char* name, const std::optional<QByteArray>& value) {
+            value ? qputenv(name, *value) : qunsetenv(name);
+        };
+        const std::optional<QByteArray> savedRuntime = keep("XDG_RUNTIME_DIR");
+        const std::optional<QByteArray> savedTmp = keep("TMPDIR");
         if (runtime == QLatin1String("unset"))
             qunsetenv("XDG_RUNTIME_DIR");
         else
@@ -270,8 +276,8 @@ private Q_SLOTS:
         qputenv("TMPDIR", QFile::encodeName(tmp));
         QString why;
         const QString got = SingleInstance::runtimeFolder(&why);
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        qputenv("TMPDIR", savedTmp);
+        restore("XDG_RUNTIME_DIR", savedRuntime);
+        restore("TMPDIR", savedTmp);
 
         const QString expected = chosen == QLatin1String("runtime")    ? runtimeDir
                                  : chosen == QLatin1String("fallback") ? own
