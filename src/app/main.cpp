@@ -1,11 +1,25 @@
 #include "design/controls/quibstyle.h"
 #include "platform/accessibility.h"
 #include "platform/eventloop.h"
+#include "platform/quitsignals.h"
 #include "platform/singleinstance.h"
+#include "platform/systemlog.h"
 #include "shell/quibapp.h"
 
 #include <QApplication>
 #include <QThreadPool>
+
+#include <cstdio>
+
+namespace {
+// Why this launch leaves or runs unguarded, for whoever started it and for the log.
+void tell(const QString& why)
+{
+    const QString line = QStringLiteral("QUIB: ") + why;
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    SystemLog::write(line);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -22,11 +36,24 @@ int main(int argc, char* argv[])
     // Our widgets describe themselves to assistive technology from the first one on.
     Accessibility::install();
 
-    // A second launch raises the running client's window and leaves; so does one that
-    // finds the lock held by a client too busy to answer.
+    // Ended by a signal, the run still quits through the event loop and lets go of its lock.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
+
+    // A second launch raises the running client's window and leaves; one that finds the
+    // lock held by a client too busy to answer says so and leaves.
     SingleInstance instance;
-    if (instance.handOff() || !instance.listen())
+    switch (instance.start()) {
+    case SingleInstance::Start::Raised:
         return 0;
+    case SingleInstance::Start::Unanswered:
+        tell(instance.why());
+        return 1;
+    case SingleInstance::Start::Running:
+        if (!instance.why().isEmpty())
+            tell(instance.why());
+        break;
+    }
 
     QUIBApp quib(QApplication::arguments());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &quib, &QUIBApp::openWindow);

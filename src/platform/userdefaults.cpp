@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "platform/systemlog.h"
 
 namespace {
 UserDefaults* installed = nullptr;
@@ -22,16 +27,91 @@ QString pack(const QJsonValue& v)
     return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
 }
 
-QJsonValue unpack(const QVariant& stored)
+QJsonValue unpack(const QString& stored)
 {
-    if (!stored.isValid())
-        return QJsonValue(QJsonValue::Undefined);
-    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8());
     if (!doc.isArray() || doc.array().size() != 1)
         return QJsonValue(QJsonValue::Undefined);
     return doc.array().at(0);
 }
+
+// A value as an INI writer may have left it: quotes group, a backslash escapes the next
+// character, and a semicolon outside quotes starts a comment. A backslash with nothing
+// after it is dropped; it never joins the next line.
+QString unescape(QStringView raw)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\') {
+            if (++i == raw.size())
+                break;
+            switch (raw.at(i).unicode()) {
+            case 'n': out += u'\n'; break;
+            case 't': out += u'\t'; break;
+            case 'r': out += u'\r'; break;
+            default: out += raw.at(i);
+            }
+        } else if (c == u';' && !quoted) {
+            break;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Quoted, with backslashes and quotes escaped: the line always ends in a quote.
+QByteArray escape(const QString& value)
+{
+    QByteArray out = "\"";
+    for (const char c : value.toUtf8()) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+const QString section = QStringLiteral("General");
 } // namespace
+
+QByteArray UserDefaults::format(const QMap<QString, QJsonValue>& values)
+{
+    QByteArray text = "[" + section.toUtf8() + "]\n";
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text += it.key().toUtf8() + '=' + escape(pack(it.value())) + '\n';
+    return text;
+}
+
+QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text)
+{
+    QMap<QString, QJsonValue> values;
+    QString current = section;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (current != section || equals <= 0)
+            continue;
+        const QStringView raw = QStringView(line).mid(equals + 1).trimmed();
+        QJsonValue value = unpack(unescape(raw));
+        // Typed in by hand, unescaped.
+        if (value.isUndefined())
+            value = unpack(raw.toString());
+        if (!value.isUndefined())
+            values.insert(line.left(equals).trimmed(), value);
+    }
+    return values;
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -51,13 +131,16 @@ void UserDefaults::setStandard(UserDefaults* store)
     installed = store;
 }
 
-UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly))
+        m_values = parse(file.readAll());
 }
 
 UserDefaults::~UserDefaults()
 {
+    flush();
     if (installed == this)
         installed = nullptr;
 }
@@ -69,7 +152,7 @@ bool UserDefaults::contains(const QString& key) const
 
 QJsonValue UserDefaults::value(const QString& key) const
 {
-    return unpack(m_settings->value(key));
+    return m_values.value(key, QJsonValue(QJsonValue::Undefined));
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const
@@ -125,21 +208,50 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& v)
     }
     if (value(key) == v)
         return;
-    // Written out when control returns to the event loop, once for all the changes made
-    // until then, not on every call.
-    m_settings->setValue(key, pack(v));
-    Q_EMIT changed(key);
+    m_values.insert(key, v);
+    changedNow(key);
 }
 
 void UserDefaults::remove(const QString& key)
 {
     if (!contains(key))
         return;
-    m_settings->remove(key);
+    m_values.remove(key);
+    changedNow(key);
+}
+
+void UserDefaults::changedNow(const QString& key)
+{
+    // Written out when control returns to the event loop, once for all the changes made
+    // until then, not on every call.
+    m_dirty = true;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &UserDefaults::flush, Qt::QueuedConnection);
+    }
     Q_EMIT changed(key);
 }
 
-void UserDefaults::flush()
+bool UserDefaults::flush()
 {
-    m_settings->sync();
+    m_flushQueued = false;
+    if (!m_dirty)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).path());
+    QSaveFile file(m_path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(format(m_values)) >= 0 && file.commit();
+    if (saved) {
+        m_dirty = false;
+        m_failureLogged = false;
+        return true;
+    }
+    // A read-only or full disk: the run goes on with the values in memory, and says once
+    // that they (the announced notices among them) will not survive a restart.
+    if (!m_failureLogged) {
+        m_failureLogged = true;
+        SystemLog::write(QStringLiteral("QUIB: настройки не сохранены в %1 (%2): после перезапуска новые значения "
+                                        "пропадут, а уже показанные уведомления придут снова")
+                             .arg(m_path, file.errorString()));
+    }
+    return false;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The client's small typed preference store. Values keep their JSON type, so "absent",
-// "present but of another type" and the stored value stay apart (QSettings' INI files
-// alone would turn a Bool into text).
+// "present but of another type" and the stored value stay apart. The file is INI-shaped
+// ("key=value" under "[General]") and read one line at a time: a line ending in a
+// backslash stays one line and never takes the next key with it.
 
 #include <QJsonValue>
 #include <QObject>
-#include <QSettings>
+#include <QMap>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 class UserDefaults : public QObject
@@ -44,13 +44,24 @@ public:
     void setValue(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
     // Writes pending changes to the file now; otherwise they go out on the next turn of
-    // the event loop.
-    void flush();
+    // the event loop. False when the file could not be written (the first such failure
+    // is logged; the changes stay pending and the next write tries again).
+    bool flush();
+
+    // The file's text for the values, and the values read back from such a text.
+    static QByteArray format(const QMap<QString, QJsonValue>& values);
+    static QMap<QString, QJsonValue> parse(const QByteArray& text);
 
 Q_SIGNALS:
     // Emitted after a write that changed what the key holds.
     void changed(const QString& key);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    void changedNow(const QString& key);
+
+    QString m_path;
+    QMap<QString, QJsonValue> m_values;
+    bool m_dirty = false;
+    bool m_flushQueued = false;
+    bool m_failureLogged = false;
 };

@@ -54,6 +54,21 @@ qint64 parsePort(const QString& text)
     return ok ? value : defaultPort;
 }
 
+bool portUsable(qint64 port)
+{
+    return port >= firstPort && port <= lastPort;
+}
+
+bool passBlank(const QString& pass)
+{
+    return pass.trimmed().isEmpty();
+}
+
+bool passWeak(const QString& pass)
+{
+    return pass.trimmed().size() < passLength;
+}
+
 quint32 uniform(quint32 bound)
 {
     // Draws above the last whole multiple of bound are thrown away, so every value is equally likely.
@@ -69,7 +84,7 @@ quint32 uniform(quint32 bound)
 QString randomPass()
 {
     QString out;
-    for (int i = 0; i < 10; ++i)
+    for (qsizetype i = 0; i < passLength; ++i)
         out.append(passAlphabet.at(uniform(quint32(passAlphabet.size()))));
     return out;
 }

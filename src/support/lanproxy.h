@@ -40,12 +40,22 @@ namespace LanProxy {
 inline constexpr qint64 defaultPort = 10809;
 inline const QString passAlphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
 inline const QString userPrefix = QStringLiteral("quib");
+// The generated password's length; a password the user types is held to it.
+inline constexpr qsizetype passLength = 10;
+inline constexpr qint64 firstPort = 1, lastPort = 65535;
 
 // Spaces and tabs removed at both ends; line breaks stay.
 QString trimSpacesAndTabs(const QString& text);
 // The port text as a signed decimal number ("+" or "-" allowed); 10809 when empty or
 // unreadable. No range check.
 qint64 parsePort(const QString& text);
+// A port a proxy can listen on: 1 to 65535.
+bool portUsable(qint64 port);
+// No password at all: empty, or only spaces, tabs and line breaks.
+bool passBlank(const QString& pass);
+// Easy to guess from the network: shorter than a generated password, not counting
+// spaces at the ends.
+bool passWeak(const QString& pass);
 // A uniform, unbiased draw from 0 to bound - 1 on the system's random source.
 quint32 uniform(quint32 bound);
 // 10 characters drawn from the alphabet.

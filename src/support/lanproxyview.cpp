@@ -177,11 +177,19 @@ QCoro::Task<> LanProxyView::save()
     body.lanProxy.port = LanProxy::parsePort(m_port->text());
     body.lanProxy.user = LanProxy::trimSpacesAndTabs(m_user->text());
     body.lanProxy.pass = m_pass->text();
-    // A proxy switched on without a user name or a password would serve anyone on the network.
-    if (body.lanProxy.enabled && (body.lanProxy.user.isEmpty() || body.lanProxy.pass.isEmpty())) {
-        m_error = L(openProxyText);
-        render();
-        co_return;
+    // A proxy switched on without a user name or a password (spaces are none) would serve
+    // anyone on the network, and on a port it cannot listen on it would not serve at all.
+    if (body.lanProxy.enabled) {
+        std::optional<QString> refused;
+        if (body.lanProxy.user.isEmpty() || LanProxy::passBlank(body.lanProxy.pass))
+            refused = L(openProxyText);
+        else if (!LanProxy::portUsable(body.lanProxy.port))
+            refused = L(portRangeText);
+        if (refused) {
+            m_error = refused;
+            render();
+            co_return;
+        }
     }
     QPointer<LanProxyView> self(this);
     m_busy = true;
@@ -230,9 +238,19 @@ void LanProxyView::render()
     m_device->setVisible(m_enabled);
     m_address->setText(LanProxy::addressLine(m_model.status().lanAddr, m_port->text()));
     m_credentials->setText(m_user->text() + QStringLiteral("  ·  ") + m_pass->text());
-    m_errorLine->setText(m_error);
+    m_errorLine->setText(lineShown());
     m_save->setText(L(m_saved ? savedText : saveText));
     m_save->setEnabled(m_loaded.has_value() && !m_busy);
+}
+
+std::optional<QString> LanProxyView::lineShown() const
+{
+    if (m_error)
+        return m_error;
+    // A short password is the user's choice; they are told what it risks.
+    if (m_enabled && !LanProxy::passBlank(m_pass->text()) && LanProxy::passWeak(m_pass->text()))
+        return L(weakPassText);
+    return std::nullopt;
 }
 
 QString LanProxyView::port() const

@@ -48,6 +48,9 @@ public:
         "туннель поднят.");
     static inline const QString openProxyText =
         QStringLiteral("Укажите логин и пароль: без них прокси открыт всей сети.");
+    static inline const QString portRangeText = QStringLiteral("Порт — число от 1 до 65535.");
+    static inline const QString weakPassText =
+        QStringLiteral("Пароль короче 10 знаков: в сети его легко подобрать.");
     static constexpr double loadTimeout = 15, saveTimeout = 20; // seconds
     static constexpr std::chrono::milliseconds savedFor{2000};
 
@@ -69,6 +72,8 @@ public:
     QString user() const;
     QString pass() const;
     const std::optional<QString>& error() const { return m_error; }
+    // The error line as shown: the error, else the warning about a weak password.
+    std::optional<QString> errorLineShown() const { return lineShown(); }
     bool saved() const { return m_saved; }
     bool busy() const { return m_busy; }
     QString addressShown() const;
@@ -92,6 +97,7 @@ protected:
 private:
     QWidget* field(const QString& label, QLineEdit*& edit);
     void render();
+    std::optional<QString> lineShown() const;
 
     AppModel& m_model;
     Core& m_core;

@@ -6,6 +6,7 @@
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "notices/noticefeed.h"
+#include "platform/systemlog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void announcementsPerLoad();
     void rememberedIdsAreBounded();
     void sameRememberedSetIsNotRewritten();
+    void unsavedAnnouncementsAreLoggedOnce();
 
     void askLoadsTwiceAroundThePause();
     void askCutShortByItsScope();
@@ -421,6 +423,31 @@ void TestNoticeFeed::sameRememberedSetIsNotRewritten()
     QVERIFY(f.center.posted.isEmpty());
     f.load({N{"b", "2026-12-01T00:00:00Z"}});
     QCOMPARE(writes.count(), 1);
+}
+
+void TestNoticeFeed::unsavedAnnouncementsAreLoggedOnce()
+{
+    Fixture f;
+    // A store on a disk that takes no writes: a path under a plain file.
+    QTemporaryDir dir;
+    QVERIFY(QFile(dir.filePath("blocker")).open(QIODevice::WriteOnly));
+    UserDefaults unwritable(dir.filePath("blocker/QUIB/defaults.conf"));
+    UserDefaults::setStandard(&unwritable);
+    QStringList logged;
+    SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+
+    f.load({N{"a", "2026-12-01T00:00:00Z"}});
+    f.load({N{"b", "2026-12-02T00:00:00Z"}, N{"a", "2026-12-01T00:00:00Z"}});
+    f.load({N{"c", "2026-12-03T00:00:00Z"}, N{"b", "2026-12-02T00:00:00Z"}});
+    QTRY_VERIFY(!logged.isEmpty());
+    QCoreApplication::processEvents();
+    SystemLog::setObserver({});
+    UserDefaults::setStandard(&f.defaults.store());
+    // Within the run each notice is still announced once; the log says, once, that the
+    // next start will announce them again.
+    QCOMPARE(f.center.identifiers(), (QStringList{"quib.b", "quib.c"}));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(logged.first().contains(QStringLiteral("уведомления")));
 }
 
 void TestNoticeFeed::askLoadsTwiceAroundThePause()

@@ -258,6 +258,48 @@ private Q_SLOTS:
         QCOMPARE(LanProxy::parsePort(text), port);
     }
 
+    void proxyPorts_data()
+    {
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("1") << qint64(1) << true;
+        QTest::newRow("default") << LanProxy::defaultPort << true;
+        QTest::newRow("65535") << qint64(65535) << true;
+        QTest::newRow("0") << qint64(0) << false;
+        QTest::newRow("-1") << qint64(-1) << false;
+        QTest::newRow("65536") << qint64(65536) << false;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << false;
+    }
+    void proxyPorts()
+    {
+        QFETCH(qint64, port);
+        QFETCH(bool, usable);
+        QCOMPARE(LanProxy::portUsable(port), usable);
+    }
+
+    void proxyPasswords_data()
+    {
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<bool>("weak");
+        QTest::newRow("empty") << QString() << true << true;
+        QTest::newRow("one space") << QStringLiteral(" ") << true << true;
+        QTest::newRow("tabs and breaks") << QStringLiteral("\t\n ") << true << true;
+        QTest::newRow("short") << QStringLiteral("pw") << false << true;
+        QTest::newRow("nine and spaces") << QStringLiteral("  abcdefghj  ") << false << true;
+        QTest::newRow("as long as a generated one") << QStringLiteral("abcdefghjk") << false << false;
+        QTest::newRow("generated") << LanProxy::randomPass() << false << false;
+    }
+    void proxyPasswords()
+    {
+        QFETCH(QString, pass);
+        QFETCH(bool, blank);
+        QFETCH(bool, weak);
+        QCOMPARE(LanProxy::passBlank(pass), blank);
+        QCOMPARE(LanProxy::passWeak(pass), weak);
+    }
+
     void generatedCredentials()
     {
         const QRegularExpression pass(QStringLiteral("^[abcdefghjkmnpqrstuvwxyz23456789]{10}$"));

@@ -492,13 +492,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pass");
-        QTest::newRow("no user") << QStringLiteral(" \t") << QStringLiteral("secret");
-        QTest::newRow("no password") << QStringLiteral("tv") << QString();
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("refusal");
+        const QString open = LanProxyView::openProxyText;
+        const QString range = LanProxyView::portRangeText;
+        const QString strong = QStringLiteral("k7wq2mzr9p");
+        QTest::newRow("no user") << QStringLiteral(" \t") << QStringLiteral("secret") << "1080" << open;
+        QTest::newRow("no password") << QStringLiteral("tv") << QString() << "1080" << open;
+        QTest::newRow("password of one space") << QStringLiteral("tv") << QStringLiteral(" ") << "1080" << open;
+        QTest::newRow("password of blanks") << QStringLiteral("tv") << QStringLiteral("\t \n") << "1080" << open;
+        QTest::newRow("port 0") << QStringLiteral("tv") << strong << "0" << range;
+        QTest::newRow("negative port") << QStringLiteral("tv") << strong << "-1" << range;
+        QTest::newRow("port above 65535") << QStringLiteral("tv") << strong << "65536" << range;
+        QTest::newRow("largest 64-bit port") << QStringLiteral("tv") << strong << "9223372036854775807" << range;
     }
     void lanNeverSavesAnOpenProxy()
     {
         QFETCH(QString, user);
         QFETCH(QString, pass);
+        QFETCH(QString, port);
+        QFETCH(QString, refusal);
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
         fake().on("POST", "/api/settings", Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, core());
@@ -506,12 +519,37 @@ private Q_SLOTS:
         QTRY_VERIFY(view->loaded().has_value());
         view->userField()->setText(user);
         view->passField()->setText(pass);
+        view->portField()->setText(port);
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(view->error().has_value());
-        QCOMPARE(*view->error(), LanProxyView::openProxyText);
+        QCOMPARE(*view->error(), refusal);
         QCOMPARE(fake().count("POST", "/api/settings"), 0);
         QVERIFY(view->saveButton()->isEnabled());
         shown.save(QStringLiteral("support-lanproxy-open-refused"));
+    }
+
+    void lanWarnsOfAShortPassword()
+    {
+        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
+        fake().on("POST", "/api/settings", Reply::json("{}"));
+        auto* view = new LanProxyView(*m_model, core());
+        view->setSleeper(m_pauses.sleeper());
+        ShownScreen shown(view, *m_model);
+        QTRY_VERIFY(view->loaded().has_value());
+        QCOMPARE(view->errorLineShown(), std::optional(LanProxyView::weakPassText));
+        // Told, not stopped: the short password and the lowest port are saved as typed.
+        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["pass"].toString(),
+                 QStringLiteral("pw"));
+        QVERIFY(!view->error());
+        QCOMPARE(view->errorLineShown(), std::optional(LanProxyView::weakPassText));
+        view->passField()->setText(QStringLiteral("k7wq2mzr9p"));
+        QCOMPARE(view->errorLineShown(), std::nullopt);
+        view->passField()->setText(QStringLiteral("pw"));
+        view->toggle()->control()->click(); // a proxy switched off serves no one
+        QCOMPARE(view->errorLineShown(), std::nullopt);
+        m_pauses.wake(LanProxyView::savedFor);
     }
 
     // ---- doctor ---------------------------------------------------------
