@@ -99,10 +99,7 @@ public:
     explicit BoundedEditor(std::function<bool(const QString&)> fits) : m_fits(std::move(fits)) {}
 
 protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override
-    {
-        return QPlainTextEdit::canInsertFromMimeData(source) && fitsAfterInsert(source);
-    }
+    // Checked on the drop or paste itself, not on every move of a drag over the editor.
     void insertFromMimeData(const QMimeData* source) override
     {
         if (fitsAfterInsert(source))
