@@ -1,5 +1,7 @@
 #include "overlaymark.h"
 
+#include "platform/smallfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,9 +23,13 @@ QString writtenFromResource()
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return {};
     const QString path = QDir(dir).filePath(fileName);
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    // Read with the mark's own size as the cap: anything larger is already not the mark,
+    // and a FIFO or device put there is refused without waiting on it.
+    if (readSmallFile(path, bytes.size()) == bytes)
         return path;
+    // Whatever is at the path goes first (an old mark, a link, a FIFO), so the copy lands at
+    // the path itself and never where a link points.
+    QFile::remove(path);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return {};

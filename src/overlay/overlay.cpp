@@ -1,5 +1,6 @@
 #include "overlay.h"
 
+#include "markimage.h"
 #include "overlaypanel.h"
 #include "pingdecision.h"
 #include "pinglabel.h"
@@ -10,7 +11,7 @@
 namespace overlay {
 
 Overlay::Overlay(const QString& markPath, const OverlayLook& look, QObject* parent)
-    : QObject(parent), m_look(look), m_panel(std::make_unique<OverlayPanel>(QPixmap(markPath), look)),
+    : QObject(parent), m_look(look), m_panel(std::make_unique<OverlayPanel>(QPixmap::fromImage(readMark(markPath)), look)),
       m_label(new PingLabel(m_panel.get()))
 {
     QFont font = m_panel->font();

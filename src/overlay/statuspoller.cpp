@@ -2,7 +2,6 @@
 
 #include "platform/smallfile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QStringDecoder>
 
@@ -69,9 +68,10 @@ QUrl StatusPoller::statusUrl() const
 
 void StatusPoller::poll()
 {
+    const quint64 sequence = ++m_sent;
     const std::optional<QString> token = readToken(m_tokenPath);
     if (!token || !m_http) {
-        Q_EMIT answered(std::nullopt);
+        answer(sequence, std::nullopt);
         return;
     }
     HttpExchange* exchange = m_http->send("GET", m_target,
@@ -79,24 +79,31 @@ void StatusPoller::poll()
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
     QTimer::singleShot(timeoutMs, Qt::PreciseTimer, exchange, &HttpExchange::abort);
-    connect(exchange, &HttpExchange::finished, this, [this, exchange] { finish(exchange); });
+    connect(exchange, &HttpExchange::finished, this, [this, exchange, sequence] { finish(exchange, sequence); });
 }
 
-void StatusPoller::finish(HttpExchange* exchange)
+void StatusPoller::answer(quint64 sequence, const std::optional<QJsonObject>& reply)
+{
+    // Two polls can be in flight at once: an older one answering late would put an old
+    // ping back over a newer one.
+    if (sequence < m_answered)
+        return;
+    m_answered = sequence;
+    Q_EMIT answered(reply);
+}
+
+void StatusPoller::finish(HttpExchange* exchange, quint64 sequence)
 {
     exchange->deleteLater();
     // Any answer whose body is a JSON object counts, whatever its status, except a
     // redirect: that is not the service's answer.
     const int status = exchange->status();
     if (status == 0 || (status >= 300 && status <= 399)) {
-        Q_EMIT answered(std::nullopt);
+        answer(sequence, std::nullopt);
         return;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(exchange->body());
-    if (doc.isObject())
-        Q_EMIT answered(doc.object());
-    else
-        Q_EMIT answered(std::nullopt);
+    answer(sequence, doc.isObject() ? std::optional<QJsonObject>(doc.object()) : std::nullopt);
 }
 
 } // namespace overlay

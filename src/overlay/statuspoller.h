@@ -1,7 +1,7 @@
 #pragma once
 // Asks the service's /api/status with the token from the token file and hands on the
 // answer as a generic JSON object. Polls do not wait for each other: each answer is
-// handed on when it arrives.
+// handed on when it arrives, unless a later poll has already answered.
 
 #include "http/localhttp.h"
 
@@ -41,18 +41,21 @@ public:
     QUrl statusUrl() const;
 
 Q_SIGNALS:
-    // Every poll ends here: none when there was no token, no usable address, no answer
-    // or an answer that is not a JSON object.
+    // Every poll ends here, except one that a later poll has overtaken: none when there was
+    // no token, no usable address, no answer or an answer that is not a JSON object.
     void answered(const std::optional<QJsonObject>& reply);
 
 private:
-    void finish(HttpExchange* exchange);
+    void finish(HttpExchange* exchange, quint64 sequence);
+    void answer(quint64 sequence, const std::optional<QJsonObject>& reply);
 
     QString m_api;
     QString m_tokenPath;
     LocalHttp* m_http = nullptr; // a child, so its exchanges are found among ours
     QByteArray m_target;         // the status path, as sent
     QTimer m_timer;
+    quint64 m_sent = 0;     // polls started
+    quint64 m_answered = 0; // the latest poll handed on
 };
 
 } // namespace overlay

@@ -1,6 +1,9 @@
 #include "smallfile.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,4 +45,35 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
     }
     ::close(fd);
     return out;
+}
+
+qsizetype longestLine(QStringView text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+std::optional<QString> editorText(const QByteArray& bytes, qsizetype maxLine)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError() || longestLine(text) > maxLine)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine)
+{
+    const std::optional<QByteArray> bytes = readSmallFile(path, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    return editorText(*bytes, maxLine);
 }

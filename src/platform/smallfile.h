@@ -1,8 +1,10 @@
 #pragma once
-// Reads a small file that another program writes, without trusting what is at the path.
+// Reads a small file that another program or the user hands us, without trusting what is
+// at the path.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -10,3 +12,14 @@
 // `maxBytes` bytes; none for anything else. A FIFO, socket or device at the path is never
 // waited on: it is opened without blocking and refused by its type.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes);
+
+// The longest run of characters between two line feeds: what a text editor lays out as
+// one block.
+qsizetype longestLine(QStringView text);
+
+// `bytes` as text for an editor: valid UTF-8 with no line longer than `maxLine`
+// characters; none otherwise.
+std::optional<QString> editorText(const QByteArray& bytes, qsizetype maxLine);
+
+// readSmallFile, then editorText.
+std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine);

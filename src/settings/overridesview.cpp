@@ -15,11 +15,11 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
+#include "platform/smallfile.h"
 #include "settings/dividedrows.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,7 +28,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QShowEvent>
-#include <QStringDecoder>
+#include <QTextCursor>
 
 namespace {
 std::optional<QString> systemPicker(QWidget* parent)
@@ -91,6 +91,35 @@ QWidget* overrideRow(const Override& o)
     return box;
 }
 
+// The editor: text dropped or pasted into it directly is held to the same bounds as the
+// screen's own paste, so no way in hands it a line it cannot lay out in time.
+class BoundedEditor : public QPlainTextEdit
+{
+public:
+    explicit BoundedEditor(std::function<bool(const QString&)> fits) : m_fits(std::move(fits)) {}
+
+protected:
+    // Checked on the drop or paste itself, not on every move of a drag over the editor.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (fitsAfterInsert(source))
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    // What the editor would hold: its text with the selection replaced by the insert.
+    bool fitsAfterInsert(const QMimeData* source) const
+    {
+        if (!source || !source->hasText())
+            return true;
+        const QString all = toPlainText();
+        const QTextCursor cursor = textCursor();
+        return m_fits(all.left(cursor.selectionStart()) + source->text() + all.mid(cursor.selectionEnd()));
+    }
+
+    std::function<bool(const QString&)> m_fits;
+};
+
 // One line of text, shortened in the middle when the row is narrower.
 class MiddleElided : public QObject
 {
@@ -147,7 +176,7 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     auto* card = new QuibGlassSurface(m_look.editorRadius);
     auto* cardBox = new QVBoxLayout(card);
     cardBox->setContentsMargins(m_look.editorPad, m_look.editorPad, m_look.editorPad, m_look.editorPad);
-    m_editor = new QPlainTextEdit;
+    m_editor = new BoundedEditor([this](const QString& text) { return fitsEditor(text); });
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(mono(QuibFont::callout()));
     m_editor->setPlaceholderText(example);
@@ -257,9 +286,13 @@ void OverridesView::setText(const QString& text)
 
 void OverridesView::paste()
 {
+    // Text the editor cannot take counts as no text at all: the editor stays as it was.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText())
-        setText(data->text());
+    if (data && data->hasText()) {
+        const QString text = data->text();
+        if (fitsEditor(text))
+            setText(text);
+    }
 }
 
 void OverridesView::pickFile()
@@ -269,20 +302,17 @@ void OverridesView::pickFile()
         readFile(*path);
 }
 
+bool OverridesView::fitsEditor(const QString& text) const
+{
+    // A file of so many bytes never decodes to more characters.
+    return text.size() <= m_look.maxFileBytes && longestLine(text) <= m_look.maxLine;
+}
+
 void OverridesView::readFile(const QString& path)
 {
-    QFile file(path);
-    std::optional<QString> contents;
-    // A file too big to be an override list is refused before it is read.
-    if (file.open(QIODevice::ReadOnly) && file.size() <= m_look.maxFileBytes) {
-        const QByteArray bytes = file.read(m_look.maxFileBytes + 1);
-        if (bytes.size() <= m_look.maxFileBytes) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            QString decoded = decoder.decode(bytes);
-            if (!decoder.hasError())
-                contents = std::move(decoded);
-        }
-    }
+    // Never waits on a FIFO or device, and refuses a file too big or with a line too long
+    // before the editor sees any of it.
+    const std::optional<QString> contents = readSmallText(path, m_look.maxFileBytes, m_look.maxLine);
     if (!contents) {
         m_error = notText;
         render();

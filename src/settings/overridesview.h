@@ -25,8 +25,14 @@ class SettingsSection;
 struct OverridesLook
 {
     double timeout = 90;
-    // A larger file is no override list; it is refused instead of read.
-    qint64 maxFileBytes = 4 * 1024 * 1024;
+    // An override list names a few dozen hosts with their addresses: 64 KiB holds well over
+    // a thousand such lines, and the editor still takes that much text in a few frames.
+    // Anything larger is no override list; it is refused instead of read.
+    qint64 maxFileBytes = 64 * 1024;
+    // One line is one host with its addresses, a hosts entry, or a short JSON list. The
+    // editor wraps a line by laying out all of it, at a cost that grows with the square of
+    // its length: 2000 characters still wrap within a frame or two.
+    qsizetype maxLine = 2000;
     int editorMin = 110, editorMax = 220, editorPad = 10, placeholderInset = 18, inset = 6, buttonGap = 10;
     double editorRadius = 18, placeholderOpacity = 0.6;
 };
@@ -52,14 +58,17 @@ public:
     bool busy() const { return m_busy; }
 
     void load();
-    // The clipboard's plain text, when there is one, replaces the editor's.
+    // The clipboard's plain text, when there is one the editor can take, replaces the editor's.
     void paste();
     // Asks for a file and fills the editor with it; nothing is sent.
     void pickFile();
-    // Reads a file into the editor: UTF-8 text of a sane size, else the error line.
+    // Reads a file into the editor: UTF-8 text within the editor's bounds, else the error line.
     void readFile(const QString& path);
     void importText();
     void clear();
+    // Whether the editor takes `text` as its whole content: as much as a file may hold, no
+    // line longer than the editor lays out at once.
+    bool fitsEditor(const QString& text) const;
 
     SettingsFrame* frame() const { return m_frame; }
     QPlainTextEdit* editor() const { return m_editor; }

@@ -9,6 +9,9 @@
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 SupportChat::SupportChat(Core& core, Clock clock, Sleeper sleeper)
     : m_core(&core), m_clock(std::move(clock)), m_sleeper(sleeper ? std::move(sleeper) : NoticeWait::realSleeper())
@@ -248,4 +251,29 @@ QCoro::Task<> SupportChat::poll(Ptr self, QPointer<QObject> scope)
         if (!wait->isOver())
             co_await qCoro(wait.get(), &NoticeWait::over);
     }
+}
+
+std::optional<QString> SupportChat::bubbleStart(const QString& body, qsizetype maxChars, qsizetype maxLines)
+{
+    qsizetype cut = std::min(body.size(), maxChars);
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < cut; ++i) {
+        if (body[i] == u'\n' && ++breaks == maxLines) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut == body.size())
+        return std::nullopt;
+    // A link or word cut in half would read as something else: a cut inside one moves back
+    // to a blank in the start's last quarter, else it stays mid-word but never splits a
+    // surrogate pair.
+    if (!body[cut].isSpace()) {
+        const qsizetype blank = body.left(cut).lastIndexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (blank > 0 && blank >= cut - cut / 4)
+            cut = blank;
+        else if (cut > 0 && body[cut - 1].isHighSurrogate())
+            --cut;
+    }
+    return body.left(cut) + QChar(0x2026);
 }

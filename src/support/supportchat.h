@@ -59,6 +59,11 @@ public:
     QString sendable() const { return m_draft.trimmed(); }
     bool canSend() const { return !m_waiting && !sendable().isEmpty(); }
 
+    // The start a bubble shows of a body longer than `maxChars` characters or `maxLines`
+    // lines, ending at a space or line break where one is near the cut, then "…"; none
+    // when the whole body fits.
+    static std::optional<QString> bubbleStart(const QString& body, qsizetype maxChars, qsizetype maxLines);
+
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     const Sleeper& sleeper() const { return m_sleeper; }
 

@@ -7,6 +7,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/navstack.h"
@@ -16,6 +17,8 @@
 #include "supportparts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -62,17 +65,32 @@ public:
             if (const auto url = safeLink(link))
                 UrlOpener::open(*url);
         });
-        const auto fill = [this, body = m.body] {
-            m_body->setText(SupportRules::bodyHtml(body, QuibTheme::shared().palette().brand));
+        // A very long message shows its start; the whole goes to the clipboard from the copy link.
+        const std::optional<QString> start = SupportChat::bubbleStart(m.body, look.bubbleChars, look.bubbleLines);
+        const QString shown = start.value_or(m.body);
+        const auto fill = [this, shown] {
+            m_body->setText(SupportRules::bodyHtml(shown, QuibTheme::shared().palette().brand));
         };
         fill();
         QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, fill);
         // A wrapping label asks for little width: give it its longest line, up to the bubble's limit.
         int widest = 0;
-        for (const QString& part : m.body.split(u'\n'))
+        for (const QString& part : shown.split(u'\n'))
             widest = std::max(widest, m_body->fontMetrics().horizontalAdvance(part) + 2);
         m_body->setMinimumWidth(std::min(widest, look.bubbleText));
         column->addWidget(m_body);
+        if (start) {
+            auto* copy = new QuibPlainButton(L(SupportChatView::copyText));
+            copy->setObjectName(QStringLiteral("copyWhole"));
+            copy->setSymbol(QStringLiteral("doc.on.doc"));
+            copy->setFont(QuibFont::caption(QFont::DemiBold));
+            copy->setLabelColor(QuibTheme::shared().palette().brand);
+            QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, copy,
+                             [copy] { copy->setLabelColor(QuibTheme::shared().palette().brand); });
+            QObject::connect(copy, &QAbstractButton::clicked, copy,
+                             [body = m.body] { QGuiApplication::clipboard()->setText(body); });
+            column->addWidget(copy, 0, side);
+        }
         if (const auto time = SupportRules::timeLine(m.at)) {
             auto* line = new QuibTextLabel(*time, QuibFont::caption2(), QuibTextLabel::hintRole);
             line->setObjectName(QStringLiteral("time"));

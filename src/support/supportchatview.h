@@ -29,6 +29,10 @@ struct SupportChatLook
     double headerGlyph = 30;
     int freeSide = 48;
     int bubblePadX = 14, bubblePadY = 10, bubbleSpacing = 4, bubbleText = 270;
+    // A wrapping label lays out all of its text on every width change, and a thousand
+    // characters already take a frame or more: a bubble shows about a screenful of a longer
+    // message (some 25 lines at its width) and offers the whole for copying.
+    qsizetype bubbleChars = 1000, bubbleLines = 25;
     double bubbleRadius = 18, userFill = 0.55, otherFill = 0.08;
     int typingSpacing = 8, typingPad = 4, endMark = 4;
     int composerSpacing = 8, composerTop = 8, composerBottom = 12;
@@ -57,6 +61,7 @@ public:
     static inline const QString humanBusyText = QStringLiteral("Зову…");
     static inline const QString placeholderText = QStringLiteral("Сообщение");
     static inline const QString sendText = QStringLiteral("Отправить");
+    static inline const QString copyText = QStringLiteral("Копировать");
 
     // `bugReport` builds the problem report form the unavailable view pushes.
     SupportChatView(Core& core, std::function<QWidget*()> bugReport, QWidget* parent = nullptr);

@@ -1,3 +1,4 @@
+#include "overlay/markimage.h"
 #include "overlay/overlay.h"
 #include "overlay/overlaypanel.h"
 #include "overlay/pinglabel.h"
@@ -5,11 +6,15 @@
 #include "common/testsupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using overlay::Overlay;
 
@@ -56,6 +61,22 @@ void TestOverlayPanel::initTestCase()
     mark.fill(Qt::red);
     m_markPath = m_dir.filePath(QStringLiteral("splash-mark.png"));
     QVERIFY(mark.save(m_markPath));
+    QVERIFY(QFile::link(m_markPath, m_dir.filePath(QStringLiteral("link.png"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir.filePath(QStringLiteral("zero.png"))));
+    // A real mark with a tail that takes it past the cap.
+    QFile big(m_dir.filePath(QStringLiteral("big.png")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QFile small(m_markPath);
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    big.write(small.readAll());
+    big.write(QByteArray(overlay::maxMarkBytes, '\0'));
+    big.close();
+    // Few bytes, but a picture far wider than any mark.
+    QImage wide(overlay::maxMarkSide + 1, 4, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QVERIFY(wide.save(m_dir.filePath(QStringLiteral("wide.png"))));
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("wide.png"))).size() < overlay::maxMarkBytes);
 }
 
 void TestOverlayPanel::showsRunningGameInCornerAndHides()
@@ -138,6 +159,12 @@ void TestOverlayPanel::markImage_data()
     QTest::newRow("no argument") << QString() << false;
     QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("none.png")) << false;
     QTest::newRow("not an image") << QFINDTESTDATA("tst_overlaypanel.cpp") << false;
+    // Whatever is at the path is never waited on, and nothing big is read or decoded.
+    QTest::newRow("link to the mark") << m_dir.filePath(QStringLiteral("link.png")) << true;
+    QTest::newRow("FIFO nobody writes") << m_dir.filePath(QStringLiteral("fifo.png")) << false;
+    QTest::newRow("link to a device") << m_dir.filePath(QStringLiteral("zero.png")) << false;
+    QTest::newRow("file over the cap") << m_dir.filePath(QStringLiteral("big.png")) << false;
+    QTest::newRow("picture too large") << m_dir.filePath(QStringLiteral("wide.png")) << false;
 }
 
 void TestOverlayPanel::markImage()

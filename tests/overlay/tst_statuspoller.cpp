@@ -30,6 +30,8 @@ private Q_SLOTS:
     void unusableAddressHidesWithoutAsking_data();
     void unusableAddressHidesWithoutAsking();
     void overlappingPollsAndDeadline();
+    void lateOlderAnswerIsDropped_data();
+    void lateOlderAnswerIsDropped();
     void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
 
@@ -229,7 +231,7 @@ void TestStatusPoller::unusableAddressHidesWithoutAsking()
 void TestStatusPoller::overlappingPollsAndDeadline()
 {
     // One request hangs, the other answers: the second is shown without waiting for the
-    // first, and the hung one ends at the 3 s deadline with no answer.
+    // first, and the hung one ends at the 3 s deadline; overtaken, it hands nothing on.
     const QByteArray object = R"({"connected":true})";
     m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::never());
     m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(object));
@@ -245,14 +247,54 @@ void TestStatusPoller::overlappingPollsAndDeadline()
     poller.poll();
     poller.poll();
 
-    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 6000);
     QCOMPARE(answers[0], Answer(QJsonDocument::fromJson(object).object()));
     QVERIFY2(times[0] < 1500, qPrintable(QString::number(times[0])));
-    QCOMPARE(answers[1], Answer());
-    QVERIFY2(times[1] >= 2900 && times[1] < 4500, qPrintable(QString::number(times[1])));
+    QTRY_VERIFY_WITH_TIMEOUT(poller.findChildren<HttpExchange*>().isEmpty(), 6000);
+    const qint64 ended = clock.elapsed();
+    QVERIFY2(ended >= 2900 && ended < 4500, qPrintable(QString::number(ended)));
+    QCOMPARE(answers.size(), 1);
     QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 2);
 }
 
+void TestStatusPoller::lateOlderAnswerIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("older"); // the held reply of the first poll
+    QTest::addColumn<bool>("olderFirst");  // released before the newer poll is answered
+    QTest::addColumn<QList<int>>("shown"); // rttMs of the answers handed on; -1: none
+
+    const QByteArray ping = R"({"connected":true,"game":{"running":["x"],"samples":3,"rttMs":40}})";
+    QTest::newRow("older ping in time") << ping << true << QList<int>{40, 90};
+    QTest::newRow("older ping late") << ping << false << QList<int>{90};
+    QTest::newRow("older garbage late") << QByteArray("{\"conn") << false << QList<int>{90};
+    QTest::newRow("older garbage in time") << QByteArray("{\"conn") << true << QList<int>{-1, 90};
+}
+
+void TestStatusPoller::lateOlderAnswerIsDropped()
+{
+    QFETCH(QByteArray, older);
+    QFETCH(bool, olderFirst);
+    QFETCH(QList<int>, shown);
+    const QByteArray newer = R"({"connected":true,"game":{"running":["x"],"samples":3,"rttMs":90}})";
+    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::held(FakeService::Reply::json(older)));
+    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::held(FakeService::Reply::json(newer)));
+    StatusPoller poller(apiOf(*m_service), m_token->path());
+    QList<int> answers;
+    connect(&poller, &StatusPoller::answered, this, [&](const Answer& a) {
+        answers << (a ? a->value("game").toObject().value("rttMs").toInt(-1) : -1);
+    });
+    poller.poll();
+    QTRY_COMPARE(m_service->heldCount(), 1);
+    poller.poll();
+    QTRY_COMPARE(m_service->heldCount(), 2);
+
+    // Held replies are released by index, in arrival order: 0 is the older poll's.
+    m_service->release(olderFirst ? 0 : 1);
+    QTRY_COMPARE(answers.size(), 1);
+    m_service->release(0);
+    QTRY_VERIFY(poller.findChildren<HttpExchange*>().isEmpty());
+    QCOMPARE(answers, shown);
+}
 
 void TestStatusPoller::redirectIsNotFollowed_data()
 {

@@ -1,6 +1,6 @@
 // The IP-address overrides screen over the fake service: the list as the service sends
 // it, the import of the text exactly as typed, the editor filled by paste or from a file
-// (UTF-8 text of a sane size only), deleting all after a question, and pictures.
+// (UTF-8 text within the editor's bounds only, never waiting on what is not a file), deleting all after a question, and pictures.
 
 #include "screenhost.h"
 
@@ -19,6 +19,8 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace settingstest;
 using Reply = FakeService::Reply;
@@ -115,18 +117,45 @@ private Q_SLOTS:
 
     void fileFillsTheEditor_data()
     {
+        const OverridesLook look;
+        const QByteArray longLine(look.maxLine + 1, 'a');
+        QByteArray fullFile;
+        while (fullFile.size() + 30 <= look.maxFileBytes)
+            fullFile += "host.quib.example 203.0.113.9\n";
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind"); // what stands at the picked path
         QTest::addColumn<bool>("read");
-        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << true;
-        QTest::newRow("empty file") << QByteArray() << true;
-        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << false;
-        QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << false;
+        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file" << true;
+        QTest::newRow("empty file") << QByteArray() << "file" << true;
+        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << false;
+        QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << false;
+        QTest::newRow("as big as allowed") << fullFile << "file" << true;
+        QTest::newRow("a byte over the cap") << fullFile + QByteArray(look.maxFileBytes - fullFile.size() + 1, '\n')
+                                             << "file" << false;
+        QTest::newRow("longest line allowed") << QByteArray(look.maxLine, 'a') + "\nb" << "file" << true;
+        QTest::newRow("one long line") << longLine << "file" << false;
+        QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << false;
+        QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << true;
+        QTest::newRow("link to a big file") << QByteArray(4 * 1024 * 1024, '\n') << "link" << false;
+        QTest::newRow("FIFO nobody writes") << QByteArray() << "fifo" << false;
+        QTest::newRow("link to a device") << QByteArray() << "device" << false;
     }
     void fileFillsTheEditor()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
         QFETCH(bool, read);
-        const QString path = file("picked", bytes);
+        QString path = file("picked", bytes);
+        const QString other = m_dir.filePath(QStringLiteral("other"));
+        QFile::remove(other);
+        if (kind == "link")
+            QVERIFY(QFile::link(path, other));
+        else if (kind == "device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), other));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        if (kind != "file")
+            path = other;
         OverridesView::setFilePicker([path](QWidget*) { return std::optional<QString>(path); });
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
@@ -138,6 +167,45 @@ private Q_SLOTS:
         } else {
             QCOMPARE(v->text(), QStringLiteral("typed before"));
             QCOMPARE(v->error(), std::optional<QString>(OverridesView::notText));
+            QVERIFY(v->errorLine()->isVisibleTo(v));
+        }
+        QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
+    }
+
+    // Every way text comes in from the clipboard is held to the editor's bounds: the screen's
+    // button replaces the text, the editor's own paste inserts at the cursor.
+    void pasteKeepsToTheEditorBounds_data()
+    {
+        const OverridesLook look;
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a line") << QStringLiteral("x.quib.example 198.51.100.1") << true;
+        QTest::newRow("longest line allowed") << QString(look.maxLine - 4, u'a') << true;
+        QTest::newRow("one long line") << QString(4 * 1024 * 1024, u'a') << false;
+        QTest::newRow("too much text") << QString(look.maxFileBytes + 1, u'\n') << false;
+    }
+    void pasteKeepsToTheEditorBounds()
+    {
+        QFETCH(QString, clip);
+        QFETCH(bool, taken);
+        auto* v = m_f->show<OverridesView>();
+        QVERIFY(v);
+        QGuiApplication::clipboard()->setText(clip);
+
+        v->setText(QStringLiteral("keep"));
+        v->paste();
+        QCOMPARE(v->text(), taken ? clip : QStringLiteral("keep"));
+
+        v->setText(QStringLiteral("keep"));
+        v->editor()->moveCursor(QTextCursor::End);
+        v->editor()->paste();
+        QCOMPARE(v->text(), taken ? QStringLiteral("keep") + clip : QStringLiteral("keep"));
+        // Joined with what stands on the cursor's line, the longest line allowed is too long.
+        if (clip.size() == OverridesLook().maxLine - 4) {
+            v->setText(QStringLiteral("keep!"));
+            v->editor()->moveCursor(QTextCursor::End);
+            v->editor()->paste();
+            QCOMPARE(v->text(), QStringLiteral("keep!"));
         }
         QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
     }

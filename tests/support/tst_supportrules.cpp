@@ -4,6 +4,7 @@
 #include "core/jsoncodec.h"
 #include "support/doctorrecords.h"
 #include "support/lanproxy.h"
+#include "support/supportchat.h"
 #include "support/supportrecords.h"
 
 #include <QColor>
@@ -231,6 +232,28 @@ private Q_SLOTS:
             SupportRules::bodyHtml(QStringLiteral("https://a.example/\"onmouseover=\"x"), QColor(Qt::red));
         QCOMPARE(tricky.count(QStringLiteral("<a ")), 1);
         QVERIFY(tricky.contains(QStringLiteral("&quot;onmouseover=&quot;x")));
+    }
+
+    // The start of a long body a bubble shows: at most 10 characters or 3 lines here.
+    void bubbleStart_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("start"); // empty: the whole body fits
+        QTest::newRow("fits") << "short" << "";
+        QTest::newRow("exactly the cap") << "0123456789" << "";
+        QTest::newRow("two line breaks") << "a\nb\nc" << "";
+        QTest::newRow("cut at a blank") << "abc defg hijk" << "abc defg…";
+        QTest::newRow("cut right before a blank") << "abcdefghij klm" << "abcdefghij…";
+        QTest::newRow("no blank near the cut") << "ab cdefghijklmn" << "ab cdefghi…";
+        QTest::newRow("third line break") << "a\nb\nc\nd" << "a\nb\nc…";
+        QTest::newRow("surrogate pair at the cut") << QString(9, u'x') + QStringLiteral("😀z") << QString(9, u'x') + "…";
+    }
+    void bubbleStart()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, start);
+        const std::optional<QString> cut = SupportChat::bubbleStart(body, 10, 3);
+        QCOMPARE(cut.value_or(QString()), start);
     }
 
     // ---- LAN proxy ----------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "core/l10n.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
@@ -22,8 +23,10 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -145,6 +148,58 @@ private Q_SLOTS:
         QVERIFY(bubbles.at(0)->geometry().left() < bubbles.at(1)->geometry().left());
         shown.save(QStringLiteral("support-chat"));
         checkLaidOut(view->frame()->column()->parentWidget());
+    }
+
+    // However long a message, its bubble lays out a bounded start; the whole is copied.
+    void chatLongMessageShowsItsStart_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("whole");
+        QString words;
+        while (words.size() < 1024 * 1024)
+            words += QStringLiteral("слово & <b>https://quib.example/x</b> ");
+        QString lines;
+        for (int i = 0; i < 2000; ++i)
+            lines += QStringLiteral("строка %1\n").arg(i);
+        QTest::newRow("a usual message") << QStringLiteral("Здравствуйте! https://quib.example/help") << true;
+        QTest::newRow("1 MB of words") << words << false;
+        QTest::newRow("1 MB without a blank") << QString(1024 * 1024, u'ж') << false;
+        QTest::newRow("2000 short lines") << lines << false;
+    }
+    void chatLongMessageShowsItsStart()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, whole);
+        const QJsonObject message{{"id", 1}, {"role", "assistant"}, {"body", body}};
+        fake().on("GET", "/api/support/chat",
+                  Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        QCOMPARE(view->bubbles().size(), 1);
+        QWidget* bubble = view->bubbles().first();
+        auto* label = bubble->findChild<QLabel*>(QStringLiteral("body"));
+        QVERIFY(label);
+        const SupportChatLook look;
+        QTextDocument laidOut;
+        laidOut.setHtml(label->text());
+        const QString shownText = laidOut.toPlainText();
+        auto* copy = bubble->findChild<QAbstractButton*>(QStringLiteral("copyWhole"));
+        if (whole) {
+            QCOMPARE(shownText, body);
+            QVERIFY(!copy);
+            return;
+        }
+        // The start, cut where the bounds say, and what the label is given stays small.
+        QVERIFY(shownText.size() <= look.bubbleChars + 1);
+        QVERIFY(shownText.count(u'\n') < look.bubbleLines);
+        QVERIFY(shownText.endsWith(QChar(0x2026)));
+        QVERIFY(body.startsWith(shownText.chopped(1)));
+        QVERIFY2(label->text().size() < 16 * look.bubbleChars, qPrintable(QString::number(label->text().size())));
+        QVERIFY(copy && copy->isVisibleTo(bubble));
+        QCOMPARE(copy->text(), L(SupportChatView::copyText));
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), body);
     }
 
     void chatEmptyAndUnavailable()
