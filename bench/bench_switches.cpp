@@ -1,7 +1,7 @@
 // The cost of each power-control style while it waits: the control is shown pending
 // for a while on the real frame clock and the process's CPU time is reported as a share
 // of one core. Run by hand under a display, for example:
-//   xvfb-run -a build/bench/bench_switches [seconds per style]
+//   xvfb-run -a build/bench/bench_switches [seconds per style] [style...]
 
 #include "design/controls/quibpalette.h"
 #include "design/controls/quibtheme.h"
@@ -45,7 +45,10 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     QuibTheme::shared().setPalette(QuibPalette::night());
     std::printf("%-10s %10s %10s\n", "style", "idle %", "pending %");
+    const QStringList only = QApplication::arguments().mid(2);
     for (SwitchStyle style : SwitchStyles::allCases()) {
+        if (!only.isEmpty() && !only.contains(SwitchStyles::rawValue(style)))
+            continue;
         const QuibPalette& pal = QuibTheme::shared().palette();
         SwitchState state{false, false, pal.orange, [] {}};
         PowerControl control(style, state);

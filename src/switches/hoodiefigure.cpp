@@ -48,7 +48,7 @@ QRectF centred(const QPointF& c, double w, double h)
 
 HoodieFigure::HoodieFigure(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(HoodieLook().w, HoodieLook().h), HoodieLook().margin, true, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0), m_breathe([this] { update(); }, m_look.breathAmount, m_look.breathPeriod)
+      m_onMix(m_state.on ? 1.0 : 0.0), m_breathe([this] { updateBreath(); }, m_look.breathAmount, m_look.breathPeriod)
 {
     m_onMix.setCallback([this] { update(); });
     m_blink.setCallback([this] { update(); });
@@ -90,29 +90,49 @@ void HoodieFigure::scheduleBlink()
     });
 }
 
+void HoodieFigure::flatten(Flat& flat, const QString& key, void (HoodieFigure::*draw)(QPainter&) const)
+{
+    if (key == flat.key)
+        return;
+    // Kept at full resolution: images below a ratio of 1 do not draw back to their size.
+    // A clear border around it: its edge is drawn without smoothing.
+    const double dpr = devicePixelRatioF();
+    const QSizeF l = logicalSize() + QSizeF(2 * figureBorder, 2 * figureBorder);
+    if (flat.image.size() != (l * dpr).toSize())
+        flat.image = QImage((l * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    flat.image.setDevicePixelRatio(dpr);
+    flat.image.fill(Qt::transparent);
+    QPainter q(&flat.image);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(figureBorder, figureBorder);
+    (this->*draw)(q);
+    q.end();
+    flat.outline = ImageOutline(flat.image);
+    flat.key = key;
+    ++flat.renders;
+}
+
+void HoodieFigure::updateBreath()
+{
+    if (m_halo.outline.isNull() || m_figure.outline.isNull()) {
+        update();
+        return;
+    }
+    // What is drawn, at rest and at the fullest breath about the bottom centre.
+    const double b = figureBorder, dpr = m_halo.image.devicePixelRatio();
+    const QRect px = m_halo.outline.bounds() | m_figure.outline.bounds();
+    const QRectF rest(px.left() / dpr - b, px.top() / dpr - b, px.width() / dpr, px.height() / dpr);
+    const QPointF base(frameRect().center().x(), frameRect().bottom());
+    const double s = 1.0 + m_look.breathAmount;
+    updateLogical(rest | QRectF(base + (rest.topLeft() - base) * s, base + (rest.bottomRight() - base) * s));
+}
+
 void HoodieFigure::paintEvent(QPaintEvent*)
 {
     const double on = std::clamp(m_onMix.value(), 0.0, 1.2);
-    // Cached at full resolution: images below a ratio of 1 do not draw back to their size.
-    const double dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(on, 0, 'f', 4)
-                            .arg(m_blink.value(), 0, 'f', 4)
-                            .arg(m_state.accent.rgba(), 0, 16)
-                            .arg(dpr);
-    if (key != m_figureKey) {
-        // A clear border around the figure: its edge is drawn without smoothing.
-        const QSizeF l = logicalSize() + QSizeF(2 * figureBorder, 2 * figureBorder);
-        m_figure = QImage((l * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_figure.setDevicePixelRatio(dpr);
-        m_figure.fill(Qt::transparent);
-        QPainter q(&m_figure);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.translate(figureBorder, figureBorder);
-        paintFigure(q);
-        m_figureKey = key;
-        ++m_renders;
-    }
+    const QString look = QStringLiteral("%1|%2|%3").arg(on, 0, 'f', 4).arg(m_state.accent.rgba(), 0, 16).arg(devicePixelRatioF());
+    flatten(m_halo, look, &HoodieFigure::paintHalo);
+    flatten(m_figure, look + QStringLiteral("|%1").arg(m_blink.value(), 0, 'f', 4), &HoodieFigure::paintFigure);
     QPainter p(this);
     beginPaint(p);
     const QRectF f = frameRect();
@@ -122,7 +142,21 @@ void HoodieFigure::paintEvent(QPaintEvent*)
     p.scale(s, s);
     p.translate(-base);
     const double b = figureBorder;
-    drawImageInBands(p, QRectF(QPointF(), logicalSize()).adjusted(-b, -b, b, b), m_figure);
+    const QRectF target = QRectF(QPointF(), logicalSize()).adjusted(-b, -b, b, b);
+    // The halo is a wide blur that changes by about a level a pixel: sampled without
+    // smoothing it shows the same, and it costs a fraction of a smoothed scale.
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    drawImageInBands(p, target, m_halo.image, m_halo.outline);
+    p.restore();
+    drawImageInBands(p, target, m_figure.image, m_figure.outline);
+}
+
+void HoodieFigure::paintHalo(QPainter& p) const
+{
+    const double on = std::clamp(m_onMix.value(), 0.0, 1.0);
+    glow(p, QStringLiteral("hoodie-halo"), circle(frameRect().center() + QPointF(0, -10), 230), 40,
+         alpha(m_state.accent, lerp(0.15, 0.35, on)));
 }
 
 void HoodieFigure::paintFigure(QPainter& p) const
@@ -132,9 +166,6 @@ void HoodieFigure::paintFigure(QPainter& p) const
     const double blink = std::clamp(m_blink.value(), 0.0, 1.0);
     const QColor accent = m_state.accent;
     const QPointF c = frameRect().center();
-
-    // Halo.
-    glow(p, QStringLiteral("hoodie-halo"), circle(c + QPointF(0, -10), 230), 40, alpha(accent, lerp(0.15, 0.35, on)));
 
     // Body: torso, drawstrings, badge.
     const QPointF body = c + QPointF(0, 70);

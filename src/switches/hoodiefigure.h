@@ -4,6 +4,7 @@
 // While pending the whole figure breathes. Any click on its frame calls the action.
 #include "breathe.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "stylepaint.h"
 #include "switchview.h"
 
 #include <QImage>
@@ -36,7 +37,8 @@ public:
     double blinkAmount() const { return m_blink.value(); }
     bool blinkScheduled() const { return !m_nextBlink.isNull(); }
     double breathScale() const { return m_breathe.scale(); }
-    int figureRenders() const { return m_renders; }
+    int figureRenders() const { return m_figure.renders; }
+    int haloRenders() const { return m_halo.renders; }
     // Where the wait before each blink comes from: uniform from 2.5 s to 5 s unless
     // replaced (tests pin it).
     void setBlinkWaits(std::function<double()> waits) { m_waits = std::move(waits); }
@@ -48,8 +50,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A part of the figure flattened once per look, so a breath only scales an image; a
+    // clear border of a few pixels around it.
+    struct Flat
+    {
+        QImage image;
+        StylePaint::ImageOutline outline;
+        QString key;
+        int renders = 0;
+    };
     void scheduleBlink();
+    void flatten(Flat& flat, const QString& key, void (HoodieFigure::*draw)(QPainter&) const);
+    void paintHalo(QPainter& p) const;
     void paintFigure(QPainter& p) const;
+    // Repaints what the figure covers at any breath.
+    void updateBreath();
 
     HoodieLook m_look;
     QuibAnimatedValue m_onMix;
@@ -57,10 +72,8 @@ private:
     Breathe m_breathe;
     QPointer<SwitchStep> m_nextBlink;
     std::function<double()> m_waits;
-    // The figure flattened once per look, so a breath only scales an image; a clear border
-    // of a few pixels around it.
     static constexpr double figureBorder = 2;
-    QImage m_figure;
-    QString m_figureKey;
-    int m_renders = 0;
+    // The halo behind, and the figure without it: a blink redraws only the figure.
+    Flat m_halo;
+    Flat m_figure;
 };

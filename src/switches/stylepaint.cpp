@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace StylePaint {
 QColor grey(double white, double opacity)
@@ -60,7 +62,42 @@ void glow(QPainter& p, const QString& key, const QPainterPath& shape, double rad
     SoftShadow::paint(p, key, shape, radius, color, down);
 }
 
-void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image)
+ImageOutline::ImageOutline(const QImage& image)
+{
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_rows.reserve(std::size_t(argb.height()));
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        int first = 0, last = argb.width() - 1;
+        while (first <= last && qAlpha(line[first]) == 0)
+            ++first;
+        while (last >= first && qAlpha(line[last]) == 0)
+            --last;
+        m_rows.emplace_back(first, last);
+    }
+}
+
+QRect ImageOutline::columns(int top, int bottom) const
+{
+    int first = std::numeric_limits<int>::max(), last = -1, firstRow = -1, lastRow = -1;
+    for (int y = std::max(top, 0); y <= bottom && y < int(m_rows.size()); ++y) {
+        const auto [from, to] = m_rows[std::size_t(y)];
+        if (from > to)
+            continue;
+        first = std::min(first, from);
+        last = std::max(last, to);
+        if (firstRow < 0)
+            firstRow = y;
+        lastRow = y;
+    }
+    if (last < 0)
+        return {};
+    return QRect(QPoint(first, firstRow), QPoint(last, lastRow));
+}
+
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const ImageOutline& outline)
 {
     p.save();
     // A smoothed edge makes the rasteriser cut every row into several spans, and Qt hands
@@ -79,9 +116,29 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image)
     // Bands of whole rows, each few enough spans to be filled inline; a row is in one band.
     constexpr int rows = 64;
     const QRect bounds = world.mapRect(target).toAlignedRect();
+    // Image pixels to the painter's pixels, and back, for the outline.
+    const QTransform fromImage =
+        QTransform(target.width() / image.width(), 0, 0, target.height() / image.height(), target.left(), target.top()) *
+        world;
+    bool invertible = false;
+    const QTransform toImage = fromImage.inverted(&invertible);
+    const bool outlined = !outline.isNull() && invertible;
     for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        QRect band(bounds.left(), top, bounds.width(), rows);
+        if (outlined) {
+            // The image rows this band samples, a row more each side for smoothing; and
+            // the columns they use, a pixel more each side for the same reason.
+            const QRectF from = toImage.mapRect(QRectF(band));
+            const QRect used = outline.columns(int(std::floor(from.top())) - 1, int(std::ceil(from.bottom())) + 1);
+            if (used.isEmpty())
+                continue;
+            const QRect reach = fromImage.mapRect(QRectF(used.adjusted(-1, -1, 2, 2))).toAlignedRect();
+            band &= QRect(reach.left() - 1, band.top(), reach.width() + 2, band.height());
+            if (band.isEmpty())
+                continue;
+        }
         p.save();
-        p.setClipRect(QRect(bounds.left(), top, bounds.width(), rows), Qt::IntersectClip);
+        p.setClipRect(band, Qt::IntersectClip);
         p.setWorldTransform(world);
         p.drawImage(target, image);
         p.restore();
@@ -89,13 +146,13 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image)
     p.restore();
 }
 
-void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees)
+void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees, const ImageOutline& outline)
 {
     p.save();
     p.translate(target.center());
     p.rotate(degrees);
     drawImageInBands(p, QRectF(-target.width() / 2, -target.height() / 2, target.width(), target.height()),
-                     image);
+                     image, outline);
     p.restore();
 }
 

@@ -4,6 +4,7 @@
 // switch that had its layers kept draws what a freshly made one draws.
 #include "common/fixtures.h"
 #include "switches/classicswitch.h"
+#include "switches/hoodiefigure.h"
 #include "switches/layercache.h"
 #include "switches/shimmer.h"
 #include "switches/slidetoprotect.h"
@@ -288,6 +289,64 @@ private Q_SLOTS:
         QTRY_VERIFY(spy.painted.boundingRect() == all);
     }
 
+    // The breathing figure is drawn as its halo and the figure over it, each scaled from
+    // a kept image: it shows what the still figure scaled smoothly about its bottom
+    // centre shows, and each frame repaints all that it covers.
+    void breathingFigureIsTheStillOneScaled_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("off, rising") << false << 0.3;
+        QTest::newRow("off, fullest") << false << 0.55;
+        QTest::newRow("on, fullest") << true << 0.55;
+        QTest::newRow("on, falling") << true << 0.8;
+    }
+    void breathingFigureIsTheStillOneScaled()
+    {
+        QFETCH(bool, on);
+        QFETCH(double, seconds);
+        SwitchFixture fx;
+        HoodieFigure figure(fx.state(on));
+        figure.setBlinkWaits([] { return 100.0; });
+        figure.resize(figure.sizeHint());
+        RegionSpy spy(&figure);
+        figure.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&figure));
+        QTRY_VERIFY(spy.paints > 0);
+        QCoreApplication::processEvents(); // the paints of showing it
+        const QImage still = render(figure);
+        spy.paints = 0;
+        spy.painted = QRegion();
+        figure.setState(fx.state(on, true));
+        fx.run(seconds);
+        QTRY_VERIFY(spy.paints > 0);
+        const QRegion repainted = spy.painted;
+        const double s = figure.breathScale();
+        QVERIFY(s > 1.01);
+        const QImage breathing = render(figure);
+
+        QImage expected(figure.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF base = figure.toWidget(QPointF(figure.frameRect().center().x(), figure.frameRect().bottom()));
+            p.translate(base);
+            p.scale(s, s);
+            p.translate(-base);
+            p.drawImage(QPointF(), still);
+        }
+        QVERIFY(maxDifference(still, breathing) > 40);
+        // The halo's samples may round a level or two apart, edges over it a level more.
+        const int worst = maxDifference(expected, breathing), apart = pixelsApart(expected, breathing, 1);
+        QVERIFY2(worst <= 3 && apart < breathing.width() * breathing.height() / 40,
+                 qPrintable(QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(worst)));
+        for (int y = 0; y < still.height(); ++y)
+            for (int x = 0; x < still.width(); ++x)
+                if ((qAlpha(still.pixel(x, y)) > 0 || qAlpha(breathing.pixel(x, y)) > 0) && !repainted.contains(QPoint(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is drawn outside the repainted region").arg(x).arg(y)));
+    }
+
     // The band is filled in slices so that the rasteriser keeps each fill on this thread;
     // the slices must leave the pixels as one fill of the whole band leaves them (the
     // gradient may round a channel of a pixel or two one level apart), wherever the track lies
@@ -343,24 +402,31 @@ private Q_SLOTS:
     }
 
     // A dial's face turns on every frame while it spins, a figure grows and shrinks while
-    // it breathes: drawn in bands of rows without edge smoothing. Its border is clear, so
-    // the pixels are those of one smoothed draw: no row twice (a seam), none left out.
+    // it breathes: drawn in bands of rows without edge smoothing, and with the image's
+    // outline only over the columns in use. Its border is clear, so the pixels are those
+    // of one smoothed draw: no row twice (a seam), none left out, no edge column cut off.
     void turnedImageDrawsAsOneSmoothDraw_data()
     {
         QTest::addColumn<QRectF>("target");
         QTest::addColumn<double>("degrees");
         QTest::addColumn<double>("scale");
-        QTest::newRow("quarter turn") << QRectF(30, 40, 124, 124) << 90.0 << 1.0;
-        QTest::newRow("odd angle") << QRectF(30, 40, 124, 124) << 17.3 << 1.0;
-        QTest::newRow("between pixels") << QRectF(30.5, 39.25, 124, 124) << 203.7 << 1.0;
-        QTest::newRow("scaled painter") << QRectF(20.25, 25.5, 124, 124) << 311.9 << 1.4;
-        QTest::newRow("scaled, not turned") << QRectF(20.25, 25.5, 124, 124) << 0.0 << 1.035;
+        QTest::addColumn<bool>("outlined");
+        QTest::newRow("quarter turn") << QRectF(30, 40, 124, 124) << 90.0 << 1.0 << false;
+        QTest::newRow("odd angle") << QRectF(30, 40, 124, 124) << 17.3 << 1.0 << false;
+        QTest::newRow("between pixels") << QRectF(30.5, 39.25, 124, 124) << 203.7 << 1.0 << false;
+        QTest::newRow("scaled painter") << QRectF(20.25, 25.5, 124, 124) << 311.9 << 1.4 << false;
+        QTest::newRow("scaled, not turned") << QRectF(20.25, 25.5, 124, 124) << 0.0 << 1.035 << false;
+        QTest::newRow("outlined, scaled") << QRectF(20.25, 25.5, 124, 124) << 0.0 << 1.035 << true;
+        QTest::newRow("outlined, shrunk") << QRectF(30.5, 39.25, 124, 124) << 0.0 << 0.8 << true;
+        QTest::newRow("outlined, turned") << QRectF(30.5, 39.25, 124, 124) << 17.3 << 1.4 << true;
+        QTest::newRow("outlined, upright") << QRectF(30, 40, 124, 124) << 0.0 << 1.0 << true;
     }
     void turnedImageDrawsAsOneSmoothDraw()
     {
         QFETCH(QRectF, target);
         QFETCH(double, degrees);
         QFETCH(double, scale);
+        QFETCH(bool, outlined);
         // A disc with a clear border of two pixels, and marks that show the turn.
         QImage face(124, 124, QImage::Format_ARGB32_Premultiplied);
         face.fill(Qt::transparent);
@@ -375,7 +441,10 @@ private Q_SLOTS:
             p.drawEllipse(QPointF(62, 62), 60, 60);
             p.fillRect(QRectF(60.5, 6, 3, 30), QColor(10, 10, 10, 220));
             p.fillRect(QRectF(20, 61, 25, 2.5), Qt::white);
+            // A lone speck far from the disc: a band's columns come from all of its rows.
+            p.fillRect(QRectF(110, 118, 1.5, 1.5), Qt::white);
         }
+        const StylePaint::ImageOutline outline = outlined ? StylePaint::ImageOutline(face) : StylePaint::ImageOutline();
         const auto paint = [&](const std::function<void(QPainter&)>& draw) {
             QImage img(240, 260, QImage::Format_ARGB32_Premultiplied);
             img.fill(QColor(30, 120, 60));
@@ -386,7 +455,7 @@ private Q_SLOTS:
             draw(p);
             return img;
         };
-        const QImage banded = paint([&](QPainter& p) { StylePaint::drawTurned(p, face, target, degrees); });
+        const QImage banded = paint([&](QPainter& p) { StylePaint::drawTurned(p, face, target, degrees, outline); });
         const QImage whole = paint([&](QPainter& p) {
             p.translate(target.center());
             p.rotate(degrees);
