@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/smallfile.h"
 #include "platform/systemlog.h"
 
 namespace {
@@ -77,6 +77,7 @@ QByteArray escape(const QString& value)
 }
 
 const QString section = QStringLiteral("General");
+constexpr qint64 maxFileBytes = 1 << 20;
 } // namespace
 
 QByteArray UserDefaults::format(const QMap<QString, QJsonValue>& values)
@@ -133,9 +134,9 @@ void UserDefaults::setStandard(UserDefaults* store)
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly))
-        m_values = parse(file.readAll());
+    // Preferences are a few kilobytes; anything far larger or not a plain file is not ours.
+    if (const auto text = readSmallFile(m_path, maxFileBytes))
+        m_values = parse(*text);
 }
 
 UserDefaults::~UserDefaults()
