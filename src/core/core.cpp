@@ -2,9 +2,11 @@
 
 #include "platform/smallfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 const QUrl Core::defaultBase = QUrl(QStringLiteral("http://127.0.0.1:8777"));
 const QString Core::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
@@ -31,6 +33,37 @@ struct JsonFields<ErrorBody>
     static constexpr auto fields =
         std::make_tuple(json::field("error", &ErrorBody::error), json::field("reason", &ErrorBody::reason));
 };
+
+namespace {
+
+// One thread of its own: decoding never waits behind painting on the global pool, and
+// replies are decoded in the order they came.
+QThreadPool* decodingPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void Core::Aside::await_suspend(std::coroutine_handle<> waiting)
+{
+    QThreadPool* pool = decodingPool();
+    // The awaiting task resumes through the pool's own events, on the thread the pool
+    // belongs to.
+    pool->start([work = std::move(m_work), error = m_error, waiting, pool] {
+        try {
+            work();
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(pool, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    });
+}
 
 Core& Core::shared()
 {
@@ -65,7 +98,7 @@ QString Core::readToken(const QString& path)
 }
 
 HttpExchange* Core::request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                           double timeout)
+                           double timeout, qsizetype maxBody)
 {
     const QUrl url = m_base.resolved(QUrl(path));
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -83,7 +116,7 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path, const
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     // The whole exchange must finish within its time-out, not merely keep receiving.
     const int deadlineMs = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
-    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs);
+    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody);
 }
 
 QCoro::Task<> Core::await(HttpExchange* exchange)
@@ -95,7 +128,7 @@ QCoro::Task<> Core::await(HttpExchange* exchange)
 }
 
 QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                       bool retried)
+                                       bool retried, qsizetype maxBody)
 {
     for (;;) {
         if (m_token.isEmpty()) {
@@ -104,7 +137,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
                 throw APIError(QFileInfo::exists(m_tokenPath) ? adminOnlyText : notRunningText);
         }
 
-        HttpExchange* reply = request(method.toLatin1(), path, body, timeout);
+        HttpExchange* reply = request(method.toLatin1(), path, body, timeout, maxBody);
         co_await await(reply);
 
         const int status = reply->status();

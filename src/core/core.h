@@ -10,7 +10,24 @@
 #include <QObject>
 #include <QUrl>
 
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+
+// The most bytes a reply read as a T may carry: a record that names its own bound (what
+// the client polls, say) gets it, anything else the reader's general one.
+template <class T>
+constexpr qsizetype replyCap()
+{
+    if constexpr (json::IsOptional<T>::value)
+        return replyCap<typename T::value_type>();
+    else if constexpr (requires { T::maxReplyBytes; })
+        return T::maxReplyBytes;
+    else
+        return HttpResponseParser::maxBodyBytes;
+}
 
 class Core : public QObject
 {
@@ -38,6 +55,39 @@ public:
 
     // The largest token file read; a bigger one is no token.
     static constexpr qint64 maxTokenBytes = 4096;
+    // Replies at least this large are decoded on a worker thread, so that reading them
+    // never holds the GUI thread.
+    static constexpr qsizetype decodeAsideBytes = 64 * 1024;
+
+    // `co_await Core::Aside(work)` runs the work on the decoding thread and resumes on the
+    // GUI thread, throwing what the work threw.
+    class Aside
+    {
+    public:
+        explicit Aside(std::function<void()> work) : m_work(std::move(work)) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const
+        {
+            if (*m_error)
+                std::rethrow_exception(*m_error);
+        }
+
+    private:
+        std::function<void()> m_work;
+        std::shared_ptr<std::exception_ptr> m_error = std::make_shared<std::exception_ptr>();
+    };
+
+    // A reply read as a T: a large one aside, a small one at once.
+    template <class T>
+    static QCoro::Task<T> decode(QByteArray reply)
+    {
+        if (reply.size() < decodeAsideBytes)
+            co_return decodeJson<T>(reply);
+        auto value = std::make_shared<std::optional<T>>();
+        co_await Aside([value, reply] { *value = decodeJson<T>(reply); });
+        co_return std::move(**value);
+    }
 
     // Reads the token file: UTF-8, trimmed; empty on any failure, and for anything but a
     // regular file of at most maxTokenBytes.
@@ -58,8 +108,9 @@ public:
         std::optional<QByteArray> bytes;
         if constexpr (!std::is_same_v<Body, NoBody>)
             bytes = encodeJson(body);
-        const QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried);
-        co_return decodeJson<T>(reply);
+        QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
+                                             replyCap<T>());
+        co_return co_await decode<T>(std::move(reply));
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
@@ -71,10 +122,10 @@ public:
 
 private:
     QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                     bool retried);
+                                     bool retried, qsizetype maxBody);
     // Sends a request to the service with the token header.
     HttpExchange* request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                          double timeout);
+                          double timeout, qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Waits for the exchange, then deletes it (later: the caller still reads it).
     QCoro::Task<> await(HttpExchange* exchange);
 

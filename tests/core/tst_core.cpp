@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void finishedExchangeLeavesNoDeadline();
     void refusedConnection();
     void keptConnection();
+    void decodingAside();
     void dataReplies();
     void headersAndBodies();
 };
@@ -335,19 +337,49 @@ void TestCore::keptConnection()
     f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
     QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
 
-    // The service closes the kept connection as the next request comes: the request is
-    // sent again once, on a new connection. A new connection closed so is no answer.
+    // The service closes the kept connection as the next request comes: a GET is sent
+    // again once, on a new connection, and a new connection closed so is no answer. A
+    // POST is not sent again: the service may have acted on it.
     const int connections = f.service.connectionCount();
     f.service.clearRequests();
     f.service.queue("POST", "/api/disconnect", FakeService::Reply::dropped());
-    awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));
-    QCOMPARE(f.service.count("POST", "/api/disconnect"), 2);
+    QCOMPARE(sendExpectingFailure<OkBody>(*f.core, "POST", "/api/disconnect").apiMessage, Core::noAnswerText);
+    QCOMPARE(f.service.count("POST", "/api/disconnect"), 1);
+    QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
     QCOMPARE(f.service.connectionCount(), connections + 1);
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     QVERIFY(!awaitTask(f.core->data("/raw", 5)).has_value());
-    QCOMPARE(f.service.count("GET", "/raw"), 2);
+    QCOMPARE(f.service.count("GET", "/raw"), 3);
     QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
+}
+
+void TestCore::decodingAside()
+{
+    // Work handed aside runs off the GUI thread, and the task goes on in the GUI thread
+    // with what the work left or threw.
+    Qt::HANDLE worker = nullptr;
+    const auto aside = [&worker](bool fail) -> QCoro::Task<Qt::HANDLE> {
+        co_await Core::Aside([&worker, fail] {
+            worker = QThread::currentThreadId();
+            if (fail)
+                throw DecodeError(QStringLiteral("here"));
+        });
+        co_return QThread::currentThreadId();
+    };
+    QCOMPARE(awaitTask(aside(false)), QThread::currentThreadId());
+    QVERIFY(worker && worker != QThread::currentThreadId());
+    QVERIFY_THROWS_EXCEPTION(DecodeError, awaitTask(aside(true)));
+
+    // A large reply decodes to the same record as a small one.
+    ServiceFixture f;
+    const QByteArray pad = QByteArray(Core::decodeAsideBytes, 'x');
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d")")));
+    const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
+    f.service.on("GET", "/api/status",
+                 FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
+    QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
+    QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
 }
 
 void TestCore::refusedConnection()
