@@ -2,11 +2,9 @@
 
 #include "platform/smallfile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 const QUrl Core::defaultBase = QUrl(QStringLiteral("http://127.0.0.1:8777"));
 const QString Core::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
@@ -33,37 +31,6 @@ struct JsonFields<ErrorBody>
     static constexpr auto fields =
         std::make_tuple(json::field("error", &ErrorBody::error), json::field("reason", &ErrorBody::reason));
 };
-
-namespace {
-
-// One thread of its own: decoding never waits behind painting on the global pool, and
-// replies are decoded in the order they came.
-QThreadPool* decodingPool()
-{
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return pool;
-}
-
-} // namespace
-
-void Core::Aside::await_suspend(std::coroutine_handle<> waiting)
-{
-    QThreadPool* pool = decodingPool();
-    // The awaiting task resumes through the pool's own events, on the thread the pool
-    // belongs to.
-    pool->start([work = std::move(m_work), error = m_error, waiting, pool] {
-        try {
-            work();
-        } catch (...) {
-            *error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(pool, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-    });
-}
 
 Core& Core::shared()
 {

@@ -10,10 +10,6 @@
 #include <QObject>
 #include <QUrl>
 
-#include <coroutine>
-#include <exception>
-#include <functional>
-#include <memory>
 #include <optional>
 
 // The most bytes a reply read as a T may carry: a record that names its own bound (what
@@ -55,39 +51,6 @@ public:
 
     // The largest token file read; a bigger one is no token.
     static constexpr qint64 maxTokenBytes = 4096;
-    // Replies at least this large are decoded on a worker thread, so that reading them
-    // never holds the GUI thread.
-    static constexpr qsizetype decodeAsideBytes = 64 * 1024;
-
-    // `co_await Core::Aside(work)` runs the work on the decoding thread and resumes on the
-    // GUI thread, throwing what the work threw.
-    class Aside
-    {
-    public:
-        explicit Aside(std::function<void()> work) : m_work(std::move(work)) {}
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting);
-        void await_resume() const
-        {
-            if (*m_error)
-                std::rethrow_exception(*m_error);
-        }
-
-    private:
-        std::function<void()> m_work;
-        std::shared_ptr<std::exception_ptr> m_error = std::make_shared<std::exception_ptr>();
-    };
-
-    // A reply read as a T: a large one aside, a small one at once.
-    template <class T>
-    static QCoro::Task<T> decode(QByteArray reply)
-    {
-        if (reply.size() < decodeAsideBytes)
-            co_return decodeJson<T>(reply);
-        auto value = std::make_shared<std::optional<T>>();
-        co_await Aside([value, reply] { *value = decodeJson<T>(reply); });
-        co_return std::move(**value);
-    }
 
     // Reads the token file: UTF-8, trimmed; empty on any failure, and for anything but a
     // regular file of at most maxTokenBytes.
@@ -110,7 +73,7 @@ public:
             bytes = encodeJson(body);
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
                                              replyCap<T>());
-        co_return co_await decode<T>(std::move(reply));
+        co_return decodeJson<T>(reply);
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -65,7 +64,6 @@ private Q_SLOTS:
     void finishedExchangeLeavesNoDeadline();
     void refusedConnection();
     void keptConnection();
-    void decodingAside();
     void dataReplies();
     void headersAndBodies();
 };
@@ -352,34 +350,6 @@ void TestCore::keptConnection()
     QVERIFY(!awaitTask(f.core->data("/raw", 5)).has_value());
     QCOMPARE(f.service.count("GET", "/raw"), 3);
     QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
-}
-
-void TestCore::decodingAside()
-{
-    // Work handed aside runs off the GUI thread, and the task goes on in the GUI thread
-    // with what the work left or threw.
-    Qt::HANDLE worker = nullptr;
-    const auto aside = [&worker](bool fail) -> QCoro::Task<Qt::HANDLE> {
-        co_await Core::Aside([&worker, fail] {
-            worker = QThread::currentThreadId();
-            if (fail)
-                throw DecodeError(QStringLiteral("here"));
-        });
-        co_return QThread::currentThreadId();
-    };
-    QCOMPARE(awaitTask(aside(false)), QThread::currentThreadId());
-    QVERIFY(worker && worker != QThread::currentThreadId());
-    QVERIFY_THROWS_EXCEPTION(DecodeError, awaitTask(aside(true)));
-
-    // A large reply decodes to the same record as a small one.
-    ServiceFixture f;
-    const QByteArray pad = QByteArray(Core::decodeAsideBytes, 'x');
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d")")));
-    const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
-    f.service.on("GET", "/api/status",
-                 FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
-    QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
-    QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
 }
 
 void TestCore::refusedConnection()
