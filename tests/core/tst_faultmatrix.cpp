@@ -249,7 +249,12 @@ private:
 
     void respond(QTcpSocket* socket)
     {
-        const Answer now = ++m_seen == 2 ? answer : Answer::Real;
+        // The first request only leaves a kept connection: it always gets a status report.
+        if (++m_seen == 1) {
+            socket->write(reply(statusJson()));
+            return;
+        }
+        const Answer now = m_seen == 2 ? answer : Answer::Real;
         switch (now) {
         case Answer::Real: socket->write(reply(realBody)); break;
         case Answer::StaleFirst: socket->write(stale() + reply(realBody)); break;
