@@ -1,6 +1,7 @@
 // The reader of HTTP responses on arbitrary bytes. The first byte chooses an answer to
-// HEAD or not and how the rest is cut into pieces; the same bytes in one piece must give
-// the same response, and what the reader reports must hold together.
+// HEAD or not, a small body limit or the general one, and how the rest is cut into
+// pieces; the same bytes in one piece must give the same response, what the reader
+// reports must hold together, and its work must stay within a few times the bytes given.
 
 #include "http/httpresponse.h"
 
@@ -31,7 +32,11 @@ void checkSound(const HttpResponseParser& r, QByteArrayView input, bool bodyless
 {
     // Bytes are only ever taken from the front: what is left is the end of the input.
     check(input.endsWith(r.extra()));
-    check(r.body().size() <= HttpResponseParser::maxBodyBytes);
+    check(r.body().size() <= r.maxBody());
+    check(r.wireBytes() + r.extra().size() == input.size() || r.state() == HttpResponseParser::State::reading ||
+          r.state() == HttpResponseParser::State::failed);
+    check(r.wireBytes() <= HttpResponseParser::maxHeaderBytes + r.maxBody());
+    check(r.work() <= 4 * qint64(input.size()));
     if (!r.complete())
         return;
     // Interim answers are skipped, never the response.
@@ -54,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const bool bodyless = data[0] & 1;
-    const unsigned pattern = data[0] >> 1;
+    const qsizetype maxBody = data[0] & 2 ? 64 : HttpResponseParser::maxBodyBytes;
+    const unsigned pattern = data[0] >> 2;
     const QByteArrayView input(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
 
-    HttpResponseParser whole(bodyless);
+    HttpResponseParser whole(bodyless, maxBody);
     whole.feed(input);
 
     // Pieces of 1 to 8 bytes, their sizes cycling through a pattern of the first byte.
-    HttpResponseParser pieces(bodyless);
+    HttpResponseParser pieces(bodyless, maxBody);
     qsizetype at = 0;
     for (unsigned i = 0; at < input.size(); ++i) {
         const qsizetype n = std::min<qsizetype>(1 + ((pattern >> (i % 5)) + i) % 8, input.size() - at);

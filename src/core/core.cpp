@@ -65,7 +65,7 @@ QString Core::readToken(const QString& path)
 }
 
 HttpExchange* Core::request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                           double timeout)
+                           double timeout, qsizetype maxBody)
 {
     const QUrl url = m_base.resolved(QUrl(path));
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -83,7 +83,7 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path, const
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     // The whole exchange must finish within its time-out, not merely keep receiving.
     const int deadlineMs = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
-    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs);
+    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody);
 }
 
 QCoro::Task<> Core::await(HttpExchange* exchange)
@@ -95,7 +95,7 @@ QCoro::Task<> Core::await(HttpExchange* exchange)
 }
 
 QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                       bool retried)
+                                       bool retried, qsizetype maxBody)
 {
     for (;;) {
         if (m_token.isEmpty()) {
@@ -104,7 +104,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
                 throw APIError(QFileInfo::exists(m_tokenPath) ? adminOnlyText : notRunningText);
         }
 
-        HttpExchange* reply = request(method.toLatin1(), path, body, timeout);
+        HttpExchange* reply = request(method.toLatin1(), path, body, timeout, maxBody);
         co_await await(reply);
 
         const int status = reply->status();

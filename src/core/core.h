@@ -12,6 +12,19 @@
 
 #include <optional>
 
+// The most bytes a reply read as a T may carry: a record that names its own bound (what
+// the client polls, say) gets it, anything else the reader's general one.
+template <class T>
+constexpr qsizetype replyCap()
+{
+    if constexpr (json::IsOptional<T>::value)
+        return replyCap<typename T::value_type>();
+    else if constexpr (requires { T::maxReplyBytes; })
+        return T::maxReplyBytes;
+    else
+        return HttpResponseParser::maxBodyBytes;
+}
+
 class Core : public QObject
 {
     Q_OBJECT
@@ -58,7 +71,8 @@ public:
         std::optional<QByteArray> bytes;
         if constexpr (!std::is_same_v<Body, NoBody>)
             bytes = encodeJson(body);
-        const QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried);
+        QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
+                                             replyCap<T>());
         co_return decodeJson<T>(reply);
     }
 
@@ -71,10 +85,10 @@ public:
 
 private:
     QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                     bool retried);
+                                     bool retried, qsizetype maxBody);
     // Sends a request to the service with the token header.
     HttpExchange* request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                          double timeout);
+                          double timeout, qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Waits for the exchange, then deletes it (later: the caller still reads it).
     QCoro::Task<> await(HttpExchange* exchange);
 

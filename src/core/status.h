@@ -52,6 +52,9 @@ struct UpdateInfo
 
 struct Status
 {
+    // Polled every few seconds and a few kilobytes long: anything far larger is no report.
+    static constexpr qsizetype maxReplyBytes = 256 * 1024;
+
     bool connected = false;
     bool killSwitch = false;
     std::optional<QString> profile;

@@ -63,7 +63,16 @@ bool HttpResponseParser::hasHeader(QByteArrayView lowerName) const
 
 void HttpResponseParser::feed(QByteArrayView bytes)
 {
+    if (m_state == State::reading && m_pos > m_buffer.size() - m_pos) {
+        // What was read goes once it outweighs what is left, so each byte moves at most
+        // once on average however small the pieces.
+        m_work += m_buffer.size() - m_pos;
+        m_buffer.remove(0, m_pos);
+        m_scan -= m_pos;
+        m_pos = 0;
+    }
     m_buffer.append(bytes);
+    m_work += bytes.size();
     while (m_state == State::reading && step()) {
     }
 }
@@ -81,48 +90,62 @@ void HttpResponseParser::closed()
     }
 }
 
-// Takes one line (without its CR LF) from the buffer; false while none is complete. A
-// line longer than the header limit fails the response.
-bool HttpResponseParser::takeLine(QByteArray& line)
+bool HttpResponseParser::consume(qsizetype n)
 {
-    const qsizetype end = m_buffer.indexOf('\n');
-    if (end < 0) {
-        if (m_buffer.size() > maxHeaderBytes)
-            fail();
-        return false;
-    }
-    if (end > maxHeaderBytes) {
+    if (m_wire + n > maxHeaderBytes + m_maxBody) {
         fail();
         return false;
     }
-    line = m_buffer.left(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    m_buffer.remove(0, end + 1);
+    m_pos += n;
+    m_wire += n;
     return true;
 }
 
-bool HttpResponseParser::readStatusLine(const QByteArray& line)
+// Takes one line (without its CR LF) from the buffer; false while none is complete. The
+// line stays valid until the buffer changes. A line longer than the header limit fails
+// the response.
+bool HttpResponseParser::takeLine(QByteArrayView& line)
+{
+    const qsizetype from = std::max(m_scan, m_pos);
+    const qsizetype end = m_buffer.indexOf('\n', from);
+    m_work += (end < 0 ? m_buffer.size() : end + 1) - from;
+    if (end < 0) {
+        m_scan = m_buffer.size();
+        if (m_buffer.size() - m_pos > maxHeaderBytes)
+            fail();
+        return false;
+    }
+    if (end - m_pos > maxHeaderBytes) {
+        fail();
+        return false;
+    }
+    line = QByteArrayView(m_buffer).sliced(m_pos, end - m_pos);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return consume(end + 1 - m_pos);
+}
+
+bool HttpResponseParser::readStatusLine(QByteArrayView line)
 {
     // "HTTP/1.1 200 OK": the reason may be empty, and then its space too.
     if (line.size() < 12 || !line.startsWith("HTTP/1.") || (line[7] != '0' && line[7] != '1') || line[8] != ' ' ||
         !allDigits(QByteArrayView(line).sliced(9, 3)) || (line.size() > 12 && line[12] != ' '))
         return false;
     m_http10 = line[7] == '0';
-    m_status = line.mid(9, 3).toInt();
+    m_status = line.sliced(9, 3).toInt();
     return m_status >= 100;
 }
 
-bool HttpResponseParser::readHeaderLine(const QByteArray& line)
+bool HttpResponseParser::readHeaderLine(QByteArrayView line)
 {
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return false;
-    const QByteArray name = line.left(colon);
+    const QByteArrayView name = line.first(colon);
     for (const char c : name)
         if (!isTokenChar(c))
             return false;
-    m_headers.append({name.toLower(), line.mid(colon + 1).trimmed()});
+    m_headers.append({name.toByteArray().toLower(), line.sliced(colon + 1).trimmed().toByteArray()});
     return true;
 }
 
@@ -154,7 +177,7 @@ bool HttpResponseParser::startBody()
             if (!allDigits(l) || l.size() > 12 || l != lengths.first())
                 return false;
         m_remaining = lengths.first().toLongLong();
-        if (m_remaining > maxBodyBytes)
+        if (m_remaining > m_maxBody)
             return false;
         m_stage = Stage::sizedBody;
         if (m_remaining == 0) {
@@ -171,15 +194,15 @@ bool HttpResponseParser::startBody()
 // One step of reading; false when it needs more bytes (or the response ended or failed).
 bool HttpResponseParser::step()
 {
-    QByteArray line;
+    QByteArrayView line;
     switch (m_stage) {
     case Stage::statusLine:
     case Stage::headers:
     case Stage::trailers: {
-        const qsizetype before = m_buffer.size();
+        const qsizetype before = m_pos;
         if (!takeLine(line))
             return false;
-        m_headerBytes += before - m_buffer.size();
+        m_headerBytes += m_pos - before;
         if (m_headerBytes > maxHeaderBytes) {
             fail();
             return false;
@@ -215,11 +238,14 @@ bool HttpResponseParser::step()
     }
     case Stage::sizedBody:
     case Stage::chunkData: {
-        if (m_buffer.isEmpty())
+        if (m_pos == m_buffer.size())
             return false;
-        const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_buffer.size()));
-        m_body.append(m_buffer.constData(), n);
-        m_buffer.remove(0, n);
+        const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_buffer.size() - m_pos));
+        const char* const from = m_buffer.constData() + m_pos;
+        if (!consume(n))
+            return false;
+        m_body.append(from, n);
+        m_work += n;
         m_remaining -= n;
         if (m_remaining > 0)
             return false;
@@ -236,11 +262,11 @@ bool HttpResponseParser::step()
             return false;
         // left(-1) is empty: a size without extensions is the whole line.
         const qsizetype extensions = line.indexOf(';');
-        const QByteArray size = (extensions < 0 ? line : line.left(extensions)).trimmed();
+        const QByteArrayView size = (extensions < 0 ? line : line.first(extensions)).trimmed();
         bool ok = false;
         const qint64 n = size.size() <= 12 ? size.toLongLong(&ok, 16) : 0;
         // Hex digits only: the conversion alone would also take a sign, spaces and "0x".
-        if (!ok || !allHexDigits(size) || m_body.size() + n > maxBodyBytes) {
+        if (!ok || !allHexDigits(size) || m_body.size() + n > m_maxBody) {
             fail();
             return false;
         }
@@ -257,14 +283,19 @@ bool HttpResponseParser::step()
         }
         m_stage = Stage::chunkSize;
         return true;
-    case Stage::untilClose:
-        if (m_body.size() + m_buffer.size() > maxBodyBytes) {
+    case Stage::untilClose: {
+        const qsizetype n = m_buffer.size() - m_pos;
+        if (m_body.size() + n > m_maxBody) {
             fail();
             return false;
         }
-        m_body += m_buffer;
-        m_buffer.clear();
+        const char* const from = m_buffer.constData() + m_pos;
+        if (consume(n)) {
+            m_body.append(from, n);
+            m_work += n;
+        }
         return false;
+    }
     case Stage::done:
         return false;
     }

@@ -3,10 +3,16 @@
 // line, the header lines, and a body sent with a length, in chunks, or until the
 // connection closes. Interim 1xx responses are skipped. Anything malformed, or larger
 // than the limits below, fails the response.
+//
+// Every byte is looked at a bounded number of times however the response is cut into
+// pieces, so the work of one feed() grows with the bytes given, not with what came
+// before: a reply of tiny chunks costs no more per byte than one sized body.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+#include <algorithm>
 
 class HttpResponseParser
 {
@@ -17,7 +23,16 @@ public:
     static constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
 
     // `bodyless`: the answer to a HEAD request, whose headers announce a body never sent.
-    explicit HttpResponseParser(bool bodyless = false) : m_bodyless(bodyless) {}
+    // `maxBody`: the largest body taken (at most maxBodyBytes). The response as it came
+    // over the wire, chunk sizes and trailers included, may not exceed maxHeaderBytes
+    // more than that.
+    explicit HttpResponseParser(bool bodyless = false, qsizetype maxBody = maxBodyBytes)
+        : m_bodyless(bodyless), m_maxBody(std::clamp<qsizetype>(maxBody, 0, maxBodyBytes))
+    {
+    }
+
+    // Forgets everything read, for the same request's answer on another connection.
+    void reset() { *this = HttpResponseParser(m_bodyless, m_maxBody); }
 
     // Takes the next bytes of the connection. Bytes past the end of the response are
     // kept in extra(): a well-behaved server sends none.
@@ -36,22 +51,37 @@ public:
     const QByteArray& body() const { return m_body; }
     // Whether the connection can carry another request after this response.
     bool keepAlive() const { return m_keepAlive; }
-    const QByteArray& extra() const { return m_buffer; }
+    QByteArray extra() const { return m_buffer.sliced(m_pos); }
+    bool hasExtra() const { return m_pos < m_buffer.size(); }
+
+    qsizetype maxBody() const { return m_maxBody; }
+    // Bytes of the response taken so far (its extra not included).
+    qint64 wireBytes() const { return m_wire; }
+    // Bytes looked at, copied or moved so far: the work done, for a bound on it.
+    qint64 work() const { return m_work; }
 
 private:
     enum class Stage { statusLine, headers, sizedBody, chunkSize, chunkData, chunkEnd, trailers, untilClose, done };
 
-    bool takeLine(QByteArray& line);
-    bool readStatusLine(const QByteArray& line);
-    bool readHeaderLine(const QByteArray& line);
+    bool takeLine(QByteArrayView& line);
+    // Marks `n` buffered bytes as read; false once the response is over its wire limit.
+    bool consume(qsizetype n);
+    bool readStatusLine(QByteArrayView line);
+    bool readHeaderLine(QByteArrayView line);
     bool startBody();
     bool step();
     void fail() { m_state = State::failed; }
 
     bool m_bodyless;
+    qsizetype m_maxBody;
     State m_state = State::reading;
     Stage m_stage = Stage::statusLine;
+    // Bytes not yet read start at m_pos; a line end is searched for from m_scan on.
     QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_scan = 0;
+    qint64 m_wire = 0;
+    qint64 m_work = 0;
     qsizetype m_headerBytes = 0;
     int m_status = 0;
     bool m_http10 = false;

@@ -1,8 +1,13 @@
 #pragma once
 // HTTP/1.1 over loopback to the local service, on the thread that asks. A connection
-// left open by the service carries the next request; one that was closed in the
-// meantime is replaced once, before any answer came. Replies are read in whole
-// buffers, and a reply's end is known from its length, its chunks or the close.
+// left open by the service carries the next request, so long as nothing came on it while
+// it waited: bytes on an idle connection, or before a request has gone out whole, can be
+// no answer to that request, and end the connection. When the service closes a kept
+// connection without answering, only a request that may safely run twice (a GET), or one
+// of which no byte left, goes again on a new connection; any other fails, as the service
+// may have acted on it. Replies are read a slice at a time, so a flood of bytes leaves the
+// thread free between slices, and a reply's end is known from its length, its chunks or
+// the close.
 //
 // Qt's network manager would do the same from a thread of its own, reading each header
 // byte with a system call of its own: for a client that polls every few seconds for its
@@ -37,6 +42,8 @@ public:
     const QByteArray& body() const { return m_parser.body(); }
     // Ends the exchange now, without an answer; its connection is closed.
     void abort();
+    // The most reading work (HttpResponseParser::work) done in one turn of the event loop.
+    qint64 largestSlice() const { return m_largestSlice; }
 
     // `co_await exchange->done()` resumes as soon as it has finished, inside the
     // signal: an exchange aborted while its owner is torn down still resumes its task.
@@ -61,21 +68,29 @@ Q_SIGNALS:
 
 private:
     friend class LocalHttp;
-    HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, int deadlineMs);
+    HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, bool idempotent, qsizetype maxBody,
+                 int deadlineMs);
     // On a kept connection, or on a new one when `fresh` or none is kept.
     void start(bool fresh = false);
+    void onWritten(qint64 bytes);
     void onReadable();
     void onClosed();
+    // The kept connection failed before any answer: a new one, when the request may go again.
+    bool retryFresh();
     void dropSocket();
     void finish(bool answered);
 
     LocalHttp& m_http;
     const QByteArray m_request;
+    const bool m_idempotent;
     HttpResponseParser m_parser;
     QTcpSocket* m_socket = nullptr;
+    qint64 m_sent = 0;       // bytes of the request handed to the system
     bool m_reused = false;   // the connection carried an earlier exchange
     bool m_received = false; // some of the answer has come
     bool m_retried = false;
+    bool m_readQueued = false;
+    qint64 m_largestSlice = 0;
     bool m_running = true;
     int m_status = 0;
     QTimer m_deadline;
@@ -92,14 +107,18 @@ public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     // Sends a request for `target` (path and query, already encoded). The exchange is a
     // child of this object; the caller deletes it once finished. With a deadline (ms; a
-    // negative one is none), the exchange is aborted when it passes.
+    // negative one is none), the exchange is aborted when it passes. A reply whose body
+    // would exceed `maxBody` bytes is no answer, and is read no further.
     HttpExchange* send(const QByteArray& method, const QByteArray& target, const Headers& headers,
-                       const QByteArray& body, int deadlineMs);
+                       const QByteArray& body, int deadlineMs,
+                       qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Aborts every exchange still running.
     void abortAll();
 
     // Connections kept open between exchanges.
     static constexpr int maxIdle = 4;
+    // The most bytes read from a connection in one turn of the event loop.
+    static constexpr qint64 sliceBytes = 64 * 1024;
 
 private:
     friend class HttpExchange;

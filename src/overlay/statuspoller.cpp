@@ -75,7 +75,7 @@ void StatusPoller::poll()
         return;
     }
     HttpExchange* exchange = m_http->send("GET", m_target,
-                                          {{"X-Quib-Token", token->toUtf8()}}, {}, -1);
+                                          {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
     QTimer::singleShot(timeoutMs, Qt::PreciseTimer, exchange, &HttpExchange::abort);

@@ -25,6 +25,9 @@ public:
     static constexpr int timeoutMs = 3000;
     // A bigger token file, or anything but a regular file, is no token.
     static constexpr qint64 maxTokenBytes = 4096;
+    // A status report is a few kilobytes: a far larger reply is no answer, and is neither
+    // read to its end nor parsed.
+    static constexpr qsizetype maxReplyBytes = 256 * 1024;
 
     // `QUIB_API` when it is set, even empty; else the service's loopback address.
     static QString apiFromEnvironment();

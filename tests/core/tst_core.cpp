@@ -335,18 +335,20 @@ void TestCore::keptConnection()
     f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
     QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
 
-    // The service closes the kept connection as the next request comes: the request is
-    // sent again once, on a new connection. A new connection closed so is no answer.
+    // The service closes the kept connection as the next request comes: a GET is sent
+    // again once, on a new connection, and a new connection closed so is no answer. A
+    // POST is not sent again: the service may have acted on it.
     const int connections = f.service.connectionCount();
     f.service.clearRequests();
     f.service.queue("POST", "/api/disconnect", FakeService::Reply::dropped());
-    awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));
-    QCOMPARE(f.service.count("POST", "/api/disconnect"), 2);
+    QCOMPARE(sendExpectingFailure<OkBody>(*f.core, "POST", "/api/disconnect").apiMessage, Core::noAnswerText);
+    QCOMPARE(f.service.count("POST", "/api/disconnect"), 1);
+    QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
     QCOMPARE(f.service.connectionCount(), connections + 1);
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     QVERIFY(!awaitTask(f.core->data("/raw", 5)).has_value());
-    QCOMPARE(f.service.count("GET", "/raw"), 2);
+    QCOMPARE(f.service.count("GET", "/raw"), 3);
     QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
 }
 

@@ -2,6 +2,10 @@
 // body cut short, an HTML error page, garbage, null, an empty array, a huge body (10 MB
 // where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out) with the
 // failure its caller shows, or with its quiet "none", and never crash.
+//
+// Then a service that breaks HTTP itself on a kept connection: a stale reply, a close
+// without answer, a flood of tiny chunks, a status far over its size. A reply is taken
+// only for the request it answers, and nothing that may act twice is sent twice.
 
 #include "common/awaittask.h"
 #include "common/testsupport.h"
@@ -17,9 +21,16 @@
 #include "support/supportrecords.h"
 #include "core/splitrecords.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeService::Reply)
+
+namespace {
+enum class Answer;
+}
+Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
@@ -166,6 +177,114 @@ QByteArray hugeBody(bool polled)
 constexpr double silentTimeout = 0.4;
 constexpr double replyTimeout = 200;
 
+// How the service answers the request under test.
+enum class Answer {
+    Real,          // as it should
+    StaleFirst,    // an earlier reply, then the real one, in one write
+    Close,         // closes the connection without a byte of answer
+    TinyChunks,    // an endless body of 1-byte chunks
+    Sized,         // a head announcing `size` bytes, then a trickle of them
+};
+
+// A service that speaks raw HTTP, keeping its connections open. Requests are logged by
+// "METHOD /path"; the first one is answered as it should be, every later one by `answer`
+// once, and as it should be again after that.
+class RawService
+{
+public:
+    RawService()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, &m_server, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                m_open.append(socket);
+            }
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+    Answer answer = Answer::Real;
+    qsizetype size = 0; // announced by Sized
+    QByteArray realBody;
+    QList<QByteArray> requests;
+    qint64 flooded = 0; // bytes of tiny chunks handed to the system
+
+    static QByteArray reply(const QByteArray& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    static QByteArray stale() { return reply(statusJson(R"("loggedIn":false)")); }
+
+    // Writes to every connection still open, as a service that answers late does.
+    void writeToAll(const QByteArray& bytes)
+    {
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_open))
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(bytes);
+                socket->flush();
+            }
+    }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (qsizetype end; (end = buffer.indexOf("\r\n\r\n")) >= 0;) {
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            buffer.remove(0, end + 4 + length);
+            requests.append(head.left(head.indexOf(" HTTP/")));
+            respond(socket);
+        }
+    }
+
+    void respond(QTcpSocket* socket)
+    {
+        // The first request only leaves a kept connection: it always gets a status report.
+        if (++m_seen == 1) {
+            socket->write(reply(statusJson()));
+            return;
+        }
+        const Answer now = m_seen == 2 ? answer : Answer::Real;
+        switch (now) {
+        case Answer::Real: socket->write(reply(realBody)); break;
+        case Answer::StaleFirst: socket->write(stale() + reply(realBody)); break;
+        case Answer::Close: socket->disconnectFromHost(); break;
+        case Answer::TinyChunks: {
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            // More as the client takes them, until it goes away.
+            static const QByteArray piece = QByteArray("1\r\n{\r\n").repeated(16 * 1024);
+            const auto more = [this, socket] {
+                if (socket->bytesToWrite() < piece.size() && socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write(piece);
+                    flooded += piece.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            break;
+        }
+        case Answer::Sized:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n{");
+            break;
+        }
+    }
+
+    QTcpServer m_server;
+    int m_seen = 0;
+    QList<QPointer<QTcpSocket>> m_open;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
 } // namespace
 
 class TestFaultMatrix : public QObject
@@ -174,6 +293,8 @@ class TestFaultMatrix : public QObject
 private Q_SLOTS:
     void brokenService_data();
     void brokenService();
+    void brokenProtocol_data();
+    void brokenProtocol();
 };
 
 void TestFaultMatrix::brokenService_data()
@@ -211,7 +332,10 @@ void TestFaultMatrix::brokenService_data()
         const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
                                         "/api/split", "/api/support/chat", "/api/games"}
                                 .contains(e.path);
-        row("huge body") << FakeService::Reply::json(hugeBody(polled)) << notTheRecord << QString() << 1;
+        // A status report is small: a huge one is no answer, and is not read.
+        const bool overCap = e.path == u"/api/status";
+        row("huge body") << FakeService::Reply::json(hugeBody(polled)) << (overCap ? int(End::NoAnswer) : notTheRecord)
+                         << (overCap ? noAnswer : QString()) << 1;
         // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
         row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
                            << int(raw ? End::None : End::Refused)
@@ -234,6 +358,86 @@ void TestFaultMatrix::brokenService()
     QCOMPARE(int(out.end), end);
     QCOMPARE(out.message, message);
     QCOMPARE(f.service.count(e.method, e.path), requests);
+}
+
+void TestFaultMatrix::brokenProtocol_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("staleWhileIdle"); // a late reply comes while the connection waits
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("sent"); // times the request under test reached the service
+
+    const QString status = QStringLiteral("/api/status");
+    const QString connect = QStringLiteral("/api/connect");
+    const int value = int(End::Value);
+    const int noAnswer = int(End::NoAnswer);
+    const qsizetype cap = Status::maxReplyBytes;
+
+    QTest::newRow("late reply while idle, status") << QByteArray("GET") << status << true << Answer::Real
+                                                   << qsizetype(0) << value << 1;
+    QTest::newRow("late reply while idle, connect") << QByteArray("POST") << connect << true << Answer::Real
+                                                    << qsizetype(0) << value << 1;
+    // Two replies in one go: the first cannot be told from the answer, so a GET goes again
+    // and a POST fails.
+    QTest::newRow("late reply ahead of the answer, status")
+        << QByteArray("GET") << status << false << Answer::StaleFirst << qsizetype(0) << value << 2;
+    QTest::newRow("late reply ahead of the answer, connect")
+        << QByteArray("POST") << connect << false << Answer::StaleFirst << qsizetype(0) << noAnswer << 1;
+    QTest::newRow("kept connection closed unanswered, status")
+        << QByteArray("GET") << status << false << Answer::Close << qsizetype(0) << value << 2;
+    QTest::newRow("kept connection closed unanswered, connect")
+        << QByteArray("POST") << connect << false << Answer::Close << qsizetype(0) << noAnswer << 1;
+    QTest::newRow("1-byte chunk flood, status")
+        << QByteArray("GET") << status << false << Answer::TinyChunks << qsizetype(0) << noAnswer << 1;
+    QTest::newRow("status over its cap")
+        << QByteArray("GET") << status << false << Answer::Sized << cap + 1 << noAnswer << 1;
+    QTest::newRow("status of 42 MB") << QByteArray("GET") << status << false << Answer::Sized
+                                     << qsizetype(42) * 1024 * 1024 << noAnswer << 1;
+    QTest::newRow("status at its cap") << QByteArray("GET") << status << false << Answer::Real << cap << value << 1;
+}
+
+void TestFaultMatrix::brokenProtocol()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(bool, staleWhileIdle);
+    QFETCH(Answer, answer);
+    QFETCH(qsizetype, size);
+    QFETCH(int, end);
+    QFETCH(int, sent);
+
+    RawService service;
+    service.answer = answer;
+    service.size = size;
+    const bool isStatus = path == u"/api/status";
+    service.realBody = isStatus ? statusJson() : QByteArray("{}");
+    if (isStatus && answer == Answer::Real && size > 0) // a report padded to exactly `size`
+        service.realBody = statusJson(R"("pad":")" + QByteArray(size - statusJson(R"("pad":"")").size(), 'x') + '"');
+    TokenFile tokenFile;
+    tokenFile.write(ServiceFixture::token);
+    Core core(service.base(), tokenFile.path());
+
+    // A first request leaves a kept connection.
+    QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, replyTimeout)).loggedIn);
+    if (staleWhileIdle)
+        service.writeToAll(RawService::stale());
+    service.requests.clear();
+
+    const Call call = isStatus ? sendAs<Status>("GET", path) : sendAs<AppModel::Ignored>(QString::fromLatin1(method), path);
+    if (isStatus && end == int(End::Value)) {
+        // The answer, never the stale report.
+        QVERIFY(awaitTask(core.send<Status>("GET", path, Core::NoBody{}, replyTimeout)).loggedIn);
+    } else {
+        const Outcome out = awaitTask(call(core, replyTimeout));
+        QCOMPARE(int(out.end), end);
+        QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());
+    }
+    QCOMPARE(service.requests.count(method + ' ' + path.toLatin1()), sent);
+    // A flood is left long before its end: the client reads no further than its cap.
+    QVERIFY2(service.flooded < 32 * 1024 * 1024, QByteArray::number(service.flooded));
 }
 
 QTEST_GUILESS_MAIN(TestFaultMatrix)

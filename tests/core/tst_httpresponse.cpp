@@ -1,5 +1,5 @@
-// The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, and
-// its limits.
+// The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, its
+// limits, and floods that must cost no more than their bytes.
 
 #include "http/httpresponse.h"
 
@@ -59,6 +59,8 @@ private Q_SLOTS:
     void responses();
     void limits_data();
     void limits();
+    void floods_data();
+    void floods();
 };
 
 void TestHttpResponse::responses_data()
@@ -324,6 +326,80 @@ void TestHttpResponse::limits()
         if (state == State::complete && !head.contains("X-Fill"))
             QCOMPARE(outcome.body, QByteArray(fill, 'x'));
     }
+}
+
+void TestHttpResponse::floods_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qsizetype>("repeats"); // of the unit after the head
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qsizetype>("maxBody");
+    QTest::addColumn<qsizetype>("piece"); // bytes given at a time, as a connection hands them on
+    QTest::addColumn<State>("state");
+    QTest::addColumn<qsizetype>("bodySize");
+
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray last = "0\r\n\r\n";
+    const QByteArray tiny = "1\r\nx\r\n";
+    constexpr qsizetype slice = 64 * 1024;
+    constexpr qsizetype small = 256 * 1024;
+    constexpr qsizetype large = 1024 * 1024;
+
+    QTest::newRow("1-byte chunks within the cap")
+        << chunked << tiny << qsizetype(100000) << last << large << slice << State::complete << qsizetype(100000);
+    // 100 KB of body in 600 KB of chunks: the framing counts.
+    QTest::newRow("1-byte chunks whose framing passes the cap")
+        << chunked << tiny << qsizetype(100000) << last << small << slice << State::failed << qsizetype(0);
+    QTest::newRow("1-byte chunks a byte at a time")
+        << chunked << tiny << qsizetype(20000) << last << large << qsizetype(1) << State::complete << qsizetype(20000);
+    QTest::newRow("chunk extensions past the cap")
+        << chunked << "1;" + QByteArray(1000, 'e') + "\r\nx\r\n" << qsizetype(1000) << last << small << slice
+        << State::failed << qsizetype(0);
+    QTest::newRow("sized body over its cap")
+        << ok + "Content-Length: " + QByteArray::number(small + 1) + "\r\n\r\n" << QByteArray(1000, 'x')
+        << qsizetype(300) << QByteArray() << small << slice << State::failed << qsizetype(0);
+    QTest::newRow("close-delimited body over its cap")
+        << ok + "\r\n" << QByteArray(1000, 'x') << qsizetype(300) << QByteArray() << small << slice
+        << State::failed << qsizetype(0);
+    QTest::newRow("header line a byte at a time")
+        << ok + "X-Fill: " << QByteArray("x") << qsizetype(60000) << QByteArray("\r\nContent-Length: 0\r\n\r\n")
+        << small << qsizetype(1) << State::complete << qsizetype(0);
+}
+
+// However the bytes come, each is looked at a bounded number of times, and a response over
+// its limit is given up within the piece that crossed it.
+void TestHttpResponse::floods()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(qsizetype, repeats);
+    QFETCH(QByteArray, tail);
+    QFETCH(qsizetype, maxBody);
+    QFETCH(qsizetype, piece);
+    QFETCH(State, state);
+    QFETCH(qsizetype, bodySize);
+
+    const QByteArray bytes = head + unit.repeated(repeats) + tail;
+    HttpResponseParser parser(false, maxBody);
+    qsizetype fed = 0;
+    qint64 largestPiece = 0;
+    while (fed < bytes.size() && parser.state() == State::reading) {
+        const qsizetype n = std::min(piece, bytes.size() - fed);
+        const qint64 before = parser.work();
+        parser.feed(QByteArrayView(bytes).sliced(fed, n));
+        largestPiece = std::max(largestPiece, parser.work() - before);
+        fed += n;
+    }
+    QCOMPARE(parser.state(), state);
+    if (state == State::complete)
+        QCOMPARE(parser.body().size(), bodySize);
+    else
+        QVERIFY2(fed <= HttpResponseParser::maxHeaderBytes + maxBody + piece, QByteArray::number(fed));
+    QVERIFY2(parser.wireBytes() <= HttpResponseParser::maxHeaderBytes + maxBody, QByteArray::number(parser.wireBytes()));
+    QVERIFY2(parser.work() <= 4 * fed, QByteArray::number(parser.work()) + " for " + QByteArray::number(fed));
+    QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes, QByteArray::number(largestPiece));
 }
 
 QTEST_GUILESS_MAIN(TestHttpResponse)
