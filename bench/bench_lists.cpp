@@ -10,6 +10,7 @@
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -35,33 +36,46 @@ double rssMb()
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The longest time the GUI thread went without turning its event loop, while it runs.
+// The longest stretch the GUI thread was busy between two waits of its event loop. It
+// listens to the dispatcher, so measuring adds no work of its own to the loop.
 class StallMeter : public QObject
 {
 public:
     StallMeter()
     {
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            worst = std::max(worst, (now - m_last) / 1e6);
-            m_last = now;
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (!m_busy)
+                m_since = m_clock.nsecsElapsed();
+            m_busy = true;
         });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { close(); });
+        m_clock.start();
     }
     void start()
     {
         worst = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
+        m_busy = true;
+        m_since = m_clock.nsecsElapsed();
+        m_on = true;
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        close();
+        m_on = false;
+    }
     double worst = 0;
 
 private:
-    QTimer m_timer;
+    void close()
+    {
+        if (m_on && m_busy)
+            worst = std::max(worst, (m_clock.nsecsElapsed() - m_since) / 1e6);
+        m_busy = false;
+    }
     QElapsedTimer m_clock;
-    qint64 m_last = 0;
+    qint64 m_since = 0;
+    bool m_busy = false, m_on = false;
 };
 
 // Polls wait until the benchmark wakes them.
@@ -173,8 +187,11 @@ double spin(StallMeter& stall, Done done)
     const double before = guiCpuMs();
     QElapsedTimer wall;
     wall.start();
+    // Wakes the loop now and then, so that `done` is asked even when nothing else happens.
+    QTimer nudge;
+    nudge.start(50);
     while (!done() && wall.elapsed() < 600'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The paints the change asked for.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();

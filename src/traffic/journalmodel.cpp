@@ -9,14 +9,15 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace {
 const QString dot = QStringLiteral(" · ");
 
 struct Read
 {
     bool ok = false;
-    QList<SiteVisit> visits;
-    QStringList keys;
+    JournalIndex index;
     QList<JournalRow> rows;
 };
 
@@ -32,37 +33,98 @@ JournalModel::JournalModel(bool english, QObject* parent)
 {
 }
 
-QList<JournalRow> JournalModel::rowsOf(const QList<SiteVisit>& visits, const QStringList& keys, const QString& query,
-                                       const QSet<QString>& open)
+JournalIndex JournalIndex::of(QList<SiteVisit> visits, const QString& unnamed)
 {
-    const QList<SiteGrouping::SiteGroup> groups = SiteGrouping::groups(visits, keys, query);
-    const bool searching = !SiteGrouping::normalizedQuery(query).isEmpty();
+    JournalIndex out;
+    out.keys = SiteGrouping::siteKeys(visits, unnamed);
+    out.when.reserve(visits.size());
+    QHash<QString, int> at;
+    for (int i = 0; i < int(visits.size()); ++i) {
+        const SiteVisit& v = visits.at(i);
+        out.when.append(v.last ? v.last->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+        auto it = at.constFind(out.keys.at(i));
+        if (it == at.cend()) {
+            it = at.insert(out.keys.at(i), int(out.groups.size()));
+            out.groups.append(Group{out.keys.at(i), {}, {}});
+        }
+        out.groups[*it].visits.append(i);
+    }
+    for (Group& g : out.groups) {
+        g.newest = g.visits;
+        std::stable_sort(g.newest.begin(), g.newest.end(),
+                         [&](int a, int b) { return out.when.at(a) > out.when.at(b); });
+    }
+    out.visits = std::move(visits);
+    return out;
+}
+
+QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open)
+{
+    const QString q = SiteGrouping::normalizedQuery(query);
+    const bool searching = !q.isEmpty();
+    const auto passes = [&](int v) { return !searching || SiteGrouping::passes(index.visits.at(v), q); };
+
+    // The groups with a visit that passes, newest first; equal times in order of the
+    // first visit that passes.
+    struct Pick
+    {
+        int group;
+        qint64 newest;
+        int first;
+    };
+    QList<Pick> picks;
+    picks.reserve(index.groups.size());
+    for (int g = 0; g < int(index.groups.size()); ++g) {
+        Pick pick{g, std::numeric_limits<qint64>::min(), -1};
+        for (const int v : index.groups.at(g).visits) {
+            if (!passes(v))
+                continue;
+            if (pick.first < 0)
+                pick.first = v;
+            pick.newest = std::max(pick.newest, index.when.at(v));
+        }
+        if (pick.first >= 0)
+            picks.append(pick);
+    }
+    std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
+        return a.newest != b.newest ? a.newest > b.newest : a.first < b.first;
+    });
+
     QList<JournalRow> rows;
-    rows.reserve(groups.size());
-    for (const SiteGrouping::SiteGroup& g : groups) {
+    rows.reserve(picks.size());
+    for (const Pick& pick : std::as_const(picks)) {
+        const JournalIndex::Group& g = index.groups.at(pick.group);
         JournalRow site;
         site.id = g.site;
         site.site = g.site;
         site.expanded = searching || open.contains(g.site);
         site.firstGroup = rows.isEmpty();
         site.lastInGroup = !site.expanded;
-        site.connections = g.connections();
-        site.bytes = g.bytes();
-        site.visitCount = g.visits.size();
-        site.routes = g.routes();
+        for (const int v : g.visits) {
+            if (!passes(v))
+                continue;
+            const SiteVisit& visit = index.visits.at(v);
+            site.connections = saturatingAdd(site.connections, visit.count);
+            site.bytes = saturatingAdd(site.bytes, saturatingAdd(visit.up, visit.down));
+            ++site.visitCount;
+            if (!site.routes.contains(visit.route))
+                site.routes.append(visit.route);
+        }
         rows.append(site);
         if (!site.expanded)
             continue;
-        const QList<SiteVisit> ordered = SiteGrouping::orderedVisits(g.visits);
-        for (qsizetype i = 0; i < ordered.size(); ++i) {
+        int place = 0;
+        for (const int v : g.newest) {
+            if (!passes(v))
+                continue;
             JournalRow visit;
             visit.kind = JournalRow::Kind::visit;
-            visit.id = g.site + u'\n' + QString::number(i);
+            visit.id = g.site + u'\n' + QString::number(place++);
             visit.site = g.site;
-            visit.lastInGroup = i + 1 == ordered.size();
-            visit.visit = ordered.at(i);
-            rows.append(visit);
+            visit.visit = index.visits.at(v);
+            rows.append(std::move(visit));
         }
+        rows.last().lastInGroup = true;
     }
     return rows;
 }
@@ -89,7 +151,7 @@ SiteGrouping::Summary JournalModel::summary(const JournalRow& row) const
 
 QList<SiteGrouping::SiteGroup> JournalModel::groups() const
 {
-    return SiteGrouping::groups(m_visits.value_or(QList<SiteVisit>{}), m_keys, m_query);
+    return SiteGrouping::groups(m_index.visits, m_index.keys, m_query);
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const
@@ -120,7 +182,7 @@ void JournalModel::show(QList<JournalRow> rows)
 
 void JournalModel::regroup()
 {
-    show(rowsOf(m_visits.value_or(QList<SiteVisit>{}), m_keys, m_query, m_open));
+    show(rowsOf(m_index, m_query, m_open));
 }
 
 void JournalModel::setQuery(const QString& query)
@@ -144,7 +206,7 @@ void JournalModel::clearAll()
 {
     m_open.clear();
     m_visits = QList<SiteVisit>{};
-    m_keys.clear();
+    m_index = JournalIndex{};
     m_body.clear();
     regroup();
 }
@@ -170,14 +232,15 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
     // Built before the co_await: g++ 12 destroys a temporary inside one twice.
     std::function<Read()> work = [reply, query, unnamed, open] {
         Read out;
+        QList<SiteVisit> visits;
         try {
-            out.visits = decodeHistory(reply).visits.value_or(QList<SiteVisit>{});
+            visits = decodeHistory(reply).visits.value_or(QList<SiteVisit>{});
         } catch (const DecodeError&) {
             return out;
         }
         out.ok = true;
-        out.keys = SiteGrouping::siteKeys(out.visits, unnamed);
-        out.rows = rowsOf(out.visits, out.keys, query, open);
+        out.index = JournalIndex::of(std::move(visits), unnamed);
+        out.rows = rowsOf(out.index, query, open);
         return out;
     };
     Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
@@ -190,8 +253,8 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
     }
     m_failed = false;
     m_body = reply;
-    m_visits = std::move(read.visits);
-    m_keys = std::move(read.keys);
+    m_index = std::move(read.index);
+    m_visits = m_index.visits;
     // A search or a tap while the reply was read: group what arrived under the new state.
     if (query != m_query || open != m_open)
         regroup();

@@ -31,6 +31,24 @@ struct JournalRow
     bool operator==(const JournalRow&) const = default;
 };
 
+// A reply once read: the visits, and per site its visits in the service's order and
+// newest first, worked out once per reply so that a keystroke only filters and sums.
+struct JournalIndex
+{
+    struct Group
+    {
+        QString site;
+        QList<int> visits; // in the service's order
+        QList<int> newest; // newest first; equal times in the service's order
+    };
+    QList<SiteVisit> visits;
+    QStringList keys;  // each visit's site
+    QList<qint64> when; // each visit's last time (ms), or the lowest value without one
+    QList<Group> groups; // in order of first appearance
+
+    static JournalIndex of(QList<SiteVisit> visits, const QString& unnamed);
+};
+
 class JournalModel : public QuibKeyedRows<JournalRow>
 {
     Q_OBJECT
@@ -38,13 +56,13 @@ public:
     explicit JournalModel(bool english, QObject* parent = nullptr);
 
     // Rows of the visits grouped under `query`, with the groups in `open` opened.
-    static QList<JournalRow> rowsOf(const QList<SiteVisit>& visits, const QStringList& keys, const QString& query,
-                                    const QSet<QString>& open);
+    static QList<JournalRow> rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open);
     // The detail line of a visit row, as one text.
     static QString visitDetail(const SiteVisit& visit);
     SiteGrouping::Summary summary(const JournalRow& row) const;
 
     const std::optional<QList<SiteVisit>>& visits() const { return m_visits; }
+    const JournalIndex& index() const { return m_index; }
     bool failed() const { return m_failed; }
     const QString& query() const { return m_query; }
     const QSet<QString>& open() const { return m_open; }
@@ -72,7 +90,7 @@ private:
     bool m_english;
     QString m_unnamed;
     std::optional<QList<SiteVisit>> m_visits;
-    QStringList m_keys; // each visit's group
+    JournalIndex m_index;
     QByteArray m_body;
     bool m_failed = false;
     QString m_query;

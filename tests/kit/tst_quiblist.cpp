@@ -38,6 +38,17 @@ QStringList numbered(int n)
     return out;
 }
 
+// Rows named by their text, as a model with row identities says.
+class KeyedModel : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return QStringListModel::data(index, role == QuibList::keyRole ? int(Qt::DisplayRole) : role);
+    }
+};
+
 // A list in a scrolling column, as the screens hold it.
 struct Shown
 {
@@ -69,7 +80,7 @@ struct Shown
         return out;
     }
     LineRows painter;
-    QStringListModel model;
+    KeyedModel model;
     QScrollArea area;
     QuibList* list;
 };
@@ -177,6 +188,20 @@ private Q_SLOTS:
         QCOMPARE(s.list->currentRow(), 100);
         QVERIFY(s.list->rowText(100).startsWith(current));
         QCOMPARE(s.area.verticalScrollBar()->value(), scrolled);
+    }
+
+    // A reset keeps the current row where the model's keys say it went.
+    void currentRowFoundAgainAfterReset()
+    {
+        Shown s(numbered(200));
+        s.list->setCurrentRow(100);
+        QStringList reversed = numbered(200);
+        std::reverse(reversed.begin(), reversed.end());
+        s.model.setStringList(reversed);
+        s.settle();
+        QCOMPARE(s.list->rowText(s.list->currentRow()), QStringLiteral("row 100"));
+        s.model.setStringList(numbered(50));
+        QCOMPARE(s.list->currentRow(), -1); // gone with its row
     }
 
     void keyboardAndReaderActions()

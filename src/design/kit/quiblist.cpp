@@ -167,7 +167,23 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object)
 
 // ---- list ---------------------------------------------------------------------
 
-QuibList::QuibList(QWidget* parent) : QWidget(parent)
+// Where the rows are painted: the list's own size, over the card; input goes to the list.
+class QuibListCanvas : public QWidget
+{
+public:
+    explicit QuibListCanvas(QuibList* list) : QWidget(list), m_list(list)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_list->paintRows(event); }
+
+private:
+    QuibList* m_list;
+};
+
+QuibList::QuibList(QWidget* parent) : QWidget(parent), m_canvas(new QuibListCanvas(this))
 {
     static const bool installed = [] {
         QAccessible::installFactory(listFactory);
@@ -215,14 +231,13 @@ void QuibList::setPadding(int top, int bottom)
 
 void QuibList::setCard(double radius, QuibGlass glass)
 {
-    if (!m_card) {
-        m_card = new QuibGlassSurface(radius, glass, this);
-        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_card->lower();
-    }
+    m_wantCard = true;
     m_cardRadius = radius;
-    m_card->setCornerRadius(radius);
-    m_card->setGlass(glass);
+    m_glass = glass;
+    if (m_card) {
+        m_card->setCornerRadius(radius);
+        m_card->setGlass(glass);
+    }
     placeCard();
 }
 
@@ -547,8 +562,14 @@ QRect QuibList::visibleWindow() const
 
 void QuibList::placeCard()
 {
-    if (!m_card)
+    if (!m_wantCard)
         return;
+    if (!m_card) {
+        m_card = new QuibGlassSurface(m_cardRadius, m_glass, this);
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_card->stackUnder(m_canvas);
+        m_card->show();
+    }
     // The card covers the visible part and reaches past it by more than its corners, so
     // its rounded ends show only where the list really begins and ends.
     const int reach = int(std::ceil(std::max(0.0, m_cardRadius))) + 4;
@@ -577,6 +598,7 @@ void QuibList::showEvent(QShowEvent* event)
 void QuibList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_canvas->setGeometry(rect());
     if (width() != m_width)
         heightsChanged();
     placeCard();
@@ -600,7 +622,7 @@ void QuibList::scrollToRow(int row)
 
 // ---- painting and input ------------------------------------------------------------
 
-void QuibList::paintEvent(QPaintEvent* event)
+void QuibList::paintRows(QPaintEvent* event)
 {
     m_painted.clear();
     if (!count())
@@ -614,7 +636,7 @@ void QuibList::paintEvent(QPaintEvent* event)
         updateGeometry();
         placeCard();
     }
-    QPainter p(this);
+    QPainter p(m_canvas);
     p.setRenderHint(QPainter::TextAntialiasing);
     const int last = count() - 1;
     int row = rowAt(std::max(window.top(), m_padTop));

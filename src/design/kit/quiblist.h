@@ -92,7 +92,7 @@ Q_SIGNALS:
     void currentRowChanged(int row);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintRows(QPaintEvent* event);
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -135,7 +135,11 @@ private:
     QPointer<QAbstractItemModel> m_model;
     const QuibListRows* m_rows = nullptr;
     QPointer<QAbstractScrollArea> m_area;
+    // The card lies under the canvas, which paints the rows over it.
     QuibGlassSurface* m_card = nullptr;
+    QWidget* m_canvas;
+    bool m_wantCard = false;
+    QuibGlass m_glass;
     double m_cardRadius = 0;
     int m_padTop = 0, m_padBottom = 0;
     bool m_copyable = false;
@@ -153,5 +157,6 @@ private:
     QString m_currentKey; // across a reset
     QList<int> m_painted;
     friend class QuibListAccessible;
+    friend class QuibListCanvas;
     friend class QuibListItemAccessible;
 };
