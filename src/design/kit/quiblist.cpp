@@ -648,7 +648,7 @@ void QuibList::paintRows(QPaintEvent* event)
             break;
         QuibListRows::State state;
         state.current = row == currentRow();
-        state.focused = state.current && hasFocus();
+        state.focused = state.current && hasFocus() && m_ring;
         state.first = row == 0;
         state.hovered = row == m_hover;
         p.save();
@@ -671,6 +671,7 @@ void QuibList::paintRows(QPaintEvent* event)
 
 void QuibList::keyPressEvent(QKeyEvent* event)
 {
+    m_ring = true;
     const int n = count();
     const int row = currentRow();
     const int page = std::max(1, (m_area ? m_area->viewport()->height() : height()) / std::max(1, estimate()));
@@ -719,6 +720,7 @@ void QuibList::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    m_ring = false;
     setCurrentRow(row);
     trigger(row, activateAction);
 }
@@ -748,6 +750,9 @@ void QuibList::leaveEvent(QEvent* event)
 void QuibList::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        event->reason() == Qt::ShortcutFocusReason)
+        m_ring = true;
     if (currentRow() < 0 && count() > 0)
         setCurrentRow(0);
     else if (currentRow() >= 0)

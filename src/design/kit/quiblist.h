@@ -145,6 +145,7 @@ private:
     bool m_copyable = false;
     QPersistentModelIndex m_current;
     int m_hover = -1;
+    bool m_ring = false; // the focus ring shows only for the keyboard
     // Per row: the height at m_width, or -1 until measured. A uniform list keeps m_uniform.
     mutable std::vector<int> m_heights;
     mutable int m_uniform = -1;
