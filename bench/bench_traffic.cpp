@@ -1,19 +1,21 @@
 // The journal with 10,000 visits: the cost of reading a poll, and of filtering and
-// grouping (plus refreshing the group views) on each keystroke of a search.
+// grouping (plus bringing the shown list up to date) on each keystroke of a search.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_traffic
 
+#include "design/kit/quiblist.h"
 #include "traffic/journalgroup.h"
+#include "traffic/journalmodel.h"
 #include "traffic/sitegrouping.h"
 #include "core/trafficrecords.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSet>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -60,61 +62,62 @@ int main(int argc, char** argv)
     const QList<SiteVisit> visits = *decodeHistory(body).visits;
     std::printf("decode a poll of %lld visits: %.1f ms\n", qint64(visits.size()), t.nsecsElapsed() / 1e6);
 
-    // Each keystroke: filter, group, sort, and hand the groups to their views the way the
-    // journal does (existing views kept by site; only changed ones take new content). The
-    // machine may be shared: every step runs five times and the fastest run counts.
-    QWidget list;
-    QHash<QString, JournalGroup*> views;
-    const auto apply = [&](const QList<SiteGrouping::SiteGroup>& groups, bool searching) {
-        QSet<JournalGroup*> listed;
-        for (const auto& g : groups) {
-            JournalGroup*& view = views[g.site];
-            if (!view)
-                view = new JournalGroup(&list);
-            view->setGroup(g, searching, false);
-            view->show();
-            listed.insert(view);
-        }
-        for (JournalGroup* view : std::as_const(views))
-            if (!listed.contains(view))
-                view->hide();
-        return listed.size();
+    // Each keystroke: filter, group and sort the visits read, and bring the shown list
+    // up to date. The machine may be shared: every step runs five times and the fastest
+    // run counts.
+    JournalModel model(false);
+    JournalRows painter(model);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* list = new QuibList;
+    list->setRows(&painter);
+    list->setModel(&model);
+    layout->addWidget(list);
+    area.setWidget(column);
+    area.resize(420, 760);
+    area.show();
+    QCoro::waitFor(model.take(body));
+    QCoreApplication::processEvents();
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        list->repaint();
     };
-    apply(SiteGrouping::groups(visits, QString()), false); // the first drawing builds the views
     const QStringList typed{"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""};
     double worst = 0, total = 0;
     QString previous;
     for (const QString& query : typed) {
         double group = 1e9, keystroke = 1e9;
-        qsizetype shown = 0;
         for (int run = 0; run < 5; ++run) {
-            // Start each run from the view state of the previous query.
-            apply(SiteGrouping::groups(visits, previous), !SiteGrouping::normalizedQuery(previous).isEmpty());
+            // Start each run from the list of the previous query.
+            model.setQuery(previous);
+            settle();
             t.restart();
-            const auto groups = SiteGrouping::groups(visits, query);
+            SiteGrouping::groups(visits, query);
             group = std::min(group, t.nsecsElapsed() / 1e6);
-            shown = apply(groups, !SiteGrouping::normalizedQuery(query).isEmpty());
+            t.restart();
+            model.setQuery(query);
+            settle();
             keystroke = std::min(keystroke, t.nsecsElapsed() / 1e6);
         }
         previous = query;
         worst = std::max(worst, keystroke);
         total += keystroke;
-        std::printf("  query %-10s %4lld groups  group %5.1f ms  with views %5.1f ms\n",
-                    qPrintable('"' + query + '"'), qint64(shown), group, keystroke);
+        std::printf("  query %-10s %4d groups %5d rows  group alone %5.1f ms  keystroke %5.1f ms\n",
+                    qPrintable('"' + query + '"'), model.groupCount(), model.rowCount(), group, keystroke);
     }
-    std::printf("keystroke: worst %.1f ms, mean %.1f ms (budget 50 ms)\n", worst, total / typed.size());
+    std::printf("keystroke: worst %.1f ms, mean %.1f ms (budget 16 ms)\n", worst, total / typed.size());
 
-    // A poll whose reply did not change is read, compared and dropped.
-    double decode = 1e9, compare = 1e9;
+    // A poll whose reply did not change is compared with the last one and dropped.
+    double same = 1e9;
     for (int run = 0; run < 5; ++run) {
+        const int updates = model.rowUpdates();
         t.restart();
-        const QList<SiteVisit> again = *decodeHistory(body).visits;
-        decode = std::min(decode, t.nsecsElapsed() / 1e6);
-        t.restart();
-        const bool same = again == visits;
-        compare = std::min(compare, t.nsecsElapsed() / 1e6);
-        Q_ASSERT(same);
+        QCoro::waitFor(model.take(QByteArray(body.constData(), body.size())));
+        same = std::min(same, t.nsecsElapsed() / 1e6);
+        Q_ASSERT(model.rowUpdates() == updates);
     }
-    std::printf("unchanged poll: decode %.1f ms, compare %.1f ms, no view touched\n", decode, compare);
-    return worst < 50 ? 0 : 1;
+    std::printf("unchanged poll: %.2f ms on the GUI thread, no row touched (budget 5 ms)\n", same);
+    return worst < 16 && same < 5 ? 0 : 1;
 }

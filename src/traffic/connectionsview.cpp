@@ -7,7 +7,9 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
+#include "design/kit/quiblist.h"
 #include "model/appmodel.h"
+#include "traffic/connectionsmodel.h"
 #include "screen/pollloop.h"
 #include "routes.h"
 #include "platform/bytes.h"
@@ -28,6 +30,19 @@ bool tunnelUp(const AppModel& model)
 }
 } // namespace
 
+// One connection: title and detail line at the leading side, the route at the trailing.
+class ConnRows : public QuibListRows
+{
+public:
+    explicit ConnRows(const ConnectionsModel& model) : m_model(model) {}
+    bool uniform() const override { return true; }
+    int height(const QModelIndex&, int) const override;
+    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State state) const override;
+
+private:
+    const ConnectionsModel& m_model;
+};
+
 ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
     : QWidget(parent), m_model(model), m_core(core)
 {
@@ -38,16 +53,42 @@ ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
     m_frame->column()->addWidget(m_failure);
     m_header = footnoteLine(QString());
     m_frame->column()->addWidget(m_header);
-    m_card = new QuibGlassSurface(look.cardRadius, QuibGlass{});
-    m_cardRows = new QVBoxLayout(m_card);
-    m_cardRows->setContentsMargins(0, 4, 0, 4);
-    m_cardRows->setSpacing(0);
-    m_frame->column()->addWidget(m_card);
+    m_list = new ConnectionsModel(this);
+    m_painter = std::make_unique<ConnRows>(*m_list);
+    m_rows = new QuibList;
+    m_rows->setAccessibleName(L(titleText));
+    m_rows->setCard(look.cardRadius);
+    m_rows->setPadding(4, 4);
+    m_rows->setRows(m_painter.get());
+    m_rows->setModel(m_list);
+    m_frame->column()->addWidget(m_rows);
+    connect(m_list, &ConnectionsModel::changed, this, &ConnectionsView::refresh);
 
     m_poll = new PollLoop(
         period, [this] { return load(); }, this);
     connect(&model, &AppModel::vpnChanged, this, &ConnectionsView::refresh);
     refresh();
+}
+
+ConnectionsView::~ConnectionsView()
+{
+    // The rows' painter goes before the widgets do.
+    m_rows->setModel(nullptr);
+}
+
+const std::optional<QList<ActiveConn>>& ConnectionsView::list() const
+{
+    return m_list->list();
+}
+
+bool ConnectionsView::failed() const
+{
+    return m_list->failed();
+}
+
+int ConnectionsView::rowUpdates() const
+{
+    return m_list->rowUpdates();
 }
 
 QString ConnectionsView::routeLabel(const QString& route)
@@ -97,62 +138,27 @@ void ConnectionsView::hideEvent(QHideEvent* event)
 QCoro::Task<> ConnectionsView::load()
 {
     QPointer<ConnectionsView> self(this);
-    const std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/connections"), timeout);
+    std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/connections"), timeout);
     if (!self)
         co_return;
-    if (!body) {
-        setList(m_list, true);
-        co_return;
-    }
-    try {
-        ConnectionsBody reply = decodeConnections(*body);
-        setList(reply.connections.value_or(QList<ActiveConn>{}), false);
-    } catch (const DecodeError&) {
-        setList(m_list, true);
-    }
-}
-
-void ConnectionsView::setList(std::optional<QList<ActiveConn>> list, bool failed)
-{
-    const bool same = list == m_list;
-    m_list = std::move(list);
-    m_failed = failed;
-    if (!same)
-        fillRows();
-    refresh();
-}
-
-void ConnectionsView::fillRows()
-{
-    const QList<ActiveConn> list = m_list.value_or(QList<ActiveConn>{});
-    // Rows are identified by position: keep the ones there are, repaint only those
-    // whose connection changed.
-    while (m_rows.size() > list.size())
-        delete m_rows.takeLast();
-    while (m_rows.size() < list.size()) {
-        auto* row = new ConnRow(m_card);
-        m_cardRows->addWidget(row);
-        m_rows.append(row);
-    }
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (m_rows.at(i)->setConn(list.at(i), i > 0))
-            ++m_rowUpdates;
+    co_await m_list->take(std::move(body));
 }
 
 void ConnectionsView::refresh()
 {
     const bool up = tunnelUp(m_model);
-    m_failure->setVisible(m_failed && !m_list && up);
+    const std::optional<QList<ActiveConn>>& list = m_list->list();
+    m_failure->setVisible(m_list->failed() && !list && up);
     QString header;
     if (!up)
         header = L(tunnelOffText);
-    else if (m_list && !m_list->isEmpty())
-        header = L(countText, {QString::number(m_list->size())});
-    else if (m_list)
+    else if (list && !list->isEmpty())
+        header = L(countText, {QString::number(list->size())});
+    else if (list)
         header = L(noneText);
     m_header->setText(header);
     m_header->setVisible(!header.isEmpty());
-    m_card->setVisible(m_list && !m_list->isEmpty());
+    m_rows->setVisible(list && !list->isEmpty());
 }
 
 QString ConnectionsView::headerShown() const
@@ -167,49 +173,31 @@ bool ConnectionsView::failureShown() const
 
 bool ConnectionsView::cardShown() const
 {
-    return m_card->isVisibleTo(this);
+    return m_rows->isVisibleTo(this);
 }
 
 // ---- row ------------------------------------------------------------------
 
-ConnRow::ConnRow(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QuibTheme::follow(this);
-}
-
-bool ConnRow::setConn(const ActiveConn& conn, bool dividerAbove)
-{
-    if (m_set && conn == m_conn && dividerAbove == m_divider)
-        return false;
-    m_set = true;
-    m_conn = conn;
-    m_divider = dividerAbove;
-    update();
-    return true;
-}
-
-QSize ConnRow::sizeHint() const
+int ConnRows::height(const QModelIndex&, int) const
 {
     const ConnRowLook look;
     const QFontMetrics title(QuibFont::subheadline(QFont::DemiBold));
     const QFontMetrics detail(QuibFont::caption());
-    return {200, look.padY * 2 + title.height() + look.lineSpacing + detail.height()};
+    return look.padY * 2 + title.height() + look.lineSpacing + detail.height();
 }
 
-void ConnRow::paintEvent(QPaintEvent*)
+void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, State state) const
 {
     const ConnRowLook look;
     const QuibPalette& palette = QuibTheme::shared().palette();
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (m_divider)
-        paintRowDivider(p, rect(), look.dividerIndent);
+    const ActiveConn& conn = m_model.at(index.row());
+    if (!state.first)
+        paintRowDivider(p, rect, look.dividerIndent);
 
     const QFont routeFont = QuibFont::footnote();
-    const QString route = ConnectionsView::routeLabel(m_conn.route);
+    const QString route = ConnectionsView::routeLabel(conn.route);
     const int routeWidth = QFontMetrics(routeFont).horizontalAdvance(route);
-    const QRect inner = rect().adjusted(look.padX, look.padY, -look.padX, -look.padY);
+    const QRect inner = rect.adjusted(look.padX, look.padY, -look.padX, -look.padY);
     const QRect routeRect(inner.right() - routeWidth + 1, inner.top(), routeWidth, inner.height());
     const int textWidth = std::max(0, inner.width() - routeWidth - look.spacing);
 
@@ -219,13 +207,13 @@ void ConnRow::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(palette.text);
     p.drawText(QRect(inner.left(), inner.top(), textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(ConnectionsView::title(m_conn), Qt::ElideMiddle, textWidth));
+               tm.elidedText(ConnectionsView::title(conn), Qt::ElideMiddle, textWidth));
     p.setFont(detailFont);
     p.setPen(palette.hint);
     p.drawText(QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
-               dm.elidedText(ConnectionsView::detail(m_conn), Qt::ElideRight, textWidth));
+               dm.elidedText(ConnectionsView::detail(conn), Qt::ElideRight, textWidth));
     p.setFont(routeFont);
-    p.setPen(Routes::color(m_conn.route));
+    p.setPen(Routes::color(conn.route));
     p.drawText(routeRect, Qt::AlignRight | Qt::AlignVCenter, route);
 }

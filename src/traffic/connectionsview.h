@@ -8,14 +8,15 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppModel;
+class ConnectionsModel;
 class Core;
-class ConnRow;
+class ConnRows;
 class PollLoop;
-class QVBoxLayout;
-class QuibGlassSurface;
+class QuibList;
 class QuibTextLabel;
 class SettingsError;
 class TitledFrame;
@@ -35,6 +36,7 @@ public:
 
     // The model gives the tunnel state; the service is asked directly.
     ConnectionsView(AppModel& model, Core& core, QWidget* parent = nullptr);
+    ~ConnectionsView() override;
 
     static QString routeLabel(const QString& route);
     // The two lines of a row.
@@ -46,16 +48,17 @@ public:
 
     QCoro::Task<> load();
 
-    const std::optional<QList<ActiveConn>>& list() const { return m_list; }
-    bool failed() const { return m_failed; }
+    const std::optional<QList<ActiveConn>>& list() const;
+    bool failed() const;
     bool polling() const;
     // What is on screen now: empty texts for hidden lines.
     QString headerShown() const;
     bool failureShown() const;
     bool cardShown() const;
-    QList<ConnRow*> rows() const { return m_rows; }
-    // How many rows were repainted with new data since the screen was built.
-    int rowUpdates() const { return m_rowUpdates; }
+    QuibList* rows() const { return m_rows; }
+    const ConnectionsModel& model() const { return *m_list; }
+    // How many rows took new data since the screen was built.
+    int rowUpdates() const;
     TitledFrame* frame() const { return m_frame; }
 
 protected:
@@ -63,40 +66,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void setList(std::optional<QList<ActiveConn>> list, bool failed);
     void refresh();
-    void fillRows();
 
     AppModel& m_model;
     Core& m_core;
-    std::optional<QList<ActiveConn>> m_list;
-    bool m_failed = false;
+    ConnectionsModel* m_list;
+    std::unique_ptr<ConnRows> m_painter;
     TitledFrame* m_frame;
     SettingsError* m_failure;
     QuibTextLabel* m_header;
-    QuibGlassSurface* m_card;
-    QVBoxLayout* m_cardRows;
-    QList<ConnRow*> m_rows;
-    int m_rowUpdates = 0;
+    QuibList* m_rows;
     PollLoop* m_poll;
-};
-
-// One connection: title and detail line at the leading side, the route at the trailing.
-class ConnRow : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ConnRow(QWidget* parent = nullptr);
-    // False when the row already showed exactly this.
-    bool setConn(const ActiveConn& conn, bool dividerAbove);
-    const ActiveConn& conn() const { return m_conn; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ActiveConn m_conn;
-    bool m_divider = false;
-    bool m_set = false;
 };

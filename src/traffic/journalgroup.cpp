@@ -2,23 +2,20 @@
 
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
-#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "journalmodel.h"
 #include "platform/bytes.h"
 #include "routes.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace {
 const QString dot = QStringLiteral(" · ");
 
 // Draws texts one after the other on a line, each in its colour; the last one that
 // does not fit is shortened.
-void paintRun(QPainter& p, const QRect& rect, const QFont& font,
-              const QList<std::pair<QString, QColor>>& parts)
+void paintRun(QPainter& p, const QRect& rect, const QFont& font, const QList<std::pair<QString, QColor>>& parts)
 {
     const QFontMetrics fm(font);
     p.setFont(font);
@@ -33,98 +30,66 @@ void paintRun(QPainter& p, const QRect& rect, const QFont& font,
         x += fm.horizontalAdvance(shown);
     }
 }
-
-QString clock(const QDateTime& at)
-{
-    return at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-}
 } // namespace
 
-JournalGroup::JournalGroup(QWidget* parent) : QWidget(parent)
+int JournalRows::siteHeight() const
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_button = new QuibPlainButton(QString(), this);
-    m_siteRow = new JournalSiteRow;
-    m_button->setContent(m_siteRow);
-    column->addWidget(m_button);
-    m_visits = new JournalVisitList(this);
-    m_visits->setContentsMargins(0, 0, 0, m_look.visitsBottom);
-    m_visits->hide();
-    column->addWidget(m_visits);
-    connect(m_button, &QAbstractButton::clicked, this, [this] { Q_EMIT toggled(m_group.site); });
-    connect(m_visits, &JournalVisitList::visitClicked, this, &JournalGroup::visitClicked);
-    QuibTheme::follow(this);
-}
-
-bool JournalGroup::setGroup(const SiteGrouping::SiteGroup& group, bool expanded, bool english)
-{
-    if (m_set && group == m_group && expanded == m_expanded && english == m_english)
-        return false;
-    const bool visitsChanged = !m_set || group.visits != m_group.visits;
-    m_set = true;
-    m_group = group;
-    m_expanded = expanded;
-    m_english = english;
-    m_siteRow->setContent(group.site, SiteGrouping::summary(group, english), expanded);
-    m_visitsStale = m_visitsStale || visitsChanged;
-    // A closed group orders its visits only when it is opened.
-    if (expanded && m_visitsStale) {
-        m_visits->setVisits(SiteGrouping::orderedVisits(group.visits));
-        m_visitsStale = false;
+    if (m_siteHeight < 0) {
+        const QFontMetrics title(QuibFont::subheadline(QFont::DemiBold));
+        const QFontMetrics caption(QuibFont::caption());
+        m_siteHeight = 2 * m_look.sitePadY + title.height() + m_look.lineSpacing + caption.height();
     }
-    m_visits->setVisible(expanded);
-    return true;
+    return m_siteHeight;
 }
 
-QString JournalGroup::summaryText() const
+int JournalRows::visitHeight() const
 {
-    return SiteGrouping::summary(m_group, m_english).text();
+    if (m_visitHeight < 0)
+        m_visitHeight = 2 * m_look.visitPadY + QFontMetrics(QuibFont::footnote()).height() + m_look.lineSpacing +
+                        QFontMetrics(QuibFont::caption2()).height();
+    return m_visitHeight;
 }
 
-void JournalGroup::paintEvent(QPaintEvent*)
+int JournalRows::height(const QModelIndex& index, int) const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    const JournalRow& row = m_model.row(index.row());
+    if (row.kind == JournalRow::Kind::site)
+        return (row.firstGroup ? 0 : m_look.groupSpacing) + siteHeight();
+    return visitHeight() + (row.lastInGroup ? m_look.visitsBottom : 0);
+}
+
+void JournalRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, State) const
+{
+    const JournalRow& row = m_model.row(index.row());
+    const bool site = row.kind == JournalRow::Kind::site;
+    const QRect body = rect.adjusted(0, site && !row.firstGroup ? m_look.groupSpacing : 0, 0, 0);
+
+    // This row's slice of the group's rounded wash: the shape runs on past the row's
+    // edges where the group goes on.
+    const int reach = int(m_look.groupRadius) * 2;
+    const QRectF shapeRect = QRectF(body).adjusted(0, site ? 0 : -reach, 0, row.lastInGroup ? 0 : reach);
     QColor wash = QuibTheme::shared().palette().ink;
     wash.setAlphaF(float(m_look.groupWash));
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), m_look.groupRadius, m_look.groupRadius);
+    shape.addRoundedRect(shapeRect, m_look.groupRadius, m_look.groupRadius);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(body);
     p.fillPath(shape, wash);
+    p.restore();
+
+    if (site)
+        paintSite(p, body.adjusted(m_look.sitePadX, m_look.sitePadY, -m_look.sitePadX, -m_look.sitePadY), row);
+    else
+        paintVisit(p, body.adjusted(m_look.visitLead, m_look.visitPadY, -m_look.visitTrail, 0), row);
 }
 
-// ---- site row -------------------------------------------------------------
-
-JournalSiteRow::JournalSiteRow(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void JournalSiteRow::setContent(const QString& site, const SiteGrouping::Summary& summary, bool expanded)
-{
-    m_site = site;
-    m_summary = summary;
-    m_expanded = expanded;
-    update();
-}
-
-QSize JournalSiteRow::sizeHint() const
-{
-    const QFontMetrics title(QuibFont::subheadline(QFont::DemiBold));
-    const QFontMetrics caption(QuibFont::caption());
-    return {200, 2 * m_look.sitePadY + title.height() + m_look.lineSpacing + caption.height()};
-}
-
-void JournalSiteRow::paintEvent(QPaintEvent*)
+void JournalRows::paintSite(QPainter& p, const QRect& inner, const JournalRow& row) const
 {
     const QuibPalette& palette = QuibTheme::shared().palette();
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect inner = rect().adjusted(m_look.sitePadX, m_look.sitePadY, -m_look.sitePadX, -m_look.sitePadY);
     const QFont captionBold = QuibFont::caption(QFont::DemiBold);
-    const QuibGlyph chevron(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+    const QuibGlyph chevron(row.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                             captionBold.pixelSize() > 0 ? captionBold.pixelSize() : 12);
     chevron.paint(p, QRectF(inner.left(), inner.top(), m_look.chevronWidth, inner.height()), palette.hint);
 
@@ -135,101 +100,38 @@ void JournalSiteRow::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(palette.text);
     p.drawText(QRect(x, inner.top(), width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(m_site, Qt::ElideRight, width));
+               tm.elidedText(row.site, Qt::ElideRight, width));
     const QFont caption = QuibFont::caption();
-    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width,
-                     QFontMetrics(caption).height());
-    QList<std::pair<QString, QColor>> parts{{m_summary.lead + dot, palette.hint},
-                                            {m_summary.route, m_summary.routeColor()}};
-    if (!m_summary.tail.isEmpty())
-        parts.append({dot + m_summary.tail, palette.hint});
+    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width, QFontMetrics(caption).height());
+    const SiteGrouping::Summary summary = m_model.summary(row);
+    QList<std::pair<QString, QColor>> parts{{summary.lead + dot, palette.hint},
+                                            {summary.route, summary.routeColor()}};
+    if (!summary.tail.isEmpty())
+        parts.append({dot + summary.tail, palette.hint});
     paintRun(p, line, caption, parts);
 }
 
-// ---- visit rows -----------------------------------------------------------
-
-JournalVisitList::JournalVisitList(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void JournalVisitList::setVisits(QList<SiteVisit> visits)
-{
-    m_visits = std::move(visits);
-    updateGeometry();
-    update();
-}
-
-int JournalVisitList::rowHeight() const
-{
-    return 2 * m_look.visitPadY + QFontMetrics(QuibFont::footnote()).height() + m_look.lineSpacing +
-           QFontMetrics(QuibFont::caption2()).height();
-}
-
-QSize JournalVisitList::sizeHint() const
-{
-    return {200, int(m_visits.size()) * rowHeight() + contentsMargins().bottom()};
-}
-
-QString JournalVisitList::detail(const SiteVisit& v)
-{
-    QString out;
-    if (!v.host.isEmpty())
-        out += v.addr;
-    out += u':' + QString::number(v.port);
-    if (v.network == QLatin1String("udp"))
-        out += QStringLiteral(" · UDP");
-    out += dot + Routes::journalLabel(v.route) + dot + QString::number(v.count) + dot +
-           bytes(saturatingAdd(v.up, v.down));
-    if (v.last)
-        out += dot + clock(*v.last);
-    return out;
-}
-
-void JournalVisitList::paintEvent(QPaintEvent* event)
+void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& row) const
 {
     const QuibPalette& palette = QuibTheme::shared().palette();
-    QPainter p(this);
-    const int h = rowHeight();
-    if (h <= 0 || m_visits.isEmpty())
-        return;
+    const SiteVisit& v = row.visit;
     const QFont titleFont = QuibFont::footnote();
     const QFont caption = QuibFont::caption2();
     const QFontMetrics tm(titleFont), cm(caption);
-    const int first = std::max(0, event->rect().top() / h);
-    const int last = std::min(int(m_visits.size()) - 1, event->rect().bottom() / h);
-    const int width = std::max(0, this->width() - m_look.visitLead - m_look.visitTrail);
-    for (int i = first; i <= last; ++i) {
-        const SiteVisit& v = m_visits.at(i);
-        const int top = i * h + m_look.visitPadY;
-        p.setFont(titleFont);
-        p.setPen(palette.text);
-        p.drawText(QRect(m_look.visitLead, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tm.elidedText(v.host.isEmpty() ? v.addr : v.host, Qt::ElideRight, width));
-        QString lead;
-        if (!v.host.isEmpty())
-            lead += v.addr;
-        lead += u':' + QString::number(v.port);
-        if (v.network == QLatin1String("udp"))
-            lead += QStringLiteral(" · UDP");
-        QString tail = dot + QString::number(v.count) + dot + bytes(saturatingAdd(v.up, v.down));
-        if (v.last)
-            tail += dot + clock(*v.last);
-        paintRun(p, QRect(m_look.visitLead, top + tm.height() + m_look.lineSpacing, width, cm.height()),
-                 caption,
-                 {{lead + dot, palette.hint},
-                  {Routes::journalLabel(v.route), Routes::color(v.route)},
-                  {tail, palette.hint}});
-    }
-}
-
-void JournalVisitList::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int h = rowHeight();
-    if (event->button() != Qt::LeftButton || h <= 0 || !rect().contains(event->position().toPoint()))
-        return;
-    const int i = int(event->position().y()) / h;
-    if (i >= 0 && i < m_visits.size())
-        Q_EMIT visitClicked(m_visits.at(i));
+    const int width = std::max(0, inner.width());
+    p.setFont(titleFont);
+    p.setPen(palette.text);
+    p.drawText(QRect(inner.left(), inner.top(), width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(v.host.isEmpty() ? v.addr : v.host, Qt::ElideRight, width));
+    QString lead;
+    if (!v.host.isEmpty())
+        lead += v.addr;
+    lead += u':' + QString::number(v.port);
+    if (v.network == QLatin1String("udp"))
+        lead += QStringLiteral(" · UDP");
+    QString tail = dot + QString::number(v.count) + dot + bytes(saturatingAdd(v.up, v.down));
+    if (v.last)
+        tail += dot + v.last->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    paintRun(p, QRect(inner.left(), inner.top() + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
+             {{lead + dot, palette.hint}, {Routes::journalLabel(v.route), Routes::color(v.route)}, {tail, palette.hint}});
 }

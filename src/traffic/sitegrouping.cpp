@@ -95,18 +95,32 @@ bool passes(const SiteVisit& visit, const QString& q)
     return q.isEmpty() || visit.host.contains(q) || visit.addr.contains(q);
 }
 
+QStringList siteKeys(const QList<SiteVisit>& visits, const QString& unnamed)
+{
+    QStringList keys;
+    keys.reserve(visits.size());
+    for (const SiteVisit& v : visits) {
+        QString key = site(v);
+        keys.append(key.isEmpty() ? unnamed : key);
+    }
+    return keys;
+}
+
 QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QString& query)
 {
+    return groups(visits, siteKeys(visits, L(QStringLiteral("Без имени"))), query);
+}
+
+QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QStringList& keys, const QString& query)
+{
     const QString q = normalizedQuery(query);
-    const QString unnamed = L(QStringLiteral("Без имени"));
     QList<SiteGroup> out;
     QHash<QString, qsizetype> index;
-    for (const SiteVisit& v : visits) {
+    for (qsizetype i = 0; i < visits.size(); ++i) {
+        const SiteVisit& v = visits.at(i);
         if (!passes(v, q))
             continue;
-        QString key = site(v);
-        if (key.isEmpty())
-            key = unnamed;
+        const QString& key = keys.at(i);
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, out.size());
@@ -192,18 +206,19 @@ QColor Summary::routeColor() const
 
 Summary summary(const SiteGroup& group, bool english)
 {
+    return summary(group.connections(), group.bytes(), group.routes(), group.visits.size(), english);
+}
+
+Summary summary(qint64 n, qint64 groupBytes, const QStringList& routes, qint64 m, bool english)
+{
     Summary s;
-    const qint64 n = group.connections();
-    s.lead =
-        QString::number(n) + u' ' + connectionNoun(n, english) + separator + bytes(group.bytes(), english);
-    const QStringList routes = group.routes();
+    s.lead = QString::number(n) + u' ' + connectionNoun(n, english) + separator + bytes(groupBytes, english);
     if (routes.size() == 1) {
         s.routeTag = routes.first();
         s.route = Routes::journalLabel(routes.first());
     } else {
         s.route = L(QStringLiteral("Разные"));
     }
-    const qint64 m = group.visits.size();
     if (m >= 2)
         s.tail = QString::number(m) + u' ' + addressNoun(m, english);
     return s;

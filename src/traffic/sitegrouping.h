@@ -35,6 +35,10 @@ QString site(const SiteVisit& visit);
 QString normalizedQuery(const QString& query);
 bool passes(const SiteVisit& visit, const QString& normalized);
 QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QString& query);
+// The group key of each visit: its site, or `unnamed` for a visit without a host.
+QStringList siteKeys(const QList<SiteVisit>& visits, const QString& unnamed);
+// The same grouping with the keys worked out once per list (safe off the GUI thread).
+QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QStringList& keys, const QString& query);
 // Newest first; visits without a time last; equal times keep the service's order.
 QList<SiteVisit> orderedVisits(const QList<SiteVisit>& visits);
 
@@ -55,5 +59,7 @@ struct Summary
     QColor routeColor() const;
 };
 Summary summary(const SiteGroup& group, bool english);
+// From a group's totals: connections, bytes, distinct routes and number of visits.
+Summary summary(qint64 connections, qint64 bytes, const QStringList& routes, qint64 visits, bool english);
 
 } // namespace SiteGrouping

@@ -8,7 +8,9 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "platform/sharedhelpers.h"
+#include "design/kit/quiblist.h"
 #include "journalgroup.h"
+#include "journalmodel.h"
 #include "journaltoast.h"
 #include "screen/pollloop.h"
 #include "routes.h"
@@ -23,10 +25,11 @@
 #include <QVBoxLayout>
 
 SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
-    : QWidget(parent), m_core(core), m_english(isEnglishUI())
+    : QWidget(parent), m_core(core)
 {
     const ScreenLook look;
-    const JournalLook journal;
+    m_model = new JournalModel(isEnglishUI(), this);
+    m_painter = std::make_unique<JournalRows>(*m_model);
     m_frame = TitledFrame::fill(this, L(titleText));
 
     m_copyAll = new QuibBarButton;
@@ -39,7 +42,7 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     m_clear->setAccessibleName(L(clearText));
     m_frame->toolbar()->addWidget(m_copyAll);
     m_frame->toolbar()->addWidget(m_clear);
-    connect(m_copyAll, &QAbstractButton::clicked, this, [this] { copy(text(m_visits), L(copiedText)); });
+    connect(m_copyAll, &QAbstractButton::clicked, this, [this] { copy(text(visits()), L(copiedText)); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         detach(clear());
     });
@@ -51,10 +54,7 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     m_search = field->edit();
     m_search->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     column->addWidget(field);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& q) {
-        m_query = q;
-        rebuild();
-    });
+    connect(m_search, &QLineEdit::textChanged, m_model, &JournalModel::setQuery);
 
     m_spinnerRow = new QWidget;
     auto* spinnerRow = new QHBoxLayout(m_spinnerRow);
@@ -65,16 +65,70 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     m_empty = footnoteLine(QString());
     column->addWidget(m_empty);
 
-    m_list = new QWidget;
-    m_listColumn = new QVBoxLayout(m_list);
-    m_listColumn->setContentsMargins(0, 0, 0, 0);
-    m_listColumn->setSpacing(journal.groupSpacing);
-    column->addWidget(m_list);
+    m_rows = new QuibList;
+    m_rows->setAccessibleName(L(titleText));
+    m_rows->setCopyable(true);
+    m_rows->setRows(m_painter.get());
+    m_rows->setModel(m_model);
+    column->addWidget(m_rows);
+    connect(m_rows, &QuibList::activated, this, &SiteJournalView::activate);
+    connect(m_rows, &QuibList::copyRequested, this, &SiteJournalView::copyRow);
+    connect(m_model, &JournalModel::changed, this, &SiteJournalView::refreshChrome);
 
     m_toast = new JournalToast(this);
     m_poll = new PollLoop(
         period, [this] { return load(); }, this);
     refreshChrome();
+}
+
+SiteJournalView::~SiteJournalView()
+{
+    // The rows' painter goes before the widgets do.
+    m_rows->setModel(nullptr);
+}
+
+const std::optional<QList<SiteVisit>>& SiteJournalView::visits() const
+{
+    return m_model->visits();
+}
+
+bool SiteJournalView::failed() const
+{
+    return m_model->failed();
+}
+
+const QSet<QString>& SiteJournalView::open() const
+{
+    return m_model->open();
+}
+
+int SiteJournalView::rowUpdates() const
+{
+    return m_model->rowUpdates();
+}
+
+int SiteJournalView::siteRow(const QString& site) const
+{
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        if (m_model->row(i).kind == JournalRow::Kind::site && m_model->row(i).site == site)
+            return i;
+    return -1;
+}
+
+void SiteJournalView::activate(int row)
+{
+    const JournalRow& r = m_model->row(row);
+    if (r.kind == JournalRow::Kind::site)
+        m_model->toggle(r.site);
+    else
+        copy(line(r.visit), std::nullopt);
+}
+
+void SiteJournalView::copyRow(int row)
+{
+    const JournalRow& r = m_model->row(row);
+    if (r.kind == JournalRow::Kind::visit)
+        copy(line(r.visit), std::nullopt);
 }
 
 QString SiteJournalView::routeLabel(const QString& route)
@@ -138,19 +192,10 @@ void SiteJournalView::hideEvent(QHideEvent* event)
 QCoro::Task<> SiteJournalView::load()
 {
     QPointer<SiteJournalView> self(this);
-    const std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/history"), pollTimeout);
+    std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/history"), pollTimeout);
     if (!self)
         co_return;
-    if (!body) {
-        setVisits(m_visits, true);
-        co_return;
-    }
-    try {
-        HistoryBody reply = decodeHistory(*body);
-        setVisits(reply.visits.value_or(QList<SiteVisit>{}), false);
-    } catch (const DecodeError&) {
-        setVisits(m_visits, true);
-    }
+    co_await m_model->take(std::move(body));
 }
 
 QCoro::Task<> SiteJournalView::clear()
@@ -165,8 +210,7 @@ QCoro::Task<> SiteJournalView::clear()
     }
     if (!self)
         co_return;
-    m_open.clear();
-    setVisits(QList<SiteVisit>{}, m_failed);
+    m_model->clearAll();
     co_await load();
 }
 
@@ -183,89 +227,22 @@ std::optional<QString> SiteJournalView::toast() const
     return m_toast->text();
 }
 
-void SiteJournalView::setVisits(std::optional<QList<SiteVisit>> visits, bool failed)
-{
-    const bool same = visits == m_visits;
-    m_visits = std::move(visits);
-    m_failed = failed;
-    // An unchanged reply leaves every row as it is.
-    if (!same) {
-        m_dropHidden = true;
-        rebuild();
-    } else
-        refreshChrome();
-}
-
-void SiteJournalView::toggle(const QString& site)
-{
-    if (m_open.contains(site))
-        m_open.remove(site);
-    else
-        m_open.insert(site);
-    rebuild();
-}
-
 QList<SiteJournalView::SiteGroup> SiteJournalView::groups() const
 {
-    return SiteGrouping::groups(m_visits.value_or(QList<SiteVisit>{}), m_query);
-}
-
-void SiteJournalView::rebuild()
-{
-    const QList<SiteGroup> list = groups();
-    const bool searching = !SiteGrouping::normalizedQuery(m_query).isEmpty();
-    QList<JournalGroup*> order;
-    order.reserve(list.size());
-    QSet<JournalGroup*> listed;
-    for (const SiteGroup& g : list) {
-        JournalGroup*& view = m_groupViews[g.site];
-        if (!view) {
-            view = new JournalGroup(m_list);
-            connect(view, &JournalGroup::toggled, this, &SiteJournalView::toggle);
-            connect(view, &JournalGroup::visitClicked, this,
-                    [this](const SiteVisit& v) { copy(line(v), std::nullopt); });
-        }
-        if (view->setGroup(g, searching || m_open.contains(g.site), m_english))
-            ++m_groupUpdates;
-        order.append(view);
-        listed.insert(view);
-    }
-    // Groups the search hides are kept, hidden, for when the query widens again; a new
-    // list of visits drops them.
-    for (auto it = m_groupViews.begin(); it != m_groupViews.end();) {
-        if (listed.contains(it.value())) {
-            ++it;
-        } else if (m_dropHidden) {
-            delete it.value();
-            it = m_groupViews.erase(it);
-        } else {
-            it.value()->hide();
-            ++it;
-        }
-    }
-    m_dropHidden = false;
-    // Put the views in order only when the order changed.
-    if (order != m_order) {
-        for (JournalGroup* view : std::as_const(order))
-            m_listColumn->removeWidget(view);
-        for (JournalGroup* view : std::as_const(order))
-            m_listColumn->addWidget(view);
-        m_order = std::move(order);
-    }
-    for (JournalGroup* view : std::as_const(m_order))
-        view->show();
-    refreshChrome();
+    return m_model->groups();
 }
 
 void SiteJournalView::refreshChrome()
 {
-    m_failure->setVisible(m_failed && !m_visits);
-    m_spinnerRow->setVisible(!m_visits && !m_failed);
-    const bool empty = m_visits && m_order.isEmpty();
+    const std::optional<QList<SiteVisit>>& visits = m_model->visits();
+    m_failure->setVisible(m_model->failed() && !visits);
+    m_spinnerRow->setVisible(!visits && !m_model->failed());
+    const bool empty = visits && m_model->groupCount() == 0;
     if (empty)
-        m_empty->setText(L(SiteGrouping::normalizedQuery(m_query).isEmpty() ? emptyText : notFoundText));
+        m_empty->setText(L(SiteGrouping::normalizedQuery(m_model->query()).isEmpty() ? emptyText : notFoundText));
     m_empty->setVisible(empty);
-    const bool any = m_visits && !m_visits->isEmpty();
+    m_rows->setVisible(m_model->rowCount() > 0);
+    const bool any = visits && !visits->isEmpty();
     m_copyAll->setEnabled(any);
     m_clear->setEnabled(any);
 }
@@ -288,9 +265,4 @@ bool SiteJournalView::spinnerShown() const
 QString SiteJournalView::emptyShown() const
 {
     return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
-}
-
-QList<JournalGroup*> SiteJournalView::groupViews() const
-{
-    return m_order;
 }

@@ -7,18 +7,19 @@
 #include "sitegrouping.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class Core;
-class JournalGroup;
+class JournalModel;
+class JournalRows;
 class JournalToast;
 class PollLoop;
 class QLineEdit;
-class QVBoxLayout;
+class QuibList;
 class QuibBarButton;
 class QuibTextLabel;
 class SettingsError;
@@ -46,6 +47,7 @@ public:
     static constexpr std::chrono::milliseconds period{2000};
 
     explicit SiteJournalView(Core& core, QWidget* parent = nullptr);
+    ~SiteJournalView() override;
 
     static QString routeLabel(const QString& route);
     static QColor routeColor(const std::optional<QString>& route);
@@ -63,9 +65,9 @@ public:
     void copy(const QString& text, const std::optional<QString>& toast);
 
     QList<SiteGroup> groups() const;
-    const std::optional<QList<SiteVisit>>& visits() const { return m_visits; }
-    bool failed() const { return m_failed; }
-    const QSet<QString>& open() const { return m_open; }
+    const std::optional<QList<SiteVisit>>& visits() const;
+    bool failed() const;
+    const QSet<QString>& open() const;
     std::optional<QString> toast() const;
     JournalToast* toastView() const { return m_toast; }
     bool polling() const;
@@ -77,40 +79,32 @@ public:
     bool failureShown() const;
     bool spinnerShown() const;
     QString emptyShown() const;
-    QList<JournalGroup*> groupViews() const;
-    JournalGroup* groupView(const QString& site) const { return m_groupViews.value(site); }
-    int groupViewsKept() const { return int(m_groupViews.size()); }
-    // How many group views took new content since the screen was built.
-    int groupUpdates() const { return m_groupUpdates; }
+    QuibList* rows() const { return m_rows; }
+    const JournalModel& model() const { return *m_model; }
+    // The row of a site, or -1.
+    int siteRow(const QString& site) const;
+    // How many rows took new content since the screen was built.
+    int rowUpdates() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void setVisits(std::optional<QList<SiteVisit>> visits, bool failed);
-    void toggle(const QString& site);
-    void rebuild();
+    void activate(int row);
+    void copyRow(int row);
     void refreshChrome();
 
     Core& m_core;
-    std::optional<QList<SiteVisit>> m_visits;
-    bool m_failed = false;
-    QString m_query;
-    QSet<QString> m_open;
-    bool m_english;
+    JournalModel* m_model;
+    std::unique_ptr<JournalRows> m_painter;
     TitledFrame* m_frame;
     SettingsError* m_failure;
     QLineEdit* m_search;
     SpinnerWheel* m_spinner;
     QWidget* m_spinnerRow;
     QuibTextLabel* m_empty;
-    QWidget* m_list;
-    QVBoxLayout* m_listColumn;
-    QList<JournalGroup*> m_order;
-    QHash<QString, JournalGroup*> m_groupViews;
-    int m_groupUpdates = 0;
-    bool m_dropHidden = false;
+    QuibList* m_rows;
     QuibBarButton* m_copyAll;
     QuibBarButton* m_clear;
     JournalToast* m_toast;

@@ -5,6 +5,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
 #include "traffic/connectionsview.h"
+#include "traffic/journalmodel.h"
 #include "traffic/sitegrouping.h"
 #include "traffic/sitejournalview.h"
 #include "core/splitrecords.h"
@@ -262,6 +263,66 @@ private Q_SLOTS:
         QCOMPARE(SiteGrouping::groups(visits, QStringLiteral("2001:")).size(), 1);
         // Line breaks are not trimmed.
         QVERIFY(SiteGrouping::groups(visits, QStringLiteral("example\n")).isEmpty());
+    }
+
+    // The journal's rows group, order, open and sum exactly as the grouping rules say,
+    // with the sites worked out once per reply.
+    void journalRowsFollowGrouping_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("open");
+        QTest::newRow("all, closed") << QString() << QStringList{};
+        QTest::newRow("all, one open") << QString() << QStringList{"example.com"};
+        QTest::newRow("a query opens every group") << QStringLiteral(" EXAMPLE ") << QStringList{};
+        QTest::newRow("an address narrows groups") << QStringLiteral("203.0.113") << QStringList{"bbc.co.uk"};
+        QTest::newRow("nothing matches") << QStringLiteral("nothing") << QStringList{};
+    }
+    void journalRowsFollowGrouping()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, open);
+        const QList<SiteVisit> visits{
+            visit("mail.example.com", "93.184.216.34", 443, "direct", utc(1, 0, 0), 3, 10, 20),
+            visit("", "203.0.113.9", 53, "", utc(2, 0, 0)),
+            visit("shop.example.com", "93.184.216.35", 443, "ai", utc(3, 0, 0), 2, 5, 5),
+            visit("example.com", "2001:DB8::1", 80, "", std::nullopt),
+            visit("timeless.org", "198.51.100.1"),
+            visit("news.bbc.co.uk", "203.0.113.20", 443, "", utc(0, 30, 0)),
+            visit("cdn.bbc.co.uk", "203.0.113.21", 443, "", utc(0, 30, 0)),
+        };
+        const QSet<QString> opened(open.begin(), open.end());
+        const QList<JournalRow> rows =
+            JournalModel::rowsOf(JournalIndex::of(visits, QStringLiteral("Без имени")), query, opened);
+        const bool searching = !SiteGrouping::normalizedQuery(query).isEmpty();
+        QList<JournalRow> expected;
+        for (const auto& g : SiteGrouping::groups(visits, query)) {
+            const bool expanded = searching || opened.contains(g.site);
+            JournalRow site;
+            site.id = site.site = g.site;
+            site.expanded = expanded;
+            site.firstGroup = expected.isEmpty();
+            site.lastInGroup = !expanded;
+            site.connections = g.connections();
+            site.bytes = g.bytes();
+            site.visitCount = g.visits.size();
+            site.routes = g.routes();
+            expected.append(site);
+            if (!expanded)
+                continue;
+            const QList<SiteVisit> ordered = SiteGrouping::orderedVisits(g.visits);
+            for (qsizetype i = 0; i < ordered.size(); ++i) {
+                JournalRow v;
+                v.kind = JournalRow::Kind::visit;
+                v.id = g.site + u'\n' + QString::number(i);
+                v.site = g.site;
+                v.visit = ordered.at(i);
+                v.lastInGroup = i + 1 == ordered.size();
+                expected.append(v);
+            }
+        }
+        QCOMPARE(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QVERIFY2(rows.at(i) == expected.at(i), qPrintable(expected.at(i).id));
     }
 
     void russianPlural_data()

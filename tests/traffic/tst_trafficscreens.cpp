@@ -11,8 +11,11 @@
 #include "model/testmodel.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
+#include "design/kit/quiblist.h"
+#include "traffic/connectionsmodel.h"
 #include "traffic/connectionsview.h"
 #include "traffic/journalgroup.h"
+#include "traffic/journalmodel.h"
 #include "traffic/journaltoast.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
@@ -47,7 +50,27 @@ QJsonObject bodyOf(const FakeService::Request& r)
     return QJsonDocument::fromJson(r.body).object();
 }
 
-// A screen on the backdrop, in a window of a phone-like size.
+// The journal's groups as shown, in order.
+QStringList sitesShown(const SiteJournalView* view)
+{
+    QStringList out;
+    for (const JournalRow& r : view->model().rows())
+        if (r.kind == JournalRow::Kind::site)
+            out << r.site;
+    return out;
+}
+
+// A click on a row of a painted list, where it is on screen.
+void clickRow(QuibList* list, int row)
+{
+    QVERIFY(row >= 0);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+}
+
+const JournalRow& journalRow(const SiteJournalView* view, int row)
+{
+    return view->model().row(row);
+}
 
 } // namespace
 
@@ -87,8 +110,8 @@ private Q_SLOTS:
         QTRY_VERIFY(view->list().has_value());
         QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
         QVERIFY(view->cardShown());
-        QCOMPARE(view->rows().size(), 2);
-        QCOMPARE(ConnectionsView::title(view->rows().at(1)->conn()), QStringLiteral("203.0.113.5"));
+        QCOMPARE(view->rows()->count(), 2);
+        QCOMPARE(ConnectionsView::title(view->model().at(1)), QStringLiteral("203.0.113.5"));
         // The header follows the tunnel without a poll.
         tunnel(VpnStatus::connected);
         QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 2"));
@@ -125,7 +148,7 @@ private Q_SLOTS:
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(view->failed());
         QVERIFY(!view->failureShown());
-        QCOMPARE(view->rows().size(), 1);
+        QCOMPARE(view->rows()->count(), 1);
         QVERIFY(view->cardShown());
 
         // An empty list and a reply with a wrongly typed field.
@@ -196,31 +219,29 @@ private Q_SLOTS:
         QTRY_VERIFY(view->visits().has_value());
         QVERIFY(!view->spinnerShown());
         QVERIFY(view->copyAllButton()->isEnabled());
-        const QList<JournalGroup*> groups = view->groupViews();
-        QCOMPARE(groups.size(), 3);
-        QCOMPARE(groups.at(0)->group().site, QStringLiteral("example.com"));
-        QCOMPARE(groups.at(0)->summaryText(), QStringLiteral("23 соединения · 1,5") + QChar(0xA0) +
-                                                  QStringLiteral("КБ · Разные · 2 адреса"));
-        QCOMPARE(groups.at(1)->group().site, QStringLiteral("bbc.co.uk"));
-        QCOMPARE(groups.at(2)->group().site, QStringLiteral("Без имени"));
-        QVERIFY(!groups.at(0)->expanded());
+        QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
+        QCOMPARE(view->model().summary(journalRow(view, 0)).text(),
+                 QStringLiteral("23 соединения · 1,5") + QChar(0xA0) + QStringLiteral("КБ · Разные · 2 адреса"));
+        QVERIFY(!journalRow(view, 0).expanded);
+        QCOMPARE(view->rows()->count(), 3);
 
         // Opening a group lists its visits newest first.
-        QTest::mouseClick(groups.at(0)->siteButton(), Qt::LeftButton);
-        QVERIFY(groups.at(0)->expanded());
-        QCOMPARE(groups.at(0)->visitList()->visits().first().host, QStringLiteral("shop.example.com"));
-        QVERIFY(JournalVisitList::detail(groups.at(0)->visitList()->visits().first())
-                    .contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
+        clickRow(view->rows(), 0);
+        QVERIFY(journalRow(view, 0).expanded);
+        QCOMPARE(journalRow(view, 1).visit.host, QStringLiteral("shop.example.com"));
+        QVERIFY(JournalModel::visitDetail(journalRow(view, 1).visit).contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
+        QCOMPARE(view->rows()->count(), 5);
+        QCOMPARE(view->rows()->rowText(0), QStringLiteral("example.com, ") + view->model().summary(journalRow(view, 0)).text());
         QCoreApplication::processEvents();
-        checkLaidOut(view->groupViews().first()->parentWidget());
+        checkLaidOut(view->rows()->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
 
-        // The same reply again leaves every group view as it was.
-        const int updates = view->groupUpdates();
+        // The same reply again leaves every row as it was.
+        const int updates = view->rowUpdates();
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        QCOMPARE(view->groupUpdates(), updates);
+        QCOMPARE(view->rowUpdates(), updates);
     }
 
     void journalFailureAndEmpty()
@@ -249,18 +270,18 @@ private Q_SLOTS:
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->visits().has_value());
-        QTest::mouseClick(view->groupView("bbc.co.uk")->siteButton(), Qt::LeftButton);
+        clickRow(view->rows(), view->siteRow("bbc.co.uk"));
 
         // A query opens every group it keeps; emptying it brings back exactly the open ones.
         QTest::keyClicks(view->searchField(), QStringLiteral(" EXAMPLE "));
-        QCOMPARE(view->groupViews().size(), 1);
-        QVERIFY(view->groupViews().first()->expanded());
-        QCOMPARE(view->groupViewsKept(), 3); // hidden, not rebuilt, while the search narrows
-        QVERIFY(!view->groupView("bbc.co.uk")->isVisible());
+        QCOMPARE(sitesShown(view), QStringList{"example.com"});
+        QVERIFY(journalRow(view, 0).expanded);
+        QCOMPARE(view->rows()->count(), 3);
         view->searchField()->clear();
-        QCOMPARE(view->groupViews().size(), 3);
-        QVERIFY(view->groupView("bbc.co.uk")->expanded());
-        QVERIFY(!view->groupView("example.com")->expanded());
+        QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
+        QVERIFY(journalRow(view, view->siteRow("bbc.co.uk")).expanded);
+        QVERIFY(!journalRow(view, view->siteRow("example.com")).expanded);
+        QCOMPARE(view->rows()->count(), 4);
 
         QTest::keyClicks(view->searchField(), QStringLiteral("nothing-like-this"));
         QCOMPARE(view->emptyShown(), SiteJournalView::notFoundText);
@@ -280,13 +301,11 @@ private Q_SLOTS:
 
         // A tap on a visit copies its line and repeats it in the toast.
         Haptics::shared().clear();
-        JournalGroup* example = view->groupView("example.com");
-        QTest::mouseClick(example->siteButton(), Qt::LeftButton);
-        JournalVisitList* visits = example->visitList();
-        const int row = int(
-            visits->visits().indexOf(*std::find_if(visits->visits().begin(), visits->visits().end(),
-                                                   [](const SiteVisit& v) { return v.route == "direct"; })));
-        QTest::mouseClick(visits, Qt::LeftButton, {}, QPoint(80, row * visits->rowHeight() + 5));
+        clickRow(view->rows(), view->siteRow("example.com"));
+        int row = view->siteRow("example.com") + 1;
+        while (journalRow(view, row).visit.route != "direct")
+            ++row;
+        clickRow(view->rows(), row);
         const QString line = QStringLiteral("mail.example.com 93.184.216.34:443 Напрямую");
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
         QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано: ") + line));
@@ -320,7 +339,7 @@ private Q_SLOTS:
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->visits().has_value());
-        QTest::mouseClick(view->groupView("example.com")->siteButton(), Qt::LeftButton);
+        clickRow(view->rows(), view->siteRow("example.com"));
         QVERIFY(!view->open().isEmpty());
         // The poll after the clear is held, so the emptied list shows first.
         fake().queue("GET", "/api/history", Reply::held(Reply::json(R"({"visits":[]})")));

@@ -1,0 +1,777 @@
+#include "quiblist.h"
+
+#include "design/controls/quibglass.h"
+#include "design/controls/quibglasssurface.h"
+#include "design/controls/quibtheme.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+struct ListLook
+{
+    int ringWidth = 2;
+    double ringRadius = 12;
+    int ringInset = 3;
+    // More changed rows than this at once are measured again only when next seen.
+    int eagerMeasure = 256;
+};
+} // namespace
+
+// ---- accessibility ---------------------------------------------------------------
+
+// One row as a list item: named by its text, focusable, with the list's actions.
+class QuibListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    QuibListItemAccessible(QuibList* list, int row) : m_list(list), m_row(row) {}
+
+    bool isValid() const override { return m_list && m_row < m_list->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_list->rowText(m_row) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_list->rowRect(m_row);
+        return QRect(m_list->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        s.selectable = true;
+        if (!isValid())
+            return s;
+        const bool current = m_list->currentRow() == m_row;
+        s.selected = current;
+        s.focused = current && m_list->hasFocus();
+        s.offscreen = !m_list->visibleWindow().intersects(m_list->rowRect(m_row));
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction(), setFocusAction()};
+        if (m_list && m_list->m_copyable)
+            names << QuibList::copyAction;
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (!isValid())
+            return;
+        if (name == setFocusAction()) {
+            m_list->setCurrentRow(m_row);
+            m_list->setFocus(Qt::OtherFocusReason);
+        } else if (name == pressAction()) {
+            m_list->trigger(m_row, QuibList::activateAction);
+        } else {
+            m_list->trigger(m_row, name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        if (name == QuibList::copyAction)
+            return {QStringLiteral("Ctrl+C")};
+        return {};
+    }
+
+private:
+    QPointer<QuibList> m_list;
+    int m_row;
+};
+
+class QuibListAccessible : public QAccessibleWidget
+{
+public:
+    explicit QuibListAccessible(QuibList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~QuibListAccessible() override { drop(); }
+
+    QuibList* list() const { return static_cast<QuibList*>(widget()); }
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto it = m_items.constFind(index); it != m_items.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto* item = new QuibListItemAccessible(list(), index);
+        m_items.insert(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(*it) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return list()->hasFocus() && list()->currentRow() >= 0 ? child(list()->currentRow()) : nullptr;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int row = list()->rowAt(list()->mapFromGlobal(QPoint(x, y)).y());
+        return row >= 0 ? child(row) : nullptr;
+    }
+    // Rows come and go with the model: items are made again when next asked for.
+    void drop()
+    {
+        for (const QAccessible::Id id : std::as_const(m_items))
+            QAccessible::deleteAccessibleInterface(id);
+        m_items.clear();
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_items;
+};
+
+namespace {
+QAccessibleInterface* listFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QuibList") && object && object->isWidgetType())
+        return new QuibListAccessible(static_cast<QuibList*>(object));
+    return nullptr;
+}
+} // namespace
+
+// ---- list ---------------------------------------------------------------------
+
+// Where the rows are painted: the list's own size, over the card; input goes to the list.
+class QuibListCanvas : public QWidget
+{
+public:
+    explicit QuibListCanvas(QuibList* list) : QWidget(list), m_list(list)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_list->paintRows(event); }
+
+private:
+    QuibList* m_list;
+};
+
+QuibList::QuibList(QWidget* parent) : QWidget(parent), m_canvas(new QuibListCanvas(this))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(listFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    QuibTheme::follow(this);
+}
+
+QuibList::~QuibList() = default;
+
+void QuibList::setModel(QAbstractItemModel* model)
+{
+    if (m_model)
+        m_model->disconnect(this);
+    m_model = model;
+    if (model) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &QuibList::aboutToReset);
+        connect(model, &QAbstractItemModel::modelReset, this, &QuibList::reset);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &QuibList::rowsInserted);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &QuibList::rowsRemoved);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &QuibList::rowsMoved);
+        connect(model, &QAbstractItemModel::dataChanged, this, &QuibList::dataChanged);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &QuibList::layoutChanged);
+        connect(model, &QObject::destroyed, this, &QuibList::reset);
+    }
+    reset();
+}
+
+void QuibList::setRows(const QuibListRows* rows)
+{
+    m_rows = rows;
+    reset();
+}
+
+void QuibList::setPadding(int top, int bottom)
+{
+    m_padTop = top;
+    m_padBottom = bottom;
+    heightsChanged();
+}
+
+void QuibList::setCard(double radius, QuibGlass glass)
+{
+    m_wantCard = true;
+    m_cardRadius = radius;
+    m_glass = glass;
+    if (m_card) {
+        m_card->setCornerRadius(radius);
+        m_card->setGlass(glass);
+    }
+    placeCard();
+}
+
+int QuibList::count() const
+{
+    return m_model && m_rows ? m_model->rowCount() : 0;
+}
+
+int QuibList::currentRow() const
+{
+    return m_current.isValid() ? m_current.row() : -1;
+}
+
+void QuibList::setCurrentRow(int row)
+{
+    const int before = currentRow();
+    if (row < 0 || row >= count())
+        m_current = QPersistentModelIndex();
+    else
+        m_current = m_model->index(row, 0);
+    if (currentRow() == before)
+        return;
+    if (before >= 0 && before < count())
+        update(rowRect(before));
+    if (currentRow() >= 0) {
+        update(rowRect(currentRow()));
+        scrollToRow(currentRow());
+    }
+    notifyFocus();
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+QString QuibList::rowText(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QModelIndex index = m_model->index(row, 0);
+    const QString spoken = index.data(Qt::AccessibleTextRole).toString();
+    return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
+}
+
+void QuibList::trigger(int row, const QString& action)
+{
+    if (row < 0 || row >= count())
+        return;
+    if (action == activateAction)
+        Q_EMIT activated(row);
+    else if (action == copyAction && m_copyable)
+        Q_EMIT copyRequested(row);
+}
+
+// ---- heights ---------------------------------------------------------------------
+
+void QuibList::measure(int row) const
+{
+    ++m_measured;
+    m_heights[size_t(row)] = std::max(0, m_rows->height(m_model->index(row, 0), width()));
+    m_topsDirty = true;
+}
+
+int QuibList::estimate() const
+{
+    // Unseen rows are taken to be as tall as the first one.
+    if (m_heights.empty())
+        return 0;
+    if (m_heights.front() < 0)
+        measure(0);
+    return m_heights.front();
+}
+
+int QuibList::rowHeight(int row) const
+{
+    if (m_width != width()) {
+        // A new width: every height is measured again when its row is next seen.
+        m_width = width();
+        m_uniform = -1;
+        std::fill(m_heights.begin(), m_heights.end(), -1);
+        m_topsDirty = true;
+    }
+    if (m_rows && m_rows->uniform()) {
+        if (m_uniform < 0 && count() > 0) {
+            ++m_measured;
+            m_uniform = std::max(0, m_rows->height(m_model->index(0, 0), width()));
+        }
+        return std::max(0, m_uniform);
+    }
+    const int h = m_heights[size_t(row)];
+    return h >= 0 ? h : estimate();
+}
+
+const std::vector<int>& QuibList::tops() const
+{
+    if (m_width != width() && !m_heights.empty())
+        rowHeight(0); // drops the heights of the old width
+    if (m_topsDirty || m_tops.size() != m_heights.size() + 1) {
+        m_tops.resize(m_heights.size() + 1);
+        m_tops[0] = 0;
+        if (m_rows && m_rows->uniform()) {
+            const int h = m_heights.empty() ? 0 : rowHeight(0);
+            for (size_t i = 0; i < m_heights.size(); ++i)
+                m_tops[i + 1] = m_tops[i] + h;
+        } else {
+            if (m_rows && m_rows->cheap())
+                for (size_t i = 0; i < m_heights.size(); ++i)
+                    if (m_heights[i] < 0)
+                        measure(int(i));
+            const int guess = estimate();
+            for (size_t i = 0; i < m_heights.size(); ++i)
+                m_tops[i + 1] = m_tops[i] + (m_heights[i] >= 0 ? m_heights[i] : guess);
+        }
+        m_topsDirty = false;
+    }
+    return m_tops;
+}
+
+void QuibList::measureWindow(int top, int bottom) const
+{
+    if (m_heights.empty() || (m_rows && m_rows->uniform()))
+        return;
+    const std::vector<int>& t = tops();
+    int row = rowAt(std::max(top, m_padTop));
+    if (row < 0)
+        return;
+    int y = m_padTop + t[size_t(row)];
+    for (; row < int(m_heights.size()) && y < bottom; ++row) {
+        if (m_heights[size_t(row)] < 0)
+            measure(row);
+        y += m_heights[size_t(row)];
+    }
+}
+
+int QuibList::contentHeight() const
+{
+    return tops().back();
+}
+
+void QuibList::heightsChanged()
+{
+    m_topsDirty = true;
+    update();
+    if (m_settlePending)
+        return;
+    m_settlePending = true;
+    QMetaObject::invokeMethod(this, &QuibList::settleHeights, Qt::QueuedConnection);
+}
+
+void QuibList::settleHeights()
+{
+    m_settlePending = false;
+    const int h = m_padTop + contentHeight() + m_padBottom;
+    if (h != m_lastHeight) {
+        m_lastHeight = h;
+        updateGeometry();
+    }
+    placeCard();
+    update();
+}
+
+QRect QuibList::rowRect(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const std::vector<int>& t = tops();
+    return QRect(0, m_padTop + t[size_t(row)], width(), t[size_t(row) + 1] - t[size_t(row)]);
+}
+
+int QuibList::rowAt(int y) const
+{
+    const std::vector<int>& t = tops();
+    const int n = int(t.size()) - 1;
+    const int at = y - m_padTop;
+    if (n <= 0 || at < 0 || at >= t.back())
+        return -1;
+    const auto it = std::upper_bound(t.begin(), t.end(), at);
+    return std::clamp(int(it - t.begin()) - 1, 0, n - 1);
+}
+
+QSize QuibList::sizeHint() const
+{
+    return {200, m_padTop + contentHeight() + m_padBottom};
+}
+
+QSize QuibList::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+// ---- model changes ---------------------------------------------------------------
+
+void QuibList::dropAccessibleRows()
+{
+    if (!QAccessible::isActive())
+        return;
+    if (auto* iface = dynamic_cast<QuibListAccessible*>(QAccessible::queryAccessibleInterface(this)))
+        iface->drop();
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void QuibList::aboutToReset()
+{
+    m_currentKey = currentRow() >= 0 ? m_current.data(keyRole).toString() : QString();
+}
+
+void QuibList::reset()
+{
+    m_heights.assign(size_t(count()), -1);
+    m_uniform = -1;
+    m_hover = -1;
+    if (!m_currentKey.isEmpty()) {
+        // The model says who each row is: the current row stays the current row.
+        const QModelIndexList found =
+            m_model->match(m_model->index(0, 0), keyRole, m_currentKey, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!found.isEmpty())
+            m_current = found.first();
+        m_currentKey.clear();
+    }
+    dropAccessibleRows();
+    heightsChanged();
+}
+
+void QuibList::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid() || !m_rows)
+        return;
+    m_heights.insert(m_heights.begin() + first, size_t(last - first + 1), -1);
+    dropAccessibleRows();
+    heightsChanged();
+}
+
+void QuibList::rowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid() || !m_rows)
+        return;
+    m_heights.erase(m_heights.begin() + first, m_heights.begin() + last + 1);
+    m_hover = -1;
+    dropAccessibleRows();
+    heightsChanged();
+}
+
+void QuibList::rowsMoved(const QModelIndex&, int first, int last, const QModelIndex&, int to)
+{
+    // Heights travel with their rows.
+    if (to > last)
+        std::rotate(m_heights.begin() + first, m_heights.begin() + last + 1, m_heights.begin() + to);
+    else
+        std::rotate(m_heights.begin() + to, m_heights.begin() + first, m_heights.begin() + last + 1);
+    dropAccessibleRows();
+    heightsChanged();
+}
+
+void QuibList::layoutChanged()
+{
+    // The order changed in a way the model did not spell out: measure again as rows are seen.
+    std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_hover = -1;
+    dropAccessibleRows();
+    heightsChanged();
+}
+
+void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!m_rows || !topLeft.isValid())
+        return;
+    const int first = topLeft.row(), last = bottomRight.row();
+    if (m_rows->uniform()) {
+        update(rowRect(first).united(rowRect(last)));
+        return;
+    }
+    const ListLook look;
+    bool moved = false;
+    for (int row = first; row <= last; ++row) {
+        const int before = m_heights[size_t(row)];
+        if (last - first < look.eagerMeasure && before >= 0 && m_width == width())
+            measure(row);
+        else
+            m_heights[size_t(row)] = -1;
+        moved = moved || m_heights[size_t(row)] != before;
+    }
+    if (moved) {
+        heightsChanged();
+    } else {
+        update(rowRect(first).united(rowRect(last)));
+    }
+    if (QAccessible::isActive() && currentRow() >= first && currentRow() <= last) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        event.setChild(currentRow());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// ---- where the list is seen ---------------------------------------------------------
+
+void QuibList::findScrollArea()
+{
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* a = qobject_cast<QAbstractScrollArea*>(w); a && a->viewport()->isAncestorOf(this)) {
+            area = a;
+            break;
+        }
+    if (area == m_area)
+        return;
+    if (m_area) {
+        m_area->viewport()->removeEventFilter(this);
+        m_area->verticalScrollBar()->disconnect(this);
+    }
+    m_area = area;
+    if (area) {
+        area->viewport()->installEventFilter(this);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuibList::placeCard);
+    }
+}
+
+QRect QuibList::visibleWindow() const
+{
+    if (!m_area)
+        return rect();
+    QWidget* port = m_area->viewport();
+    return QRect(mapFrom(port, QPoint(0, 0)), port->size()).intersected(rect());
+}
+
+void QuibList::placeCard()
+{
+    if (!m_wantCard)
+        return;
+    if (!m_card) {
+        m_card = new QuibGlassSurface(m_cardRadius, m_glass, this);
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_card->stackUnder(m_canvas);
+        m_card->show();
+    }
+    // The card covers the visible part and reaches past it by more than its corners, so
+    // its rounded ends show only where the list really begins and ends.
+    const int reach = int(std::ceil(std::max(0.0, m_cardRadius))) + 4;
+    const QRect window = visibleWindow();
+    QRect r = rect();
+    if (!window.isEmpty())
+        r = QRect(0, window.top() - reach, width(), window.height() + 2 * reach).intersected(rect());
+    if (m_card->geometry() != r)
+        m_card->setGeometry(r);
+}
+
+bool QuibList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        placeCard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuibList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    findScrollArea();
+    placeCard();
+}
+
+void QuibList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_canvas->setGeometry(rect());
+    if (width() != m_width)
+        heightsChanged();
+    placeCard();
+}
+
+void QuibList::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeCard();
+}
+
+void QuibList::scrollToRow(int row)
+{
+    auto* area = qobject_cast<QScrollArea*>(m_area.data());
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+        return;
+    const QRect r = rowRect(row);
+    const QPoint at = mapTo(area->widget(), r.center());
+    area->ensureVisible(at.x(), at.y(), 0, r.height() / 2 + 8);
+}
+
+// ---- painting and input ------------------------------------------------------------
+
+void QuibList::paintRows(QPaintEvent* event)
+{
+    m_painted.clear();
+    if (!count())
+        return;
+    const QRect window = event->rect().intersected(visibleWindow());
+    measureWindow(window.top(), window.bottom() + 1);
+    const int h = m_padTop + contentHeight() + m_padBottom;
+    if (h != m_lastHeight) {
+        // Rows just measured changed the list's height: lay out again after this paint.
+        m_lastHeight = h;
+        updateGeometry();
+        placeCard();
+    }
+    QPainter p(m_canvas);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int last = count() - 1;
+    int row = rowAt(std::max(window.top(), m_padTop));
+    if (row < 0)
+        return;
+    for (; row <= last; ++row) {
+        const QRect r = rowRect(row);
+        if (r.top() > window.bottom())
+            break;
+        QuibListRows::State state;
+        state.current = row == currentRow();
+        state.focused = state.current && hasFocus() && m_ring;
+        state.first = row == 0;
+        state.hovered = row == m_hover;
+        p.save();
+        m_rows->paint(p, r, m_model->index(row, 0), state);
+        p.restore();
+        if (state.focused) {
+            const ListLook look;
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QuibTheme::shared().palette().brand, look.ringWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(r).adjusted(look.ringInset, look.ringInset / 2.0, -look.ringInset,
+                                                  -look.ringInset / 2.0),
+                              look.ringRadius, look.ringRadius);
+            p.restore();
+        }
+        m_painted.append(row);
+    }
+}
+
+void QuibList::keyPressEvent(QKeyEvent* event)
+{
+    m_ring = true;
+    const int n = count();
+    const int row = currentRow();
+    const int page = std::max(1, (m_area ? m_area->viewport()->height() : height()) / std::max(1, estimate()));
+    if (event->matches(QKeySequence::Copy) && m_copyable && row >= 0) {
+        trigger(row, copyAction);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setCurrentRow(std::min(n - 1, row + 1));
+        break;
+    case Qt::Key_Up:
+        setCurrentRow(row < 0 ? 0 : std::max(0, row - 1));
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(n - 1);
+        break;
+    case Qt::Key_PageDown:
+        setCurrentRow(std::min(n - 1, row + page));
+        break;
+    case Qt::Key_PageUp:
+        setCurrentRow(std::max(0, row - page));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (row >= 0) {
+            trigger(row, activateAction);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void QuibList::mousePressEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (event->button() != Qt::LeftButton || row < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_ring = false;
+    setCurrentRow(row);
+    trigger(row, activateAction);
+}
+
+void QuibList::mouseMoveEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row != m_hover) {
+        const int before = m_hover;
+        m_hover = row;
+        if (before >= 0)
+            update(rowRect(before));
+        if (row >= 0)
+            update(rowRect(row));
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void QuibList::leaveEvent(QEvent* event)
+{
+    if (m_hover >= 0)
+        update(rowRect(m_hover));
+    m_hover = -1;
+    QWidget::leaveEvent(event);
+}
+
+void QuibList::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        event->reason() == Qt::ShortcutFocusReason)
+        m_ring = true;
+    if (currentRow() < 0 && count() > 0)
+        setCurrentRow(0);
+    else if (currentRow() >= 0)
+        update(rowRect(currentRow()));
+    notifyFocus();
+}
+
+void QuibList::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (currentRow() >= 0)
+        update(rowRect(currentRow()));
+}
+
+void QuibList::notifyFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus() || currentRow() < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(currentRow());
+    QAccessible::updateAccessibility(&event);
+}

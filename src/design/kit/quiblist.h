@@ -1,0 +1,163 @@
+#pragma once
+// A list of painted rows over a QAbstractItemModel, for lists whose length comes from
+// the service. No widget per row: the list is as tall as its rows inside the screen's
+// scroll column, and lays out, measures and paints only the rows in the visible part.
+// A row's height is measured once per width and content; a changed row repaints alone.
+// The keyboard moves a current row that survives updates (a persistent index); each row
+// reads to assistive technology as a list item named by its text, with the list's actions.
+
+#include "design/controls/quibglass.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractItemModel;
+class QAbstractScrollArea;
+class QuibGlassSurface;
+
+// How a row is drawn. Every call is about one row and must not touch others.
+class QuibListRows
+{
+public:
+    struct State
+    {
+        bool current = false; // the keyboard's row, ringed while the list has focus
+        bool focused = false;
+        bool first = false;
+        bool hovered = false;
+    };
+    virtual ~QuibListRows() = default;
+    // The row's height at `width`; the list keeps the answer until the row or width changes.
+    virtual int height(const QModelIndex& index, int width) const = 0;
+    // True when every row is as tall as the first: then one row is measured per width.
+    virtual bool uniform() const { return false; }
+    // True when a height costs nothing to ask (no text is laid out): then every row is
+    // measured at once and the list's height is exact from the start.
+    virtual bool cheap() const { return false; }
+    virtual void paint(QPainter& painter, const QRect& rect, const QModelIndex& index, State state) const = 0;
+};
+
+class QuibList : public QWidget
+{
+    Q_OBJECT
+public:
+    // What a row offers besides being activated; also what a screen reader lists.
+    static inline const QString activateAction = QStringLiteral("Press");
+    static inline const QString copyAction = QStringLiteral("Copy");
+    // A row's identity, when the model gives one: the current row is found again by it
+    // after a reset.
+    static constexpr int keyRole = Qt::UserRole + 0x4b;
+
+    explicit QuibList(QWidget* parent = nullptr);
+    ~QuibList() override;
+
+    // Neither is owned.
+    void setModel(QAbstractItemModel* model);
+    void setRows(const QuibListRows* rows);
+    QAbstractItemModel* model() const { return m_model; }
+
+    // Room above the first row and below the last.
+    void setPadding(int top, int bottom);
+    // Draws a glass card under the rows (only its visible part is ever painted).
+    void setCard(double radius, QuibGlass glass = {});
+    // Copy is offered (Ctrl+C, and as an action) when set; activation always is.
+    void setCopyable(bool copyable) { m_copyable = copyable; }
+
+    int count() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // In this widget's coordinates, as laid out now.
+    QRect rowRect(int row) const;
+    int rowAt(int y) const;
+    // The rows that the last paint drew.
+    QList<int> paintedRows() const { return m_painted; }
+    // What the row reads as: the model's accessible text, else its display text.
+    QString rowText(int row) const;
+    // Rows measured since the list was made (each measure of a row at a width counts).
+    int measured() const { return m_measured; }
+
+    // Runs a row's action as the keyboard or a screen reader would.
+    void trigger(int row, const QString& action);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
+Q_SIGNALS:
+    void activated(int row);
+    void copyRequested(int row);
+    void currentRowChanged(int row);
+
+protected:
+    void paintRows(QPaintEvent* event);
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void aboutToReset();
+    void reset();
+    // Heights changed: the list's size and card are brought up to date once, later.
+    void settleHeights();
+    void rowsInserted(const QModelIndex& parent, int first, int last);
+    void rowsRemoved(const QModelIndex& parent, int first, int last);
+    void rowsMoved(const QModelIndex&, int first, int last, const QModelIndex&, int to);
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void layoutChanged();
+
+    int rowHeight(int row) const;
+    int estimate() const;
+    void measure(int row) const;
+    // Measures the unmeasured rows from `top` down to `bottom` (widget coordinates).
+    void measureWindow(int top, int bottom) const;
+    const std::vector<int>& tops() const;
+    int contentHeight() const;
+    void heightsChanged();
+    // The part of this list the scroll area shows.
+    QRect visibleWindow() const;
+    void findScrollArea();
+    void placeCard();
+    void scrollToRow(int row);
+    void notifyFocus();
+    void dropAccessibleRows();
+
+    QPointer<QAbstractItemModel> m_model;
+    const QuibListRows* m_rows = nullptr;
+    QPointer<QAbstractScrollArea> m_area;
+    // The card lies under the canvas, which paints the rows over it.
+    QuibGlassSurface* m_card = nullptr;
+    QWidget* m_canvas;
+    bool m_wantCard = false;
+    QuibGlass m_glass;
+    double m_cardRadius = 0;
+    int m_padTop = 0, m_padBottom = 0;
+    bool m_copyable = false;
+    QPersistentModelIndex m_current;
+    int m_hover = -1;
+    bool m_ring = false; // the focus ring shows only for the keyboard
+    // Per row: the height at m_width, or -1 until measured. A uniform list keeps m_uniform.
+    mutable std::vector<int> m_heights;
+    mutable int m_uniform = -1;
+    mutable int m_width = -1;
+    mutable std::vector<int> m_tops; // n + 1 offsets from the first row's top
+    mutable bool m_topsDirty = true;
+    mutable int m_measured = 0;
+    int m_lastHeight = 0;
+    bool m_settlePending = false;
+    QString m_currentKey; // across a reset
+    QList<int> m_painted;
+    friend class QuibListAccessible;
+    friend class QuibListCanvas;
+    friend class QuibListItemAccessible;
+};

@@ -1,0 +1,263 @@
+#include "journalmodel.h"
+
+#include "core/jsoncodec.h"
+#include "core/l10n.h"
+#include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
+#include "platform/bytes.h"
+#include "routes.h"
+
+#include <QPointer>
+
+#include <limits>
+
+namespace {
+const QString dot = QStringLiteral(" · ");
+
+struct Read
+{
+    bool ok = false;
+    JournalIndex index;
+    QList<JournalRow> rows;
+};
+
+int groupsIn(const QList<JournalRow>& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [](const JournalRow& r) { return r.kind == JournalRow::Kind::site; }));
+}
+} // namespace
+
+JournalModel::JournalModel(bool english, QObject* parent)
+    : QuibKeyedRows<JournalRow>(parent), m_english(english), m_unnamed(L(QStringLiteral("Без имени")))
+{
+}
+
+JournalIndex JournalIndex::of(QList<SiteVisit> visits, const QString& unnamed)
+{
+    JournalIndex out;
+    out.keys = SiteGrouping::siteKeys(visits, unnamed);
+    out.when.reserve(visits.size());
+    QHash<QString, int> at;
+    for (int i = 0; i < int(visits.size()); ++i) {
+        const SiteVisit& v = visits.at(i);
+        out.when.append(v.last ? v.last->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+        auto it = at.constFind(out.keys.at(i));
+        if (it == at.cend()) {
+            it = at.insert(out.keys.at(i), int(out.groups.size()));
+            out.groups.append(Group{out.keys.at(i), {}, {}});
+        }
+        out.groups[*it].visits.append(i);
+    }
+    for (Group& g : out.groups) {
+        g.newest = g.visits;
+        std::stable_sort(g.newest.begin(), g.newest.end(),
+                         [&](int a, int b) { return out.when.at(a) > out.when.at(b); });
+    }
+    out.visits = std::move(visits);
+    return out;
+}
+
+QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open)
+{
+    const QString q = SiteGrouping::normalizedQuery(query);
+    const bool searching = !q.isEmpty();
+    const auto passes = [&](int v) { return !searching || SiteGrouping::passes(index.visits.at(v), q); };
+
+    // The groups with a visit that passes, newest first; equal times in order of the
+    // first visit that passes.
+    struct Pick
+    {
+        int group;
+        qint64 newest;
+        int first;
+    };
+    QList<Pick> picks;
+    picks.reserve(index.groups.size());
+    for (int g = 0; g < int(index.groups.size()); ++g) {
+        Pick pick{g, std::numeric_limits<qint64>::min(), -1};
+        for (const int v : index.groups.at(g).visits) {
+            if (!passes(v))
+                continue;
+            if (pick.first < 0)
+                pick.first = v;
+            pick.newest = std::max(pick.newest, index.when.at(v));
+        }
+        if (pick.first >= 0)
+            picks.append(pick);
+    }
+    std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
+        return a.newest != b.newest ? a.newest > b.newest : a.first < b.first;
+    });
+
+    QList<JournalRow> rows;
+    rows.reserve(picks.size());
+    for (const Pick& pick : std::as_const(picks)) {
+        const JournalIndex::Group& g = index.groups.at(pick.group);
+        JournalRow site;
+        site.id = g.site;
+        site.site = g.site;
+        site.expanded = searching || open.contains(g.site);
+        site.firstGroup = rows.isEmpty();
+        site.lastInGroup = !site.expanded;
+        for (const int v : g.visits) {
+            if (!passes(v))
+                continue;
+            const SiteVisit& visit = index.visits.at(v);
+            site.connections = saturatingAdd(site.connections, visit.count);
+            site.bytes = saturatingAdd(site.bytes, saturatingAdd(visit.up, visit.down));
+            ++site.visitCount;
+            if (!site.routes.contains(visit.route))
+                site.routes.append(visit.route);
+        }
+        rows.append(site);
+        if (!site.expanded)
+            continue;
+        int place = 0;
+        for (const int v : g.newest) {
+            if (!passes(v))
+                continue;
+            JournalRow visit;
+            visit.kind = JournalRow::Kind::visit;
+            visit.id = g.site + u'\n' + QString::number(place++);
+            visit.site = g.site;
+            visit.visit = index.visits.at(v);
+            rows.append(std::move(visit));
+        }
+        rows.last().lastInGroup = true;
+    }
+    return rows;
+}
+
+QString JournalModel::visitDetail(const SiteVisit& v)
+{
+    QString out;
+    if (!v.host.isEmpty())
+        out += v.addr;
+    out += u':' + QString::number(v.port);
+    if (v.network == QLatin1String("udp"))
+        out += QStringLiteral(" · UDP");
+    out += dot + Routes::journalLabel(v.route) + dot + QString::number(v.count) + dot +
+           bytes(saturatingAdd(v.up, v.down));
+    if (v.last)
+        out += dot + v.last->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    return out;
+}
+
+SiteGrouping::Summary JournalModel::summary(const JournalRow& row) const
+{
+    return SiteGrouping::summary(row.connections, row.bytes, row.routes, row.visitCount, m_english);
+}
+
+QList<SiteGrouping::SiteGroup> JournalModel::groups() const
+{
+    return SiteGrouping::groups(m_index.visits, m_index.keys, m_query);
+}
+
+QVariant JournalModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const JournalRow& r = row(index.row());
+    const bool site = r.kind == JournalRow::Kind::site;
+    switch (role) {
+    case QuibList::keyRole:
+        return r.key();
+    case Qt::DisplayRole:
+        return site ? r.site : (r.visit.host.isEmpty() ? r.visit.addr : r.visit.host);
+    case Qt::AccessibleTextRole:
+        return site ? r.site + QStringLiteral(", ") + summary(r).text()
+                    : data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + visitDetail(r.visit);
+    default:
+        return {};
+    }
+}
+
+void JournalModel::show(QList<JournalRow> rows)
+{
+    m_groupCount = groupsIn(rows);
+    m_rowUpdates += applyRows(std::move(rows));
+    Q_EMIT changed();
+}
+
+void JournalModel::regroup()
+{
+    show(rowsOf(m_index, m_query, m_open));
+}
+
+void JournalModel::setQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    regroup();
+}
+
+void JournalModel::toggle(const QString& site)
+{
+    if (m_open.contains(site))
+        m_open.remove(site);
+    else
+        m_open.insert(site);
+    regroup();
+}
+
+void JournalModel::clearAll()
+{
+    m_open.clear();
+    m_visits = QList<SiteVisit>{};
+    m_index = JournalIndex{};
+    m_body.clear();
+    regroup();
+}
+
+QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
+{
+    if (!body) {
+        m_failed = true;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (m_visits && *body == m_body) {
+        if (m_failed) {
+            m_failed = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    QPointer<JournalModel> self(this);
+    const QByteArray reply = *body;
+    const QString query = m_query, unnamed = m_unnamed;
+    const QSet<QString> open = m_open;
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    std::function<Read()> work = [reply, query, unnamed, open] {
+        Read out;
+        QList<SiteVisit> visits;
+        try {
+            visits = decodeHistory(reply).visits.value_or(QList<SiteVisit>{});
+        } catch (const DecodeError&) {
+            return out;
+        }
+        out.ok = true;
+        out.index = JournalIndex::of(std::move(visits), unnamed);
+        out.rows = rowsOf(out.index, query, open);
+        return out;
+    };
+    Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
+    if (!self)
+        co_return;
+    if (!read.ok) {
+        m_failed = true;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_failed = false;
+    m_body = reply;
+    m_index = std::move(read.index);
+    m_visits = m_index.visits;
+    // A search or a tap while the reply was read: group what arrived under the new state.
+    if (query != m_query || open != m_open)
+        regroup();
+    else
+        show(std::move(read.rows));
+}

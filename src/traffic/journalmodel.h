@@ -1,0 +1,100 @@
+#pragma once
+// The journal as list rows, without widgets: each group's site row and, while the group
+// is open, its visits newest first. A poll's reply is compared with the last one and read
+// (off the GUI thread when large) into rows that are applied as changes; a search or a
+// tap on a site regroups the visits already read, with each visit's site worked out once
+// per reply.
+
+#include "design/kit/quibkeyedrows.h"
+#include "sitegrouping.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <optional>
+
+struct JournalRow
+{
+    enum class Kind { site, visit };
+    Kind kind = Kind::site;
+    QString id; // the site, or the site and the visit's place in its group
+    QString site;
+    bool expanded = false;    // site rows: the group is open
+    bool firstGroup = false;  // no gap above the first group
+    bool lastInGroup = false; // the group's shape ends under this row
+    // Site rows: the group's totals for its summary line.
+    qint64 connections = 0, bytes = 0, visitCount = 0;
+    QStringList routes;
+    SiteVisit visit; // visit rows
+
+    QString key() const { return id; }
+    bool operator==(const JournalRow&) const = default;
+};
+
+// A reply once read: the visits, and per site its visits in the service's order and
+// newest first, worked out once per reply so that a keystroke only filters and sums.
+struct JournalIndex
+{
+    struct Group
+    {
+        QString site;
+        QList<int> visits; // in the service's order
+        QList<int> newest; // newest first; equal times in the service's order
+    };
+    QList<SiteVisit> visits;
+    QStringList keys;  // each visit's site
+    QList<qint64> when; // each visit's last time (ms), or the lowest value without one
+    QList<Group> groups; // in order of first appearance
+
+    static JournalIndex of(QList<SiteVisit> visits, const QString& unnamed);
+};
+
+class JournalModel : public QuibKeyedRows<JournalRow>
+{
+    Q_OBJECT
+public:
+    explicit JournalModel(bool english, QObject* parent = nullptr);
+
+    // Rows of the visits grouped under `query`, with the groups in `open` opened.
+    static QList<JournalRow> rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open);
+    // The detail line of a visit row, as one text.
+    static QString visitDetail(const SiteVisit& visit);
+    SiteGrouping::Summary summary(const JournalRow& row) const;
+
+    const std::optional<QList<SiteVisit>>& visits() const { return m_visits; }
+    const JournalIndex& index() const { return m_index; }
+    bool failed() const { return m_failed; }
+    const QString& query() const { return m_query; }
+    const QSet<QString>& open() const { return m_open; }
+    QList<SiteGrouping::SiteGroup> groups() const;
+    int groupCount() const { return m_groupCount; }
+    // Rows that took new content since the model was made.
+    int rowUpdates() const { return m_rowUpdates; }
+
+    void setQuery(const QString& query);
+    void toggle(const QString& site);
+    // After a clear: an empty journal, every group closed.
+    void clearAll();
+    // One poll's outcome: the body of a 2xx answer, or none for a failed poll.
+    QCoro::Task<> take(std::optional<QByteArray> body);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void regroup();
+    void show(QList<JournalRow> rows);
+
+    bool m_english;
+    QString m_unnamed;
+    std::optional<QList<SiteVisit>> m_visits;
+    JournalIndex m_index;
+    QByteArray m_body;
+    bool m_failed = false;
+    QString m_query;
+    QSet<QString> m_open;
+    int m_groupCount = 0;
+    int m_rowUpdates = 0;
+};
