@@ -741,7 +741,7 @@ private Q_SLOTS:
         QCOMPARE(picked, QStringLiteral("light"));
     }
     // The notices screen's picker reads as a tab list whose segments are tabs, the
-    // current one selected; a reader's press on a segment picks it.
+    // current one selected; the arrow keys pick the next one and the tree follows.
     void segmentsReadAsTabs()
     {
         QWidget window;
@@ -759,7 +759,8 @@ private Q_SLOTS:
             QCOMPARE(list->child(i)->role(), QAccessible::PageTab);
             QCOMPARE(list->child(i)->state().selected, i == 0);
         }
-        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker, Qt::Key_Right);
         QCOMPARE(picks.size(), 1);
         QCOMPARE(picker->current(), 1);
         QVERIFY(list->child(1)->state().selected && !list->child(0)->state().selected);
