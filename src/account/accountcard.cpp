@@ -374,7 +374,8 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
     buttons->addWidget(m_renew, 1);
     column->addLayout(buttons);
 
-    connect(m_qr, &QAbstractButton::clicked, this, [this] { SettingsRows::push(this, linkDeviceScreen); });
+    connect(m_qr, &QAbstractButton::clicked, this,
+            [this] { SettingsRows::push(this, [core = &m_model.core()] { return linkDeviceScreen(*core); }); });
     connect(m_renew, &QAbstractButton::clicked, this, &AccountCard::startRenew);
     connect(&model, &AppModel::statusChanged, this, &AccountCard::refresh);
     refresh();

@@ -3,6 +3,7 @@
 // the first of its labels that fits the width it gets, or a small spinner while busy.
 // Buttons side by side share a row equally.
 
+#include "design/controls/returnkey.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibpalette.h"
 #include "design/controls/minispinner.h"
@@ -19,7 +20,7 @@ struct CapsuleButtonLook
     double spinner = 16;
 };
 
-class CapsuleButton : public QAbstractButton
+class CapsuleButton : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:

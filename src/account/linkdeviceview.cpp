@@ -7,7 +7,6 @@
 #include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
-#include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglassgroup.h"
@@ -15,6 +14,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "model/regionnames.h"
@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -187,6 +188,25 @@ QString LinkDeviceView::question(const QString& code) const
     return question(code, m_info);
 }
 
+namespace {
+// A centred line field hides its prompt while it has the focus; this one keeps it, so
+// the prompt is seen (and the caret sits in it) when the screen focuses the field.
+class CodeField : public QLineEdit
+{
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || !hasFocus() || placeholderText().isEmpty() || !(alignment() & Qt::AlignHCenter))
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.setFont(font());
+        p.drawText(contentsRect().marginsRemoved(textMargins()), Qt::AlignCenter, placeholderText());
+    }
+};
+} // namespace
+
 LinkDeviceView::LinkDeviceView(QWidget* parent) : LinkDeviceView(Core::shared(), parent) {}
 
 LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
@@ -248,7 +268,7 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     m_fieldGlass = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{std::nullopt, true});
     auto* fieldRow = new QHBoxLayout(m_fieldGlass);
     fieldRow->setContentsMargins(m_look.pad, m_look.fieldPadY, m_look.pad, m_look.fieldPadY);
-    m_field = new QLineEdit;
+    m_field = new CodeField;
     m_field->setPlaceholderText(QStringLiteral("ABCD-2345"));
     m_field->setAccessibleName(L(QStringLiteral("Код входа")));
     QFont mono = QuibFont::title3(QFont::DemiBold);
@@ -533,18 +553,15 @@ void LinkDeviceView::render()
     m_column->updateGeometry();
 }
 
-QWidget* linkDeviceScreen()
+QWidget* linkDeviceScreen(Core& core)
 {
-    auto* view = new LinkDeviceView;
+    // The back bar is added by whoever pushes the screen; "Готово" pops it from its stack.
+    auto* view = new LinkDeviceView(core);
     const QPointer<QWidget> screen(view);
-    const auto pop = [screen] {
-        // Back is the navigation stack's own Escape: it pops the top screen.
-        if (!screen || !screen->parentWidget())
-            return;
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(screen->parentWidget(), &escape);
-    };
-    quibBack(view, pop);
-    view->setDismiss(pop);
+    view->setDismiss([screen] {
+        auto* nav = screen ? qobject_cast<NavStack*>(screen->parentWidget()) : nullptr;
+        if (nav && nav->top() == screen)
+            nav->pop();
+    });
     return view;
 }

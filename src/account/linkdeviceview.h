@@ -136,6 +136,6 @@ private:
     QRScannerPresenter* m_scanner;
 };
 
-// The screen as the account card and the settings push it: with the back bar, which
-// (like Escape) returns to the screen below; "Готово" does the same.
-QWidget* linkDeviceScreen();
+// The screen as the account card and the settings push it; they add the back bar (and
+// its Escape), and "Готово" pops it as they do.
+QWidget* linkDeviceScreen(Core& core);

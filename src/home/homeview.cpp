@@ -1,5 +1,6 @@
 #include "homeview.h"
 
+#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/backdrop/logo.h"
 #include "design/controls/glyphline.h"
@@ -246,6 +247,7 @@ QWidget* HomeView::buildCards()
     testColumn->setContentsMargins(0, 0, 0, 0);
     testColumn->setSpacing(m_look.cardSpacing);
     auto* speedButton = new SpeedButton(m_model, test);
+    FocusScope::holdThroughDisable(speedButton);
     speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     testColumn->addWidget(speedButton);
     testColumn->addWidget(new PingTop(m_model, test));

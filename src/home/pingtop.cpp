@@ -34,7 +34,8 @@ PingTop::PingTop(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     // The header's two texts, then one button per row; flags are not read.
     Accessibility::Description a11y;
     a11y.role = QAccessible::Grouping;
-    a11y.name = [] { return QString(); };
+    // The keyboard stops here: the list reads under its heading.
+    a11y.name = [] { return L(QStringLiteral("Быстрее всего сейчас")); };
     a11y.items = [this] { return accessibleItems(); };
     a11y.pressItem = [this](int index) { choose(index - 2); };
     Accessibility::describe(this, a11y);

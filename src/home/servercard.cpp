@@ -38,7 +38,14 @@ ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
 QList<Accessibility::Item> ServerCard::accessibleItems() const
 {
     Accessibility::Item title;
-    title.name = this->title();
+    // The flag in front of a name is drawn, not read.
+    QList<uint> letters = this->title().toUcs4();
+    qsizetype skip = 0;
+    while (skip < letters.size() && ((letters[skip] >= 0x1F1E6 && letters[skip] <= 0x1F1FF) || letters[skip] == u' '))
+        ++skip;
+    title.name = skip < letters.size() ? QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData() + skip),
+                                                           letters.size() - skip)
+                                       : this->title();
     Accessibility::Item sub;
     sub.name = L(subtitle());
     QList<Accessibility::Item> items{title, sub};

@@ -1,5 +1,6 @@
 #include "anonsignuppanel.h"
 
+#include "design/kit/focusscope.h"
 #include "platform/accessibility.h"
 
 #include "core/l10n.h"
@@ -12,6 +13,7 @@
 #include "login/loginbutton.h"
 #include "model/appmodel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -170,8 +172,13 @@ void AnonSignupPanel::refresh()
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const bool busy = m_model.busy();
+    // The made key is the next step: a focus inside the panel follows it there.
+    QWidget* focus = QApplication::focusWidget();
+    const bool follow = m_words && m_keyStep->isHidden() && focus && (focus == this || isAncestorOf(focus));
     m_consent->setVisible(!m_words);
     m_keyStep->setVisible(m_words.has_value());
+    if (follow)
+        FocusScope::land(m_keyStep);
     m_agreeSwitch->setOn(m_agreed);
     m_savedSwitch->setOn(m_saved);
     m_create->setEnabled(m_agreed && !busy);

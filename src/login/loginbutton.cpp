@@ -1,5 +1,6 @@
 #include "loginbutton.h"
 
+#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
@@ -11,6 +12,7 @@ LoginButton::LoginButton(const QString& title, QWidget* parent)
     : QuibGlassButton(L(title), true, parent), m_spinner([this] { update(); })
 {
     setTint(QuibTheme::shared().palette().emeraldStrong);
+    FocusScope::holdThroughDisable(this);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setTint(QuibTheme::shared().palette().emeraldStrong); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

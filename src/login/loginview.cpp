@@ -1,5 +1,6 @@
 #include "loginview.h"
 
+#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/glassfield.h"
 #include "design/controls/quibfont.h"
@@ -218,7 +219,8 @@ void LoginView::buildForm()
     column->addStretch(1);
     m_formPage->setWidget(page);
 
-    // Tab walks the form in reading order.
+    // The screen starts on its mail field; Tab walks the form in reading order.
+    FocusScope::setFirst(this, m_email);
     setTabOrder(m_email, m_password);
     setTabOrder(m_password, m_main);
 
@@ -355,8 +357,9 @@ void LoginView::focusForMode()
         break;
     case Mode::qr:
     case Mode::anon:
-        if (QWidget* f = focusWidget(); f && isAncestorOf(f))
-            f->clearFocus();
+        // No field there: the panel's first control takes the focus, else the way back.
+        if (!FocusScope::land(m_mode == Mode::qr ? static_cast<QWidget*>(m_qr) : m_anon))
+            FocusScope::land(m_backRow);
         break;
     }
 }

@@ -73,6 +73,10 @@ class AppModel : public QObject
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
 
 public:
+    // The service client the model talks through; screens that call the service
+    // themselves use the same one.
+    Core& core() const { return m_core; }
+
     // The connection phase the screens show; the order means something.
     enum class Phase { off, searching, connecting, on, stopping };
     Q_ENUM(Phase)
@@ -346,7 +350,6 @@ protected:
     void resetRates();
 
     QDateTime now() const;
-    Core& core() const { return m_core; }
 
     // Every user action of the model runs inside run(): busy while it runs, the message
     // line cleared at its start and one user text in it when the body fails. The body is

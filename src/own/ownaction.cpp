@@ -1,5 +1,6 @@
 #include "ownaction.h"
 
+#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -13,7 +14,7 @@
 
 #include <cmath>
 
-OwnActionButton::OwnActionButton(QWidget* parent) : QAbstractButton(parent)
+OwnActionButton::OwnActionButton(QWidget* parent) : QuibReturnButton(parent)
 {
     setFont(QuibFont::subheadline(QFont::DemiBold));
     setFocusPolicy(Qt::TabFocus);
@@ -61,6 +62,8 @@ OwnAction::OwnAction(AppModel& model, const OwnServer& server, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_button, &QAbstractButton::clicked, this, &OwnAction::press);
+    // Connected, the button gives way to the check mark: the focus stays here, read as "Подключён".
+    FocusScope::holdThroughDisable(m_button);
     connect(&model, &AppModel::busyChanged, this, &OwnAction::apply);
     connect(&model, &AppModel::selectedChanged, this, [this] {
         // Felt only where a button is on screen, not under the check mark.
@@ -101,6 +104,8 @@ void OwnAction::apply()
         m_button->setLook(QStringLiteral("Перейти на авто"), palette.orange);
     else if (kind == Kind::connect)
         m_button->setLook(QStringLiteral("Подключиться"), palette.brand);
+    // Every server's row has this button: its name says which server it acts on.
+    m_button->setAccessibleName(m_button->text() + u' ' + m_server.name);
     m_button->setVisible(kind == Kind::connect || kind == Kind::goAuto);
     m_button->setEnabled(!m_model.busy());
     setAccessibleName(kind == Kind::check ? L(QStringLiteral("Подключён")) : QString());

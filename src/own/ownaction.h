@@ -3,6 +3,7 @@
 // through the server, fall back to the automatic choice when it does not answer, a
 // check mark while it is the connected one, nothing while it is being prepared.
 
+#include "design/controls/returnkey.h"
 #include "ownserver.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ struct OwnActionLook
 };
 
 // The capsule button of the control: its title in a colour on a wash of that colour.
-class OwnActionButton : public QAbstractButton
+class OwnActionButton : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:

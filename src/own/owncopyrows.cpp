@@ -39,7 +39,7 @@ QHBoxLayout* rowLayout(QWidget* row, const SettingsRowsLook& look)
 
 } // namespace
 
-OwnCopyButton::OwnCopyButton(const QString& key, QWidget* parent) : QAbstractButton(parent), m_key(key)
+OwnCopyButton::OwnCopyButton(const QString& key, QWidget* parent) : QuibReturnButton(parent), m_key(key)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -140,12 +140,14 @@ OwnFieldRow::OwnFieldRow(const QString& icon, const QString& title, const QStrin
     m_value = new OwnValueLabel(value);
     row->addWidget(m_value, 1);
     m_copy = new OwnCopyButton(title);
+    // Two rows may share a title (the server's address, the proxy's): the value tells them apart.
+    m_copy->setAccessibleName(m_copy->accessibleName() + u' ' + value);
     row->addWidget(m_copy, 0, Qt::AlignVCenter);
     connect(m_copy, &QAbstractButton::clicked, this, [copy, title, value] { copy(title, value); });
 }
 
 OwnRevealButton::OwnRevealButton(const QString& password, bool shown, QWidget* parent)
-    : QAbstractButton(parent), m_password(password), m_shown(shown)
+    : QuibReturnButton(parent), m_password(password), m_shown(shown)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

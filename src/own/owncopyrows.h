@@ -2,6 +2,7 @@
 // The rows of an own server's screen that copy what they show: a field with its value
 // and a round copy button, and the password row with its reveal button.
 
+#include "design/controls/returnkey.h"
 #include "design/kit/settingsrowslook.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,7 @@ struct OwnCopyLook
 using OwnCopy = std::function<void(const QString& key, const QString& value)>;
 
 // The round copy button: doc.on.doc in brand on a brand wash.
-class OwnCopyButton : public QAbstractButton
+class OwnCopyButton : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:
@@ -75,7 +76,7 @@ private:
 };
 
 // The password hidden behind eight bullets, or in clear in a monospaced face.
-class OwnRevealButton : public QAbstractButton
+class OwnRevealButton : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "serversview.h"
 
+#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/glyphline.h"
 #include "design/controls/quibfont.h"
@@ -154,6 +155,7 @@ QWidget* ServersView::buildToolbar()
 QWidget* ServersView::buildSpeedBlock(QWidget* parent)
 {
     m_speedButton = new SpeedButton(m_model);
+    FocusScope::holdThroughDisable(m_speedButton);
     m_speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_speedSlot = m_speedButton;
     m_column->addWidget(m_speedSlot);

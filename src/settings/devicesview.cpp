@@ -273,6 +273,8 @@ QWidget* DevicesView::row(const AccountDevice& device)
         auto* unlink = new QuibGlassButton(L(QStringLiteral("Отвязать")), false);
         unlink->setFont(QuibFont::subheadline());
         unlink->setProperty("hwid", device.hwid);
+        // Each row's button says whose it is: "Отвязать Pixel 8".
+        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + DeviceTexts::name(device));
         QPointer<DevicesView> self(this);
         connect(unlink, &QAbstractButton::clicked, this, [self, device] {
             if (self)

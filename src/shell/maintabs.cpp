@@ -7,6 +7,7 @@
 #include "settings/settingsview.h"
 #include "home/homeview.h"
 #include "shell/maintabbar.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "shell/settingsdestinations.h"
 #include "servers/serversview.h"
@@ -17,13 +18,6 @@
 
 #include <QApplication>
 #include <QPointer>
-
-namespace {
-bool tabbable(const QWidget* w)
-{
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
-}
-} // namespace
 
 QString MainTabs::title(Item item)
 {
@@ -132,10 +126,10 @@ QList<QWidget*> MainTabs::tabChain() const
 {
     QList<QWidget*> chain;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (m_stack && m_stack->isAncestorOf(w) && tabbable(w))
+        if (m_stack && m_stack->isAncestorOf(w) && FocusScope::tabbable(w))
             chain << w;
     for (int i = 0; i < MainTabBar::count; ++i)
-        if (tabbable(m_bar->button(i)))
+        if (FocusScope::tabbable(m_bar->button(i)))
             chain << m_bar->button(i);
     return chain;
 }
@@ -160,11 +154,7 @@ bool MainTabs::focusNextPrevChild(bool next)
     QWidget* current = QApplication::focusWidget();
     if (chain.isEmpty() || !current || !isAncestorOf(current))
         return QWidget::focusNextPrevChild(next);
-    const qsizetype at = chain.indexOf(current);
-    const qsizetype n = chain.size();
-    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return FocusScope::moveIn(chain, next);
 }
 
 void MainTabs::updateIcons()

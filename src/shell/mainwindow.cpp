@@ -6,6 +6,7 @@
 #include "design/motion/litegraphics.h"
 #include "design/motion/litegraphicsroot.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 #include "shell/rootview.h"
 
 #include <QGuiApplication>
@@ -52,4 +53,10 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, DesktopProbes& d
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
     m_askHost = new QuibAskHost(this, defaults, desktop);
+    m_askHost->setLanding([root = m_root] { root->landFocus(); });
+    // A reader sees the window as a frame named by its title, not as a plain container.
+    Accessibility::Description frame;
+    frame.role = QAccessible::Window;
+    frame.name = [this] { return windowTitle(); };
+    Accessibility::describe(this, frame);
 }

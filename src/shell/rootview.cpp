@@ -1,6 +1,7 @@
 #include "rootview.h"
 
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "login/loginview.h"
@@ -10,6 +11,7 @@
 #include "screen/quibscreen.h"
 #include "shell/maintabs.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
     connect(&m_model, &AppModel::updateRequiredChanged, this, &RootView::sync);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RootView::onApplicationState);
+    FocusScope::followInput();
     sync();
 }
 
@@ -77,12 +80,14 @@ void RootView::sync()
         m_notice = new ImportantNoticeHost(m_model, m_backdrop);
         // It shows itself while it has a card.
         m_notice->setGeometry(m_backdrop->rect());
+        connect(m_notice, &ImportantNoticeHost::cardChanged, this, &RootView::settleFocus);
     } else if (!notice && m_notice) {
         delete m_notice;
     }
     setUpdateShown(update && !m_splash);
     restack();
     coverUnderUpdate();
+    settleFocus();
 }
 
 void RootView::swapContent(bool loggedIn)
@@ -107,6 +112,7 @@ void RootView::swapContent(bool loggedIn)
     }
     // Watched only now: starting hidden above also reports a finished hide.
     dropWhenHidden(m_content);
+    m_contentFocus = nullptr;
 }
 
 void RootView::setUpdateShown(bool shown)
@@ -138,6 +144,52 @@ void RootView::coverUnderUpdate()
     }
 }
 
+QWidget* RootView::topLayer() const
+{
+    if (m_update && updateView())
+        return m_update;
+    if (m_notice && m_notice->card())
+        return m_notice;
+    return m_content;
+}
+
+void RootView::landFocus()
+{
+    FocusScope::land(topLayer());
+}
+
+void RootView::settleFocus()
+{
+    QWidget* top = topLayer();
+    // Every layer under the top one is out of the reader's tree; a leaving screen too.
+    QList<QWidget*> layers;
+    for (auto* layer : m_backdrop->findChildren<QuibTransitionLayer*>(Qt::FindDirectChildrenOnly))
+        layers << layer;
+    if (m_notice)
+        layers << m_notice;
+    for (QWidget* layer : std::as_const(layers))
+        FocusScope::setCovered(layer, layer != top);
+    if (top == m_top)
+        return;
+    const bool first = !m_top && !m_focusLanded;
+    QWidget* had = QApplication::focusWidget();
+    // Leaving the screen for a cover: its control is where the focus comes back to.
+    if (m_top && m_top == m_content && top != m_content)
+        m_contentFocus = had && m_content->isAncestorOf(had) ? had : nullptr;
+    m_top = top;
+    // The first screen of the run keeps the window's own first focus.
+    if (first || !top)
+        return;
+    m_focusLanded = true;
+    // A screen that placed the focus itself as it came keeps it.
+    if (had && had->isVisible() && top->isAncestorOf(had))
+        return;
+    if (top == m_content)
+        FocusScope::restore(m_contentFocus, top);
+    else
+        FocusScope::land(top);
+}
+
 void RootView::restack()
 {
     // Bottom to top, all inside the backdrop so that glass anywhere sees it: content (a
@@ -153,6 +205,15 @@ void RootView::restack()
         return;
     for (QWidget* layer : order)
         layer->raise();
+}
+
+bool RootView::focusNextPrevChild(bool next)
+{
+    // Tab stays in the top layer: nothing under a cover, nor a leaving screen, is reached.
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* top = topLayer(); top && focus && isAncestorOf(focus) && FocusScope::cycle(top, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void RootView::resizeEvent(QResizeEvent*)

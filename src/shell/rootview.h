@@ -34,9 +34,14 @@ public:
     UpdateRequiredView* updateView() const;
     SplashView* splashView() const { return m_splashView; }
     Backdrop* backdrop() const { return m_backdrop; }
+    // The layer on top that holds the keyboard and the reader (update screen, notice
+    // popup with a card, else the content), and focus on its first control.
+    QWidget* topLayer() const;
+    void landFocus();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void sync();
@@ -44,6 +49,7 @@ private:
     void setUpdateShown(bool shown);
     void restack();
     void coverUnderUpdate();
+    void settleFocus();
     void onApplicationState(Qt::ApplicationState state);
 
     AppModel& m_model;
@@ -54,4 +60,7 @@ private:
     QPointer<QuibTransitionLayer> m_update;
     QPointer<SplashView> m_splashView;
     bool m_splash = true;
+    QPointer<QWidget> m_top;
+    QPointer<QWidget> m_contentFocus;
+    bool m_focusLanded = false;
 };

@@ -1,6 +1,7 @@
 #include "settingsdestinations.h"
 
 #include "core/core.h"
+#include "model/appmodel.h"
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
@@ -21,12 +22,13 @@ SettingsScreens settingsScreens(AppModel& model)
 {
     AppModel* m = &model;
     SettingsScreens s;
-    s.linkDevice = [] { return linkDeviceScreen(); };
+    // These two talk to the service through the model's client.
+    s.linkDevice = [m] { return linkDeviceScreen(m->core()); };
     s.invite = [] { return new InviteView(Core::shared()); };
     s.apps = [] { return new AppsView(Core::shared(), IconCache::shared()); };
     s.split = [] { return new SplitView(Core::shared()); };
     s.lanProxy = [m] { return new LanProxyView(*m, Core::shared()); };
-    s.devices = [] { return new DevicesView(Core::shared()); };
+    s.devices = [m] { return new DevicesView(m->core()); };
     s.games = [] { return new GamesView(Core::shared(), IconCache::shared()); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };

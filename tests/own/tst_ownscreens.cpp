@@ -419,7 +419,7 @@ private Q_SLOTS:
             if (row->title() == u"Порт")
                 port = row;
         QVERIFY(port);
-        QCOMPARE(port->copyButton()->accessibleName(), QStringLiteral("Копировать: Порт"));
+        QCOMPARE(port->copyButton()->accessibleName(), QStringLiteral("Копировать: Порт 1080"));
         port->copyButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1080"));
         QCOMPARE(screen.copied(), std::optional<QString>(QStringLiteral("Порт")));

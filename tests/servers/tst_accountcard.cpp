@@ -30,7 +30,10 @@ public:
     bool event(QEvent* e) override
     {
         if (e->type() == SettingsRows::PushEvent::type() && stack) {
-            stack->push(static_cast<SettingsRows::PushEvent*>(e)->build());
+            // As the settings do: the pusher gives the screen its back bar.
+            QWidget* screen = static_cast<SettingsRows::PushEvent*>(e)->build();
+            quibBack(screen, [s = stack] { s->pop(); });
+            stack->push(screen);
             e->accept();
             return true;
         }

@@ -1,14 +1,36 @@
-// The tabs and the home screen as a screen reader on the desktop sees them: over the
-// accessibility bus, through Qt's bridge. Needs a desktop platform and the bus, so it
-// skips (with the reason) under the offscreen platform of the normal run; run it with
+// The home screen, and a keyboard user's round through the other screens, as a screen
+// reader on the desktop sees them: over the accessibility bus, through Qt's bridge. That
+// needs a desktop platform and the bus: from the offscreen run the test starts itself
+// again under a virtual display with a session bus of its own (or skips, with the
+// reason, where the machine has neither). By hand:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tst_atspi
 
 #include "shellfixture.h"
 
+#include "account/linkdeviceview.h"
+#include "common/awaittask.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/navstack.h"
+#include "design/kit/quibaskhost.h"
+#include "design/kit/quibchoice.h"
+#include "design/kit/quibchoicepopup.h"
+#include "fakeservice/demoservice.h"
+#include "login/loginview.h"
+#include "notices/views/importantnoticehost.h"
+#include "notices/views/updaterequiredview.h"
+#include "platform/preferences.h"
+#include "shell/mainwindow.h"
+#include "shell/rootview.h"
+
 #include "common/testsupport.h"
 #include "shell/maintabs.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDBusArgument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -16,6 +38,8 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -91,7 +115,17 @@ public:
         return list;
     }
 
-    void walk(const Ref& r, int depth, QList<Node>& out) const
+    Ref parent(const Ref& r) const
+    {
+        const QDBusMessage reply = call(r, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
+                                        {QLatin1String(accessible), QStringLiteral("Parent")});
+        Ref up;
+        if (!reply.arguments().isEmpty())
+            qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()) >> up;
+        return up;
+    }
+
+    Node node(const Ref& r, int depth = 0) const
     {
         Node n;
         n.ref = r;
@@ -103,7 +137,12 @@ public:
         const QDBusMessage state = call(r, accessible, QStringLiteral("GetState"));
         if (!state.arguments().isEmpty())
             qvariant_cast<QDBusArgument>(state.arguments().first()) >> n.states;
-        out << n;
+        return n;
+    }
+
+    void walk(const Ref& r, int depth, QList<Node>& out) const
+    {
+        out << node(r, depth);
         for (const Ref& child : children(r))
             walk(child, depth + 1, out);
     }
@@ -118,8 +157,20 @@ bool hasState(const Node& n, int bit)
     return word < n.states.size() && (n.states[word] >> (bit % 32)) & 1u;
 }
 
+// The name a reader hears for a widget.
+QString readName(QWidget* w)
+{
+    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QByteArray compactJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
 // AT-SPI state bits.
-constexpr int checked = 4, focusable = 11, selected = 23, showing = 25, busy = 3;
+constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3;
 
 } // namespace
 
@@ -130,23 +181,145 @@ class TestAtSpi : public QObject
 public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
-private Q_SLOTS:
-    void homeOverTheBus()
+private:
+    // The accessibility bus, or null after a skip (no desktop platform or bus).
+    std::unique_ptr<Bus> openBus()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
+        // Run by onTheDesktop(), a missing bus is a failure, not a reason to skip.
+        const auto skip = [](const char* why) {
+            if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
+                QTest::qFail(why, __FILE__, __LINE__);
+            else
+                QTest::qSkip(why, __FILE__, __LINE__);
+        };
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
+            return nullptr;
+        }
         QDBusConnection session = QDBusConnection::sessionBus();
-        if (!session.isConnected())
-            QSKIP("no session bus");
+        if (!session.isConnected()) {
+            skip("no session bus");
+            return nullptr;
+        }
         const QDBusMessage address = session.call(
             QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage)
-            QSKIP(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+        if (address.type() != QDBusMessage::ReplyMessage) {
+            skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+            return nullptr;
+        }
         qDBusRegisterMetaType<Ref>();
         qDBusRegisterMetaType<QList<Ref>>();
-        Bus bus(QDBusConnection::connectToBus(address.arguments().first().toString(), QStringLiteral("a11y-test")));
+        return std::make_unique<Bus>(
+            QDBusConnection::connectToBus(address.arguments().first().toString(), QStringLiteral("a11y-test")));
+    }
 
+    // Our application among the registry's.
+    static void ourApp(const Bus& bus, Ref& app)
+    {
+        const Ref root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     for (const Ref& r : bus.children(root))
+                                         if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
+                                             app = r;
+                                     return !app.service.isEmpty();
+                                 }()),
+                                 10000);
+    }
+
+    // What is wrong with the focus as a reader and the keyboard meet it: over the bus one
+    // element has it, shows and has a name; in the process it is on `screen` and shows.
+    QString focusFault(const Bus& bus, const Ref& app, QWidget* screen)
+    {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            return QStringLiteral("nothing has the focus");
+        if (!w->isVisible() || !screen || !screen->isAncestorOf(w))
+            return QStringLiteral("the focus is off the screen in front, on ") + w->metaObject()->className() +
+                   u' ' + readName(w);
+        // The element of the focused control, straight by its path, and then up to the
+        // application: each parent lists it, so a reader walking down meets it.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        const Ref at{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                                  QString::number(QAccessible::uniqueId(iface)))};
+        const Node n = bus.node(at);
+        const QString what = n.role + QStringLiteral(" \"") + n.name + u'"';
+        if (!hasState(n, focused))
+            return QStringLiteral("the focused control does not read as focused: ") + what;
+        if (!hasState(n, showing))
+            return QStringLiteral("the focused element is not showing: ") + what;
+        if (n.name.trimmed().isEmpty())
+            return QStringLiteral("the focused element has no name: ") + what;
+        Ref child = at;
+        for (int depth = 0; child.path.path() != app.path.path(); ++depth) {
+            const Ref up = bus.parent(child);
+            const QList<Ref> siblings = up.path.path().isEmpty() ? QList<Ref>() : bus.children(up);
+            const bool listed = std::any_of(siblings.begin(), siblings.end(),
+                                            [&](const Ref& r) { return r.path.path() == child.path.path(); });
+            if (!listed || depth > 100)
+                return QStringLiteral("the focused element is not in the reader's tree: ") + what;
+            child = up;
+        }
+        return {};
+    }
+
+    // Tab until the focus is on a control whose name starts with `name`; false after a
+    // whole round without it.
+    static bool tabTo(const QString& name)
+    {
+        QList<QWidget*> seen;
+        for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w); w = QApplication::focusWidget()) {
+            if (readName(w).startsWith(name))
+                return true;
+            seen << w;
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        qWarning().noquote() << "no" << name << "among" << [&] {
+            QStringList names;
+            for (QWidget* w : seen)
+                names << readName(w);
+            return names.join(QStringLiteral(", "));
+        }();
+        return false;
+    }
+
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, mods);
+    }
+
+private Q_SLOTS:
+    // The normal run is offscreen: there the tests over the bus run again in a child on a
+    // virtual display with a session bus of its own, when the machine has both.
+    void onTheDesktop()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QSKIP("this run is on the desktop already");
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (xvfb.isEmpty() || session.isEmpty() || !QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            QSKIP("no xvfb-run, dbus-run-session or accessibility bus launcher here");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QUIB_ATSPI_REQUIRED"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1440x900x24"), session,
+                           QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(-1));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void homeOverTheBus()
+    {
+        const std::unique_ptr<Bus> busHolder = openBus();
+        if (!busHolder)
+            return;
+        const Bus& bus = *busHolder;
         ShellFixture f;
         auto model = f.make();
         model->setVpnKnown(true);
@@ -161,17 +334,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
         QVERIFY(f.service.drained());
 
-        // Our application among the registry's.
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};
         Ref app;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                     for (const Ref& r : bus.children(root))
-                                         if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
-                                             app = r;
-                                     return !app.service.isEmpty();
-                                 }()),
-                                 10000);
-
+        ourApp(bus, app);
+        QVERIFY(!app.service.isEmpty());
         QList<Node> nodes;
         bus.walk(app, 0, nodes);
         QStringList lines;
@@ -211,6 +376,160 @@ private Q_SLOTS:
         // Its default action over the bus connects.
         bus.call(power->ref, "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
         QTRY_COMPARE(model->connectCalls, 1);
+    }
+    // A new user's round by keys alone, followed over the bus at every step: log in by
+    // code, meet an important notice, put an update off, pick a theme, let a device in
+    // (leaving with "Готово" and with Escape), unlink a device and sign out.
+    void keyboardWalk()
+    {
+        const std::unique_ptr<Bus> busHolder = openBus();
+        if (!busHolder)
+            return;
+        const Bus& bus = *busHolder;
+        ShellFixture f;
+        DemoService demo(f.fake());
+        demo.setLoggedIn(false);
+        demo.setStepMs(0);
+        // What each step needs, set here rather than taken from the demo's defaults.
+        f.fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        auto devices = std::make_shared<QJsonArray>(QJsonArray{
+            QJsonObject{{"hwid", "this"}, {"name", "Этот компьютер"}, {"type", "linux"}, {"current", true}},
+            QJsonObject{{"hwid", "p8"}, {"name", "Pixel 8"}, {"type", "android"}}});
+        f.fake().on("GET", QStringLiteral("/api/devices"), [devices](const FakeService::Request&) {
+            return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
+        });
+        f.fake().on("POST", QStringLiteral("/api/devices/remove"), [devices](const FakeService::Request& r) {
+            const QString hwid = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
+            for (qsizetype i = devices->size() - 1; i >= 0; --i)
+                if (devices->at(i).toObject().value(QStringLiteral("hwid")).toString() == hwid)
+                    devices->removeAt(i);
+            return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
+        });
+        auto model = f.make<OpenModel>();
+        awaitTask(model->refreshStatus());
+        MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+        window.show();
+        window.root()->finishSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Ref app;
+        ourApp(bus, app);
+        QVERIFY(!app.service.isEmpty());
+        RootView* root = window.root();
+        const auto check = [&](QWidget* screen) { return focusFault(bus, app, screen); };
+#define STEP(screen) QTRY_VERIFY2(check(screen).isEmpty(), qPrintable(check(screen)))
+
+        // Log in by code.
+        LoginView* login = nullptr;
+        QTRY_VERIFY((login = root->login()));
+        if (!QApplication::focusWidget())
+            key(Qt::Key_Tab);
+        QVERIFY(tabTo(QStringLiteral("Почта")));
+        STEP(login);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("me@example.com"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код из письма"));
+        STEP(login);
+        QTest::keyClicks(QApplication::focusWidget(), DemoService::demoCode);
+        QTRY_VERIFY(root->tabs());
+        STEP(root->tabs());
+
+        // An important notice: the card has the keyboard; Escape closes it.
+        f.fake().on("GET", QStringLiteral("/api/notices"),
+                    FakeService::Reply::json(compactJson(
+                        {{"notices", QJsonArray{QJsonObject{{"id", "w1"},
+                                                            {"at", "2026-12-01T10:00:00Z"},
+                                                            {"title", "Работы на сервере"},
+                                                            {"text", "Ночью возможны перерывы"},
+                                                            {"level", "warn"},
+                                                            {"seen", false}}}}})));
+        awaitTask(model->loadNotices());
+        QTRY_VERIFY(root->noticeHost() && root->noticeHost()->card());
+        STEP(root->noticeHost()->card());
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Понятно"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!root->noticeHost()->card());
+        STEP(root->tabs());
+
+        // The update screen: both answers reached by Tab; "Позже" puts it off.
+        model->feed(updateRequired());
+        QTRY_VERIFY(root->updateView());
+        STEP(root->updateView());
+        QVERIFY(tabTo(QStringLiteral("Обновить QUIB")));
+        QVERIFY(tabTo(QStringLiteral("Позже")));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!root->updateView());
+        STEP(root->tabs());
+
+        // Pick a theme from the settings' list.
+        QVERIFY(tabTo(QStringLiteral("Настройки")));
+        key(Qt::Key_Space);
+        QTRY_COMPARE(root->tabs()->tab(), MainTabs::Item::settings);
+        QVERIFY(tabTo(QStringLiteral("Тема")));
+        auto* theme = qobject_cast<QuibChoice*>(QApplication::focusWidget());
+        QVERIFY(theme);
+        const QString themeBefore = Prefs::theme.value();
+        key(Qt::Key_Space);
+        QTRY_VERIFY(theme->popup());
+        STEP(theme->popup());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!theme->popup());
+        QVERIFY(Prefs::theme.value() != themeBefore);
+        STEP(root->tabs());
+
+        // Let a device in from the account card; leave with "Готово", then with Escape.
+        NavStack* stack = root->tabs()->stack();
+        for (const bool approve : {true, false}) {
+            QVERIFY(tabTo(QStringLiteral("Вход по QR")));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(stack->depth(), 2);
+            STEP(stack->top());
+            if (approve) {
+                QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код входа"));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcd2345"));
+                key(Qt::Key_Return);
+                QTRY_VERIFY(tabTo(QStringLiteral("Разрешить вход")));
+                key(Qt::Key_Return);
+                QTRY_VERIFY(tabTo(QStringLiteral("Готово")));
+                STEP(stack->top());
+                key(Qt::Key_Return);
+            } else {
+                key(Qt::Key_Escape);
+            }
+            QTRY_COMPARE(stack->depth(), 1);
+            STEP(root->tabs());
+        }
+
+        // Unlink a device: the question starts on "Отмена"; Shift+Tab and Return unlink.
+        QVERIFY(tabTo(QStringLiteral("Устройства")));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(stack->depth(), 2);
+        QTRY_VERIFY(tabTo(QStringLiteral("Отвязать Pixel 8")));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
+        STEP(window.askHost()->card());
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
+        key(Qt::Key_Backtab);
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отвязать"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(f.fake().count("POST", QStringLiteral("/api/devices/remove")), 1);
+        STEP(root->tabs());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(stack->depth(), 1);
+
+        // Sign out: the login screen's field has the focus, nothing of the dialog is left.
+        QVERIFY(tabTo(QStringLiteral("Выйти из аккаунта")));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(AskCenter::shared().current());
+        key(Qt::Key_Backtab);
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Выйти"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(root->login());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->emailField()));
+        STEP(root->login());
+#undef STEP
     }
 };
 

@@ -7,7 +7,20 @@
 #include "a11yfixture.h"
 #include "a11ytree.h"
 
+#include "account/accountcard.h"
+#include "account/capsulebutton.h"
+#include "account/linkdeviceview.h"
 #include "common/testsupport.h"
+#include "design/controls/focushalo.h"
+#include "design/controls/quibbackbutton.h"
+#include "design/controls/quibglassbutton.h"
+#include "switches/powercontrol.h"
+#include "design/kit/quibaskhost.h"
+#include "notices/views/importantnoticehost.h"
+#include "notices/views/segmentedpicker.h"
+#include "notices/views/updaterequiredview.h"
+#include "own/ownaction.h"
+#include "own/owncopyrows.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/navstack.h"
@@ -24,6 +37,7 @@
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "fakeservice/demoservice.h"
+#include "home/homeview.h"
 #include "login/loginview.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
@@ -36,6 +50,9 @@
 #include "shell/rootview.h"
 
 #include <QAbstractScrollArea>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -98,6 +115,58 @@ void dump(QWidget* screen, const QString& name)
         file.write(condensed(tree(screen)).join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
+
+// What is wrong with where the focus is: it must be on a control that shows, has a
+// name and belongs to `screen`.
+QString focusFault(QWidget* screen)
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("nothing has the focus");
+    const QString what = QString::fromLatin1(f->metaObject()->className());
+    if (!f->isVisible())
+        return QStringLiteral("the focus is on a hidden ") + what;
+    if (!screen || !screen->isAncestorOf(f))
+        return QStringLiteral("the focus is off the screen, on ") + what + u' ' + readName(f);
+    if (readName(f).trimmed().isEmpty())
+        return QStringLiteral("the focus is on an unnamed ") + what;
+    return {};
+}
+
+// Tab from the focus until it comes round again: each stop once, in order.
+QList<QWidget*> tabRound()
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = QApplication::focusWidget(); w && !stops.contains(w); w = tab())
+        stops << w;
+    return stops;
+}
+
+// Whether a reader walking the window's tree meets anything of `layer`.
+bool inTree(QWidget* window, QWidget* layer)
+{
+    for (const Element& e : tree(window)) {
+        auto* w = qobject_cast<QWidget*>(e.object);
+        if (w && (w == layer || layer->isAncestorOf(w)))
+            return true;
+    }
+    return false;
+}
+
+QAbstractButton* findButton(QWidget* screen, const QString& name)
+{
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+        if (b->isVisible() && readName(b) == name)
+            return b;
+    return nullptr;
+}
+
+QByteArray warnNotice()
+{
+    const QJsonObject n{{"id", "w1"}, {"at", "2026-12-01T10:00:00Z"}, {"title", "Работы на сервере"},
+                        {"text", "Ночью возможны перерывы"}, {"level", "warn"}, {"seen", false}};
+    return QJsonDocument(QJsonObject{{"notices", QJsonArray{n}}}).toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 class TestScreenAccess : public QObject
@@ -413,6 +482,289 @@ private Q_SLOTS:
         QTest::keyClicks(login->otp()->findChild<QLineEdit*>(), QStringLiteral("12"));
         QCOMPARE(find(tree(login), QAccessible::EditableText, QStringLiteral("Код из письма"))->value,
                  QStringLiteral("12"));
+    }
+    // A layer over the screen holds the keyboard and the reader while it stands, and
+    // gives both back when it goes: raised and dismissed by keys alone.
+    void coversHoldKeyboardAndReader_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<int>("dismissKey");
+        QTest::newRow("update screen, Позже") << "update" << int(Qt::Key_Return);
+        QTest::newRow("important notice, Escape") << "notice" << int(Qt::Key_Escape);
+        QTest::newRow("question, Escape") << "question" << int(Qt::Key_Escape);
+    }
+    void coversHoldKeyboardAndReader()
+    {
+        QFETCH(QString, cover);
+        QFETCH(int, dismissKey);
+        m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        // The keyboard starts on the power control, whose Space or Return would connect.
+        auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
+        QVERIFY(home);
+        home->powerControl()->setFocus(Qt::TabFocusReason);
+
+        QWidget* layer = nullptr;
+        QWidget* covered = m_window->root();
+        if (cover == u"update") {
+            m_model->feed(updateRequired());
+            QTRY_VERIFY(m_window->root()->updateView());
+            layer = m_window->root()->updateView();
+            covered = tabs;
+        } else if (cover == u"notice") {
+            m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(warnNotice()));
+            awaitTask(m_model->loadNotices());
+            QTRY_VERIFY(m_window->root()->noticeHost() && m_window->root()->noticeHost()->card());
+            layer = m_window->root()->noticeHost()->card();
+            covered = tabs;
+        } else {
+            AskCenter::shared().setCurrent(AskCenter::Ask{QStringLiteral("Сбросить настройки?"), std::nullopt,
+                                                          {QuibAskAction{QStringLiteral("Сбросить"), true, [] {}}},
+                                                          [] {}});
+            layer = m_window->askHost()->card();
+        }
+        QVERIFY(layer);
+        QVERIFY2(focusFault(layer).isEmpty(), qPrintable(focusFault(layer)));
+        const QList<QWidget*> round = tabRound();
+        QVERIFY(!round.isEmpty());
+        for (QWidget* stop : round)
+            QVERIFY2(layer->isAncestorOf(stop) && !readName(stop).isEmpty(),
+                     qPrintable(QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop)));
+        QVERIFY(!inTree(m_window.get(), covered));
+        QVERIFY(inTree(m_window.get(), layer));
+        QVERIFY2(faults(layer).isEmpty(), qPrintable(faults(layer).join(u'\n')));
+
+        if (cover == u"update") {
+            // Tab reaches both answers; "Позже" takes the key.
+            auto* view = m_window->root()->updateView();
+            QVERIFY(round.contains(view->updateButton()) && round.contains(view->laterButton()));
+            while (QApplication::focusWidget() != view->laterButton())
+                tab();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(dismissKey));
+        QTRY_VERIFY(inTree(m_window.get(), tabs));
+        QVERIFY2(focusFault(tabs).isEmpty(), qPrintable(focusFault(tabs)));
+        QCOMPARE(m_f->count("POST", QStringLiteral("/api/connect")), 0);
+    }
+
+    // Signing out through the question by keys: the login screen's field has the focus
+    // and no ring of the closed dialog is left over it.
+    void signOutLandsOnTheLoginField()
+    {
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(m_window->root()->tabs());
+        m_window->root()->tabs()->setTab(MainTabs::Item::settings);
+        QWidget* opener = QApplication::focusWidget();
+        QVERIFY(opener);
+        OpenModel* model = m_model.get();
+        AskCenter::shared().setCurrent(AskCenter::Ask{
+            QStringLiteral("Выйти из аккаунта?"), std::nullopt,
+            {QuibAskAction{QStringLiteral("Выйти"), true, [model] { AppModel::detach(model->signOut()); }}}, [] {}});
+        QuibAskHost* host = m_window->askHost();
+        // The destructive answer is not where the focus starts.
+        QCOMPARE(QApplication::focusWidget(), host->buttons().last());
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Выйти"));
+        const QList<QuibGlassButton*> dialogButtons = host->buttons();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        LoginView* login = nullptr;
+        QTRY_VERIFY((login = m_window->root()->login()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login->emailField()));
+        for (QuibGlassButton* b : dialogButtons)
+            if (FocusHalo* halo = FocusHalo::of(b))
+                QVERIFY(!halo->shown());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(focusFault(login).isEmpty(), qPrintable(focusFault(login)));
+    }
+
+    // A question starts on an answer that destroys nothing; the ring shows only when it
+    // was raised from the keyboard.
+    void questionStartsSafe_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("destructive, by key") << true << true << "Отмена";
+        QTest::newRow("destructive, by mouse") << true << false << "Отмена";
+        QTest::newRow("plain, by key") << false << true << "Обновить";
+    }
+    void questionStartsSafe()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(bool, byKey);
+        QFETCH(QString, first);
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // The last input decides whether the ring shows.
+        if (byKey)
+            QTest::keyClick(m_window.get(), Qt::Key_Shift);
+        else
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        AskCenter::shared().setCurrent(AskCenter::Ask{
+            QStringLiteral("Вопрос"), std::nullopt,
+            {QuibAskAction{destructive ? QStringLiteral("Удалить аккаунт") : QStringLiteral("Обновить"), destructive,
+                           [] {}}},
+            [] {}});
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(readName(focus), first);
+        QCOMPARE(FocusHalo::of(focus)->shown(), byKey);
+    }
+
+    // The device approval pushed from the account card: one back control and one Escape,
+    // and "Готово" after an approval leaves as they do.
+    void linkDeviceHasOneWayBack_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Готово") << true;
+    }
+    void linkDeviceHasOneWayBack()
+    {
+        QFETCH(bool, approve);
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        tabs->setTab(MainTabs::Item::settings);
+        auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
+        QTRY_VERIFY(settings->accountCard()->isVisible());
+        auto* card = settings->accountCard()->findChild<AccountCard*>();
+        if (!card)
+            card = qobject_cast<AccountCard*>(settings->accountCard());
+        QVERIFY(card);
+        card->qrButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->qrButton(), Qt::Key_Return);
+        QCOMPARE(tabs->stack()->depth(), 2);
+        auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
+        QVERIFY(view);
+        QCOMPARE(view->findChildren<QuibBackBar*>().size(), 1);
+        QVERIFY2(focusFault(view).isEmpty(), qPrintable(focusFault(view)));
+        if (approve) {
+            QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код входа"));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcd2345"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QAbstractButton* finish = nullptr;
+            QTRY_VERIFY2((finish = findButton(view, QStringLiteral("Разрешить вход"))),
+                         qPrintable(condensed(tree(view)).join(u'\n')));
+            finish->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(finish, Qt::Key_Return);
+            QTRY_VERIFY2((finish = findButton(view, QStringLiteral("Готово"))),
+                         qPrintable(condensed(tree(view)).join(u'\n')));
+            finish->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(finish, Qt::Key_Return);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QCOMPARE(tabs->stack()->depth(), 1);
+        QVERIFY(m_f->service.drained());
+    }
+
+    // Every button class of ours answers Return as it answers Space.
+    void buttonsAnswerReturn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("account capsule") << 0;
+        QTest::newRow("own server action") << 1;
+        QTest::newRow("own copy") << 2;
+        QTest::newRow("own reveal") << 3;
+    }
+    void buttonsAnswerReturn()
+    {
+        QFETCH(int, kind);
+        QWidget window;
+        QAbstractButton* button = nullptr;
+        switch (kind) {
+        case 0:
+            button = new CapsuleButton({{QStringLiteral("Вход по QR"), {}}}, window.font(), 12, &window);
+            break;
+        case 1:
+            button = new OwnActionButton(&window);
+            break;
+        case 2:
+            button = new OwnCopyButton(QStringLiteral("Адрес"), &window);
+            break;
+        default:
+            button = new OwnRevealButton(QStringLiteral("secret"), false, &window);
+            break;
+        }
+        button->setFocusPolicy(Qt::StrongFocus);
+        QVERIFY(showActive(window, QSize(200, 100)));
+        button->setFocus();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicks.size(), 3);
+    }
+
+    // A picker's list, while open, has the focus and stands in the application's tree;
+    // Escape closes it and gives the focus back to the picker.
+    void choiceListHoldsTheKeyboard()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("QUIB"));
+        QString picked;
+        auto* choice = new QuibChoice(QStringLiteral("Тема"), QStringLiteral("dark"),
+                                      {{QStringLiteral("light"), QStringLiteral("Светлая")},
+                                       {QStringLiteral("dark"), QStringLiteral("Тёмная")}},
+                                      [&picked](const QString& key) { picked = key; }, &window);
+        QVERIFY(showActive(window, QSize(300, 200)));
+        choice->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(choice, Qt::Key_Space);
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(popup);
+        QTRY_COMPARE(QApplication::focusWidget(), popup->list());
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        bool listed = false;
+        for (int i = 0; i < app->childCount(); ++i)
+            listed |= app->child(i)->object() == popup;
+        QVERIFY(listed);
+        QTest::keyClick(popup->list(), Qt::Key_Up);
+        QTest::keyClick(popup->list(), Qt::Key_Escape);
+        QTRY_VERIFY(!choice->popup());
+        QVERIFY(picked.isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(choice));
+        QTest::keyClick(choice, Qt::Key_Return);
+        QTRY_VERIFY(choice->popup());
+        QTRY_COMPARE(QApplication::focusWidget(), choice->popup()->list());
+        QTest::keyClick(choice->popup()->list(), Qt::Key_Up);
+        QTest::keyClick(choice->popup()->list(), Qt::Key_Return);
+        QCOMPARE(picked, QStringLiteral("light"));
+    }
+    // The notices screen's picker reads as a tab list whose segments are tabs, the
+    // current one selected; the arrow keys pick the next one and the tree follows.
+    void segmentsReadAsTabs()
+    {
+        QWidget window;
+        auto* picker = new SegmentedPicker(&window);
+        picker->setLabels({QStringLiteral("Активные"), QStringLiteral("Прочитанные")});
+        picker->setCurrent(0, false);
+        QVERIFY(showActive(window, QSize(300, 60)));
+        picker->resize(280, 32);
+        QSignalSpy picks(picker, &SegmentedPicker::picked);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Активные"));
+        QCOMPARE(list->childCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(list->child(i)->role(), QAccessible::PageTab);
+            QCOMPARE(list->child(i)->state().selected, i == 0);
+        }
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker, Qt::Key_Right);
+        QCOMPARE(picks.size(), 1);
+        QCOMPARE(picker->current(), 1);
+        QVERIFY(list->child(1)->state().selected && !list->child(0)->state().selected);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Прочитанные"));
     }
 };
 

@@ -95,7 +95,9 @@ void FocusHalo::follow(bool on)
             w->removeEventFilter(this);
     m_watched.clear();
     m_focused = on;
-    if (!on || !m_control) {
+    // A control that is not on screen (its dialog closing, its screen leaving) shows
+    // no ring, even while Qt still hands it the focus.
+    if (!on || !m_control || !m_control->isVisible()) {
         hide();
         return;
     }

@@ -25,7 +25,7 @@ public:
     static bool fromKeyboard(Qt::FocusReason reason);
     // For a halo attached while its control is already gaining focus.
     void focusChanged(bool keyboardFocus) { follow(keyboardFocus); }
-    bool shown() const { return m_focused; }
+    bool shown() const { return m_focused && !isHidden(); }
     // The ring's rectangle in the control's own coordinates.
     QRectF ringRect() const;
 

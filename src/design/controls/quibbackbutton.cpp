@@ -44,6 +44,10 @@ QuibBackBar::QuibBackBar(QWidget* parent) : QWidget(parent), m_button(new QuibBa
 
 QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
 {
+    // One back control and one Escape per screen: two identical shortcuts would cancel
+    // each other out, so a screen that has its bar keeps the first one.
+    if (auto* had = screen->findChild<QuibBackBar*>(QString(), Qt::FindDirectChildrenOnly))
+        return had;
     auto* bar = new QuibBackBar(screen);
     if (auto* box = qobject_cast<QBoxLayout*>(screen->layout()); box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);

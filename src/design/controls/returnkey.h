@@ -11,3 +11,17 @@ inline bool quibReturnPress(QAbstractButton* button, QKeyEvent* event)
     }
     return false;
 }
+
+// A button class of ours that answers Return and Enter as it answers Space.
+template <class Button> class QuibReturnButton : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!quibReturnPress(this, event))
+            Button::keyPressEvent(event);
+    }
+};

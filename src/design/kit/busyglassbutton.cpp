@@ -1,5 +1,6 @@
 #include "busyglassbutton.h"
 
+#include "design/kit/focusscope.h"
 #include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
@@ -37,6 +38,7 @@ BusyGlassButton::BusyGlassButton(QString idleText, QString busyText, bool promin
       m_spinner(new Spinner(this))
 {
     m_spinner->hide();
+    FocusScope::holdThroughDisable(this);
 }
 
 void BusyGlassButton::setBusy(bool busy)

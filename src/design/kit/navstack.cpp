@@ -1,6 +1,10 @@
 #include "navstack.h"
 
+#include "design/kit/focusscope.h"
 #include "design/kit/settingsrows.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QKeyEvent>
 #include <QStackedLayout>
@@ -14,9 +18,15 @@ NavStack::NavStack(QWidget* root, QWidget* parent) : QWidget(parent), m_layout(n
 
 void NavStack::push(QWidget* screen)
 {
+    // The control that opened the screen gets the focus back when it is popped.
+    QWidget* had = QApplication::focusWidget();
+    m_openers.append(had && isAncestorOf(had) ? had : nullptr);
     m_screens.append(screen);
     m_layout->addWidget(screen);
     m_layout->setCurrentWidget(screen);
+    // A screen that placed the focus itself on showing keeps it; else its first control.
+    if (QWidget* now = QApplication::focusWidget(); !now || !screen->isAncestorOf(now))
+        FocusScope::land(screen);
     Q_EMIT depthChanged(depth());
 }
 
@@ -25,9 +35,13 @@ bool NavStack::pop()
     if (m_screens.size() < 2)
         return false;
     QWidget* gone = m_screens.takeLast();
+    const QPointer<QWidget> opener = m_openers.takeLast();
+    const bool focused = QApplication::focusWidget() && gone->isAncestorOf(QApplication::focusWidget());
     m_layout->setCurrentWidget(m_screens.last());
     m_layout->removeWidget(gone);
     gone->hide();
+    if (focused || !QApplication::focusWidget())
+        FocusScope::restore(opener, m_screens.last());
     // The screen may be asking to be popped from inside one of its own handlers.
     gone->deleteLater();
     Q_EMIT depthChanged(depth());

@@ -1,8 +1,11 @@
 #pragma once
 // One tab's navigation stack: a root screen with screens pushed over it. Only the top
 // screen shows; Escape goes back one screen unless the screen handles Escape itself.
+// A pushed screen takes the focus (its first control, unless it placed it itself); a
+// popped one gives it back to the control that opened it.
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QStackedLayout;
@@ -34,4 +37,6 @@ protected:
 private:
     QStackedLayout* m_layout;
     QList<QWidget*> m_screens;
+    QList<QPointer<QWidget>> m_openers; // one per pushed screen
+
 };

@@ -19,11 +19,13 @@
 #include <QVBoxLayout>
 
 #include "platform/accessibility.h"
+#include "design/kit/focusscope.h"
 
 QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
     : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)
 {
     setFocusPolicy(Qt::StrongFocus);
+    FocusScope::followInput();
     // A dialog named by its question; the message is its description.
     Accessibility::Description dialog;
     dialog.role = QAccessible::Dialog;
@@ -113,13 +115,20 @@ void QuibAskHost::onCurrentChanged()
         }
         show();
         raise();
+        coverBelow(true);
         m_layer->setShownNow(false);
         m_layer->setShown(true, transition, timing);
         m_dim.animateTo(1.0, timing);
-        // The first answer takes the focus, so Return answers and Tab walks the buttons.
-        QWidget* first = m_actionButtons.isEmpty() ? static_cast<QWidget*>(m_cancel) : m_actionButtons.first().first;
-        setFocus(Qt::OtherFocusReason);
-        first->setFocus(Qt::TabFocusReason);
+        // The focus starts on the first answer that destroys nothing (else "Отмена"), so
+        // a habitual Return never deletes; Tab walks the buttons. The ring shows only
+        // when the question came from the keyboard.
+        QWidget* first = m_cancel;
+        for (const auto& [button, destructive] : std::as_const(m_actionButtons))
+            if (!destructive) {
+                first = button;
+                break;
+            }
+        first->setFocus(FocusScope::reason());
         QAccessibleEvent opened(this, QAccessible::DialogStart);
         QAccessible::updateAccessibility(&opened);
         return;
@@ -131,8 +140,15 @@ void QuibAskHost::onCurrentChanged()
     QAccessible::updateAccessibility(&closed);
     m_layer->setShown(false, transition, timing);
     m_dim.animateTo(0.0, timing);
-    if (m_focusBefore)
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    coverBelow(false);
+    // Back to the control that asked; when it has gone (a sign-out swapped the screen),
+    // to the first control of what the window shows now. Never left on the leaving card.
+    if (m_focusBefore && FocusScope::tabbable(m_focusBefore))
+        m_focusBefore->setFocus(FocusScope::reason());
+    else if (m_landing)
+        m_landing();
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     settleIfGone();
 }
 
@@ -233,19 +249,26 @@ void QuibAskHost::mouseReleaseEvent(QMouseEvent* event)
     m_pressOnBackdrop = false;
 }
 
+void QuibAskHost::coverBelow(bool cover)
+{
+    // What the dialog covers leaves the reader's tree while it stands.
+    if (cover) {
+        for (QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != this && !w->isWindow() && w->isVisible() && !FocusScope::covered(w)) {
+                FocusScope::setCovered(w, true);
+                m_covered << w;
+            }
+        return;
+    }
+    for (const auto& w : std::as_const(m_covered))
+        FocusScope::setCovered(w, false);
+    m_covered.clear();
+}
+
 bool QuibAskHost::focusNextPrevChild(bool next)
 {
-    // Tab stays inside the dialog: its answers, then "Отмена", round again.
-    QList<QWidget*> chain;
-    for (const auto& entry : std::as_const(m_actionButtons))
-        chain << entry.first;
-    if (m_cancel)
-        chain << m_cancel;
-    if (chain.isEmpty())
+    if (!m_showing)
         return QWidget::focusNextPrevChild(next);
-    const qsizetype n = chain.size();
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    // Tab stays inside the dialog: its answers, then "Отмена", round again.
+    return FocusScope::cycle(m_card, next) || QWidget::focusNextPrevChild(next);
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class DesktopProbes;
 class QuibGlassButton;
 class QuibGlassSurface;
@@ -44,6 +46,8 @@ public:
 
     // Cancels the question on screen (no action runs).
     void cancel();
+    // Where the focus goes when the dialog closes and the control that asked is gone.
+    void setLanding(std::function<void()> landing) { m_landing = std::move(landing); }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -58,6 +62,7 @@ private:
     void placeCard();
     void retint();
     void settleIfGone();
+    void coverBelow(bool cover);
 
     QuibAskHostLook m_look;
     UserDefaults& m_defaults;
@@ -71,6 +76,8 @@ private:
     QString m_title, m_message;
     QuibAnimatedValue m_dim{0.0};
     QPointer<QWidget> m_focusBefore;
+    QList<QPointer<QWidget>> m_covered;
+    std::function<void()> m_landing;
     bool m_pressOnBackdrop = false;
     bool m_showing = false;
 };

@@ -5,8 +5,10 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "platform/accessibility.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -188,7 +190,11 @@ private:
 
 QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value,
                                  const QList<QuibChoiceOption>& options, QWidget* anchor)
-    : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
+    // A tool window, not a popup: a popup window is left out of the application's
+    // accessibility tree, so a reader would find neither the list nor its focus.
+    // What a popup does by itself is done here: it closes on a press outside it or when
+    // it stops being the active window.
+    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
 {
     // A click on the capsule that closes the list must not reopen it.
     setAttribute(Qt::WA_NoMouseReplay);
@@ -251,7 +257,37 @@ void QuibChoicePopup::popUp()
     m_scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
     move(at);
     show();
+    activateWindow();
     m_list->setFocus(Qt::PopupFocusReason);
+    qApp->installEventFilter(this);
+}
+
+bool QuibChoicePopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press anywhere else in the application closes the list, as a popup's would.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->window() != this && isVisible()) {
+            close();
+            // A press on the capsule only closes: its click must not open the list again.
+            if (m_anchor && (w == m_anchor || m_anchor->isAncestorOf(w)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool QuibChoicePopup::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QWidget::event(event);
+}
+
+void QuibChoicePopup::mousePressEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint()))
+        close();
 }
 
 void QuibChoicePopup::paintEvent(QPaintEvent*)
@@ -289,5 +325,11 @@ void QuibChoicePopup::paintEvent(QPaintEvent*)
 void QuibChoicePopup::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+    // The keyboard goes back to the capsule that opened the list.
+    if (m_anchor && m_anchor->isVisible()) {
+        m_anchor->activateWindow();
+        m_anchor->setFocus(FocusScope::reason());
+    }
     Q_EMIT closed();
 }

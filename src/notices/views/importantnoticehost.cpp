@@ -9,6 +9,7 @@
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibbezier.h"
 #include "design/motion/quibtransition.h"
@@ -18,6 +19,8 @@
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -30,13 +33,17 @@ ImportantNoticeHost::ImportantNoticeHost(AppModel& model, QWidget* parent)
         update();
         settleIfGone();
     });
+    // Return is the card's default action: it presses the card's focused button, else "Понятно".
     m_return = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     for (QShortcut* key : {m_return, m_enter}) {
-        key->setContext(Qt::WindowShortcut);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
         key->setEnabled(false);
         connect(key, &QShortcut::activated, this, [this] {
-            if (const auto notice = current())
+            auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (focused && m_layer && m_layer->isAncestorOf(focused))
+                focused->click();
+            else if (const auto notice = current())
                 close(*notice);
         });
     }
@@ -125,6 +132,7 @@ void ImportantNoticeHost::sync(bool closing)
     if (!notice) {
         m_dim.animateTo(0.0, timing);
         settleIfGone();
+        Q_EMIT cardChanged();
         return;
     }
     m_layer = new QuibTransitionLayer(buildCard(*notice), this);
@@ -135,6 +143,29 @@ void ImportantNoticeHost::sync(bool closing)
     raise();
     m_layer->setShown(true, transition, timing);
     m_dim.animateTo(1.0, timing);
+    // The card holds the keyboard: "Понятно" takes the focus, also from a card before it.
+    FocusScope::setFirst(this, m_ok);
+    m_ok->setFocus(FocusScope::reason());
+    Q_EMIT cardChanged();
+}
+
+void ImportantNoticeHost::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the card as "Понятно" does.
+    if (event->key() == Qt::Key_Escape && m_cardId) {
+        if (const auto notice = current())
+            close(*notice);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ImportantNoticeHost::focusNextPrevChild(bool next)
+{
+    // Tab walks the card's buttons, round again; nothing under the dim is reached.
+    if (m_layer && FocusScope::cycle(m_layer, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 QWidget* ImportantNoticeHost::buildCard(const Notice& notice)

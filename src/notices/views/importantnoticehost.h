@@ -1,8 +1,10 @@
 #pragma once
 // The popup of important notices ("warn" level, still active): one card at a time over
 // a dimmed window, newest first, each notice once per computer. Closing a card ("Понятно",
-// "Подробнее", Return, or a click beside it) remembers the id under "noticePopupShown"
+// "Подробнее", Return, Escape, or a click beside it) remembers the id under "noticePopupShown"
 // (the last 100) and tells the service the notice was seen; the next one comes up at once.
+// While a card shows it holds the keyboard: its first button has the focus, Tab walks
+// its buttons and Return presses the focused one.
 // With no card the layer hides, so the window below stays usable.
 
 #include "design/motion/quibanimatedvalue.h"
@@ -49,7 +51,13 @@ public:
     QuibGlassButton* moreButton() const;
     double dimOpacity() const;
 
+Q_SIGNALS:
+    // A card came, went or gave way to the next one.
+    void cardChanged();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

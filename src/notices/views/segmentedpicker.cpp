@@ -3,6 +3,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
+#include "platform/accessibility.h"
 #include "platform/haptics.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,29 @@ SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_slide.setCallback([this] { update(); });
     QuibTheme::follow(this);
+    // A tab list whose segments are its tabs, the current one selected; it reads as its
+    // current segment unless it is given a name.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::PageTabList;
+    a11y.name = [this] { return accessibleName().isEmpty() ? m_labels.value(m_current) : accessibleName(); };
+    a11y.items = [this] {
+        QList<Accessibility::Item> items;
+        for (int i = 0; i < m_labels.size(); ++i)
+            items.append({QAccessible::PageTab, m_labels[i], i == m_current, i == m_current,
+                          segmentRect(i).toAlignedRect()});
+        return items;
+    };
+    a11y.pressItem = [this](int i) { pick(i); };
+    Accessibility::describe(this, a11y);
+}
+
+void SegmentedPicker::pick(int index)
+{
+    if (index < 0 || index >= m_labels.size() || index == m_current)
+        return;
+    setCurrent(index);
+    Haptics::shared().request(Haptics::Kind::selection);
+    Q_EMIT picked(index);
 }
 
 void SegmentedPicker::setLabels(const QStringList& labels)
@@ -24,8 +48,8 @@ void SegmentedPicker::setLabels(const QStringList& labels)
     if (labels == m_labels)
         return;
     m_labels = labels;
-    setAccessibleDescription(m_labels.join(u", "));
     updateGeometry();
+    Accessibility::itemsChanged(this);
     update();
 }
 
@@ -34,6 +58,10 @@ void SegmentedPicker::setCurrent(int index, bool animated)
     if (index == m_current)
         return;
     m_current = index;
+    Accessibility::nameChanged(this);
+    Accessibility::itemsChanged(this);
+    if (hasFocus())
+        Accessibility::itemFocused(this, index);
     if (animated)
         m_slide.animateTo(index, QuibTiming::spring(m_look.response, m_look.damping));
     else
@@ -92,10 +120,8 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
 void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
 {
     for (int i = 0; i < m_labels.size(); ++i) {
-        if (segmentRect(i).contains(event->position()) && i != m_current) {
-            setCurrent(i);
-            Haptics::shared().request(Haptics::Kind::selection);
-            Q_EMIT picked(i);
+        if (segmentRect(i).contains(event->position())) {
+            pick(i);
             return;
         }
     }

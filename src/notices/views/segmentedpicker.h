@@ -25,6 +25,8 @@ public:
     // Selects without telling anyone; the highlight slides unless `animated` is false.
     void setCurrent(int index, bool animated = true);
     QRectF segmentRect(int index) const;
+    // Selects the segment as a click does (and tells).
+    void pick(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

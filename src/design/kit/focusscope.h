@@ -1,0 +1,48 @@
+#pragma once
+// Keyboard focus across the window's layers. A layer that covers others (a dialog, a
+// popup, a full-window screen) keeps Tab inside itself, takes the focus when it arrives
+// and hides what it covers from assistive technology; a screen that arrives hands the
+// focus to its first control.
+
+#include <QList>
+#include <Qt>
+
+class QWidget;
+
+namespace FocusScope {
+
+// Reached by Tab: shown, enabled, taking Tab focus, and no proxy for another widget.
+bool tabbable(const QWidget* widget);
+// The tabbable widgets inside `scope`, in the window's focus-chain order.
+QList<QWidget*> chain(const QWidget* scope);
+// Moves the focus to the next (or previous) widget of `chain` after the focus widget
+// (its first or last when the focus is elsewhere), round again at its end; false when
+// the chain is empty.
+bool moveIn(const QList<QWidget*>& chain, bool next);
+// The same over `scope`'s chain.
+bool cycle(QWidget* scope, bool next);
+
+// Names the control that takes the focus when `scope` arrives (else its chain's first).
+void setFirst(QWidget* scope, QWidget* first);
+// Gives the focus to `scope`'s first control; returns it (null when there is none).
+QWidget* land(QWidget* scope);
+// Gives the focus back to `widget` when it is still on screen, else lands in `scope`.
+QWidget* restore(QWidget* widget, QWidget* scope);
+
+// The reason a programmatic focus move gives: a keyboard one (so the ring shows) when
+// the user's last input was a key, else none.
+Qt::FocusReason reason();
+// Starts following the user's input for reason(); harmless to call again.
+void followInput();
+
+// A button that is disabled (or hidden) while it works keeps the keyboard near: the focus
+// waits on its parent instead of jumping to the next control, and comes back when the
+// button can take it again.
+void holdThroughDisable(QWidget* button);
+
+// Hides `layer` and everything in it from assistive technology while it is covered
+// (its parent then lists it no more), and gives it back as it was when uncovered.
+void setCovered(QWidget* layer, bool covered);
+bool covered(const QWidget* layer);
+
+} // namespace FocusScope
