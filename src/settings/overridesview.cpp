@@ -182,6 +182,7 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     m_editor->setPlaceholderText(example);
     // The placeholder is only an example line: the editor reads as the screen's subject.
     m_editor->setAccessibleName(m_frame->windowTitle());
+    m_editor->setTabChangesFocus(true);
     m_editor->setMinimumHeight(m_look.editorMin);
     m_editor->setMaximumHeight(m_look.editorMax);
     m_editor->viewport()->setAutoFillBackground(false);

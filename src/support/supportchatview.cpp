@@ -281,6 +281,10 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     m_field->setAcceptRichText(false);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setPlaceholderText(L(placeholderText));
+    // Tab leaves the field as it leaves any other; the reader hears its prompt and how to send.
+    m_field->setTabChangesFocus(true);
+    m_field->setAccessibleName(L(placeholderText));
+    m_field->setAccessibleDescription(L(sendShortcutText));
     m_field->setFont(QuibFont::body());
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -61,6 +61,7 @@ public:
     static inline const QString humanBusyText = QStringLiteral("Зову…");
     static inline const QString placeholderText = QStringLiteral("Сообщение");
     static inline const QString sendText = QStringLiteral("Отправить");
+    static inline const QString sendShortcutText = QStringLiteral("Ctrl+Enter — отправить");
     static inline const QString copyText = QStringLiteral("Копировать");
 
     // `bugReport` builds the problem report form the unavailable view pushes.

@@ -248,6 +248,14 @@ private Q_SLOTS:
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->conversationShown());
+        // Tab leaves the field instead of typing a tab; the reader hears the prompt and how to send.
+        view->field()->setPlainText(QStringLiteral("a"));
+        view->field()->moveCursor(QTextCursor::End);
+        QTest::keyClick(view->field(), Qt::Key_Tab);
+        QCOMPARE(view->field()->toPlainText(), QStringLiteral("a"));
+        QCOMPARE(view->field()->accessibleName(), QStringLiteral("Сообщение"));
+        QVERIFY(view->field()->accessibleDescription().contains(u"Ctrl+Enter"));
+
         view->field()->setPlainText(QStringLiteral(" \n\t "));
         QVERIFY(!view->sendButton()->isEnabled());
         QCOMPARE(view->sendButton()->shownOpacity(), 0.5);
