@@ -546,6 +546,7 @@ void QuibList::findScrollArea()
         m_area->verticalScrollBar()->disconnect(this);
     }
     m_area = area;
+    m_viewport = area ? area->viewport() : nullptr;
     if (area) {
         area->viewport()->installEventFilter(this);
         connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuibList::placeCard);
@@ -583,7 +584,9 @@ void QuibList::placeCard()
 
 bool QuibList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // Compared as a plain widget: the filter also sees events while the scroll area is being
+    // destroyed, when it is no longer a scroll area.
+    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport.data())
         placeCard();
     return QWidget::eventFilter(watched, event);
 }

@@ -135,6 +135,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     const QuibListRows* m_rows = nullptr;
     QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_viewport; // m_area's, kept apart for the event filter
     // The card lies under the canvas, which paints the rows over it.
     QuibGlassSurface* m_card = nullptr;
     QWidget* m_canvas;
