@@ -3,6 +3,7 @@
 // stretch the GUI thread was held, and the memory the rows cost.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal]
 
+#include "benchvisits.h"
 #include "threadmeter.h"
 
 #include "model/appmodel.h"
@@ -145,22 +146,7 @@ QByteArray connections(const QJsonArray& list)
 
 QJsonObject visit(QRandomGenerator& rng, int i, int sites)
 {
-    const char* tlds[] = {"com", "ru", "org", "co.uk", "net", "com.tr", "io"};
-    const char* routes[] = {"", "direct", "ai"};
-    const int site = i % sites;
-    const QString last = QDateTime(QDate(2025, 1, 2), QTime(0, 0), Qt::UTC)
-                             .addSecs(rng.bounded(86400))
-                             .toString(Qt::ISODateWithMs);
-    return QJsonObject{{"host", QStringLiteral("h%1.site%2.%3").arg(i / sites).arg(site).arg(tlds[site % 7])},
-                       {"addr", QStringLiteral("203.0.%1.%2").arg(rng.bounded(256)).arg(rng.bounded(256))},
-                       {"port", 443},
-                       {"network", "tcp"},
-                       {"route", routes[rng.bounded(3)]},
-                       {"first", last},
-                       {"last", last},
-                       {"count", qint64(rng.bounded(50))},
-                       {"up", qint64(rng.bounded(1 << 20))},
-                       {"down", qint64(rng.bounded(1 << 24))}};
+    return benchVisit(rng, i / sites, i % sites);
 }
 
 struct Figures

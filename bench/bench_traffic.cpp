@@ -7,6 +7,7 @@
 #include "traffic/journalmodel.h"
 #include "traffic/sitegrouping.h"
 #include "core/trafficrecords.h"
+#include "benchvisits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,27 +26,11 @@ namespace {
 QByteArray journal(int visits)
 {
     QRandomGenerator rng(7);
-    const char* tlds[] = {"com", "ru", "org", "co.uk", "net", "com.tr", "io"};
-    const char* routes[] = {"", "direct", "ai"};
     QJsonArray list;
     for (int i = 0; i < visits; ++i) {
         const int site = int(rng.bounded(900));
-        const QString host =
-            QStringLiteral("h%1.site%2.%3").arg(rng.bounded(6)).arg(site).arg(tlds[site % 7]);
-        const QString last = QDateTime(QDate(2025, 1, 2), QTime(0, 0), Qt::UTC)
-                                 .addSecs(rng.bounded(86400))
-                                 .toString(Qt::ISODateWithMs);
-        list.append(
-            QJsonObject{{"host", host},
-                        {"addr", QStringLiteral("203.0.%1.%2").arg(rng.bounded(256)).arg(rng.bounded(256))},
-                        {"port", 443},
-                        {"network", "tcp"},
-                        {"route", routes[rng.bounded(3)]},
-                        {"first", last},
-                        {"last", last},
-                        {"count", qint64(rng.bounded(50))},
-                        {"up", qint64(rng.bounded(1 << 20))},
-                        {"down", qint64(rng.bounded(1 << 24))}});
+        const int hostNo = int(rng.bounded(6));
+        list.append(benchVisit(rng, hostNo, site));
     }
     return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact);
 }

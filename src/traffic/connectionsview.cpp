@@ -11,6 +11,7 @@
 #include "model/appmodel.h"
 #include "traffic/connectionsmodel.h"
 #include "screen/pollloop.h"
+#include "endpoint.h"
 #include "routes.h"
 #include "platform/bytes.h"
 #include "screen/screenparts.h"
@@ -103,12 +104,7 @@ QString ConnectionsView::title(const ActiveConn& conn)
 
 QString ConnectionsView::detail(const ActiveConn& conn)
 {
-    QString out;
-    if (!conn.host.isEmpty())
-        out += conn.addr;
-    out += u':' + QString::number(conn.port);
-    if (conn.network == QLatin1String("udp"))
-        out += QStringLiteral(" · UDP");
+    QString out = endpointText(conn.host, conn.addr, conn.port, conn.network);
     out += QStringLiteral(" · ↑ ") + bytes(conn.up) + QStringLiteral(" ↓ ") + bytes(conn.down);
     return out;
 }

@@ -5,6 +5,7 @@
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "platform/bytes.h"
+#include "endpoint.h"
 #include "routes.h"
 
 #include <QPointer>
@@ -131,12 +132,7 @@ QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString&
 
 QString JournalModel::visitDetail(const SiteVisit& v)
 {
-    QString out;
-    if (!v.host.isEmpty())
-        out += v.addr;
-    out += u':' + QString::number(v.port);
-    if (v.network == QLatin1String("udp"))
-        out += QStringLiteral(" · UDP");
+    QString out = endpointText(v.host, v.addr, v.port, v.network);
     out += dot + Routes::journalLabel(v.route) + dot + QString::number(v.count) + dot +
            bytes(saturatingAdd(v.up, v.down));
     if (v.last)
