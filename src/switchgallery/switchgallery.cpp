@@ -20,6 +20,32 @@
 #include <QScrollArea>
 
 namespace {
+// "Выбрать": glass on the card's glass barely shows, so the capsule is outlined in the
+// brand colour.
+class OutlinedGlassButton : public QuibGlassButton
+{
+public:
+    OutlinedGlassButton(const QString& text, double width, double alpha)
+        : QuibGlassButton(text), m_width(width), m_alpha(alpha)
+    {
+    }
+
+protected:
+    void paintContent(QPainter& painter) override
+    {
+        QColor edge = QuibTheme::shared().palette().brand;
+        edge.setAlphaF(float(m_alpha));
+        const double inset = m_width / 2 + 0.5;
+        painter.setPen(QPen(edge, m_width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(quibCapsule(QRectF(rect()).adjusted(inset, inset, -inset, -inset)));
+        QuibGlassButton::paintContent(painter);
+    }
+
+private:
+    double m_width, m_alpha;
+};
+
 SwitchState demoState(bool on, std::function<void()> action)
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
@@ -47,7 +73,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     texts->addWidget(description);
     header->addLayout(texts, 1);
 
-    auto* choose = new QuibGlassButton(L(QStringLiteral("Выбрать")));
+    auto* choose = new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());

@@ -19,6 +19,8 @@ struct SwitchGalleryLook
     double tint = 0.12;
     double demoZoom = 0.8;
     int shortDemo = 120, tallDemo = 260;
+    // The outline that marks "Выбрать" as a button on the card's own glass.
+    double chooseOutline = 1.5, chooseOutlineAlpha = 0.7;
 };
 
 class SwitchGallery : public QWidget
