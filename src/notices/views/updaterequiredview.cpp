@@ -58,8 +58,12 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
 
     auto* icon = new GlyphView(QStringLiteral("arrow.down.circle"), m_look.icon, column);
     box->addWidget(icon, 0, Qt::AlignHCenter);
+    // The rounded face's Bold cut is drawn thin, close to a regular weight: its ExtraBold
+    // is what reads as a bold title.
     auto* title = new QuibTextLabel(L(QStringLiteral("Нужно обновить QUIB")),
-                                    QuibFont::rounded(m_look.titlePixels, QFont::Bold), QuibTextLabel::textRole, column);
+                                    QuibFont::rounded(m_look.titlePixels, QFont::ExtraBold), QuibTextLabel::textRole,
+                                    column);
+    title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     box->addWidget(title);
