@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cmath>
+
 namespace {
 // "Выбрать": glass on the card's glass barely shows, so the capsule is outlined in the
 // brand colour.
@@ -66,6 +68,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.headerGap);
     auto* title = new QuibTextLabel(L(SwitchStyles::title(style)), QuibFont::headline(), QuibTextLabel::textRole);
+    title->setWordWrap(true);
     auto* description = new QuibTextLabel(L(SwitchStyles::description(style)), QuibFont::caption(),
                                           QuibTextLabel::hintRole);
     description->setWordWrap(true);
@@ -74,6 +77,8 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     header->addLayout(texts, 1);
 
     auto* choose = new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
+    // The texts wrap beside it; the button keeps its one line.
+    choose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
@@ -88,6 +93,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
 
     m_demo = new PowerControl(style, demoState(false, {}));
     m_demo->setZoom(look.demoZoom);
+    m_demoWidth = m_demo->sizeHint().width();
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
     m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
     m_demo->setMinimumWidth(0);
@@ -102,6 +108,17 @@ void SwitchCard::setChosen(bool chosen)
     m_choose->setVisible(!chosen);
     m_check->setVisible(chosen);
     update();
+}
+
+void SwitchCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window shows the whole demo, smaller, rather than its middle.
+    const double room = width() - 2.0 * m_look.cardPad;
+    double zoom = m_look.demoZoom;
+    if (m_demoWidth > 0 && room < m_demoWidth)
+        zoom = std::floor(m_look.demoZoom * room / m_demoWidth / m_look.demoZoomStep) * m_look.demoZoomStep;
+    m_demo->setZoom(std::max(zoom, m_look.demoZoomStep));
 }
 
 void SwitchCard::paintEvent(QPaintEvent*)
