@@ -128,6 +128,8 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         shown.save(QStringLiteral("narrow-%1-%2").arg(screen).arg(width));
         QWidget* window = shown.frame;
+        // Nothing on the screen may ask for more width than the window has.
+        QCOMPARE(window->width(), width);
         QStringList outside;
         for (auto* button : view->findChildren<QAbstractButton*>()) {
             if (!button->isVisibleTo(window))
