@@ -1,7 +1,9 @@
 #include "design/controls/quibstyle.h"
 #include "platform/accessibility.h"
 #include "platform/eventloop.h"
+#include "platform/qttranslations.h"
 #include "platform/quitsignals.h"
+#include "platform/sharedhelpers.h"
 #include "platform/singleinstance.h"
 #include "platform/systemlog.h"
 #include "shell/quibapp.h"
@@ -28,6 +30,8 @@ int main(int argc, char* argv[])
     EventLoop::restoreEnvironment(loopChosen);
     QApplication::setApplicationName(QStringLiteral("QUIB"));
     QApplication::setStyle(new QuibStyle);
+    // Qt's own dialogs speak the interface's language; a missing catalogue leaves them English.
+    installQtTranslations(app, isEnglishUI());
     // Software painting splits every large fill across the global thread pool and waits
     // for it: for a window this size the hand-offs cost far more than they save (about
     // half of an animation's CPU time went to waking the pool's threads). With one

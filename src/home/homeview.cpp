@@ -144,7 +144,8 @@ QWidget* HomeView::buildStatusArea()
     const double pixels = m_look.titlePixels;
     m_title = new QuibSwap(
         [pixels](const QVariant& value) -> QWidget* {
-            auto* label = new QuibTextLabel(value.toString(), QuibFont::rounded(pixels, QFont::Bold), [](const QuibPalette& p) { return p.text; });
+            auto* label = new QuibTextLabel(QuibFont::roundedText(value.toString()), QuibFont::rounded(pixels, QFont::Bold),
+                                            [](const QuibPalette& p) { return p.text; });
             label->setAlignment(Qt::AlignCenter);
             return label;
         },

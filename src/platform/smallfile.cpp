@@ -12,6 +12,14 @@
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
 {
+    return readSmallFile(path, maxBytes, nullptr);
+}
+
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes, SmallFileFault* fault)
+{
+    SmallFileFault unused;
+    SmallFileFault& why = fault ? *fault : unused;
+    why = SmallFileFault::unreadable;
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         return std::nullopt;
@@ -21,7 +29,10 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
         return std::nullopt;
     std::optional<QByteArray> out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > maxBytes)
+        why = SmallFileFault::tooBig;
+    if (regular && st.st_size <= maxBytes) {
         // One byte more than allowed tells a file that grew meanwhile.
         QByteArray data(qsizetype(maxBytes) + 1, Qt::Uninitialized);
         qsizetype have = 0;
@@ -41,6 +52,8 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
         if (!failed && have <= maxBytes) {
             data.truncate(have);
             out = std::move(data);
+        } else if (!failed) {
+            why = SmallFileFault::tooBig; // it grew past the cap while we read
         }
     }
     ::close(fd);
@@ -70,10 +83,13 @@ std::optional<QString> editorText(const QByteArray& bytes, qsizetype maxLine)
     return text;
 }
 
-std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine)
+std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine, SmallFileFault* fault)
 {
-    const std::optional<QByteArray> bytes = readSmallFile(path, maxBytes);
+    const std::optional<QByteArray> bytes = readSmallFile(path, maxBytes, fault);
     if (!bytes)
         return std::nullopt;
-    return editorText(*bytes, maxLine);
+    std::optional<QString> text = editorText(*bytes, maxLine);
+    if (!text && fault)
+        *fault = SmallFileFault::notText;
+    return text;
 }

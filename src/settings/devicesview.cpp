@@ -13,7 +13,9 @@
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "platform/sharedhelpers.h"
+#include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
+#include "settings/elidedline.h"
 #include "settings/loadingline.h"
 #include "core/currenterror.h"
 #include "settings/settingsframe.h"
@@ -194,7 +196,7 @@ void DevicesView::askRemove(const AccountDevice& device)
 {
     m_removing = device;
     QPointer<DevicesView> self(this);
-    m_ask->setQuestion(L(QStringLiteral("Отвязать «%@»?"), {DeviceTexts::name(device)}),
+    m_ask->setQuestion(L(QStringLiteral("Отвязать «%@»?"), {ElidedLine::displayable(DeviceTexts::name(device))}),
                        QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."),
                        {QuibAskAction{QStringLiteral("Отвязать"), true, [self, device] {
                            // The device comes with the action: the question has let go of it.
@@ -256,25 +258,27 @@ QWidget* DevicesView::row(const AccountDevice& device)
     line->addWidget(SettingsRows::icon(DeviceTexts::symbol(device.type), current), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.lineSpacing);
-    // A device's name is the service's text, not a display key.
-    auto* title = new QuibTextLabel(DeviceTexts::name(device), QuibFont::body(), QuibTextLabel::textRole);
-    title->setTextFormat(Qt::PlainText);
+    // A device's name is the service's text, not a display key: one line, cut to the room
+    // the row leaves beside its button.
+    auto* title = new ElidedLine(DeviceTexts::name(device), QuibFont::body(), QuibTextLabel::textRole);
+    title->setObjectName(QStringLiteral("name"));
     texts->addWidget(title);
     const QString sub = DeviceTexts::subtitle(device);
-    auto* subtitle = new QuibTextLabel(sub, QuibFont::caption(),
-                                       current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
-                                               : QuibTextLabel::Role(QuibTextLabel::hintRole));
-    subtitle->setTextFormat(Qt::PlainText);
+    auto* subtitle = new ElidedLine(sub, QuibFont::caption(),
+                                    current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
+                                            : QuibTextLabel::Role(QuibTextLabel::hintRole));
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setVisible(!sub.isEmpty());
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
     if (!current) {
-        auto* unlink = new QuibGlassButton(L(QStringLiteral("Отвязать")), false);
+        auto* unlink = new DestructiveButton(L(QStringLiteral("Отвязать")));
         unlink->setFont(QuibFont::subheadline());
+        // The name gives way, never the button.
+        unlink->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         unlink->setProperty("hwid", device.hwid);
         // Each row's button says whose it is: "Отвязать Pixel 8".
-        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + DeviceTexts::name(device));
+        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + ElidedLine::displayable(DeviceTexts::name(device)));
         QPointer<DevicesView> self(this);
         connect(unlink, &QAbstractButton::clicked, this, [self, device] {
             if (self)

@@ -15,8 +15,11 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
+#include "platform/bytes.h"
 #include "platform/smallfile.h"
+#include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
+#include "settings/elidedline.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>
@@ -73,13 +76,8 @@ QWidget* overrideRow(const Override& o)
     line->addWidget(SettingsRows::icon(QStringLiteral("server.rack"), true), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kit.textSpacing);
-    auto* host = new QuibTextLabel(QString(), QuibFont::body(), QuibTextLabel::textRole);
-    host->setTextFormat(Qt::PlainText);
+    auto* host = new ElidedLine(o.host, QuibFont::body(), QuibTextLabel::textRole, Qt::ElideMiddle);
     host->setObjectName(QStringLiteral("host"));
-    host->setToolTip(o.host);
-    host->setMinimumWidth(1);
-    host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    host->setText(o.host);
     texts->addWidget(host);
     auto* ips = new QuibTextLabel(o.ips.join(QStringLiteral(", ")), mono(QuibFont::caption()),
                                   QuibTextLabel::hintRole);
@@ -120,31 +118,6 @@ private:
     std::function<bool(const QString&)> m_fits;
 };
 
-// One line of text, shortened in the middle when the row is narrower.
-class MiddleElided : public QObject
-{
-public:
-    MiddleElided(QuibTextLabel* label, QString full) : QObject(label), m_label(label), m_full(std::move(full))
-    {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            const QString shown =
-                m_label->fontMetrics().elidedText(m_full, Qt::ElideMiddle, m_label->contentsRect().width());
-            if (shown != m_label->text())
-                m_label->setText(shown);
-        }
-        return false;
-    }
-
-private:
-    QuibTextLabel* m_label;
-    QString m_full;
-};
 } // namespace
 
 void OverridesView::setFilePicker(FilePicker picker)
@@ -251,8 +224,7 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_sectionSlot);
 
-    m_clearAll = new QuibGlassButton(L(QStringLiteral("Удалить все переопределения")));
-    m_clearAll->setSymbol(QStringLiteral("trash"));
+    m_clearAll = new DestructiveButton(L(QStringLiteral("Удалить все переопределения")), QStringLiteral("trash"));
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     column->addWidget(m_clearAll);
     column->addStretch(1);
@@ -313,9 +285,10 @@ void OverridesView::readFile(const QString& path)
 {
     // Never waits on a FIFO or device, and refuses a file too big or with a line too long
     // before the editor sees any of it.
-    const std::optional<QString> contents = readSmallText(path, m_look.maxFileBytes, m_look.maxLine);
+    SmallFileFault fault = SmallFileFault::unreadable;
+    const std::optional<QString> contents = readSmallText(path, m_look.maxFileBytes, m_look.maxLine, &fault);
     if (!contents) {
-        m_error = notText;
+        m_error = fault == SmallFileFault::tooBig ? L(tooBig, {bytes(m_look.maxFileBytes)}) : L(notText);
         render();
         return;
     }
@@ -444,12 +417,8 @@ void OverridesView::renderList()
         none->setContentsMargins(kit.side, kit.rowPadY, kit.side, kit.rowPadY);
         rows << none;
     }
-    for (const Override& o : m_list) {
-        QWidget* row = overrideRow(o);
-        auto* host = row->findChild<QuibTextLabel*>(QStringLiteral("host"));
-        new MiddleElided(host, o.host);
-        rows << row;
-    }
+    for (const Override& o : m_list)
+        rows << overrideRow(o);
     m_section =
         SettingsRows::section(QStringLiteral("Переопределения"), QStringLiteral("arrow.left.arrow.right"),
                               QStringLiteral("Применится при следующем подключении."), dividedRows(rows));

@@ -48,6 +48,8 @@ public:
     static void setFilePicker(FilePicker picker);
 
     static inline const QString notText = QStringLiteral("Файл не текстовый");
+    // Filled with the cap, as bytes() writes it.
+    static inline const QString tooBig = QStringLiteral("Файл слишком большой: больше %@");
     static inline const QString example = QStringLiteral("edge.quib.example 203.0.113.7");
 
     const QList<Override>& list() const { return m_list; }
@@ -62,7 +64,8 @@ public:
     void paste();
     // Asks for a file and fills the editor with it; nothing is sent.
     void pickFile();
-    // Reads a file into the editor: UTF-8 text within the editor's bounds, else the error line.
+    // Reads a file into the editor: UTF-8 text within the editor's bounds, else the error line
+    // (a file over the cap says so, with the cap).
     void readFile(const QString& path);
     void importText();
     void clear();

@@ -4,8 +4,11 @@
 #include "model/appmodel.h"
 #include "platform/trayicon.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+
+#include <cmath>
 
 double MenuBarLabel::opacity(VpnStatus vpn)
 {
@@ -15,12 +18,27 @@ double MenuBarLabel::opacity(VpnStatus vpn)
 QIcon MenuBarLabel::icon(VpnStatus vpn)
 {
     const MenuBarLabelLook look;
+    // The mark at full strength first, rim under the white shield, then dimmed as a whole,
+    // so the rim never shows through the shield.
+    QImage mark(look.size, look.size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter p(&mark);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QuibGlyph shield(QStringLiteral("shield.lefthalf.filled"), look.glyph);
+        const QRectF box(mark.rect());
+        constexpr int steps = 16;
+        for (int i = 0; i < steps; ++i) {
+            const double angle = 2 * M_PI * i / steps;
+            shield.paint(p, box.translated(look.rimWidth * std::cos(angle), look.rimWidth * std::sin(angle)), look.rim);
+        }
+        shield.paint(p, box, Qt::white);
+    }
     QPixmap pixmap(look.size, look.size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity(vpn));
-    QuibGlyph(QStringLiteral("shield.lefthalf.filled"), look.glyph).paint(p, QRectF(pixmap.rect()), Qt::white);
+    p.drawImage(0, 0, mark);
     p.end();
     return QIcon(pixmap);
 }

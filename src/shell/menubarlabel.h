@@ -5,6 +5,7 @@
 
 #include "model/vpnstatus.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QObject>
 
@@ -16,6 +17,10 @@ struct MenuBarLabelLook
     double dimmed = 0.45;
     int size = 64;
     double glyph = 52;
+    // A white shield alone vanishes on a light panel: a dark rim round it keeps it
+    // readable on light and dark panels alike.
+    QColor rim = QColor(18, 22, 26);
+    double rimWidth = 3.5;
 };
 
 class MenuBarLabel : public QObject

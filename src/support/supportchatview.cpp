@@ -26,7 +26,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTextBrowser>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +36,91 @@
 #include <cmath>
 
 namespace {
+
+// The body of a bubble: selectable text with links that wraps between words and, where one
+// word (a key, a hash, a link) is wider than the bubble, anywhere inside it, so all of it
+// stays readable and copies as it was sent. As wide as its widest line, up to `maxWidth`.
+class BubbleText : public QTextBrowser
+{
+public:
+    explicit BubbleText(int maxWidth) : m_maxWidth(maxWidth)
+    {
+        setObjectName(QStringLiteral("body"));
+        setFrameShape(QFrame::NoFrame);
+        setReadOnly(true);
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+        setFocusPolicy(Qt::ClickFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFont(QuibFont::body());
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        m_measure.setDocumentMargin(0);
+        m_measure.setDefaultFont(font());
+        QTextOption wrap = m_measure.defaultTextOption();
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_measure.setDefaultTextOption(wrap);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setBody(const QString& html, const QColor& textColor)
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, textColor);
+        setPalette(pal);
+        if (html == m_html)
+            return;
+        m_html = html;
+        setHtml(html);
+        m_measure.setHtml(html);
+        m_measure.setTextWidth(m_maxWidth);
+        m_idealWidth = int(std::ceil(m_measure.idealWidth()));
+        m_heights.clear();
+        updateGeometry();
+    }
+    QString html() const { return m_html; }
+
+    QSize sizeHint() const override
+    {
+        const int width = std::clamp(m_idealWidth, 1, m_maxWidth);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = std::min(m_idealWidth, fontMetrics().averageCharWidth() * 4);
+        return {std::max(width, 1), fontMetrics().lineSpacing()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (const auto it = m_heights.constFind(width); it != m_heights.constEnd())
+            return *it;
+        m_measure.setTextWidth(std::max(width, 1));
+        const int height = int(std::ceil(m_measure.size().height()));
+        if (m_heights.size() > 16)
+            m_heights.clear();
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    // Scrolling belongs to the conversation, never to one bubble.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    int m_maxWidth;
+    int m_idealWidth = 0;
+    QString m_html;
+    mutable QTextDocument m_measure;
+    mutable QHash<int, int> m_heights;
+};
 
 // One message: sender label, body with its https links, time line, on the role's fill.
 class MessageBubble : public QWidget
@@ -53,31 +140,22 @@ public:
             sender->setTextFormat(Qt::PlainText);
             column->addWidget(sender, 0, side);
         }
-        m_body = new QuibTextLabel(QString(), QuibFont::body(), QuibTextLabel::textRole);
-        m_body->setObjectName(QStringLiteral("body"));
-        m_body->setTextFormat(Qt::RichText);
-        m_body->setWordWrap(true);
-        m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-        m_body->setOpenExternalLinks(false);
+        m_body = new BubbleText(look.bubbleText);
         m_body->setProperty("plain", m.body);
         // Only the https links of bodyHtml are anchors; the check is repeated on the way out.
-        QObject::connect(m_body, &QLabel::linkActivated, m_body, [](const QString& link) {
-            if (const auto url = safeLink(link))
+        QObject::connect(m_body, &QTextBrowser::anchorClicked, m_body, [](const QUrl& link) {
+            if (const auto url = safeLink(link.toString()))
                 UrlOpener::open(*url);
         });
         // A very long message shows its start; the whole goes to the clipboard from the copy link.
         const std::optional<QString> start = SupportChat::bubbleStart(m.body, look.bubbleChars, look.bubbleLines);
         const QString shown = start.value_or(m.body);
         const auto fill = [this, shown] {
-            m_body->setText(SupportRules::bodyHtml(shown, QuibTheme::shared().palette().brand));
+            const QuibPalette& p = QuibTheme::shared().palette();
+            m_body->setBody(SupportRules::bodyHtml(shown, p.brand), p.text);
         };
         fill();
         QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, fill);
-        // A wrapping label asks for little width: give it its longest line, up to the bubble's limit.
-        int widest = 0;
-        for (const QString& part : shown.split(u'\n'))
-            widest = std::max(widest, m_body->fontMetrics().horizontalAdvance(part) + 2);
-        m_body->setMinimumWidth(std::min(widest, look.bubbleText));
         column->addWidget(m_body);
         if (start) {
             auto* copy = new QuibPlainButton(L(SupportChatView::copyText));
@@ -126,7 +204,7 @@ protected:
 private:
     bool m_user;
     SupportChatLook m_look;
-    QuibTextLabel* m_body;
+    BubbleText* m_body;
 };
 
 QuibTextLabel* brandLabel(const QString& text, const QFont& font)
@@ -183,13 +261,11 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     column->setContentsMargins(base.pad, m_look.columnPadY, base.pad, m_look.columnPadY);
     column->setSpacing(m_look.columnSpacing);
 
-    // Until the first load ends: a spinner.
-    m_spinnerPage = new QWidget;
-    auto* spinnerRow = new QHBoxLayout(m_spinnerPage);
-    spinnerRow->setContentsMargins(0, base.spinnerTop, 0, 0);
-    m_spinner = new SpinnerWheel(base.spinner);
-    spinnerRow->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    column->addWidget(m_spinnerPage);
+    // Until the first load ends: a spinner in the middle of the scrolling area, kept there
+    // as it changes size.
+    m_spinner = new SpinnerWheel(base.spinner, m_frame->scroll()->viewport());
+    m_spinnerPage = m_spinner;
+    m_frame->scroll()->viewport()->installEventFilter(this);
 
     // The chat is unavailable: the problem report instead.
     m_unavailable = new QWidget;
@@ -250,6 +326,11 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     end->setFixedHeight(m_look.endMark);
     talk->addWidget(end);
     column->addWidget(m_conversation);
+    // A column aligned to the top is laid out at its preferred height, which is too low for
+    // bubbles that wrap into more lines at a narrower width: a stretch under the blocks
+    // keeps them at the top and lets each take the height it needs.
+    column->setAlignment(Qt::Alignment());
+    column->addStretch(1);
 
     // The composer, pinned under the conversation.
     m_composer = new QWidget;
@@ -353,6 +434,8 @@ void SupportChatView::hideEvent(QHideEvent* event)
 
 bool SupportChatView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_frame->scroll()->viewport() && event->type() == QEvent::Resize)
+        centreSpinner();
     // Ctrl+Return presses the send button.
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -461,6 +544,14 @@ void SupportChatView::renderState()
     }
     m_lastCount = count;
     m_lastWaiting = m_chat->waiting();
+}
+
+void SupportChatView::centreSpinner()
+{
+    QRect box(QPoint(0, 0), m_spinner->size());
+    box.moveCenter(m_frame->scroll()->viewport()->rect().center());
+    m_spinner->move(box.topLeft());
+    m_spinner->raise();
 }
 
 void SupportChatView::scrollToEnd()

@@ -105,6 +105,7 @@ private:
     void renderMessages();
     void renderState();
     void scrollToEnd();
+    void centreSpinner();
     void fitField();
 
     SupportChatLook m_look;

@@ -19,7 +19,35 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cmath>
+
 namespace {
+// "Выбрать": glass on the card's glass barely shows, so the capsule is outlined in the
+// brand colour.
+class OutlinedGlassButton : public QuibGlassButton
+{
+public:
+    OutlinedGlassButton(const QString& text, double width, double alpha)
+        : QuibGlassButton(text), m_width(width), m_alpha(alpha)
+    {
+    }
+
+protected:
+    void paintContent(QPainter& painter) override
+    {
+        QColor edge = QuibTheme::shared().palette().brand;
+        edge.setAlphaF(float(m_alpha));
+        const double inset = m_width / 2 + 0.5;
+        painter.setPen(QPen(edge, m_width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(quibCapsule(QRectF(rect()).adjusted(inset, inset, -inset, -inset)));
+        QuibGlassButton::paintContent(painter);
+    }
+
+private:
+    double m_width, m_alpha;
+};
+
 SwitchState demoState(bool on, std::function<void()> action)
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
@@ -40,6 +68,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.headerGap);
     auto* title = new QuibTextLabel(L(SwitchStyles::title(style)), QuibFont::headline(), QuibTextLabel::textRole);
+    title->setWordWrap(true);
     auto* description = new QuibTextLabel(L(SwitchStyles::description(style)), QuibFont::caption(),
                                           QuibTextLabel::hintRole);
     description->setWordWrap(true);
@@ -47,7 +76,9 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     texts->addWidget(description);
     header->addLayout(texts, 1);
 
-    auto* choose = new QuibGlassButton(L(QStringLiteral("Выбрать")));
+    auto* choose = new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
+    // The texts wrap beside it; the button keeps its one line.
+    choose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
@@ -62,6 +93,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
 
     m_demo = new PowerControl(style, demoState(false, {}));
     m_demo->setZoom(look.demoZoom);
+    m_demoWidth = m_demo->sizeHint().width();
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
     m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
     m_demo->setMinimumWidth(0);
@@ -76,6 +108,17 @@ void SwitchCard::setChosen(bool chosen)
     m_choose->setVisible(!chosen);
     m_check->setVisible(chosen);
     update();
+}
+
+void SwitchCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window shows the whole demo, smaller, rather than its middle.
+    const double room = width() - 2.0 * m_look.cardPad;
+    double zoom = m_look.demoZoom;
+    if (m_demoWidth > 0 && room < m_demoWidth)
+        zoom = std::floor(m_look.demoZoom * room / m_demoWidth / m_look.demoZoomStep) * m_look.demoZoomStep;
+    m_demo->setZoom(std::max(zoom, m_look.demoZoomStep));
 }
 
 void SwitchCard::paintEvent(QPaintEvent*)

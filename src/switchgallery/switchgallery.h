@@ -18,7 +18,12 @@ struct SwitchGalleryLook
     int cardPad = 18, cardSpacing = 14, cardRadius = 28, headerGap = 2;
     double tint = 0.12;
     double demoZoom = 0.8;
+    // In a card narrower than the demo, the demo is made smaller in steps of this much, so a
+    // window being resized does not draw the control anew at every width.
+    double demoZoomStep = 0.05;
     int shortDemo = 120, tallDemo = 260;
+    // The outline that marks "Выбрать" as a button on the card's own glass.
+    double chooseOutline = 1.5, chooseOutlineAlpha = 0.7;
 };
 
 class SwitchGallery : public QWidget
@@ -67,6 +72,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     SwitchStyle m_style;
@@ -75,4 +81,5 @@ private:
     QWidget* m_choose;
     QWidget* m_check;
     PowerControl* m_demo;
+    int m_demoWidth = 0; // what the demo takes at its usual zoom
 };

@@ -2,7 +2,9 @@
 
 #include "design/controls/quibglyph.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -12,7 +14,9 @@
 #include <QTextLayout>
 
 namespace {
-// Every symbol name the screens ask for.
+// Symbol names the source scan cannot tell from other words (a bare word returned by a
+// helper, an argument on the next line of a call): kept here by hand. The scan must also
+// find the rest of what it finds today, so a scanner that stops seeing names fails.
 const QStringList screenSymbols = {
     "antenna.radiowaves.left.and.right", "app.badge.fill", "app.fill", "arrow.clockwise", "arrow.counterclockwise",
     "arrow.down", "arrow.down.circle", "arrow.down.to.line", "arrow.left.arrow.right", "arrow.triangle.branch",
@@ -39,6 +43,48 @@ const QStringList screenSymbols = {
     "shield.lefthalf.filled", "slider.horizontal.3", "smartphone", "square.and.arrow.down", "square.and.arrow.up",
     "square.grid.2x2.fill", "stethoscope", "suit.club.fill", "tag.fill", "trash", "tv", "wand.and.stars",
     "waveform.path.ecg", "wifi.router.fill", "xmark", "xmark.circle.fill"};
+
+// Every symbol name the client's sources ask for, with where it was seen: a dotted
+// lower-case literal anywhere ("bell.slash"), or a bare word passed on the same line to a
+// call that takes a symbol (setSymbol, GlyphView, icon, ...). Host names, numbers, our own
+// dotted identifiers and the folders that draw no glyph are left out.
+QHash<QString, QString> sourceSymbols()
+{
+    static const QRegularExpression literal(QStringLiteral("\"([a-z0-9]+(?:\\.[a-z0-9]+)*)\""));
+    static const QRegularExpression symbolCall(
+        QStringLiteral("(?:[Ss]ymbol|[Gg]lyph|GlyphLine|[Ii]con|[Ss]ection)\\s*\\("));
+    static const QRegularExpression number(QStringLiteral("^[0-9.]+(e[0-9]+)?$"));
+    static const QRegularExpression hostName(QStringLiteral("\\.[a-z]{2}$|^quib\\."));
+    const QStringList drawless = {"core", "http", "platform", "overlay", "model"};
+    const QString root = QStringLiteral(QUIB_SOURCE_DIR);
+    QHash<QString, QString> names;
+    QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (drawless.contains(relative.section(u'/', 0, 0)))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        int lineNo = 0;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            ++lineNo;
+            if (line.trimmed().startsWith(u"#include"))
+                continue;
+            const bool call = symbolCall.match(line).hasMatch();
+            for (auto m = literal.globalMatch(line); m.hasNext();) {
+                const QString name = m.next().captured(1);
+                const bool dotted = name.contains(u'.');
+                if (name.size() < 2 || number.match(name).hasMatch() || (dotted && hostName.match(name).hasMatch()))
+                    continue;
+                if (dotted || call)
+                    names.insert(name, QStringLiteral("%1:%2").arg(relative).arg(lineNo));
+            }
+        }
+    }
+    return names;
+}
 
 // The icon font turns a known ligature name into exactly one glyph.
 bool isOneGlyph(const QString& text, const QFont& font)
@@ -132,7 +178,10 @@ private Q_SLOTS:
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));
         const QFont iconFont = QuibGlyph(QString(), 24).fallbackFont();
         QVERIFY(!isOneGlyph(QStringLiteral("not_an_icon_name"), iconFont));
-        for (const QString& name : screenSymbols) {
+        QStringList names = screenSymbols;
+        names += sourceSymbols().keys();
+        names.removeDuplicates();
+        for (const QString& name : names) {
             const QuibGlyph g(name, 24);
             // The atom is drawn by hand: the icon font has none.
             if (!g.hasOwnImage() && name != u"atom") {
@@ -211,6 +260,29 @@ private Q_SLOTS:
             QVERIFY(inked(text) > 0);
             QVERIFY2(drawn == text, qPrintable(color.name()));
         }
+    }
+
+    // Every symbol name used anywhere in the sources resolves in the glyph table: one of our
+    // images, the hand-drawn atom, or a ligature the icon font draws as one glyph.
+    void everySourceSymbolResolves()
+    {
+        const QHash<QString, QString> scanned = sourceSymbols();
+        const QStringList dottedFound = {"laptopcomputer.and.iphone", "arrow.down.circle", "checkmark.circle.fill"};
+        for (const QString& name : dottedFound)
+            QVERIFY2(scanned.contains(name), qPrintable(name));
+        QVERIFY2(scanned.contains(QStringLiteral("folder")), "a bare word passed to setSymbol");
+        const QFont iconFont = QuibGlyph(QString(), 24).fallbackFont();
+        QStringList unresolved;
+        for (auto it = scanned.cbegin(); it != scanned.cend(); ++it) {
+            const QString& name = it.key();
+            if (name == u"atom" || QuibGlyph::imageSuffix(name))
+                continue;
+            const QString lig = QuibGlyph::ligature(name);
+            if (lig.isEmpty() || !isOneGlyph(lig, iconFont))
+                unresolved << QStringLiteral("%1 (%2)").arg(name, it.value());
+        }
+        unresolved.sort();
+        QVERIFY2(unresolved.isEmpty(), qPrintable(unresolved.join(QStringLiteral(", "))));
     }
 
     void unknownNameDrawsNothing()

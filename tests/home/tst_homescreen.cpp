@@ -17,6 +17,7 @@
 #include "switches/switchstyle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,6 +151,16 @@ private Q_SLOTS:
         Screen screen(*m_model);
         Phases::apply(*m_model, phase);
         QCOMPARE(screen.view->titleText(), title);
+        // The rounded face sets "…" as raised dots: what it draws has full stops instead.
+        QCoreApplication::processEvents();
+        bool titleShown = false;
+        for (auto* label : screen.view->findChildren<QLabel*>()) {
+            if (label->font().family() != u"NanumSquareRound" || !label->isVisibleTo(screen.view))
+                continue;
+            QVERIFY2(!label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+            titleShown |= label->text() == QString(title).replace(QChar(0x2026), QStringLiteral("..."));
+        }
+        QVERIFY(titleShown);
         QCOMPARE(screen.view->powerControl()->state().on, on);
         QCOMPARE(screen.view->powerControl()->state().pending, pending);
         QCOMPARE(screen.view->speedPanelShown(), on);

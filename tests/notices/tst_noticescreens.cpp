@@ -33,6 +33,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -561,6 +562,12 @@ private Q_SLOTS:
         QCOMPARE(view->sentence(),
                  QStringLiteral("Версия 2.4.1 больше не поддерживается. Обновите до 2.6.0, чтобы подключаться."));
         QCOMPARE(view->note(), QStringLiteral("Новый протокол."));
+        // The title is set in the heavy cut of the rounded face, not a thin one standing in.
+        auto* title = view->findChild<QLabel*>(QStringLiteral("title"));
+        QVERIFY(title);
+        const QFontInfo titleFace(title->font());
+        QCOMPARE(titleFace.family(), QStringLiteral("NanumSquareRound"));
+        QVERIFY2(titleFace.weight() >= QFont::ExtraBold, qPrintable(titleFace.styleName()));
         savePicture(w.backdrop, "notices-update");
         view->updateButton()->click();
         QCOMPARE(m_opened, QList<QUrl>({QUrl("https://quib.example/get")}));

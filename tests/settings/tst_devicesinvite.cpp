@@ -16,6 +16,7 @@
 #include "platform/haptics.h"
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
+#include "settings/elidedline.h"
 #include "settings/inviteview.h"
 
 #include <QClipboard>
@@ -213,6 +214,69 @@ private Q_SLOTS:
         QCOMPARE(v->body()->devices.size(), 2);
         QVERIFY(v->errorLine()->isVisible());
         m_f->save(QStringLiteral("devices-reload-failed"));
+    }
+
+    // Names from the service of any length and script never widen the screen: each row's
+    // "Отвязать" stays inside the window and reachable, a name is shown whole or cut with
+    // "…", and no control character reaches the screen.
+    void oddNamesKeepEveryButtonReachable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("300") << 300;
+        QTest::newRow("440") << 440;
+        QTest::newRow("900") << 900;
+    }
+    void oddNamesKeepEveryButtonReachable()
+    {
+        QFETCH(int, width);
+        const QString rtl = QStringLiteral("جهاز العمل الخاص بي في المكتب الرئيسي للشركة");
+        const QJsonArray list{
+            device("me", QString(80, u'Ж'), "macos", {{"current", true}}),
+            device("long", QStringLiteral("Ноутбук для работы и игр в командировках, дома и на даче!"), "windows"),
+            device("word", QString(200, u'w'), "linux"),
+            device("rtl", rtl, "android"),
+            device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell\u202Eevil"), "ios"),
+            device("emoji", QStringLiteral("📱 Телефон 👨‍👩‍👧"), "ios"),
+            device("empty", QString(), QString())};
+        fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 10)));
+        auto* v = m_f->show<DevicesView>(QSize(width, 900));
+        QVERIFY(v);
+        QTRY_VERIFY(v->body().has_value());
+        QCoreApplication::processEvents();
+        QWidget* window = m_f->window.get();
+        const QRect inside = window->rect();
+        for (const QString hwid : {"long", "word", "rtl", "ctl", "emoji", "empty"}) {
+            QuibGlassButton* unlink = v->unlinkButton(hwid);
+            QVERIFY2(unlink && unlink->isVisible(), qPrintable(hwid));
+            const QRect box(unlink->mapTo(window, QPoint(0, 0)), unlink->size());
+            QVERIFY2(inside.contains(box), qPrintable(hwid));
+            QCOMPARE(unlink->width(), unlink->sizeHint().width());
+        }
+        for (auto* label : v->section()->findChildren<QuibTextLabel*>()) {
+            if (!label->isVisibleTo(v))
+                continue;
+            const QString shown = label->text();
+            const bool fits = label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width();
+            QVERIFY2(fits || label->wordWrap(), qPrintable(shown));
+            const QRect box(label->mapTo(window, QPoint(0, 0)), label->size());
+            QVERIFY2(inside.contains(box), qPrintable(shown));
+            for (const QChar c : shown)
+                QVERIFY2(c.category() != QChar::Other_Control && c != QChar(0x202E), qPrintable(shown));
+        }
+        // The long name is cut at its end, the question names the device whole.
+        QStringList shownNames, wholeNames;
+        for (auto* label : v->section()->findChildren<QuibTextLabel*>(QStringLiteral("name"))) {
+            shownNames << label->text();
+            wholeNames << static_cast<ElidedLine*>(label)->fullText();
+        }
+        QVERIFY(wholeNames.contains(QStringLiteral("Без названия")));
+        QVERIFY(wholeNames.contains(QStringLiteral("Tab New linebellevil")));
+        QVERIFY(std::any_of(shownNames.cbegin(), shownNames.cend(),
+                            [](const QString& n) { return n.startsWith(u'w') && n.endsWith(QChar(0x2026)); }));
+        v->unlinkButton("word")->click();
+        QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Отвязать «%1»?").arg(QString(200, u'w')));
+        AskCenter::shared().answer(std::nullopt);
+        m_f->save(QStringLiteral("devices-odd-names-%1").arg(width));
     }
 
     void failedFirstLoad()

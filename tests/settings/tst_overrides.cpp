@@ -10,6 +10,7 @@
 #include "design/kit/askcenter.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingssection.h"
+#include "platform/bytes.h"
 #include "settings/overridesview.h"
 
 #include <QClipboard>
@@ -124,27 +125,29 @@ private Q_SLOTS:
             fullFile += "host.quib.example 203.0.113.9\n";
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("kind"); // what stands at the picked path
-        QTest::addColumn<bool>("read");
-        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file" << true;
-        QTest::newRow("empty file") << QByteArray() << "file" << true;
-        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << false;
-        QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << false;
-        QTest::newRow("as big as allowed") << fullFile << "file" << true;
+        QTest::addColumn<QString>("refused"); // the error line, empty when the file is read
+        const QString notText = OverridesView::notText;
+        const QString tooBig = L(OverridesView::tooBig, {bytes(look.maxFileBytes)});
+        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file" << QString();
+        QTest::newRow("empty file") << QByteArray() << "file" << QString();
+        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << notText;
+        QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << tooBig;
+        QTest::newRow("as big as allowed") << fullFile << "file" << QString();
         QTest::newRow("a byte over the cap") << fullFile + QByteArray(look.maxFileBytes - fullFile.size() + 1, '\n')
-                                             << "file" << false;
-        QTest::newRow("longest line allowed") << QByteArray(look.maxLine, 'a') + "\nb" << "file" << true;
-        QTest::newRow("one long line") << longLine << "file" << false;
-        QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << false;
-        QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << true;
-        QTest::newRow("link to a big file") << QByteArray(4 * 1024 * 1024, '\n') << "link" << false;
-        QTest::newRow("FIFO nobody writes") << QByteArray() << "fifo" << false;
-        QTest::newRow("link to a device") << QByteArray() << "device" << false;
+                                             << "file" << tooBig;
+        QTest::newRow("longest line allowed") << QByteArray(look.maxLine, 'a') + "\nb" << "file" << QString();
+        QTest::newRow("one long line") << longLine << "file" << notText;
+        QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << notText;
+        QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << QString();
+        QTest::newRow("link to a big file") << QByteArray(4 * 1024 * 1024, '\n') << "link" << tooBig;
+        QTest::newRow("FIFO nobody writes") << QByteArray() << "fifo" << notText;
+        QTest::newRow("link to a device") << QByteArray() << "device" << notText;
     }
     void fileFillsTheEditor()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, kind);
-        QFETCH(bool, read);
+        QFETCH(QString, refused);
         QString path = file("picked", bytes);
         const QString other = m_dir.filePath(QStringLiteral("other"));
         QFile::remove(other);
@@ -161,12 +164,12 @@ private Q_SLOTS:
         QVERIFY(v);
         v->setText(QStringLiteral("typed before"));
         v->pickFile();
-        if (read) {
+        if (refused.isEmpty()) {
             QCOMPARE(v->text(), QString::fromUtf8(bytes));
             QVERIFY(!v->error());
         } else {
             QCOMPARE(v->text(), QStringLiteral("typed before"));
-            QCOMPARE(v->error(), std::optional<QString>(OverridesView::notText));
+            QCOMPARE(v->error(), std::optional<QString>(refused));
             QVERIFY(v->errorLine()->isVisibleTo(v));
         }
         QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);

@@ -6,6 +6,7 @@
 #include "shell/menubarlabel.h"
 #include "shell/menubarmenu.h"
 
+#include <QPainter>
 #include <QTest>
 
 using OptText = std::optional<QString>;
@@ -191,6 +192,28 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 maxAlpha = std::max(maxAlpha, qAlpha(image.pixel(x, y)));
         QVERIFY2(std::abs(maxAlpha - qRound(255 * opacity)) <= 2, qPrintable(QString::number(maxAlpha)));
+
+        // On a light panel and on a dark one, dimmed or not, a good part of the mark stands
+        // out from the panel by a clear step of lightness.
+        const QList<QColor> panels{QColor(Qt::white), QColor(236, 236, 236), QColor(40, 40, 40), QColor(Qt::black)};
+        QImage strip(image.width() * int(panels.size()), image.height(), QImage::Format_ARGB32_Premultiplied);
+        QPainter onStrip(&strip);
+        for (const QColor& panel : panels) {
+            QImage shown(image.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(panel);
+            {
+                QPainter p(&shown);
+                p.drawImage(0, 0, image);
+            }
+            onStrip.drawImage(image.width() * int(panels.indexOf(panel)), 0, shown);
+            int standsOut = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    standsOut += std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) >= 70;
+            QVERIFY2(standsOut >= 300, qPrintable(panel.name() + QStringLiteral(": %1").arg(standsOut)));
+        }
+        onStrip.end();
+        QVERIFY(strip.save(testOutputDir() + QStringLiteral("/tray-icon-%1.png").arg(QTest::currentDataTag())));
     }
 };
 

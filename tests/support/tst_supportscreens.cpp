@@ -6,6 +6,7 @@
 #include "common/shownscreen.h"
 #include "core/l10n.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
@@ -19,13 +20,14 @@
 #include "support/supportparts.h"
 
 #include <QClipboard>
-#include <QRegularExpression>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -132,6 +134,17 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(view->spinnerShown());
         QVERIFY(!view->conversationShown());
+        // The spinner sits in the middle of the screen's area, also after a resize.
+        QWidget* area = view->frame()->scroll()->viewport();
+        for (const QSize size : {QSize(420, 760), QSize(300, 500)}) {
+            shown.frame->resize(size);
+            QCoreApplication::processEvents();
+            auto* spinner = area->findChild<SpinnerWheel*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(spinner && spinner->isVisible());
+            const QPoint off = spinner->geometry().center() - area->rect().center();
+            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        }
+        shown.frame->resize(QSize(420, 760));
         fake().release();
         QTRY_VERIFY(view->conversationShown());
         QVERIFY(!view->spinnerShown());
@@ -151,6 +164,48 @@ private Q_SLOTS:
     }
 
     // However long a message, its bubble lays out a bounded start; the whole is copied.
+    // A word longer than a bubble (a key, a hash, a link) wraps inside it, wherever it
+    // must, and copies as it was sent.
+    void chatLongWordWrapsInsideItsBubble_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("300") << 300;
+        QTest::newRow("440") << 440;
+        QTest::newRow("900") << 900;
+    }
+    void chatLongWordWrapsInsideItsBubble()
+    {
+        QFETCH(int, width);
+        QString word;
+        for (int i = 0; i < 200; ++i)
+            word += QChar(u'a' + i % 26);
+        const QJsonObject message{{"id", 1}, {"role", "assistant"}, {"body", "Ключ: " + word + " — готово"}};
+        fake().on("GET", "/api/support/chat",
+                  Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model, QSize(width, 700));
+        QTRY_VERIFY(view->conversationShown());
+        QCoreApplication::processEvents();
+        QWidget* bubble = view->bubbles().value(0);
+        QVERIFY(bubble);
+        auto* body = bubble->findChild<QTextBrowser*>(QStringLiteral("body"));
+        QVERIFY(body);
+        QWidget* area = view->frame()->scroll()->viewport();
+        const QRect inArea(bubble->mapTo(area, QPoint(0, 0)), bubble->size());
+        QVERIFY2(area->rect().contains(inArea), qPrintable(QStringLiteral("%1 in %2").arg(inArea.right()).arg(area->width())));
+        QVERIFY(bubble->rect().contains(body->geometry()));
+        // All of the text is laid out inside the body: nothing runs past its edges.
+        const QSizeF laidOut = body->document()->size();
+        QVERIFY2(laidOut.width() <= body->viewport()->width() + 1, qPrintable(QString::number(laidOut.width())));
+        QVERIFY2(laidOut.height() <= body->viewport()->height() + 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(laidOut.height()).arg(body->viewport()->height())));
+        QVERIFY(body->document()->toPlainText().contains(word));
+        shown.save(QStringLiteral("support-chat-long-word-%1").arg(width));
+        body->selectAll();
+        body->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "Ключ: " + word + " — готово");
+    }
+
     void chatLongMessageShowsItsStart_data()
     {
         QTest::addColumn<QString>("body");
@@ -178,12 +233,10 @@ private Q_SLOTS:
         QTRY_VERIFY(view->conversationShown());
         QCOMPARE(view->bubbles().size(), 1);
         QWidget* bubble = view->bubbles().first();
-        auto* label = bubble->findChild<QLabel*>(QStringLiteral("body"));
+        auto* label = bubble->findChild<QTextBrowser*>(QStringLiteral("body"));
         QVERIFY(label);
         const SupportChatLook look;
-        QTextDocument laidOut;
-        laidOut.setHtml(label->text());
-        const QString shownText = laidOut.toPlainText();
+        const QString shownText = label->document()->toPlainText();
         auto* copy = bubble->findChild<QAbstractButton*>(QStringLiteral("copyWhole"));
         if (whole) {
             QCOMPARE(shownText, body);
@@ -195,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(shownText.count(u'\n') < look.bubbleLines);
         QVERIFY(shownText.endsWith(QChar(0x2026)));
         QVERIFY(body.startsWith(shownText.chopped(1)));
-        QVERIFY2(label->text().size() < 16 * look.bubbleChars, qPrintable(QString::number(label->text().size())));
+        QVERIFY2(label->toHtml().size() < 16 * look.bubbleChars, qPrintable(QString::number(label->toHtml().size())));
         QVERIFY(copy && copy->isVisibleTo(bubble));
         QCOMPARE(copy->text(), L(SupportChatView::copyText));
         copy->click();

@@ -1,5 +1,7 @@
 #include "quibfont.h"
 
+#include <QString>
+
 namespace {
 // A heavy rounded face with the usual Cyrillic forms (fonts-nanum, fonts-nanum-extra:
 // Regular, Bold and ExtraBold).
@@ -28,6 +30,12 @@ QFont QuibFont::rounded(double pixels, QFont::Weight weight)
     font.setPixelSize(int(pixels));
     font.setWeight(weight);
     return font;
+}
+
+QString QuibFont::roundedText(const QString& text)
+{
+    QString out = text;
+    return out.replace(QChar(0x2026), QStringLiteral("..."));
 }
 
 QFont QuibFont::title2(QFont::Weight w) { return make(Sizes::title2, w); }

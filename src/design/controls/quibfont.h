@@ -19,4 +19,7 @@ QFont caption2(QFont::Weight weight = QFont::Normal);
 QFont make(double pixels, QFont::Weight weight);
 // The rounded display face (NanumSquareRound) of big words and numbers, at whole pixels.
 QFont rounded(double pixels, QFont::Weight weight);
+// `text` as the rounded face should draw it: that face sets "…" as three raised dots (its
+// CJK form), so the ellipsis becomes three full stops, which it sets on the baseline.
+QString roundedText(const QString& text);
 } // namespace QuibFont

@@ -75,6 +75,7 @@ const QHash<QString, QString>& ownImages()
 const QHash<QString, QString>& ligatures()
 {
     static const QHash<QString, QString> table = {
+        {"18.circle.fill", "18_up_rating"},
         {"app.badge.fill", "app_registration"},
         {"app.fill", "web_asset"},
         {"arrow.clockwise", "refresh"},
@@ -159,6 +160,7 @@ const QHash<QString, QString>& ligatures()
         {"square.grid.2x2.fill", "grid_view"},
         {"stethoscope", "medical_services"},
         {"suit.club.fill", "casino"},
+        {"tray", "inbox"},
         {"wand.and.stars", "auto_fix_high"},
         {"waveform.path.ecg", "monitor_heart"},
         {"xmark.circle.fill", "cancel"},

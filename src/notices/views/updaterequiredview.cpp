@@ -14,6 +14,26 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+// The service's note may hold a word wider than the column (a link, a build id): it may
+// break anywhere after its first few characters, so the column keeps its width. The
+// note is not selectable, so the break marks never reach the clipboard.
+QString breakableNote(const QString& note)
+{
+    constexpr int shortWord = 12;
+    QString out;
+    out.reserve(note.size() + note.size() / 2);
+    int run = 0;
+    for (const QChar c : note) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > shortWord && !c.isLowSurrogate() && !c.isMark())
+            out += QChar(0x200B);
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
 QString UpdateRequiredView::text(const std::optional<UpdateInfo>& update, const QString& version)
 {
     const QString current = update && update->current ? *update->current : version;
@@ -58,8 +78,12 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
 
     auto* icon = new GlyphView(QStringLiteral("arrow.down.circle"), m_look.icon, column);
     box->addWidget(icon, 0, Qt::AlignHCenter);
+    // The rounded face's Bold cut is drawn thin, close to a regular weight: its ExtraBold
+    // is what reads as a bold title.
     auto* title = new QuibTextLabel(L(QStringLiteral("Нужно обновить QUIB")),
-                                    QuibFont::rounded(m_look.titlePixels, QFont::Bold), QuibTextLabel::textRole, column);
+                                    QuibFont::rounded(m_look.titlePixels, QFont::ExtraBold), QuibTextLabel::textRole,
+                                    column);
+    title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     box->addWidget(title);
@@ -101,7 +125,7 @@ void UpdateRequiredView::refresh()
     const Status& s = m_model.status();
     m_sentence->setText(text(s.update, s.version));
     const QString note = s.update && s.update->note ? *s.update->note : QString();
-    m_note->setText(note);
+    m_note->setText(breakableNote(note));
     m_note->setVisible(!note.isEmpty());
 }
 
@@ -112,7 +136,7 @@ QString UpdateRequiredView::sentence() const
 
 QString UpdateRequiredView::note() const
 {
-    return m_note->isVisibleTo(this) ? m_note->text() : QString();
+    return m_note->isVisibleTo(this) ? QString(m_note->text()).remove(QChar(0x200B)) : QString();
 }
 
 QAbstractButton* UpdateRequiredView::updateButton() const
