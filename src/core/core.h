@@ -3,6 +3,7 @@
 // token retry after a 401, and failures as APIError (or DecodeError for a bad reply).
 
 #include "apierror.h"
+#include "aside.h"
 #include "jsoncodec.h"
 #include "http/localhttp.h"
 
@@ -73,7 +74,10 @@ public:
             bytes = encodeJson(body);
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
                                              replyCap<T>());
-        co_return decodeJson<T>(reply);
+        // A large reply is decoded off the GUI thread; the record comes back whole.
+        const qsizetype size = reply.size();
+        std::function<T()> decode = [reply = std::move(reply)] { return decodeJson<T>(reply); };
+        co_return co_await Aside::run<T>(size, std::move(decode));
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.

@@ -5,28 +5,19 @@
 
 #include <sys/socket.h>
 
-#include <cerrno>
-
 namespace {
 
-// What waits in the system for a connection that the event loop has not seen yet.
-enum class Pending { nothing, bytes, closed };
-
-Pending pending(const QTcpSocket& socket)
+// Whether bytes wait in the system for a connection that the event loop has not seen yet.
+bool bytesPending(const QTcpSocket& socket)
 {
     char byte;
-    const ssize_t n = ::recv(int(socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0)
-        return Pending::bytes;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Pending::nothing : Pending::closed;
+    return ::recv(int(socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 } // namespace
 
-HttpExchange::HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, bool idempotent, qsizetype maxBody,
-                           int deadlineMs)
-    : QObject(&http), m_http(http), m_request(std::move(request)), m_idempotent(idempotent),
-      m_parser(bodyless, maxBody)
+HttpExchange::HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, qsizetype maxBody, int deadlineMs)
+    : QObject(&http), m_http(http), m_request(std::move(request)), m_parser(bodyless, maxBody)
 {
     if (deadlineMs >= 0) {
         m_deadline.setSingleShot(true);
@@ -41,13 +32,9 @@ HttpExchange::~HttpExchange()
     dropSocket();
 }
 
-void HttpExchange::start(bool fresh)
+void HttpExchange::start()
 {
-    m_socket = fresh ? nullptr : m_http.takeIdle();
-    m_reused = m_socket != nullptr;
-    m_sent = 0;
-    if (!m_socket)
-        m_socket = m_http.open();
+    m_socket = m_http.open();
     if (!m_socket) {
         // Nothing to connect to: it fails on the next turn of the event loop, as a
         // refused connection would.
@@ -56,21 +43,11 @@ void HttpExchange::start(bool fresh)
     }
     // The socket holds at most a slice; the rest waits in the system until it is read.
     m_socket->setReadBufferSize(LocalHttp::sliceBytes);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpExchange::onWritten);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::onReadable);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::onClosed);
-    // While a new connection is still being made, the request waits in its buffer; on a
-    // kept one it goes at once, leaving the least time for anything stale to slip in.
+    // Waits in the socket until the connection is made.
     m_socket->write(m_request);
-    if (m_reused)
-        m_socket->flush();
-}
-
-void HttpExchange::onWritten(qint64 bytes)
-{
-    if (sender() == m_socket)
-        m_sent += bytes;
 }
 
 void HttpExchange::onReadable()
@@ -78,15 +55,13 @@ void HttpExchange::onReadable()
     m_readQueued = false;
     if (!m_running || !m_socket || (sender() && sender() != m_socket))
         return;
-    if (m_sent < m_request.size()) {
+    if (m_socket->bytesToWrite() > 0) {
         // Whatever this is, it was sent before the service had the whole request.
         dropSocket();
-        if (!retryFresh())
-            finish(false);
+        finish(false);
         return;
     }
     const QByteArray bytes = m_socket->read(LocalHttp::sliceBytes);
-    m_received = m_received || !bytes.isEmpty();
     const qint64 workBefore = m_parser.work();
     m_parser.feed(bytes);
     m_largestSlice = std::max(m_largestSlice, m_parser.work() - workBefore);
@@ -98,24 +73,11 @@ void HttpExchange::onReadable()
         }
         return;
     }
-    const bool more =
-        m_parser.hasExtra() || m_socket->bytesAvailable() > 0 || pending(*m_socket) == Pending::bytes;
-    if (m_parser.complete() && m_parser.keepAlive() && !more && m_socket->state() == QAbstractSocket::ConnectedState) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_http.giveBack(m_socket);
-        m_socket = nullptr;
-        finish(true);
-        return;
-    }
+    // A second reply behind the answer: the service answers something this client did
+    // not ask on this connection, and which of the two is ours cannot be told.
+    const bool behind = m_parser.hasExtra() || m_socket->bytesAvailable() > 0 || bytesPending(*m_socket);
     dropSocket();
-    // On a kept connection, a reply with more behind it may be a late one ahead of the
-    // answer: which is which cannot be told.
-    if (m_parser.complete() && more && m_reused) {
-        if (!retryFresh())
-            finish(false);
-        return;
-    }
-    finish(m_parser.complete());
+    finish(m_parser.complete() && !behind);
 }
 
 void HttpExchange::onClosed()
@@ -123,32 +85,14 @@ void HttpExchange::onClosed()
     QTcpSocket* const closed = m_socket;
     if (!m_running || !closed || sender() != closed)
         return;
-    // What came before the close is read first; it may be the whole answer, or make the
-    // exchange go again on a new connection.
-    while (m_socket == closed && closed->bytesAvailable() > 0) {
+    // What came before the close is read first; it may be the whole answer.
+    while (m_running && m_socket == closed && closed->bytesAvailable() > 0)
         onReadable();
-        if (!m_running || m_socket != closed)
-            return;
-    }
-    dropSocket();
-    if (!m_received && retryFresh())
+    if (!m_running)
         return;
+    dropSocket();
     m_parser.closed();
     finish(m_parser.complete());
-}
-
-bool HttpExchange::retryFresh()
-{
-    // A kept connection can be closed by the service just as a request goes out, before
-    // it read any of it. A GET may simply go again; anything else only when none of it
-    // left, as the service may already have acted on it.
-    if (!m_reused || m_retried || (!m_idempotent && m_sent > 0))
-        return false;
-    m_retried = true;
-    m_received = false;
-    m_parser.reset();
-    start(true);
-    return true;
 }
 
 void HttpExchange::abort()
@@ -201,9 +145,8 @@ HttpExchange* LocalHttp::send(const QByteArray& method, const QByteArray& target
         request += name + ": " + value + "\r\n";
     if (!body.isEmpty() || (method != "GET" && method != "HEAD"))
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    request += "\r\n" + body;
-    const bool idempotent = method == "GET" || method == "HEAD";
-    auto* exchange = new HttpExchange(*this, std::move(request), method == "HEAD", idempotent, maxBody, deadlineMs);
+    request += "Connection: close\r\n\r\n" + body;
+    auto* exchange = new HttpExchange(*this, std::move(request), method == "HEAD", maxBody, deadlineMs);
     exchange->start();
     return exchange;
 }
@@ -215,22 +158,6 @@ void LocalHttp::abortAll()
         exchange->abort();
 }
 
-QTcpSocket* LocalHttp::takeIdle()
-{
-    while (!m_idle.isEmpty()) {
-        QPointer<QTcpSocket> socket = m_idle.takeLast();
-        if (!socket)
-            continue;
-        disconnect(socket, nullptr, this, nullptr);
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
-            pending(*socket) == Pending::nothing)
-            return socket;
-        socket->abort();
-        socket->deleteLater();
-    }
-    return nullptr;
-}
-
 QTcpSocket* LocalHttp::open()
 {
     if (m_port == 0)
@@ -239,25 +166,4 @@ QTcpSocket* LocalHttp::open()
     socket->setProxy(QNetworkProxy::NoProxy);
     socket->connectToHost(m_host, m_port);
     return socket;
-}
-
-void LocalHttp::giveBack(QTcpSocket* socket)
-{
-    if (m_idle.size() >= maxIdle) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    // A connection the service closes while it waits here is dropped, and so is one on
-    // which anything arrives: that can be no answer to a request still to come.
-    const auto drop = [this, socket] {
-        m_idle.removeAll(socket);
-        disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
-    };
-    connect(socket, &QTcpSocket::readyRead, this, drop);
-    connect(socket, &QTcpSocket::disconnected, this, drop);
-    connect(socket, &QTcpSocket::errorOccurred, this, drop);
-    m_idle.append(socket);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// HTTP/1.1 over loopback to the local service, on the thread that asks. A connection
-// left open by the service carries the next request, so long as nothing came on it while
-// it waited: bytes on an idle connection, or before a request has gone out whole, can be
-// no answer to that request, and end the connection. When the service closes a kept
-// connection without answering, only a request that may safely run twice (a GET), or one
-// of which no byte left, goes again on a new connection; any other fails, as the service
-// may have acted on it. Replies are read a slice at a time, so a flood of bytes leaves the
-// thread free between slices, and a reply's end is known from its length, its chunks or
-// the close.
+// HTTP/1.1 over loopback to the local service, on the thread that asks. Every request
+// goes on a connection of its own, which ends with its answer: a reply read on a
+// connection can only be the answer to the one request sent on it. Kept connections
+// would save a loopback handshake per request, but on one of them a late or doubled
+// reply that comes just after the next request went out cannot be told from that
+// request's answer. Bytes that arrive before the request has gone out whole, or behind
+// the whole answer, are no answer either: the service is out of step, and the exchange
+// fails. Nothing is ever sent twice. Replies are read a slice at a time, so a flood of
+// bytes leaves the thread free between slices, and a reply's end is known from its
+// length, its chunks or the close.
 //
 // Qt's network manager would do the same from a thread of its own, reading each header
 // byte with a system call of its own: for a client that polls every few seconds for its
@@ -18,7 +19,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,7 +36,7 @@ public:
     ~HttpExchange() override;
     bool isRunning() const { return m_running; }
     // The answer's status; 0 when no whole answer came (refused, cut short, malformed,
-    // past its deadline or aborted).
+    // out of step, past its deadline or aborted).
     int status() const { return m_status; }
     QByteArray header(QByteArrayView lowerName) const { return m_parser.header(lowerName); }
     const QByteArray& body() const { return m_parser.body(); }
@@ -68,27 +68,19 @@ Q_SIGNALS:
 
 private:
     friend class LocalHttp;
-    HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, bool idempotent, qsizetype maxBody,
-                 int deadlineMs);
-    // On a kept connection, or on a new one when `fresh` or none is kept.
-    void start(bool fresh = false);
+    HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, qsizetype maxBody, int deadlineMs);
+    void start();
     void onWritten(qint64 bytes);
     void onReadable();
     void onClosed();
-    // The kept connection failed before any answer: a new one, when the request may go again.
-    bool retryFresh();
     void dropSocket();
     void finish(bool answered);
 
     LocalHttp& m_http;
     const QByteArray m_request;
-    const bool m_idempotent;
     HttpResponseParser m_parser;
     QTcpSocket* m_socket = nullptr;
-    qint64 m_sent = 0;       // bytes of the request handed to the system
-    bool m_reused = false;   // the connection carried an earlier exchange
-    bool m_received = false; // some of the answer has come
-    bool m_retried = false;
+    qint64 m_sent = 0; // bytes of the request handed to the system
     bool m_readQueued = false;
     qint64 m_largestSlice = 0;
     bool m_running = true;
@@ -105,31 +97,25 @@ public:
     ~LocalHttp() override;
 
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
-    // Sends a request for `target` (path and query, already encoded). The exchange is a
-    // child of this object; the caller deletes it once finished. With a deadline (ms; a
-    // negative one is none), the exchange is aborted when it passes. A reply whose body
-    // would exceed `maxBody` bytes is no answer, and is read no further.
+    // Sends a request for `target` (path and query, already encoded) on a new connection.
+    // The exchange is a child of this object; the caller deletes it once finished. With a
+    // deadline (ms; a negative one is none), the exchange is aborted when it passes. A
+    // reply whose body would exceed `maxBody` bytes is no answer, and is read no further.
     HttpExchange* send(const QByteArray& method, const QByteArray& target, const Headers& headers,
                        const QByteArray& body, int deadlineMs,
                        qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Aborts every exchange still running.
     void abortAll();
 
-    // Connections kept open between exchanges.
-    static constexpr int maxIdle = 4;
     // The most bytes read from a connection in one turn of the event loop.
     static constexpr qint64 sliceBytes = 64 * 1024;
 
 private:
     friend class HttpExchange;
-    // An open connection left by an earlier exchange, or none.
-    QTcpSocket* takeIdle();
     // A new connection; none when the address is not one this client speaks to.
     QTcpSocket* open();
-    void giveBack(QTcpSocket* socket);
 
     QString m_host;
     quint16 m_port = 0;
     QByteArray m_hostHeader;
-    QList<QPointer<QTcpSocket>> m_idle;
 };

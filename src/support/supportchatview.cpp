@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -120,6 +121,35 @@ private:
     QString m_html;
     mutable QTextDocument m_measure;
     mutable QHash<int, int> m_heights;
+};
+
+// Takes pasted and dropped text only up to its cap, before any of it is laid out.
+class CappedTextEdit final : public QTextEdit
+{
+public:
+    explicit CappedTextEdit(qsizetype cap) : m_cap(cap) {}
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || !source->hasText())
+            return;
+        const qsizetype kept = document()->characterCount() - 1 - textCursor().selectedText().size();
+        qsizetype room = std::max<qsizetype>(0, m_cap - kept);
+        QString text = source->text();
+        if (text.size() > room) {
+            // Never half of a surrogate pair.
+            if (room > 0 && text.at(room - 1).isHighSurrogate())
+                --room;
+            text.truncate(room);
+        }
+        if (!text.isEmpty() || textCursor().hasSelection())
+            insertPlainText(text);
+        ensureCursorVisible();
+    }
+
+private:
+    qsizetype m_cap;
 };
 
 // One message: sender label, body with its https links, time line, on the role's fill.
@@ -358,7 +388,7 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     auto* card = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{});
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(m_look.fieldPadX, m_look.fieldPadY, m_look.fieldPadX, m_look.fieldPadY);
-    m_field = new QTextEdit;
+    m_field = new CappedTextEdit(m_look.fieldChars);
     m_field->setAcceptRichText(false);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setPlaceholderText(L(placeholderText));

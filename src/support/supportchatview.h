@@ -37,6 +37,9 @@ struct SupportChatLook
     int typingSpacing = 8, typingPad = 4, endMark = 4;
     int composerSpacing = 8, composerTop = 8, composerBottom = 12;
     int fieldPadX = 14, fieldPadY = 10, maxLines = 6;
+    // A paste is laid out whole the moment it lands, and a megabyte held the window for
+    // most of a minute: the field takes a message of at most this many characters.
+    qsizetype fieldChars = 10000;
     double fieldRadius = 20;
     int sendSide = 44;
     int focusScrollMs = 300;

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -63,7 +65,9 @@ private Q_SLOTS:
     void deadlineOnSilentService();
     void finishedExchangeLeavesNoDeadline();
     void refusedConnection();
-    void keptConnection();
+    void connectionPerRequest();
+    void decodingAside_data();
+    void decodingAside();
     void dataReplies();
     void headersAndBodies();
 };
@@ -313,10 +317,11 @@ void TestCore::finishedExchangeLeavesNoDeadline()
     QCOMPARE(dispatcher->children().size(), before);
 }
 
-void TestCore::keptConnection()
+void TestCore::connectionPerRequest()
 {
-    // A service that keeps its connections open gets every request on one of them; a
-    // reply cut short there is still no answer, and the next request gets through.
+    // Every request goes on a connection of its own, even to a service that would keep
+    // one open: a reply on it can only answer that request. A reply cut short is no
+    // answer, and the next request gets through.
     ServiceFixture f;
     f.service.setKeepAlive(true);
     f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
@@ -328,28 +333,76 @@ void TestCore::keptConnection()
         QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
     }
     QCOMPARE(f.service.requests().size(), 9);
-    QCOMPARE(f.service.connectionCount(), 1);
+    QCOMPARE(f.service.connectionCount(), 9);
+    for (const FakeService::Request& request : f.service.requests())
+        QCOMPARE(request.header("Connection"), QByteArray("close"));
 
     f.service.on("GET", "/api/status", FakeService::Reply::cutShort(statusJson()));
     QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status").apiMessage, Core::noAnswerText);
     f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
     QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
 
-    // The service closes the kept connection as the next request comes: a GET is sent
-    // again once, on a new connection, and a new connection closed so is no answer. A
-    // POST is not sent again: the service may have acted on it.
-    const int connections = f.service.connectionCount();
+    // A connection closed without an answer is no answer, and nothing goes again: the
+    // service may have acted on a POST, and the next poll asks again anyway.
     f.service.clearRequests();
     f.service.queue("POST", "/api/disconnect", FakeService::Reply::dropped());
     QCOMPARE(sendExpectingFailure<OkBody>(*f.core, "POST", "/api/disconnect").apiMessage, Core::noAnswerText);
     QCOMPARE(f.service.count("POST", "/api/disconnect"), 1);
-    QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
-    QCOMPARE(f.service.connectionCount(), connections + 1);
-    f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     QVERIFY(!awaitTask(f.core->data("/raw", 5)).has_value());
-    QCOMPARE(f.service.count("GET", "/raw"), 3);
+    QCOMPARE(f.service.count("GET", "/raw"), 1);
     QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
+}
+
+void TestCore::decodingAside_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("small reply") << Aside::from - 1 << false << false;
+    QTest::newRow("small reply that fails") << qsizetype(10) << true << false;
+    QTest::newRow("large reply") << Aside::from << false << true;
+    QTest::newRow("large reply that fails") << Aside::from * 2 << true << true;
+}
+
+void TestCore::decodingAside()
+{
+    // A large reply is read on the worker while this thread goes on turning its loop; the
+    // task resumes here with what the work left or threw.
+    QFETCH(qsizetype, size);
+    QFETCH(bool, fails);
+    QFETCH(bool, aside);
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    QSemaphore turned;
+    QObject context; // the release is dropped with the test's frame if no loop turns
+    QTimer::singleShot(0, &context, [&turned] { turned.release(); });
+    Qt::HANDLE worker = nullptr;
+    bool sawTurn = false;
+    std::function<int()> work = [&, fails] {
+        worker = QThread::currentThreadId();
+        // Waiting for the loop here would stall it for good if this were its thread.
+        if (worker != gui)
+            sawTurn = turned.tryAcquire(1, 30'000);
+        if (fails)
+            throw DecodeError(QStringLiteral("here"));
+        return 7;
+    };
+    const auto run = [&]() -> int { return awaitTask(Aside::run<int>(size, work)); };
+    if (fails)
+        QVERIFY_THROWS_EXCEPTION(DecodeError, run());
+    else
+        QCOMPARE(run(), 7);
+    QCOMPARE(worker != gui, aside);
+    QCOMPARE(sawTurn, aside);
+
+    // Through the client, a large reply reads as the same record as a small one.
+    ServiceFixture f;
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d")")));
+    const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
+    QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
+    const QByteArray pad(size, 'x');
+    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
+    QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
 }
 
 void TestCore::refusedConnection()

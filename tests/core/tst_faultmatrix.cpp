@@ -3,9 +3,10 @@
 // where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out) with the
 // failure its caller shows, or with its quiet "none", and never crash.
 //
-// Then a service that breaks HTTP itself on a kept connection: a stale reply, a close
-// without answer, a flood of tiny chunks, a status far over its size. A reply is taken
-// only for the request it answers, and nothing that may act twice is sent twice.
+// Then a service that breaks HTTP itself: a late reply to an earlier request, two
+// replies to one, an answer before the request came whole, a close without answer, a
+// flood of tiny chunks, a status far over its size. A reply is taken only for the
+// request it answers, and nothing is sent twice.
 
 #include "common/awaittask.h"
 #include "common/testsupport.h"
@@ -45,18 +46,18 @@ struct Outcome
 
 using Call = std::function<QCoro::Task<Outcome>(Core&, double)>;
 
-// A JSON request decoded as the record its caller reads.
+// A JSON request decoded as the record its caller reads; a POST carries `body`.
 template <class T>
-Call sendAs(QString method, QString path)
+Call sendAs(QString method, QString path, QJsonObject body = {})
 {
-    return [method, path](Core& core, double timeout) -> QCoro::Task<Outcome> {
+    return [method, path, body](Core& core, double timeout) -> QCoro::Task<Outcome> {
         Outcome out;
         try {
             std::optional<T> value;
             if (method == u"GET")
                 value = co_await core.send<T>(method, path, Core::NoBody{}, timeout);
             else
-                value = co_await core.send<T>(method, path, QJsonObject{}, timeout);
+                value = co_await core.send<T>(method, path, body, timeout);
             if constexpr (json::IsOptional<T>::value)
                 out.end = *value ? End::Value : End::None;
         } catch (const APIError& e) {
@@ -180,7 +181,9 @@ constexpr double replyTimeout = 200;
 // How the service answers the request under test.
 enum class Answer {
     Real,          // as it should
-    StaleFirst,    // an earlier reply, then the real one, in one write
+    LateToEarlier, // first a late reply on the connection that carried the first request
+    StaleFirst,    // a stale reply, then the real one, in one write
+    Early,         // the real reply at once, before reading any of the request
     Close,         // closes the connection without a byte of answer
     TinyChunks,    // an endless body of 1-byte chunks
     Sized,         // a head announcing `size` bytes, then a trickle of them
@@ -197,9 +200,16 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, &m_server, [this, socket] { read(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 m_open.append(socket);
+                if (++connections == 2 && answer == Answer::Early) {
+                    // Reads nothing, and takes little: the client cannot have sent a
+                    // large request whole before this answer comes.
+                    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+                    socket->write(reply(realBody));
+                    continue;
+                }
+                QObject::connect(socket, &QTcpSocket::readyRead, &m_server, [this, socket] { read(socket); });
             }
         });
     }
@@ -210,6 +220,7 @@ public:
     QByteArray realBody;
     QList<QByteArray> requests;
     qint64 flooded = 0; // bytes of tiny chunks handed to the system
+    int connections = 0; // made by the client
 
     static QByteArray reply(const QByteArray& body)
     {
@@ -249,14 +260,25 @@ private:
 
     void respond(QTcpSocket* socket)
     {
-        // The first request only leaves a kept connection: it always gets a status report.
+        // The first request always gets a status report, on a connection kept open.
         if (++m_seen == 1) {
+            m_first = socket;
             socket->write(reply(statusJson()));
             return;
         }
         const Answer now = m_seen == 2 ? answer : Answer::Real;
         switch (now) {
         case Answer::Real: socket->write(reply(realBody)); break;
+        case Answer::LateToEarlier:
+            // Just after the next request came: on a kept connection, this is where it
+            // would go out, and the late reply would be read as its answer.
+            if (m_first && m_first->state() == QAbstractSocket::ConnectedState) {
+                m_first->write(stale());
+                m_first->flush();
+            }
+            socket->write(reply(realBody));
+            break;
+        case Answer::Early: break; // answered on connecting
         case Answer::StaleFirst: socket->write(stale() + reply(realBody)); break;
         case Answer::Close: socket->disconnectFromHost(); break;
         case Answer::TinyChunks: {
@@ -281,6 +303,7 @@ private:
 
     QTcpServer m_server;
     int m_seen = 0;
+    QPointer<QTcpSocket> m_first;
     QList<QPointer<QTcpSocket>> m_open;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
@@ -364,9 +387,9 @@ void TestFaultMatrix::brokenProtocol_data()
 {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("staleWhileIdle"); // a late reply comes while the connection waits
+    QTest::addColumn<bool>("staleWhileIdle"); // a late reply comes between the two requests
     QTest::addColumn<Answer>("answer");
-    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<qsizetype>("size"); // of the reply announced, or of the request's body
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("sent"); // times the request under test reached the service
 
@@ -375,28 +398,31 @@ void TestFaultMatrix::brokenProtocol_data()
     const int value = int(End::Value);
     const int noAnswer = int(End::NoAnswer);
     const qsizetype cap = Status::maxReplyBytes;
+    const qsizetype none = 0;
+    const auto row = [](const char* name, const char* method, const QString& path, bool idle, Answer answer,
+                        qsizetype size, int end, int sent) {
+        QTest::newRow(name) << QByteArray(method) << path << idle << answer << size << end << sent;
+    };
 
-    QTest::newRow("late reply while idle, status") << QByteArray("GET") << status << true << Answer::Real
-                                                   << qsizetype(0) << value << 1;
-    QTest::newRow("late reply while idle, connect") << QByteArray("POST") << connect << true << Answer::Real
-                                                    << qsizetype(0) << value << 1;
-    // Two replies in one go: the first cannot be told from the answer, so a GET goes again
-    // and a POST fails.
-    QTest::newRow("late reply ahead of the answer, status")
-        << QByteArray("GET") << status << false << Answer::StaleFirst << qsizetype(0) << value << 2;
-    QTest::newRow("late reply ahead of the answer, connect")
-        << QByteArray("POST") << connect << false << Answer::StaleFirst << qsizetype(0) << noAnswer << 1;
-    QTest::newRow("kept connection closed unanswered, status")
-        << QByteArray("GET") << status << false << Answer::Close << qsizetype(0) << value << 2;
-    QTest::newRow("kept connection closed unanswered, connect")
-        << QByteArray("POST") << connect << false << Answer::Close << qsizetype(0) << noAnswer << 1;
-    QTest::newRow("1-byte chunk flood, status")
-        << QByteArray("GET") << status << false << Answer::TinyChunks << qsizetype(0) << noAnswer << 1;
-    QTest::newRow("status over its cap")
-        << QByteArray("GET") << status << false << Answer::Sized << cap + 1 << noAnswer << 1;
-    QTest::newRow("status of 42 MB") << QByteArray("GET") << status << false << Answer::Sized
-                                     << qsizetype(42) * 1024 * 1024 << noAnswer << 1;
-    QTest::newRow("status at its cap") << QByteArray("GET") << status << false << Answer::Real << cap << value << 1;
+    // A late reply to the first request goes to its connection, never to the next one's.
+    row("late reply while idle, status", "GET", status, true, Answer::Real, none, value, 1);
+    row("late reply while idle, connect", "POST", connect, true, Answer::Real, none, value, 1);
+    row("late reply as the next request goes out, status", "GET", status, false, Answer::LateToEarlier, none, value, 1);
+    row("late reply as the next request goes out, connect", "POST", connect, false, Answer::LateToEarlier, none,
+        value, 1);
+    // Two replies to one request: which is the answer cannot be told.
+    row("two replies to one request, status", "GET", status, false, Answer::StaleFirst, none, noAnswer, 1);
+    row("two replies to one request, connect", "POST", connect, false, Answer::StaleFirst, none, noAnswer, 1);
+    // An answer that came before the request did answers something else; the service
+    // never read the request.
+    row("answer before the request went out whole", "POST", connect, false, Answer::Early, 16 * 1024 * 1024,
+        noAnswer, 0);
+    row("connection closed unanswered, status", "GET", status, false, Answer::Close, none, noAnswer, 1);
+    row("connection closed unanswered, connect", "POST", connect, false, Answer::Close, none, noAnswer, 1);
+    row("1-byte chunk flood, status", "GET", status, false, Answer::TinyChunks, none, noAnswer, 1);
+    row("status over its cap", "GET", status, false, Answer::Sized, cap + 1, noAnswer, 1);
+    row("status of 42 MB", "GET", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, noAnswer, 1);
+    row("status at its cap", "GET", status, false, Answer::Real, cap, value, 1);
 }
 
 void TestFaultMatrix::brokenProtocol()
@@ -420,13 +446,14 @@ void TestFaultMatrix::brokenProtocol()
     tokenFile.write(ServiceFixture::token);
     Core core(service.base(), tokenFile.path());
 
-    // A first request leaves a kept connection.
     QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, replyTimeout)).loggedIn);
     if (staleWhileIdle)
         service.writeToAll(RawService::stale());
     service.requests.clear();
 
-    const Call call = isStatus ? sendAs<Status>("GET", path) : sendAs<AppModel::Ignored>(QString::fromLatin1(method), path);
+    const QJsonObject body = answer == Answer::Early ? QJsonObject{{"pad", QString(size, u'x')}} : QJsonObject{};
+    const Call call = isStatus ? sendAs<Status>("GET", path)
+                               : sendAs<AppModel::Ignored>(QString::fromLatin1(method), path, body);
     if (isStatus && end == int(End::Value)) {
         // The answer, never the stale report.
         QVERIFY(awaitTask(core.send<Status>("GET", path, Core::NoBody{}, replyTimeout)).loggedIn);
@@ -436,6 +463,8 @@ void TestFaultMatrix::brokenProtocol()
         QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());
     }
     QCOMPARE(service.requests.count(method + ' ' + path.toLatin1()), sent);
+    // Each request on a connection of its own, and none made again.
+    QCOMPARE(service.connections, 2);
     // A flood is left long before its end: the client reads no further than its cap.
     QVERIFY2(service.flooded < 32 * 1024 * 1024, QByteArray::number(service.flooded));
 }

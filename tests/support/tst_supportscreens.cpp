@@ -336,6 +336,41 @@ private Q_SLOTS:
         QCOMPARE(fake().count("GET", "/api/support/chat"), loads);
     }
 
+    void chatFieldTakesAPasteUpToItsCap_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QString>("after");
+        const qsizetype cap = SupportChatLook{}.fieldChars;
+        const QString megabyte(1024 * 1024, u'a');
+        QTest::newRow("a megabyte") << QString() << megabyte << QString(cap, u'a');
+        QTest::newRow("onto a draft") << QStringLiteral("привет ") << megabyte
+                                      << QStringLiteral("привет ") + QString(cap - 7, u'a');
+        QTest::newRow("whole when it fits") << QStringLiteral("x") << QStringLiteral("abc") << QStringLiteral("xabc");
+        // A pair of surrogates whose second half would be past the cap is left out whole.
+        QTest::newRow("never half a pair") << QString(cap - 1, u'b') << QStringLiteral("😀") << QString(cap - 1, u'b');
+        QTest::newRow("into a full field") << QString(cap, u'b') << QStringLiteral("c") << QString(cap, u'b');
+    }
+
+    void chatFieldTakesAPasteUpToItsCap()
+    {
+        // Laid out whole as it lands, a megabyte held the window for most of a minute.
+        QFETCH(QString, before);
+        QFETCH(QString, paste);
+        QFETCH(QString, after);
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        view->field()->setPlainText(before);
+        view->field()->moveCursor(QTextCursor::End);
+        view->field()->setFocus();
+        QGuiApplication::clipboard()->setText(paste);
+        QTest::keyClick(view->field(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(view->field()->toPlainText(), after);
+        QVERIFY(view->sendButton()->isEnabled());
+    }
+
     void chatFailedSend_data()
     {
         QTest::addColumn<QString>("typedMeanwhile");
