@@ -184,10 +184,19 @@ void RootView::settleFocus()
     // A screen that placed the focus itself as it came keeps it.
     if (had && had->isVisible() && top->isAncestorOf(had))
         return;
-    if (top == m_content)
-        FocusScope::restore(m_contentFocus, top);
-    else
-        FocusScope::land(top);
+    QWidget* landed = top == m_content ? FocusScope::restore(m_contentFocus, top) : FocusScope::land(top);
+    // A layer that fades in shows its controls only when the fade ends: land then.
+    auto* fading = qobject_cast<QuibTransitionLayer*>(top);
+    if (!landed && fading) {
+        connect(
+            fading, &QuibTransitionLayer::transitionFinished, this,
+            [this, fading](bool in) {
+                QWidget* now = QApplication::focusWidget();
+                if (in && fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
+                    FocusScope::land(fading);
+            },
+            Qt::SingleShotConnection);
+    }
 }
 
 void RootView::restack()
