@@ -335,7 +335,11 @@ def logged_in(out):
                           ("devices", "Устройства"), ("games", "Игровой режим"),
                           ("chat", "Чат с поддержкой"), ("problem report", "Сообщить о проблеме"),
                           ("doctor", "Проверить и починить"), ("connections", "Активные подключения"),
-                          ("journal", "Журнал"), ("DNS", "DNS в туннеле"), ("multi-hop", "Многократный переход"),
+                          ("journal", "Журнал")):
+            settings_row(w, name, row)
+        # The advanced rows show once asked for.
+        w.do((("to", "Показать расширенные настройки"), ("key", "Return"), ("wait", 1.0)))
+        for name, row in (("DNS", "DNS в туннеле"), ("multi-hop", "Многократный переход"),
                           ("IP overrides", "Переопределение IP-адресов")):
             settings_row(w, name, row)
         w.screen("picker: Протокол подключения", (("to", "Протокол подключения"), ("key", "space"), ("wait", 0.8)),

@@ -48,6 +48,9 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     header->addLayout(texts, 1);
 
     auto* choose = new QuibGlassButton(L(QStringLiteral("Выбрать")));
+    // Every card has this button and a demo: the reader hears which style they belong to.
+    choose->setAccessibleName(L(QStringLiteral("Выбрать")) + u' ' + L(SwitchStyles::title(style)));
+    setAccessibleName(L(SwitchStyles::title(style)));
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());

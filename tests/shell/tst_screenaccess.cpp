@@ -869,6 +869,9 @@ private Q_SLOTS:
                 QCOMPARE(gallery.demoOn(card->style()), !before);
                 ++demos;
             } else if (stop == card->chooseButton()) {
+                // Named with its style, as the card is.
+                QCOMPARE(readName(stop), QStringLiteral("Выбрать ") + readName(card));
+                QVERIFY(!readName(card).isEmpty());
                 QTest::keyClick(stop, Qt::Key(key));
                 QTRY_VERIFY(card->isChosen());
                 ++choices;
