@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 void dropWhenHidden(QuibTransitionLayer* layer)
@@ -188,14 +189,15 @@ void RootView::settleFocus()
     // A layer that fades in shows its controls only when the fade ends: land then.
     auto* fading = qobject_cast<QuibTransitionLayer*>(top);
     if (!landed && fading) {
-        connect(
-            fading, &QuibTransitionLayer::transitionFinished, this,
-            [this, fading](bool in) {
-                QWidget* now = QApplication::focusWidget();
-                if (in && fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
-                    FocusScope::land(fading);
-            },
-            Qt::SingleShotConnection);
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(fading, &QuibTransitionLayer::transitionFinished, this, [this, fading, once](bool in) {
+            if (!in)
+                return;
+            disconnect(*once);
+            QWidget* now = QApplication::focusWidget();
+            if (fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
+                FocusScope::land(fading);
+        });
     }
 }
 

@@ -506,14 +506,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("cover");
         QTest::addColumn<int>("dismissKey");
-        QTest::newRow("update screen, Позже") << "update" << int(Qt::Key_Return);
-        QTest::newRow("important notice, Escape") << "notice" << int(Qt::Key_Escape);
-        QTest::newRow("question, Escape") << "question" << int(Qt::Key_Escape);
+        QTest::addColumn<bool>("fade");
+        QTest::newRow("update screen, Позже") << "update" << int(Qt::Key_Return) << false;
+        QTest::newRow("update screen fading in, Позже") << "update" << int(Qt::Key_Return) << true;
+        QTest::newRow("important notice, Escape") << "notice" << int(Qt::Key_Escape) << false;
+        QTest::newRow("question, Escape") << "question" << int(Qt::Key_Escape) << false;
     }
     void coversHoldKeyboardAndReader()
     {
         QFETCH(QString, cover);
         QFETCH(int, dismissKey);
+        QFETCH(bool, fade);
         m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
         start(true);
         QApplication::setActiveWindow(m_window.get());
@@ -527,6 +530,14 @@ private Q_SLOTS:
 
         QWidget* layer = nullptr;
         QWidget* covered = m_window->root();
+        // A cover that fades in shows its controls only at the end of the fade.
+        QuibFrameClock::shared().setInstant(!fade);
+        if (fade) {
+            // The service keeps saying so while the screen fades in.
+            DemoOptions options;
+            options.updateRequired = true;
+            m_demo = std::make_unique<DemoService>(m_f->fake(), options);
+        }
         if (cover == u"update") {
             m_model->feed(updateRequired());
             QTRY_VERIFY(m_window->root()->updateView());
@@ -545,7 +556,8 @@ private Q_SLOTS:
             layer = m_window->askHost()->card();
         }
         QVERIFY(layer);
-        QVERIFY2(focusFault(layer).isEmpty(), qPrintable(focusFault(layer)));
+        QTRY_VERIFY2(focusFault(layer).isEmpty(), qPrintable(focusFault(layer)));
+        QuibFrameClock::shared().setInstant(true);
         const QList<QWidget*> round = tabRound();
         QVERIFY(!round.isEmpty());
         for (QWidget* stop : round)
