@@ -9,8 +9,11 @@
 #   - Tab is pressed until the focus comes round: every stop must be named, on the
 #     screen in front (no name of the layer behind a cover), and the round must close
 #     (else the screen is a trap); the focus must never be lost.
-# Keys go through the accessibility registry's device controller (XTest).
+# Keys go through the accessibility registry's device controller (XTest), so nothing
+# beyond the bus and pyatspi is needed. Screens whose rows may move (lists that reorder)
+# are reached by name, not by position.
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -275,8 +278,9 @@ class Walk:
         with open(os.path.join(self.out, slug + ".txt"), "w") as f:
             f.write("arrival focus: %s\n\n" % describe(arrival))
             f.write("\n".join(lines) + "\n\nTab round:\n" + "\n".join(stops) + "\n")
-        subprocess.run(["import", "-window", "root", os.path.join(self.out, slug + ".png")],
-                       stderr=subprocess.DEVNULL, check=False)
+        if shutil.which("import"):  # a picture of the screen where imagemagick is installed
+            subprocess.run(["import", "-window", "root", os.path.join(self.out, slug + ".png")],
+                           stderr=subprocess.DEVNULL, check=False)
         if leave:
             ok, why = self.do(leave)
             if not ok:
@@ -337,17 +341,30 @@ def logged_in(out):
                           ("doctor", "Проверить и починить"), ("connections", "Активные подключения"),
                           ("journal", "Журнал")):
             settings_row(w, name, row)
-        # The advanced rows show once asked for.
-        w.do((("to", "Показать расширенные настройки"), ("key", "Return"), ("wait", 1.0)))
+        w.screen("question: reset", (("to", "Сбросить настройки"), ("key", "Return"), ("wait", 0.8)),
+                 behind=SETTINGS_BEHIND + ("Настройки",), leave=(("key", "Escape"),), settle=0.5)
+        w.screen("question: sign out", (("to", "Выйти из аккаунта"), ("key", "Return"), ("wait", 0.8)),
+                 behind=SETTINGS_BEHIND + ("Настройки",), leave=(("key", "Escape"),), settle=0.5)
+    finally:
+        w.close()
+    return w.rows
+
+
+def advanced(out):
+    w = Walk(out, [])
+    try:
+        if FOCUS.node is None:
+            key("Tab")
+        w.do((("to", "Настройки"), ("key", "space"), ("wait", 1.5)))
+        # The advanced rows show once the question is answered.
+        w.screen("question: advanced settings", (("to", "Расширенные настройки"), ("key", "Return"), ("wait", 0.8)),
+                 behind=SETTINGS_BEHIND + ("Настройки",), leave=(("to", "Открыть"), ("key", "Return"), ("wait", 1.0)),
+                 settle=0.5)
         for name, row in (("DNS", "DNS в туннеле"), ("multi-hop", "Многократный переход"),
                           ("IP overrides", "Переопределение IP-адресов")):
             settings_row(w, name, row)
         w.screen("picker: Протокол подключения", (("to", "Протокол подключения"), ("key", "space"), ("wait", 0.8)),
                  behind=SETTINGS_BEHIND, leave=(("key", "Escape"),), settle=0.5)
-        w.screen("question: reset", (("to", "Сбросить настройки"), ("key", "Return"), ("wait", 0.8)),
-                 behind=SETTINGS_BEHIND + ("Настройки",), leave=(("key", "Escape"),), settle=0.5)
-        w.screen("question: sign out", (("to", "Выйти из аккаунта"), ("key", "Return"), ("wait", 0.8)),
-                 behind=SETTINGS_BEHIND + ("Настройки",), leave=(("key", "Escape"),), settle=0.5)
     finally:
         w.close()
     return w.rows
@@ -373,7 +390,7 @@ def covers(out):
     return rows
 
 
-RUNS = {"logged-out": logged_out, "logged-in": logged_in, "covers": covers}
+RUNS = {"logged-out": logged_out, "logged-in": logged_in, "advanced": advanced, "covers": covers}
 
 
 def main():
