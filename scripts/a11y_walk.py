@@ -255,7 +255,7 @@ class Walk:
         ok, why = self.do(steps)
         pump(settle)
         slug = name.replace(" ", "_").replace("/", "-")
-        row = {"screen": name, "reachable": ok, "unnamed": [], "traps": [], "behind": []}
+        row = {"screen": name, "reachable": ok, "unnamed": [], "traps": [], "behind": [], "repeated": []}
         if not ok:
             row["traps"].append("not reached: " + why)
             self.rows.append(row)
@@ -270,6 +270,8 @@ class Walk:
         stops, fault = tab_round()
         if fault:
             row["traps"].append(fault)
+        # An action repeated on one screen must say which row it is for ("Отвязать Pixel 8").
+        row["repeated"] = sorted({s for s in stops if stops.count(s) > 1})
         for s in stops:
             if s.endswith('""'):
                 row["unnamed"].append("Tab stop " + s)
@@ -286,8 +288,9 @@ class Walk:
             if not ok:
                 row["traps"].append("cannot leave: " + why)
         self.rows.append(row)
-        print("%-34s stops=%-3d unnamed=%s traps=%s behind=%s" % (
-            name, len(stops), row["unnamed"] or "-", row["traps"] or "-", row["behind"] or "-"), flush=True)
+        print("%-34s stops=%-3d unnamed=%s traps=%s behind=%s repeated=%s" % (
+            name, len(stops), row["unnamed"] or "-", row["traps"] or "-", row["behind"] or "-",
+            row["repeated"] or "-"), flush=True)
         return True
 
 
@@ -404,11 +407,13 @@ def main():
     rows = []
     for name in wanted:
         rows += RUNS[name](out)
-    table = ["| screen | reachable | unnamed interactive | traps / behind a cover |", "|---|---|---|---|"]
+    table = ["| screen | reachable | unnamed interactive | traps / behind a cover | repeated without context |",
+             "|---|---|---|---|---|"]
     for r in rows:
         faults = r["traps"] + ["reaches behind: " + b for b in r["behind"]]
-        table.append("| %s | %s | %s | %s |" % (r["screen"], "yes" if r["reachable"] else "NO",
-                                                 ", ".join(r["unnamed"]) or "none", "; ".join(faults) or "none"))
+        table.append("| %s | %s | %s | %s | %s |" % (r["screen"], "yes" if r["reachable"] else "NO",
+                                                      ", ".join(r["unnamed"]) or "none", "; ".join(faults) or "none",
+                                                      ", ".join(r["repeated"]) or "none"))
     with open(os.path.join(out, "table.md"), "w") as f:
         f.write("\n".join(table) + "\n")
     print("\n".join(table))
