@@ -166,6 +166,8 @@ def unnamed_interactive(nodes):
             found.append(role)
         elif interactive and not name.strip() and role in ("page tab list", "list") and actions:
             found.append(role)
+        elif role in ("image", "icon") and not name.strip():
+            found.append(role)  # a picture is read only by its name
     return found
 
 

@@ -480,6 +480,17 @@ private Q_SLOTS:
         QVERIFY(find(all, QAccessible::EditableText, QStringLiteral("Пароль")));
         QVERIFY(find(all, QAccessible::Button, QStringLiteral("Назад")));
         QVERIFY2(faults(login).isEmpty(), qPrintable(faults(login).join(u'\n')));
+        // The other ways in, each with its Tab round.
+        for (const auto& [mode, name] : {std::pair{LoginView::Mode::key, "login-key"},
+                                         std::pair{LoginView::Mode::qr, "login-qr"},
+                                         std::pair{LoginView::Mode::anon, "login-anon"},
+                                         std::pair{LoginView::Mode::password, "login-password"}}) {
+            login->chooseMode(LoginView::Mode::code);
+            login->chooseMode(mode);
+            runPostedWork();
+            QTRY_VERIFY(m_f->service.drained());
+            check(login, QString::fromLatin1(name));
+        }
 
         // A refusal is read out as it appears, as one text without its triangle.
         m_model->setMessage(QStringLiteral("Неверный пароль"));
