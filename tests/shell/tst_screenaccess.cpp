@@ -809,6 +809,13 @@ private Q_SLOTS:
         QTRY_VERIFY(own->openScreen() && own->openScreen()->isVisible());
         QTRY_VERIFY(m_f->service.drained());
         check(own->openScreen(), QStringLiteral("own-server"), home);
+        // Each copy button says what it copies, the two address rows apart.
+        QStringList copies;
+        for (auto* b : own->openScreen()->findChildren<OwnCopyButton*>())
+            if (b->isVisible())
+                copies << readName(b);
+        QVERIFY(copies.size() >= 3);
+        QCOMPARE(QSet<QString>(copies.begin(), copies.end()).size(), copies.size());
         // The actions of a server name it.
         for (auto* b : own->openScreen()->findChildren<QAbstractButton*>())
             if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться")))
