@@ -65,6 +65,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
 
     m_demo = new PowerControl(style, demoState(false, {}));
     m_demo->setZoom(look.demoZoom);
+    m_demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") + L(SwitchStyles::title(style)));
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
     m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
     m_demo->setMinimumWidth(0);

@@ -894,6 +894,7 @@ private Q_SLOTS:
                 card = qobject_cast<SwitchCard*>(up);
             QVERIFY2(card, qPrintable(readName(stop)));
             if (stop == card->demo()) {
+                QCOMPARE(readName(stop), QStringLiteral("Защита, ") + readName(card));
                 const bool before = gallery.demoOn(card->style());
                 QTest::keyClick(stop, Qt::Key(key));
                 QCOMPARE(gallery.demoOn(card->style()), !before);
