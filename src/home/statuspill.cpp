@@ -8,6 +8,7 @@
 #include "design/kit/flagdot.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
+#include "own/ownstore.h"
 #include "platform/accessibility.h"
 #include "platform/shapedline.h"
 
@@ -24,6 +25,19 @@ namespace {
 qint64 intoSecond(qint64 ms)
 {
     return (ms % 1000 + 1000) % 1000;
+}
+
+// An own server's name as the chip writes it: the chip draws the flag in front itself.
+QString pillOwnTitle(const QString& name)
+{
+    const QList<uint> scalars = name.toUcs4();
+    qsizetype skip = 0;
+    while (skip < scalars.size() && (isFlagScalar(scalars[skip]) || QChar::isSpace(scalars[skip])))
+        ++skip;
+    const QString rest = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + skip),
+                                           scalars.size() - skip)
+                             .trimmed();
+    return rest.isEmpty() ? name : rest;
 }
 } // namespace
 
@@ -48,6 +62,16 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
     connect(&model, &AppModel::tunnelChanged, this, &StatusPill::onReport);
     connect(&model, &AppModel::selectedChanged, this, &StatusPill::onModel);
     connect(&model, &AppModel::busyChanged, this, &StatusPill::onModel);
+    // An own server is named from the own-server list, which may come after its id.
+    connect(&OwnStore::shared(), &OwnStore::serversChanged, this, [this] {
+        if (!m_serverParts)
+            return;
+        m_serverParts.reset();
+        m_layouts = {};
+        updateGeometry();
+        update();
+        Accessibility::nameChanged(this);
+    });
     // The first appearance starts the search clock from the current state.
     m_wasSearching = model.phase() == AppModel::Phase::searching;
     if (m_wasSearching)
@@ -229,7 +253,7 @@ QString StatusPill::shownText() const
 {
     QStringList parts;
     if (m_shown.server)
-        parts << plainTitle(*m_shown.server);
+        parts << serverParts(*m_shown.server).title;
     if (!m_shown.text.trimmed().isEmpty())
         parts << L(m_shown.text);
     if (m_shown.timerFrom)
@@ -353,8 +377,10 @@ const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) co
 {
     const QString locale = QLocale().name();
     if (!m_serverParts || m_serverParts->server != server || m_serverParts->locale != locale) {
-        const QString flag = plainFlag(server);
-        m_serverParts = ServerParts{server, locale, flag, plainTitle(server),
+        // An own server's id reads as the server's name, with the name's flag.
+        const std::optional<QString> own = OwnStore::shared().title(server);
+        const QString flag = plainFlag(own.value_or(server));
+        m_serverParts = ServerParts{server, locale, flag, own ? pillOwnTitle(*own) : plainTitle(server),
                                     FlagDot::measure(flag, m_look.flagSize).width()};
     }
     return *m_serverParts;

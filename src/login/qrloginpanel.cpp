@@ -8,6 +8,7 @@
 #include "login/loginspinner.h"
 #include "login/logintext.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -77,6 +78,8 @@ QrLoginPanel::QrLoginPanel(AppModel& model, LoginTiming timing, QWidget* parent)
     m_qr = new QLabel(m_qrPlate);
     m_qr->setFixedSize(look.qrSide, look.qrSide);
     m_qr->setScaledContents(false);
+    // A reader cannot use the picture; the code and the address under it say the same.
+    Accessibility::hide(m_qr);
     plateBox->addWidget(m_qr);
     shownBox->addWidget(m_qrPlate, 0, Qt::AlignHCenter);
 

@@ -250,7 +250,11 @@ QWidget* OwnServerView::socksSection(const OwnServer& s)
     section->setObjectName(QStringLiteral("socksSection"));
     const OwnCopy copier = [this](const QString& key, const QString& value) { copy(key, value); };
     QList<QWidget*> rows;
-    rows << new OwnFieldRow(QStringLiteral("globe"), QStringLiteral("Адрес"), socks.host, copier);
+    auto* address = new OwnFieldRow(QStringLiteral("globe"), QStringLiteral("Адрес"), socks.host, copier);
+    // The server's own address row may read the same: the section tells them apart.
+    address->copyButton()->setAccessibleName(L(QStringLiteral("Копировать")) + QStringLiteral(": SOCKS5 ") +
+                                             L(QStringLiteral("Адрес")) + u' ' + socks.host);
+    rows << address;
     rows << new OwnFieldRow(QStringLiteral("number.square.fill"), QStringLiteral("Порт"),
                             QString::number(socks.port), copier);
     if (socks.user && !socks.user->isEmpty())

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 void dropWhenHidden(QuibTransitionLayer* layer)
@@ -184,10 +185,20 @@ void RootView::settleFocus()
     // A screen that placed the focus itself as it came keeps it.
     if (had && had->isVisible() && top->isAncestorOf(had))
         return;
-    if (top == m_content)
-        FocusScope::restore(m_contentFocus, top);
-    else
-        FocusScope::land(top);
+    QWidget* landed = top == m_content ? FocusScope::restore(m_contentFocus, top) : FocusScope::land(top);
+    // A layer that fades in shows its controls only when the fade ends: land then.
+    auto* fading = qobject_cast<QuibTransitionLayer*>(top);
+    if (!landed && fading) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(fading, &QuibTransitionLayer::transitionFinished, this, [this, fading, once](bool in) {
+            if (!in)
+                return;
+            disconnect(*once);
+            QWidget* now = QApplication::focusWidget();
+            if (fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
+                FocusScope::land(fading);
+        });
+    }
 }
 
 void RootView::restack()

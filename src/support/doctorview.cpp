@@ -207,6 +207,8 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
         } else {
             auto* button = new QuibGlassButton(L(fixText), false);
             button->setObjectName(QStringLiteral("fix"));
+            // Several rows offer the same repair word: the reader hears which one.
+            button->setAccessibleName(L(fixText) + u' ' + f.name);
             button->setEnabled(m_fixing.isEmpty() && !m_checking);
             connect(button, &QAbstractButton::clicked, this, [this, f] {
                 detach(fix(f));

@@ -144,7 +144,8 @@ void PowerControl::setState(SwitchState state)
 
 QString PowerControl::accessibleLabel() const
 {
-    return L(QStringLiteral("Защита"));
+    // A copy among others (the style gallery's demos) is named by its owner.
+    return accessibleName().isEmpty() ? L(QStringLiteral("Защита")) : accessibleName();
 }
 
 QString PowerControl::accessibleValue() const

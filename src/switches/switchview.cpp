@@ -8,7 +8,7 @@
 #include <QtMath>
 
 SwitchView::SwitchView(SwitchState state, QSizeF frame, double margin, bool pressLook, QWidget* parent)
-    : QAbstractButton(parent), m_state(std::move(state)), m_frame(frame), m_margin(margin)
+    : QuibReturnButton(parent), m_state(std::move(state)), m_frame(frame), m_margin(margin)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);

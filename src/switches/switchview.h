@@ -5,11 +5,13 @@
 // unzoomed canvas); a zoom below 1 shrinks the whole drawing about the widget's centre.
 #include "switchstate.h"
 
+#include "design/controls/returnkey.h"
+
 #include <QAbstractButton>
 
 class PressScale;
 
-class SwitchView : public QAbstractButton
+class SwitchView : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:

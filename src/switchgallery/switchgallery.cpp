@@ -79,6 +79,9 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     auto* choose = new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
     // The texts wrap beside it; the button keeps its one line.
     choose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Every card has this button and a demo: the reader hears which style they belong to.
+    choose->setAccessibleName(L(QStringLiteral("Выбрать")) + u' ' + L(SwitchStyles::title(style)));
+    setAccessibleName(L(SwitchStyles::title(style)));
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
@@ -94,6 +97,7 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     m_demo = new PowerControl(style, demoState(false, {}));
     m_demo->setZoom(look.demoZoom);
     m_demoWidth = m_demo->sizeHint().width();
+    m_demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") + L(SwitchStyles::title(style)));
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
     m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
     m_demo->setMinimumWidth(0);

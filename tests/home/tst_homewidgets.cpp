@@ -16,6 +16,7 @@
 #include "home/servercard.h"
 #include "home/speedpanel.h"
 #include "home/statuspill.h"
+#include "own/ownstore.h"
 #include "homefixture.h"
 
 #include <QFontMetricsF>
@@ -165,6 +166,42 @@ private Q_SLOTS:
         QCOMPARE(card.title(), title);
         QCOMPARE(card.subtitle(), subtitle);
         QCOMPARE(card.flag().isEmpty(), title == u"Автоматически");
+    }
+
+    // Connected to an own server, the service reports its id: the card and the status
+    // line name the server once the own-server list holds it, and follow the list.
+    void ownServerReadsByName_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("pill");
+        QTest::newRow("not listed yet") << "" << "own:42" << "own:42 1:05";
+        QTest::newRow("plain name") << "Офис" << "Офис" << "Офис 1:05";
+        QTest::newRow("name with a flag") << "🇳🇱 Дом" << "🇳🇱 Дом" << "Дом 1:05";
+    }
+    void ownServerReadsByName()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, card);
+        QFETCH(QString, pill);
+        OwnStore::shared().setServers({});
+        QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        Phases::on(*m_model, QJsonObject{{"profile", "own:42"}, {"since", "2026-03-01T11:58:55Z"}});
+        ServerCard serverCard(*m_model);
+        StatusPill statusPill(*m_model);
+        statusPill.setClock([&now] { return now; });
+        statusPill.resize(400, 40);
+        QCOMPARE(statusPill.drawnTitle(), QStringLiteral("own:42"));
+        if (!listed.isEmpty()) {
+            OwnStore::shared().setServers({OwnServer{7, QStringLiteral("Другой"), {}, {}, {}, {}, {}, {}},
+                                           OwnServer{42, listed, {}, {}, {}, {}, {}, {}}});
+        }
+        QCOMPARE(serverCard.title(), card);
+        QCOMPARE(statusPill.shownText(), pill);
+        QCOMPARE(statusPill.drawnTitle(), pill.chopped(5));
+        QVERIFY(!serverCard.accessibleText().contains(QStringLiteral("own:")) || listed.isEmpty());
+        OwnStore::shared().setServers({});
+        QCOMPARE(statusPill.shownText(), QStringLiteral("own:42 1:05"));
     }
 
     void cardBadgeLiveOrProbe()

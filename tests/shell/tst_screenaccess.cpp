@@ -23,6 +23,7 @@
 #include "own/owncopyrows.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/askcenter.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
@@ -38,6 +39,12 @@
 #include "design/kit/settingstoggle.h"
 #include "fakeservice/demoservice.h"
 #include "home/homeview.h"
+#include "home/noticesbell.h"
+#include "own/ownserverssection.h"
+#include "own/ownserverview.h"
+#include "support/doctorview.h"
+#include "switches/classicswitch.h"
+#include "switchgallery/switchgallery.h"
 #include "login/loginview.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
@@ -189,13 +196,23 @@ class TestScreenAccess : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    // Once every reply the screen asked for is in and shown.
-    void check(QWidget* screen, const QString& name)
+    // Once every reply the screen asked for is in and shown. The Tab round from the
+    // screen's first control visits nothing of `covered` (the screen under a pushed one)
+    // and nothing hidden.
+    void check(QWidget* screen, const QString& name, QWidget* covered = nullptr)
     {
         QVERIFY(m_f->service.drained());
         dump(screen, name);
         const QStringList found = faults(screen);
         QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n") + found.join(u'\n')));
+        if (!FocusScope::land(screen))
+            return; // a screen of texts only
+        for (QWidget* stop : tabRound()) {
+            const QString what = name + u' ' + QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop);
+            QVERIFY2(stop->isVisible(), qPrintable(QStringLiteral("a hidden Tab stop on ") + what));
+            QVERIFY2(!covered || !covered->isAncestorOf(stop),
+                     qPrintable(QStringLiteral("a Tab stop behind the screen on ") + what));
+        }
     }
 
 private Q_SLOTS:
@@ -243,7 +260,7 @@ private Q_SLOTS:
             if (tabs->stack()->top() == before)
                 continue; // a row with an action of its own, not a screen
             followed << name;
-            check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()));
+            check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()), settings);
             tabs->stack()->pop();
             QVERIFY(m_f->service.drained());
         }
@@ -463,6 +480,17 @@ private Q_SLOTS:
         QVERIFY(find(all, QAccessible::EditableText, QStringLiteral("Пароль")));
         QVERIFY(find(all, QAccessible::Button, QStringLiteral("Назад")));
         QVERIFY2(faults(login).isEmpty(), qPrintable(faults(login).join(u'\n')));
+        // The other ways in, each with its Tab round.
+        for (const auto& [mode, name] : {std::pair{LoginView::Mode::key, "login-key"},
+                                         std::pair{LoginView::Mode::qr, "login-qr"},
+                                         std::pair{LoginView::Mode::anon, "login-anon"},
+                                         std::pair{LoginView::Mode::password, "login-password"}}) {
+            login->chooseMode(LoginView::Mode::code);
+            login->chooseMode(mode);
+            runPostedWork();
+            QTRY_VERIFY(m_f->service.drained());
+            check(login, QString::fromLatin1(name));
+        }
 
         // A refusal is read out as it appears, as one text without its triangle.
         m_model->setMessage(QStringLiteral("Неверный пароль"));
@@ -489,14 +517,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("cover");
         QTest::addColumn<int>("dismissKey");
-        QTest::newRow("update screen, Позже") << "update" << int(Qt::Key_Return);
-        QTest::newRow("important notice, Escape") << "notice" << int(Qt::Key_Escape);
-        QTest::newRow("question, Escape") << "question" << int(Qt::Key_Escape);
+        QTest::addColumn<bool>("fade");
+        QTest::newRow("update screen, Позже") << "update" << int(Qt::Key_Return) << false;
+        QTest::newRow("update screen fading in, Позже") << "update" << int(Qt::Key_Return) << true;
+        QTest::newRow("important notice, Escape") << "notice" << int(Qt::Key_Escape) << false;
+        QTest::newRow("question, Escape") << "question" << int(Qt::Key_Escape) << false;
     }
     void coversHoldKeyboardAndReader()
     {
         QFETCH(QString, cover);
         QFETCH(int, dismissKey);
+        QFETCH(bool, fade);
         m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
         start(true);
         QApplication::setActiveWindow(m_window.get());
@@ -510,6 +541,14 @@ private Q_SLOTS:
 
         QWidget* layer = nullptr;
         QWidget* covered = m_window->root();
+        // A cover that fades in shows its controls only at the end of the fade.
+        QuibFrameClock::shared().setInstant(!fade);
+        if (fade) {
+            // The service keeps saying so while the screen fades in.
+            DemoOptions options;
+            options.updateRequired = true;
+            m_demo = std::make_unique<DemoService>(m_f->fake(), options);
+        }
         if (cover == u"update") {
             m_model->feed(updateRequired());
             QTRY_VERIFY(m_window->root()->updateView());
@@ -528,7 +567,8 @@ private Q_SLOTS:
             layer = m_window->askHost()->card();
         }
         QVERIFY(layer);
-        QVERIFY2(focusFault(layer).isEmpty(), qPrintable(focusFault(layer)));
+        QTRY_VERIFY2(focusFault(layer).isEmpty(), qPrintable(focusFault(layer)));
+        QuibFrameClock::shared().setInstant(true);
         const QList<QWidget*> round = tabRound();
         QVERIFY(!round.isEmpty());
         for (QWidget* stop : round)
@@ -740,6 +780,137 @@ private Q_SLOTS:
         QTest::keyClick(choice->popup()->list(), Qt::Key_Return);
         QCOMPARE(picked, QStringLiteral("light"));
     }
+    // The screens home leads to: the notices from the bell and an own server from its
+    // card, each pushed over home with nothing of home in its Tab round.
+    void everyScreenFromHome()
+    {
+        start(true);
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
+        QVERIFY(home);
+        OwnServersSection* own = home->findChild<OwnServersSection*>();
+        QVERIFY(own);
+        QTRY_VERIFY(!own->cards().isEmpty());
+        runPostedWork();
+        check(home, QStringLiteral("home"));
+
+        home->bell()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(home->bell(), Qt::Key_Return);
+        QTRY_COMPARE(tabs->stack()->depth(), 2);
+        QTRY_VERIFY(m_f->service.drained());
+        check(tabs->stack()->top(), QStringLiteral("notices"), home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(tabs->stack()->depth(), 1);
+
+        QWidget* card = own->cards().first()->openButton();
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_VERIFY(own->openScreen() && own->openScreen()->isVisible());
+        QTRY_VERIFY(m_f->service.drained());
+        check(own->openScreen(), QStringLiteral("own-server"), home);
+        // Each copy button says what it copies, the two address rows apart.
+        QStringList copies;
+        for (auto* b : own->openScreen()->findChildren<OwnCopyButton*>())
+            if (b->isVisible())
+                copies << readName(b);
+        QVERIFY(copies.size() >= 3);
+        QCOMPARE(QSet<QString>(copies.begin(), copies.end()).size(), copies.size());
+        // The actions of a server name it.
+        for (auto* b : own->openScreen()->findChildren<QAbstractButton*>())
+            if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться")))
+                QVERIFY2(readName(b).size() > QStringLiteral("Подключиться").size() + 1, qPrintable(readName(b)));
+    }
+
+    // Several findings offer the same repair: each button names its finding.
+    void repairsNameTheirFinding()
+    {
+        m_f->fake().on("GET", QStringLiteral("/api/doctor"),
+                       FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
+                           {"name":"Туннель","ok":false,"action":"tun"},{"name":"Сеть","ok":true}]})"));
+        auto model = m_f->make();
+        DoctorView view(model->core());
+        QVERIFY(showActive(view, QSize(440, 700)));
+        QTRY_COMPARE(view.fixButtons().size(), 2);
+        QStringList names;
+        for (QWidget* b : view.fixButtons())
+            names << readName(b);
+        QCOMPARE(names, (QStringList{QStringLiteral("Исправить Адреса сайтов"), QStringLiteral("Исправить Туннель")}));
+        QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));
+    }
+
+    // A user who logs in sees the tabs fade in: the focus lands on the new screen once
+    // its controls show, not on the login screen that left.
+    void focusLandsAfterTheLoginFade()
+    {
+        start(false);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        LoginView* login = nullptr;
+        QTRY_VERIFY((login = m_window->root()->login()));
+        login->emailField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(login->emailField(), QStringLiteral("me@example.com"));
+        QTest::keyClick(login->emailField(), Qt::Key_Return);
+        QTRY_VERIFY(login->otp());
+        QuibFrameClock::shared().setInstant(false); // the fade runs as it does for a user
+        QTest::keyClicks(login->otp()->findChild<QLineEdit*>(), DemoService::demoCode);
+        QTRY_VERIFY(m_window->root()->tabs());
+        QTRY_VERIFY2(focusFault(m_window->root()->tabs()).isEmpty(), qPrintable(focusFault(m_window->root()->tabs())));
+        QuibFrameClock::shared().setInstant(true);
+    }
+
+    // The power switch's views and the switch gallery answer Return as they answer Space.
+    void switchesAnswerReturn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void switchesAnswerReturn()
+    {
+        QFETCH(int, key);
+        int fired = 0;
+        QWidget window;
+        auto* view = new ClassicSwitch(SwitchState{}, &window);
+        SwitchState state = view->state();
+        state.action = [&fired] { ++fired; };
+        view->setState(state);
+        view->setFocusPolicy(Qt::StrongFocus);
+        QVERIFY(showActive(window, QSize(400, 200)));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(fired, 1);
+
+        auto model = m_f->make();
+        SwitchGallery gallery(*model);
+        QVERIFY(showActive(gallery, QSize(440, 900)));
+        QVERIFY2(faults(&gallery).isEmpty(), qPrintable(faults(&gallery).join(u'\n')));
+        QVERIFY(FocusScope::land(&gallery));
+        int demos = 0, choices = 0;
+        for (QWidget* stop : tabRound()) {
+            auto* card = qobject_cast<SwitchCard*>(stop->parentWidget());
+            for (QWidget* up = stop; up && !card; up = up->parentWidget())
+                card = qobject_cast<SwitchCard*>(up);
+            QVERIFY2(card, qPrintable(readName(stop)));
+            if (stop == card->demo()) {
+                QCOMPARE(readName(stop), QStringLiteral("Защита, ") + readName(card));
+                const bool before = gallery.demoOn(card->style());
+                QTest::keyClick(stop, Qt::Key(key));
+                QCOMPARE(gallery.demoOn(card->style()), !before);
+                ++demos;
+            } else if (stop == card->chooseButton()) {
+                // Named with its style, as the card is.
+                QCOMPARE(readName(stop), QStringLiteral("Выбрать ") + readName(card));
+                QVERIFY(!readName(card).isEmpty());
+                QTest::keyClick(stop, Qt::Key(key));
+                QTRY_VERIFY(card->isChosen());
+                ++choices;
+            }
+        }
+        QVERIFY(demos >= 2 && choices >= 1);
+    }
+
     // The notices screen's picker reads as a tab list whose segments are tabs, the
     // current one selected; the arrow keys pick the next one and the tree follows.
     void segmentsReadAsTabs()
