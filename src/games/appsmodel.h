@@ -1,0 +1,113 @@
+#pragma once
+// The apps of the bypass screen without widgets: a reply is compared with the last one
+// and read (off the GUI thread when large), the search filters the apps already read, and
+// each group's rows are applied as changes, so a flip repaints one row and a keystroke
+// builds no widget.
+
+#include "core/appsrecords.h"
+#include "core/jsoncodec.h"
+#include "design/kit/quibkeyedrows.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+#include <memory>
+
+// A reply's body as it came: Core::send hands it over unread, for the model to read.
+struct AppsReplyText
+{
+    QByteArray bytes;
+};
+template <>
+inline AppsReplyText decodeJson<AppsReplyText>(const QByteArray& text)
+{
+    return AppsReplyText{text};
+}
+
+struct AppRow
+{
+    QString id; // the app's id, told apart from an earlier app of the same id
+    DesktopApp app;
+    QString key() const { return id; }
+    bool operator==(const AppRow&) const = default;
+};
+
+// One group's rows, in the order of the list.
+class AppsGroupModel : public QuibKeyedRows<AppRow>
+{
+    Q_OBJECT
+public:
+    AppsGroupModel(QString kind, QObject* parent = nullptr);
+    const QString& kind() const { return m_kind; }
+    // What a reader hears for a row: the name, the second line and the switch's position.
+    static QString spoken(const DesktopApp& app);
+    int set(QList<AppRow> rows) { return applyRows(std::move(rows)); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QString m_kind;
+};
+
+class AppsModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        applied,
+        none,   // the service answered null
+        failed, // the reply did not read; see failure()
+        stale,  // a reply that came later was applied first
+    };
+    struct Taken
+    {
+        Outcome outcome = Outcome::applied;
+        QString failure;
+    };
+
+    explicit AppsModel(QObject* parent = nullptr);
+    ~AppsModel() override;
+
+    // Unknown kinds share the one group "other": they would all read "Прочее".
+    static QString groupOf(const QString& kind);
+
+    // One reply's body; `nullable`: a JSON null means none rather than a failure.
+    QCoro::Task<Taken> take(QByteArray body, bool nullable);
+
+    const QList<DesktopApp>& apps() const { return m_apps; }
+    bool active() const { return m_active; }
+    bool loaded() const { return m_loaded; }
+    int chosen() const { return m_chosen; }
+    QStringList chosenIds() const;
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    // The apps the search lets through.
+    int shownCount() const { return m_shownCount; }
+    // The groups with rows, in screen order, and each group's rows.
+    const QStringList& kinds() const { return m_kinds; }
+    AppsGroupModel* group(const QString& kind) const { return m_groups.value(kind); }
+    // Rows that took new content since the model was made.
+    int rowUpdates() const { return m_rowUpdates; }
+
+Q_SIGNALS:
+    // Anything shown changed: the list, the search's result or the groups.
+    void changed();
+
+private:
+    struct Read;
+    void apply(const Read& read, const QByteArray& body);
+    void regroup();
+
+    QList<DesktopApp> m_apps;
+    // Per app: its row key and its name and id in lower case, worked out once per reply.
+    QStringList m_keys, m_names, m_ids;
+    bool m_active = false;
+    bool m_loaded = false;
+    int m_chosen = 0;
+    QByteArray m_body;
+    QString m_query;
+    int m_shownCount = 0;
+    QStringList m_kinds;
+    QHash<QString, AppsGroupModel*> m_groups;
+    int m_rowUpdates = 0;
+    qint64 m_tickets = 0, m_applied = 0;
+};
