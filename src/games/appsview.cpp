@@ -24,31 +24,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShowEvent>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
-// Lays `text` out in lines of `width`, breaking inside a word only when it is longer than
-// a line; draws it at `at` when a painter is given. Returns the block's height.
-int appsTextBlock(const QFont& font, const QString& text, int width, QPainter* p = nullptr, QPointF at = {})
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    if (p)
-        layout.draw(p, at);
-    return int(std::ceil(y));
-}
-
 const DesktopApp& appAt(const QModelIndex& index)
 {
     return static_cast<const AppsGroupModel*>(index.model())->row(index.row()).app;
@@ -86,10 +64,10 @@ public:
         const SettingsRowsLook kit;
         const DesktopApp& app = appAt(index);
         const int textWidth = parts(QRect(0, 0, width, 100)).texts.width();
-        int texts = appsTextBlock(QuibFont::body(), app.name, textWidth);
+        int texts = paintTextBlock(QuibFont::body(), app.name, textWidth);
         const QString detail = AppsRules::detail(app);
         if (!detail.isEmpty())
-            texts += m_look.lineSpacing + appsTextBlock(QuibFont::caption(), detail, textWidth);
+            texts += m_look.lineSpacing + paintTextBlock(QuibFont::caption(), detail, textWidth);
         return 2 * m_look.rowPadY + std::max({m_look.icon, kit.switchHeight, texts});
     }
 
@@ -122,16 +100,16 @@ public:
         // Name and second line, centred as a block when shorter than the icon.
         const QString detail = AppsRules::detail(app);
         const int w = at.texts.width();
-        int block = appsTextBlock(QuibFont::body(), app.name, w);
+        int block = paintTextBlock(QuibFont::body(), app.name, w);
         const int nameHeight = block;
         if (!detail.isEmpty())
-            block += m_look.lineSpacing + appsTextBlock(QuibFont::caption(), detail, w);
+            block += m_look.lineSpacing + paintTextBlock(QuibFont::caption(), detail, w);
         const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
         p.setPen(palette.text);
-        appsTextBlock(QuibFont::body(), app.name, w, &p, QPointF(at.texts.left(), top));
+        paintTextBlock(QuibFont::body(), app.name, w, &p, QPointF(at.texts.left(), top));
         if (!detail.isEmpty()) {
             p.setPen(palette.hint);
-            appsTextBlock(QuibFont::caption(), detail, w, &p,
+            paintTextBlock(QuibFont::caption(), detail, w, &p,
                           QPointF(at.texts.left(), top + nameHeight + m_look.lineSpacing));
         }
 
