@@ -13,9 +13,84 @@ struct AppsModel::Read
 {
     std::exception_ptr error;
     bool none = false;
-    DesktopAppsBody body;
-    QStringList keys, names, ids;
+    bool active = false;
+    AppsIndex index;
+    QString query; // the search the grouping was made for
+    AppsGrouping grouping;
+    QSet<QString> same; // groups whose rows are those shown now
 };
+
+AppsIndex AppsIndex::of(QList<DesktopApp> apps, const AppsIndex& before)
+{
+    AppsIndex out;
+    QHash<QString, qsizetype> old;
+    old.reserve(before.keys.size());
+    for (qsizetype i = 0; i < before.keys.size(); ++i)
+        old.insert(before.keys.at(i), i);
+    QHash<QString, int> seen;
+    QHash<QString, int> groupAt;
+    const qsizetype n = apps.size();
+    out.keys.reserve(n);
+    out.names.reserve(n);
+    out.ids.reserve(n);
+    out.group.reserve(n);
+    for (DesktopApp& a : apps) {
+        const int repeat = seen[a.id]++;
+        QString key = repeat ? a.id + u'\x1f' + QString::number(repeat) : a.id;
+        const qsizetype was = old.value(key, -1);
+        if (was >= 0 && before.apps.at(was) == a) {
+            a = before.apps.at(was);
+            out.keys.append(before.keys.at(was));
+            out.names.append(before.names.at(was));
+            out.ids.append(before.ids.at(was));
+        } else {
+            out.keys.append(std::move(key));
+            out.names.append(a.name.toLower());
+            out.ids.append(a.id.toLower());
+        }
+        auto at = groupAt.constFind(a.kind);
+        if (at == groupAt.constEnd()) {
+            const QString group = AppsModel::groupOf(a.kind);
+            int index = int(out.groups.indexOf(group));
+            if (index < 0) {
+                index = int(out.groups.size());
+                out.groups.append(group);
+            }
+            at = groupAt.insert(a.kind, index);
+        }
+        out.group.append(*at);
+    }
+    out.apps = std::move(apps);
+    return out;
+}
+
+AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
+{
+    const QString q = trimSpacesAndTabs(query).toLower();
+    QList<QList<AppRow>> rows(index.groups.size());
+    AppsGrouping out;
+    for (qsizetype i = 0; i < index.apps.size(); ++i) {
+        if (!q.isEmpty() && !index.names.at(i).contains(q) && !index.ids.at(i).contains(q))
+            continue;
+        ++out.shown;
+        rows[index.group.at(i)].append(AppRow{index.keys.at(i), index.apps.at(i)});
+    }
+    for (qsizetype g = 0; g < rows.size(); ++g) {
+        if (rows.at(g).isEmpty())
+            continue;
+        out.kinds.append(index.groups.at(g));
+        out.rows.insert(index.groups.at(g), std::move(rows[g]));
+    }
+    // By title in code-point order, the trading group last.
+    static const QString trading = QStringLiteral("trading");
+    std::stable_sort(out.kinds.begin(), out.kinds.end(), [](const QString& a, const QString& b) {
+        const bool at = a == trading, bt = b == trading;
+        if (at != bt)
+            return bt;
+        return AppsRules::kindTitle(a) < AppsRules::kindTitle(b);
+    });
+    return out;
+}
 
 AppsGroupModel::AppsGroupModel(QString kind, QObject* parent)
     : QuibKeyedRows<AppRow>(parent), m_kind(std::move(kind))
@@ -70,9 +145,17 @@ QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
         co_return Taken{};
     }
     QPointer<AppsModel> self(this);
+    // The worker gets values: the list shown now and each group's rows, shared.
+    const AppsIndex before = m_index;
+    QHash<QString, QList<AppRow>> shown;
+    for (const AppsGroupModel* group : std::as_const(m_groups))
+        shown.insert(group->kind(), group->rows());
+    const QString query = m_query;
+    const qint64 version = m_shownVersion;
     // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<Read()> work = [body, nullable] {
+    std::function<Read()> work = [body, nullable, before, shown, query] {
         Read out;
+        DesktopAppsBody reply;
         try {
             if (nullable) {
                 auto maybe = decodeJson<std::optional<DesktopAppsBody>>(body);
@@ -80,28 +163,24 @@ QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
                     out.none = true;
                     return out;
                 }
-                out.body = std::move(*maybe);
+                reply = std::move(*maybe);
             } else {
-                out.body = decodeJson<DesktopAppsBody>(body);
+                reply = decodeJson<DesktopAppsBody>(body);
             }
         } catch (...) {
             out.error = std::current_exception();
             return out;
         }
-        QHash<QString, int> seen;
-        const qsizetype n = out.body.apps.size();
-        out.keys.reserve(n);
-        out.names.reserve(n);
-        out.ids.reserve(n);
-        for (const DesktopApp& a : std::as_const(out.body.apps)) {
-            const int repeat = seen[a.id]++;
-            out.keys.append(repeat ? a.id + u'\x1f' + QString::number(repeat) : a.id);
-            out.names.append(a.name.toLower());
-            out.ids.append(a.id.toLower());
-        }
+        out.active = reply.active;
+        out.index = AppsIndex::of(std::move(reply.apps), before);
+        out.query = query;
+        out.grouping = AppsGrouping::of(out.index, query);
+        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+            if (out.grouping.rows.value(it.key()) == it.value())
+                out.same.insert(it.key());
         return out;
     };
-    const Read read = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
+    Read read = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
     if (!self)
         co_return Taken{Outcome::stale, {}};
     if (read.error) {
@@ -117,26 +196,23 @@ QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
     if (ticket < m_applied)
         co_return Taken{Outcome::stale, {}};
     m_applied = ticket;
-    apply(read, body);
-    co_return Taken{};
-}
-
-void AppsModel::apply(const Read& read, const QByteArray& body)
-{
     m_body = body;
-    m_apps = read.body.apps;
-    m_active = read.body.active;
-    m_keys = read.keys;
-    m_names = read.names;
-    m_ids = read.ids;
+    m_index = std::move(read.index);
+    m_active = read.active;
     m_loaded = true;
-    m_chosen = int(std::count_if(m_apps.cbegin(), m_apps.cend(), [](const DesktopApp& a) { return a.direct; }));
-    regroup();
+    m_chosen = int(std::count_if(m_index.apps.cbegin(), m_index.apps.cend(),
+                                 [](const DesktopApp& a) { return a.direct; }));
+    // The groups were read for the search as it was; a keystroke since then reads again.
+    if (read.query == m_query)
+        show(std::move(read.grouping), version == m_shownVersion ? read.same : QSet<QString>{});
+    else
+        regroup();
+    co_return Taken{};
 }
 
 QStringList AppsModel::chosenIds() const
 {
-    return AppsRules::chosenIds(m_apps);
+    return AppsRules::chosenIds(m_index.apps);
 }
 
 void AppsModel::setQuery(const QString& query)
@@ -151,36 +227,24 @@ void AppsModel::setQuery(const QString& query)
 
 void AppsModel::regroup()
 {
-    const QString q = trimSpacesAndTabs(m_query).toLower();
-    QStringList kinds;
-    QHash<QString, QList<AppRow>> rows;
-    m_shownCount = 0;
-    for (qsizetype i = 0; i < m_apps.size(); ++i) {
-        if (!q.isEmpty() && !m_names.at(i).contains(q) && !m_ids.at(i).contains(q))
-            continue;
-        ++m_shownCount;
-        const DesktopApp& app = m_apps.at(i);
-        const QString kind = groupOf(app.kind);
-        auto it = rows.find(kind);
-        if (it == rows.end()) {
-            kinds.append(kind);
-            it = rows.insert(kind, {});
-        }
-        it->append(AppRow{m_keys.at(i), app});
-    }
-    // By title in code-point order, the trading group last.
-    static const QString trading = QStringLiteral("trading");
-    std::stable_sort(kinds.begin(), kinds.end(), [](const QString& a, const QString& b) {
-        const bool at = a == trading, bt = b == trading;
-        if (at != bt)
-            return bt;
-        return AppsRules::kindTitle(a) < AppsRules::kindTitle(b);
-    });
-    for (const QString& kind : std::as_const(kinds))
+    show(AppsGrouping::of(m_index, m_query));
+}
+
+void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
+{
+    m_shownCount = grouping.shown;
+    for (const QString& kind : std::as_const(grouping.kinds))
         if (!m_groups.contains(kind))
             m_groups.insert(kind, new AppsGroupModel(kind, this));
-    for (AppsGroupModel* group : std::as_const(m_groups))
-        m_rowUpdates += group->set(rows.take(group->kind()));
-    m_kinds = kinds;
+    for (AppsGroupModel* group : std::as_const(m_groups)) {
+        if (same.contains(group->kind()))
+            continue;
+        QList<AppRow> next = grouping.rows.take(group->kind());
+        // A group the reply or the search left as it was costs one comparison.
+        if (next != group->rows())
+            m_rowUpdates += group->set(std::move(next));
+    }
+    m_kinds = std::move(grouping.kinds);
+    ++m_shownVersion;
     Q_EMIT changed();
 }

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -48,6 +49,30 @@ private:
     QString m_kind;
 };
 
+// A list once read: per app its row key, its name and id in lower case and its group,
+// worked out once per reply so that a keystroke only filters.
+struct AppsIndex
+{
+    QList<DesktopApp> apps;
+    QStringList keys, names, ids;
+    QStringList groups; // the groups met, in order
+    QList<int> group;   // per app, its group among them
+
+    // Apps equal to one of `before` under the same key share its texts, so a list read
+    // again costs no second copy of what did not change.
+    static AppsIndex of(QList<DesktopApp> apps, const AppsIndex& before);
+};
+
+// The apps a search lets through, by group.
+struct AppsGrouping
+{
+    QStringList kinds;            // the groups with rows, in screen order
+    QHash<QString, QList<AppRow>> rows;
+    int shown = 0;
+
+    static AppsGrouping of(const AppsIndex& index, const QString& query);
+};
+
 class AppsModel : public QObject
 {
     Q_OBJECT
@@ -73,7 +98,7 @@ public:
     // One reply's body; `nullable`: a JSON null means none rather than a failure.
     QCoro::Task<Taken> take(QByteArray body, bool nullable);
 
-    const QList<DesktopApp>& apps() const { return m_apps; }
+    const QList<DesktopApp>& apps() const { return m_index.apps; }
     bool active() const { return m_active; }
     bool loaded() const { return m_loaded; }
     int chosen() const { return m_chosen; }
@@ -94,12 +119,11 @@ Q_SIGNALS:
 
 private:
     struct Read;
-    void apply(const Read& read, const QByteArray& body);
     void regroup();
+    // Shows the grouping; groups named in `same` are known to be unchanged.
+    void show(AppsGrouping grouping, const QSet<QString>& same = {});
 
-    QList<DesktopApp> m_apps;
-    // Per app: its row key and its name and id in lower case, worked out once per reply.
-    QStringList m_keys, m_names, m_ids;
+    AppsIndex m_index;
     bool m_active = false;
     bool m_loaded = false;
     int m_chosen = 0;
@@ -110,4 +134,5 @@ private:
     QHash<QString, AppsGroupModel*> m_groups;
     int m_rowUpdates = 0;
     qint64 m_tickets = 0, m_applied = 0;
+    qint64 m_shownVersion = 0; // grows with every change of the groups' rows
 };

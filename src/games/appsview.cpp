@@ -289,9 +289,10 @@ QCoro::Task<> AppsView::write(DirectApps body)
         const AppsModel::Taken taken = co_await m_model->take(reply.value->bytes, false);
         if (!self)
             co_return;
-        if (taken.outcome == AppsModel::Outcome::failed || taken.outcome == AppsModel::Outcome::none)
+        if (taken.outcome == AppsModel::Outcome::failed)
             failure = taken.failure;
     }
+    ++m_writesEnded;
     // Once no write is out, the next flip starts from the list on screen again.
     if (--m_writesOut == 0)
         m_pending.reset();

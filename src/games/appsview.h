@@ -68,6 +68,8 @@ public:
     bool loaded() const;
     QString query() const;
     const AppsModel& model() const { return *m_model; }
+    // Writes whose reply or failure has been taken.
+    int writesEnded() const { return m_writesEnded; }
 
     // What is on screen.
     QString headlineShown() const;
@@ -122,6 +124,7 @@ private:
     // The set the writes still out will leave the service with.
     std::optional<QSet<QString>> m_pending;
     int m_writesOut = 0;
+    int m_writesEnded = 0;
     QObject* m_loading = nullptr; // one per appearance; hiding the screen drops its answers
     mutable QSet<QString> m_asked; // icon paths being fetched
 
