@@ -9,6 +9,8 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 struct AppsModel::Read
 {
     std::exception_ptr error;
@@ -178,6 +180,8 @@ QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
         for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
             if (out.grouping.rows.value(it.key()) == it.value())
                 out.same.insert(it.key());
+        // The reply's parse is gone: give its pages back rather than keep them for the next.
+        malloc_trim(0);
         return out;
     };
     Read read = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
