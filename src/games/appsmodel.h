@@ -5,7 +5,6 @@
 // builds no widget.
 
 #include "core/appsrecords.h"
-#include "core/jsoncodec.h"
 #include "design/kit/quibkeyedrows.h"
 
 #include <QCoroTask>
@@ -13,17 +12,6 @@
 #include <QSet>
 
 #include <memory>
-
-// A reply's body as it came: Core::send hands it over unread, for the model to read.
-struct AppsReplyText
-{
-    QByteArray bytes;
-};
-template <>
-inline AppsReplyText decodeJson<AppsReplyText>(const QByteArray& text)
-{
-    return AppsReplyText{text};
-}
 
 struct AppRow
 {

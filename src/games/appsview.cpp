@@ -14,6 +14,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
@@ -235,7 +236,7 @@ QCoro::Task<> AppsView::load()
     QPointer<AppsView> self(this);
     delete std::exchange(m_loading, new QObject(this));
     QPointer<QObject> token(m_loading);
-    const auto first = co_await attemptRead<AppsReplyText>(m_core, QStringLiteral("/api/apps"), readTimeout);
+    const auto first = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/apps"), readTimeout);
     if (!self || !token)
         co_return;
     if (first.value) {
@@ -249,7 +250,7 @@ QCoro::Task<> AppsView::load()
     }
     render();
     // Then a fresh scan, quietly: its failure leaves what is shown.
-    const auto fresh = co_await attemptRead<AppsReplyText>(m_core, QStringLiteral("/api/apps?refresh=1"),
+    const auto fresh = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/apps?refresh=1"),
                                                            refreshTimeout);
     if (!self || !token || !fresh.value)
         co_return;
@@ -280,7 +281,7 @@ QCoro::Task<> AppsView::set(QString id, bool on)
 QCoro::Task<> AppsView::write(DirectApps body)
 {
     QPointer<AppsView> self(this);
-    const auto reply = co_await attempt<AppsReplyText>(m_core, QStringLiteral("POST"), QStringLiteral("/api/apps"),
+    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, QStringLiteral("POST"), QStringLiteral("/api/apps"),
                                                        std::move(body), writeTimeout);
     if (!self)
         co_return;

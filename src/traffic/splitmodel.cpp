@@ -13,11 +13,24 @@ SplitEntriesModel::SplitEntriesModel(bool service, QObject* parent)
 
 void SplitEntriesModel::set(const QStringList& sites, const QStringList& addresses)
 {
+    // The entries shown already: one pass, no rows built.
+    if (rowCount() == sites.size() + addresses.size()) {
+        bool same = true;
+        for (int i = 0; i < rowCount() && same; ++i) {
+            const bool cidr = i >= sites.size();
+            same = row(i).cidr == cidr && row(i).text == (cidr ? addresses.at(i - sites.size()) : sites.at(i));
+        }
+        if (same)
+            return;
+    }
     QList<SplitEntryRow> next;
     next.reserve(sites.size() + addresses.size());
     QHash<QString, int> seen;
+    seen.reserve(next.capacity());
     const auto append = [&](const QString& text, bool cidr) {
-        QString id = (cidr ? u'c' : u'd') + text;
+        // A site is known by its text (shared, not copied); an address, and a repeat of
+        // an entry, by a text of its own.
+        QString id = cidr ? text + u'\x1e' : text;
         if (const int repeat = seen[id]++)
             id += u'\x1f' + QString::number(repeat);
         next.append(SplitEntryRow{std::move(id), text, cidr});

@@ -7,7 +7,7 @@
 
 struct SplitEntryRow
 {
-    QString id; // the kind and text, told apart from an earlier equal entry
+    QString id; // the text and kind, told apart from an earlier equal entry
     QString text;
     bool cidr = false; // an address or range, else a site
     QString key() const { return id; }

@@ -1,6 +1,7 @@
 #include "splitview.h"
 
 #include "core/attempt.h"
+#include "core/currenterror.h"
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
@@ -9,6 +10,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
@@ -35,6 +37,39 @@ struct SplitLook
     int rowPadX = 14, rowPadY = 8, rowSpacing = 12, iconWidth = 24, iconSize = 18, lineSpacing = 2;
     int hitArea = 44;
 };
+
+// Reads a reply's body as T, off the GUI thread when it is large.
+template <typename T>
+QCoro::Task<Attempt<T>> splitDecode(QByteArray body)
+{
+    struct Out
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    std::function<Out()> work = [body] {
+        Out out;
+        try {
+            out.value = decodeJson<T>(body);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    };
+    Out out = co_await QuibListFeed::run<Out>(body.size(), std::move(work));
+    Attempt<T> read;
+    if (out.error) {
+        try {
+            std::rethrow_exception(out.error);
+        } catch (...) {
+            read.failure = describeCurrentError();
+        }
+    } else {
+        read.value = std::move(out.value);
+    }
+    co_return read;
+}
 
 // A titled block whose card is a painted list.
 QWidget* splitListSection(const QString& title, const QString& icon, QuibList* list)
@@ -242,7 +277,12 @@ QCoro::Task<> SplitView::read()
     // Leaving and coming back starts a new read; the old one's answers are dropped.
     delete std::exchange(m_reading, new QObject(this));
     QPointer<QObject> token(m_reading);
-    auto state = co_await attemptRead<std::optional<SplitState>>(m_core, QStringLiteral("/api/split"), readTimeout);
+    const auto reply = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/split"), readTimeout);
+    if (!self || !token)
+        co_return;
+    Attempt<std::optional<SplitState>> state{std::nullopt, reply.failure};
+    if (reply.value)
+        state = co_await splitDecode<std::optional<SplitState>>(reply.value->bytes);
     if (!self || !token)
         co_return;
     if (state.value)
@@ -270,8 +310,14 @@ void SplitView::save(SplitState state)
 QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previous, qint64 seq)
 {
     QPointer<SplitView> self(this);
-    auto written = co_await attempt<SplitState>(m_core, QStringLiteral("POST"), QStringLiteral("/api/split"),
-                                                std::move(state), writeTimeout);
+    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, QStringLiteral("POST"),
+                                                            QStringLiteral("/api/split"), std::move(state), writeTimeout);
+    if (!self)
+        co_return;
+    Attempt<SplitState> written{std::nullopt, reply.failure};
+    // Only the latest write's reply is read.
+    if (reply.value && seq == m_seq)
+        written = co_await splitDecode<SplitState>(reply.value->bytes);
     if (self)
         ++m_writesEnded;
     // Only the latest write decides what is shown.
