@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <memory>
 
 struct AppRow
 {
@@ -68,7 +67,7 @@ public:
     enum class Outcome {
         applied,
         none,   // the service answered null
-        failed, // the reply did not read; see failure()
+        failed, // the reply did not read; its text is in Taken::failure
         stale,  // a reply that came later was applied first
     };
     struct Taken
