@@ -8,8 +8,15 @@
 
 #include "model/appmodel.h"
 #include "screen/quibscreen.h"
+#include "core/detach.h"
+#include "games/appsmodel.h"
+#include "games/appsview.h"
+#include "design/kit/quiblist.h"
+#include "games/iconcache.h"
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
+#include "traffic/splitmodel.h"
+#include "traffic/splitview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -116,12 +123,13 @@ struct Served
     }
 };
 
-void serve(bench::ServiceThread& thread, Served& served, const QString& path)
+void serve(bench::ServiceThread& thread, Served& served, const QString& path,
+           const QString& method = QStringLiteral("GET"))
 {
     QMetaObject::invokeMethod(
         thread.fake,
-        [&thread, &served, path] {
-            thread.fake->on("GET", path,
+        [&thread, &served, path, method] {
+            thread.fake->on(method.toLatin1(), path,
                             [&served](const FakeService::Request&) { return FakeService::Reply::json(served.get()); });
         },
         Qt::BlockingQueuedConnection);
@@ -144,6 +152,24 @@ QByteArray connections(const QJsonArray& list)
     return QJsonDocument(QJsonObject{{"connections", list}}).toJson(QJsonDocument::Compact);
 }
 
+QJsonObject benchApp(int i)
+{
+    const char* kinds[] = {"browser", "messenger", "game", "media", "dev", "running", "other", "trading"};
+    QJsonObject app{{"id", QStringLiteral("org.example.app%1").arg(i)},
+                    {"name", QStringLiteral("Приложение %1").arg(i)},
+                    {"kind", kinds[i % 8]},
+                    {"running", i % 3 == 0},
+                    {"direct", i % 17 == 0}};
+    if (i % 5 == 0)
+        app.insert("note", QStringLiteral("заметка %1").arg(i));
+    return app;
+}
+
+QByteArray benchApps(const QJsonArray& apps)
+{
+    return QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact);
+}
+
 QJsonObject visit(QRandomGenerator& rng, int i, int sites)
 {
     return benchVisit(rng, i / sites, i % sites);
@@ -153,6 +179,7 @@ struct Figures
 {
     double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0;
     double keystroke = -1, keystrokeStall = 0;
+    double flip = -1, flipStall = 0; // one row's switch or delete button, answered
 };
 
 void print(const char* name, int rows, const Figures& f)
@@ -162,6 +189,8 @@ void print(const char* name, int rows, const Figures& f)
                 name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
+    if (f.flip >= 0)
+        std::printf("  flip %6.1f ms (stall %6.1f)", f.flip, f.flipStall);
     std::printf("\n");
 }
 
@@ -325,6 +354,128 @@ int main(int argc, char** argv)
         }
         f.rss = rssMb() - rss;
         print("journal", rows, f);
+        delete frame;
+    }
+    // ---- apps past the tunnel: every write's reply is the whole list ----
+    if (runs("apps")) {
+        Served listed, written;
+        serve(service, listed, QStringLiteral("/api/apps"));
+        serve(service, listed, QStringLiteral("/api/apps?refresh=1"));
+        serve(service, written, QStringLiteral("/api/apps"), QStringLiteral("POST"));
+        QJsonArray list;
+        for (int i = 0; i < rows; ++i)
+            list.append(benchApp(i));
+        listed.set(benchApps(list));
+
+        Figures f;
+        const double rss = rssMb();
+        IconCache icons(core);
+        auto* view = new AppsView(core, icons);
+        QWidget* frame = quibScreen(view, model);
+        frame->resize(420, 760);
+        f.show = spin(stall, [&] {
+            if (!frame->isVisible())
+                frame->show();
+            return view->loaded() && core.openExchanges() == 0;
+        });
+        f.showStall = stall.worst;
+        if (view->apps().size() != rows)
+            std::printf("apps: the list did not arrive\n");
+
+        // A write answered with `reply`, from the flip to the reply on screen.
+        const auto answered = [&](const QByteArray& reply, double& spent, double& worst) {
+            written.set(reply);
+            const int ended = view->writesEnded();
+            bool started = false;
+            spent = spin(stall, [&] {
+                if (!std::exchange(started, true))
+                    detach(view->set(QStringLiteral("org.example.app1"), true));
+                return view->writesEnded() > ended;
+            });
+            worst = stall.worst;
+        };
+        // The flipped app goes past the tunnel.
+        QJsonObject one = list.at(1).toObject();
+        one.insert("direct", true);
+        list.replace(1, one);
+        answered(benchApps(list), f.flip, f.flipStall);
+        // 1 % of the apps change their second line.
+        for (int i = 0; i < rows; i += 100) {
+            QJsonObject a = list.at(i).toObject();
+            a.insert("running", !a.value("running").toBool());
+            list.replace(i, a);
+        }
+        answered(benchApps(list), f.changed, f.changedStall);
+        answered(benchApps(list), f.same, f.sameStall);
+
+        f.keystroke = 0;
+        for (const char* typed : {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}) {
+            bool done = false;
+            const double spent = spin(stall, [&] {
+                if (!done)
+                    view->search()->setText(QString::fromUtf8(typed));
+                return std::exchange(done, true);
+            });
+            f.keystroke = std::max(f.keystroke, spent);
+            f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
+        }
+        f.rss = rssMb() - rss;
+        print("apps", rows, f);
+        delete frame;
+    }
+
+    // ---- split tunnelling: the own entries, written whole on every change ----
+    if (runs("split")) {
+        Served listed, written, policy;
+        serve(service, listed, QStringLiteral("/api/split"));
+        serve(service, policy, QStringLiteral("/api/policy"));
+        serve(service, written, QStringLiteral("/api/split"), QStringLiteral("POST"));
+        QStringList sites;
+        for (int i = 0; i < rows; ++i)
+            sites.append(QStringLiteral("site%1.example%2.ru").arg(i, 5, 10, QLatin1Char('0')).arg(i % 97));
+        const auto body = [&] {
+            return QJsonDocument(QJsonObject{{"enabled", true}, {"domains", QJsonArray::fromStringList(sites)}})
+                .toJson(QJsonDocument::Compact);
+        };
+        listed.set(body());
+        policy.set(R"({"domains":["gosuslugi.ru","sberbank.ru"],"cidrs":["10.0.0.0/8"]})");
+
+        Figures f;
+        const double rss = rssMb();
+        auto* view = new SplitView(core);
+        QWidget* frame = quibScreen(view, model);
+        frame->resize(420, 760);
+        f.show = spin(stall, [&] {
+            if (!frame->isVisible())
+                frame->show();
+            return view->policy().has_value() && core.openExchanges() == 0;
+        });
+        f.showStall = stall.worst;
+        if (view->ownModel().rowCount() != rows)
+            std::printf("split: the list did not arrive\n");
+
+        // A write answered with `reply`, from the change to the reply on screen.
+        const auto answered = [&](std::function<void()> change, double& spent, double& worst) {
+            written.set(body());
+            const int ended = view->writesEnded();
+            bool started = false;
+            spent = spin(stall, [&] {
+                if (!std::exchange(started, true))
+                    change();
+                return view->writesEnded() > ended && core.openExchanges() == 0;
+            });
+            worst = stall.worst;
+        };
+        // The delete button of a row in the middle.
+        sites.removeAt(rows / 2);
+        answered([&] { view->ownList()->trigger(rows / 2, QuibList::activateAction); }, f.flip, f.flipStall);
+        // A reply in which 1 % of the entries are others.
+        for (int i = 0; i < sites.size(); i += 100)
+            sites[i] = sites.at(i) + QStringLiteral(".new");
+        answered([&] { view->save(*view->split()); }, f.changed, f.changedStall);
+        answered([&] { view->save(*view->split()); }, f.same, f.sameStall);
+        f.rss = rssMb() - rss;
+        print("split", rows, f);
         delete frame;
     }
     return 0;

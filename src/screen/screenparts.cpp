@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 TitledScreen titledScreen(QWidget* screen, const QString& title)
@@ -103,4 +104,23 @@ void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent)
     QColor ink = QuibTheme::shared().palette().ink;
     ink.setAlphaF(float(ScreenLook{}.hairline));
     painter.fillRect(QRectF(rowRect.left() + indent, rowRect.top(), rowRect.width() - indent, 1), ink);
+}
+
+int paintTextBlock(const QFont& font, const QString& text, int width, QPainter* painter, QPointF at)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    if (painter)
+        layout.draw(painter, at);
+    return int(std::ceil(y));
 }

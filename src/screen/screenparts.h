@@ -86,3 +86,8 @@ QuibTextLabel* footnoteLine(const QString& text, QWidget* parent = nullptr);
 
 // Draws the hairline between two rows of a card.
 void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent);
+
+// Lays `text` out in lines of `width`, breaking inside a word only where the word is longer
+// than a line; draws it with its top left at `at` when a painter is given. Returns the
+// height of the lines, so that a painted row can be measured the way it is drawn.
+int paintTextBlock(const QFont& font, const QString& text, int width, QPainter* painter = nullptr, QPointF at = {});

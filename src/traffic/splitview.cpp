@@ -1,24 +1,29 @@
 #include "splitview.h"
 
 #include "core/attempt.h"
+#include "core/currenterror.h"
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
-#include "design/controls/glyphview.h"
+#include "design/controls/quibglyph.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
-#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/settingsdivider.h"
+#include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "design/kit/settingsdivider.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "screen/screenparts.h"
+#include "splitmodel.h"
 #include "core/trafficrecords.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShowEvent>
@@ -33,62 +38,133 @@ struct SplitLook
     int hitArea = 44;
 };
 
-// One of the user's own entries: symbol, text over its kind, and a delete button.
-QWidget* ownRow(const QString& text, bool cidr, std::function<void()> remove)
+// Reads a reply's body as T, off the GUI thread when it is large.
+template <typename T>
+QCoro::Task<Attempt<T>> splitDecode(QByteArray body)
 {
-    const SplitLook look;
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(look.rowPadX, look.rowPadY, look.rowPadX, look.rowPadY);
-    line->setSpacing(look.rowSpacing);
-    auto* icon = new GlyphView(cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), look.iconSize);
-    icon->setFixedWidth(look.iconWidth);
-    icon->setColor(QuibTheme::shared().palette().hint);
-    QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, icon,
-                     [icon] { icon->setColor(QuibTheme::shared().palette().hint); });
-    line->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(look.lineSpacing);
-    auto* title = new QuibTextLabel(text, QuibFont::body(), QuibTextLabel::textRole);
-    title->setObjectName(QStringLiteral("entry"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    texts->addWidget(new QuibTextLabel(L(cidr ? SplitView::addressNote : SplitView::siteNote),
-                                       QuibFont::caption(), QuibTextLabel::hintRole));
-    line->addLayout(texts, 1);
-    auto* trash = new QuibPlainButton;
-    trash->setSymbol(QStringLiteral("trash"));
-    trash->setLabelColor(QuibTheme::shared().palette().hint);
-    trash->setMinimumSize(look.hitArea, look.hitArea);
-    trash->setAccessibleName(L(SplitView::removeText, {text}));
-    QObject::connect(trash, &QAbstractButton::clicked, row, [remove = std::move(remove)] { remove(); });
-    line->addWidget(trash);
-    return row;
+    struct Out
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    std::function<Out()> work = [body] {
+        Out out;
+        try {
+            out.value = decodeJson<T>(body);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    };
+    Out out = co_await QuibListFeed::run<Out>(body.size(), std::move(work));
+    Attempt<T> read;
+    if (out.error) {
+        try {
+            std::rethrow_exception(out.error);
+        } catch (...) {
+            read.failure = describeCurrentError();
+        }
+    } else {
+        read.value = std::move(out.value);
+    }
+    co_return read;
 }
 
-// A section may be replaced from inside a click on one of its own buttons.
-void retire(QWidget* section)
+// A titled block whose card is a painted list.
+QWidget* splitListSection(const QString& title, const QString& icon, QuibList* list)
 {
-    if (!section)
-        return;
-    section->hide();
-    section->setParent(nullptr);
-    section->deleteLater();
-}
-
-QWidget* serviceRow(const QString& text)
-{
-    const SplitLook look;
-    auto* label = new QuibTextLabel(text, QuibFont::body(), QuibTextLabel::hintRole);
-    label->setObjectName(QStringLiteral("entry"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setContentsMargins(look.rowPadX, look.rowPadY, look.rowPadX, look.rowPadY);
-    return label;
+    const SettingsRowsLook kit;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit.sectionSpacing);
+    column->addLayout(SettingsSection::heading(title, icon));
+    list->setAccessibleName(L(title));
+    list->setCard(kit.cardRadius);
+    list->setPadding(kit.cardPadY, kit.cardPadY);
+    column->addWidget(list);
+    return box;
 }
 
 } // namespace
+
+// An entry of the user's own (symbol, the text over its kind, the delete button) or of
+// the service's (the text alone). The text wraps and the row grows with it.
+class SplitRowPainter : public QuibListRows
+{
+public:
+    explicit SplitRowPainter(bool service) : m_service(service) {}
+
+    struct Parts
+    {
+        QRect icon, texts, remove;
+    };
+    Parts parts(const QRect& rect) const
+    {
+        const QRect inner = rect.adjusted(m_look.rowPadX, m_look.rowPadY, -m_look.rowPadX, -m_look.rowPadY);
+        Parts out;
+        if (m_service) {
+            out.texts = inner;
+            return out;
+        }
+        out.icon = QRect(inner.left(), inner.top(), m_look.iconWidth, inner.height());
+        out.remove = QRect(inner.right() + 1 - m_look.hitArea, inner.center().y() - m_look.hitArea / 2 + 1,
+                           m_look.hitArea, m_look.hitArea);
+        const int left = out.icon.right() + 1 + m_look.rowSpacing;
+        out.texts = QRect(left, inner.top(), std::max(0, out.remove.left() - m_look.rowSpacing - left), inner.height());
+        return out;
+    }
+
+    int textHeight(const SplitEntryRow& row, int width) const
+    {
+        int h = paintTextBlock(QuibFont::body(), row.text, width);
+        if (!m_service)
+            h += m_look.lineSpacing + QFontMetrics(QuibFont::caption()).height();
+        return h;
+    }
+
+    int height(const QModelIndex& index, int width) const override
+    {
+        const int texts = textHeight(rowAt(index), parts(QRect(0, 0, width, 100)).texts.width());
+        return 2 * m_look.rowPadY + (m_service ? texts : std::max(m_look.hitArea, texts));
+    }
+
+    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State) const override
+    {
+        const QuibPalette& palette = QuibTheme::shared().palette();
+        const SplitEntryRow& row = rowAt(index);
+        const Parts at = parts(rect);
+        if (index.row() > 0)
+            paintRowDivider(p, rect, at.texts.left() - rect.left());
+        p.setRenderHint(QPainter::Antialiasing);
+        const int w = at.texts.width();
+        const int block = textHeight(row, w);
+        const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
+        p.setPen(m_service ? palette.hint : palette.text);
+        const int textHeight = paintTextBlock(QuibFont::body(), row.text, w, &p, QPointF(at.texts.left(), top));
+        if (m_service)
+            return;
+        const QFont caption = QuibFont::caption();
+        p.setFont(caption);
+        p.setPen(palette.hint);
+        p.drawText(QRect(at.texts.left(), top + textHeight + m_look.lineSpacing, w, QFontMetrics(caption).height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
+        QuibGlyph(row.cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), m_look.iconSize)
+            .paint(p, QRectF(at.icon), palette.hint);
+        QuibGlyph(QStringLiteral("trash"), m_look.iconSize).paint(p, QRectF(at.remove), palette.hint);
+    }
+
+private:
+    static const SplitEntryRow& rowAt(const QModelIndex& index)
+    {
+        return static_cast<const SplitEntriesModel*>(index.model())->row(index.row());
+    }
+
+    bool m_service;
+    SplitLook m_look;
+};
 
 SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
 {
@@ -156,19 +232,35 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core
     connect(m_input, &QLineEdit::returnPressed, this, &SplitView::addFromField);
     connect(m_add, &QAbstractButton::clicked, this, &SplitView::addFromField);
 
-    auto* own = new QWidget;
-    m_ownHolder = new QVBoxLayout(own);
-    m_ownHolder->setContentsMargins(0, 0, 0, 0);
-    m_empty = footnoteLine(L(emptyText));
-    m_ownHolder->addWidget(m_empty);
-    blocks->addWidget(own);
+    m_own = new SplitEntriesModel(false, this);
+    m_service = new SplitEntriesModel(true, this);
+    m_ownPainter = std::make_unique<SplitRowPainter>(false);
+    m_servicePainter = std::make_unique<SplitRowPainter>(true);
 
-    auto* service = new QWidget;
-    m_serviceHolder = new QVBoxLayout(service);
-    m_serviceHolder->setContentsMargins(0, 0, 0, 0);
-    blocks->addWidget(service);
+    m_ownList = new QuibList;
+    m_ownList->setRows(m_ownPainter.get());
+    m_ownList->setModel(m_own);
+    m_ownList->installEventFilter(this);
+    connect(m_ownList, &QuibList::activated, this, &SplitView::removeRow);
+    m_ownBox = splitListSection(ownTitle, QStringLiteral("list.bullet"), m_ownList);
+    blocks->addWidget(m_ownBox);
+    m_empty = footnoteLine(L(emptyText));
+    blocks->addWidget(m_empty);
+
+    m_serviceList = new QuibList;
+    m_serviceList->setRows(m_servicePainter.get());
+    m_serviceList->setModel(m_service);
+    m_serviceBox = splitListSection(serviceTitle, QStringLiteral("checkmark.shield"), m_serviceList);
+    blocks->addWidget(m_serviceBox);
 
     render();
+}
+
+SplitView::~SplitView()
+{
+    // The rows' painters go before the lists do.
+    m_ownList->setModel(nullptr);
+    m_serviceList->setModel(nullptr);
 }
 
 void SplitView::showEvent(QShowEvent* event)
@@ -185,7 +277,12 @@ QCoro::Task<> SplitView::read()
     // Leaving and coming back starts a new read; the old one's answers are dropped.
     delete std::exchange(m_reading, new QObject(this));
     QPointer<QObject> token(m_reading);
-    auto state = co_await attemptRead<std::optional<SplitState>>(m_core, QStringLiteral("/api/split"), readTimeout);
+    const auto reply = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/split"), readTimeout);
+    if (!self || !token)
+        co_return;
+    Attempt<std::optional<SplitState>> state{std::nullopt, reply.failure};
+    if (reply.value)
+        state = co_await splitDecode<std::optional<SplitState>>(reply.value->bytes);
     if (!self || !token)
         co_return;
     if (state.value)
@@ -213,8 +310,14 @@ void SplitView::save(SplitState state)
 QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previous, qint64 seq)
 {
     QPointer<SplitView> self(this);
-    auto written = co_await attempt<SplitState>(m_core, QStringLiteral("POST"), QStringLiteral("/api/split"),
-                                                std::move(state), writeTimeout);
+    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, QStringLiteral("POST"),
+                                                            QStringLiteral("/api/split"), std::move(state), writeTimeout);
+    if (!self)
+        co_return;
+    Attempt<SplitState> written{std::nullopt, reply.failure};
+    // Only the latest write's reply is read.
+    if (reply.value && seq == m_seq)
+        written = co_await splitDecode<SplitState>(reply.value->bytes);
     if (self)
         ++m_writesEnded;
     // Only the latest write decides what is shown.
@@ -287,66 +390,64 @@ void SplitView::render()
 
 void SplitView::renderOwn()
 {
-    QStringList entries;
-    QList<bool> cidr;
-    for (const QString& d : m_split->domains.value_or(QStringList{})) {
-        entries.append(d);
-        cidr.append(false);
-    }
-    for (const QString& c : m_split->cidrs.value_or(QStringList{})) {
-        entries.append(c);
-        cidr.append(true);
-    }
-    const QStringList kinds = [&] {
-        QStringList k;
-        for (bool c : cidr)
-            k.append(c ? QStringLiteral("c") : QStringLiteral("d"));
-        return k;
-    }();
-    // Rebuilt only when the entries changed.
-    if (m_ownSection && entries + kinds == m_ownShown)
-        return;
-    retire(std::exchange(m_ownSection, nullptr));
-    m_ownShown = entries + kinds;
-    m_empty->setVisible(entries.isEmpty());
-    if (entries.isEmpty()) {
-        m_ownShown.clear();
-        return;
-    }
-    m_ownSection = SettingsRows::section(ownTitle, QStringLiteral("list.bullet"));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            m_ownSection->addRow(SettingsRows::divider());
-        const QString text = entries.at(i);
-        const bool isCidr = cidr.at(i);
-        m_ownSection->addRow(ownRow(text, isCidr, [this, text, isCidr] {
-            if (m_split)
-                remove(*m_split, text, isCidr);
-        }));
-    }
-    m_ownHolder->addWidget(m_ownSection);
+    m_own->set(m_split->domains.value_or(QStringList{}), m_split->cidrs.value_or(QStringList{}));
+    const bool any = m_own->rowCount() > 0;
+    m_ownBox->setVisible(any);
+    m_empty->setVisible(!any);
 }
 
 void SplitView::renderService()
 {
-    QStringList entries;
-    if (m_policy) {
-        entries += m_policy->domains.value_or(QStringList{});
-        entries += m_policy->cidrs.value_or(QStringList{});
-    }
-    if (entries == m_serviceShown && (m_serviceSection != nullptr) == !entries.isEmpty())
+    if (m_policy)
+        m_service->set(m_policy->domains.value_or(QStringList{}), m_policy->cidrs.value_or(QStringList{}));
+    else
+        m_service->set({}, {});
+    m_serviceBox->setVisible(m_service->rowCount() > 0);
+}
+
+void SplitView::removeRow(int row)
+{
+    if (!m_split || row < 0 || row >= m_own->rowCount())
         return;
-    retire(std::exchange(m_serviceSection, nullptr));
-    m_serviceShown = entries;
-    if (entries.isEmpty())
-        return;
-    m_serviceSection = SettingsRows::section(serviceTitle, QStringLiteral("checkmark.shield"));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            m_serviceSection->addRow(SettingsRows::divider());
-        m_serviceSection->addRow(serviceRow(entries.at(i)));
+    const SplitEntryRow entry = m_own->row(row);
+    remove(*m_split, entry.text, entry.cidr);
+}
+
+QRect SplitView::removeRect(int row) const
+{
+    return m_ownPainter->parts(m_ownList->rowRect(row)).remove;
+}
+
+QRect SplitView::textRect(QuibList* list, int row) const
+{
+    const SplitRowPainter& painter = list == m_ownList ? *m_ownPainter : *m_servicePainter;
+    const QRect texts = painter.parts(list->rowRect(row)).texts;
+    const auto* model = static_cast<const SplitEntriesModel*>(list->model());
+    const int h = painter.textHeight(model->row(row), texts.width());
+    return QRect(texts.left(), texts.top() + std::max(0, (texts.height() - h) / 2), texts.width(), h);
+}
+
+bool SplitView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the delete button removes an entry; a click elsewhere picks the row.
+    if (watched == m_ownList &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const int row = m_ownList->rowAt(at.y());
+        if (row >= 0 && mouse->button() == Qt::LeftButton && !removeRect(row).contains(at)) {
+            m_ownList->setCurrentRow(row);
+            m_ownList->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    } else if (watched == m_ownList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            removeRow(m_ownList->currentRow());
+            return true;
+        }
     }
-    m_serviceHolder->addWidget(m_serviceSection);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool SplitView::spinnerShown() const
@@ -361,20 +462,12 @@ bool SplitView::contentShown() const
 
 QStringList SplitView::ownShown() const
 {
-    QStringList out;
-    if (m_ownSection)
-        for (QLabel* label : m_ownSection->findChildren<QLabel*>(QStringLiteral("entry")))
-            out.append(label->text());
-    return out;
+    return m_ownBox->isVisibleTo(this) ? m_own->texts() : QStringList{};
 }
 
 QStringList SplitView::serviceShown() const
 {
-    QStringList out;
-    if (m_serviceSection)
-        for (QLabel* label : m_serviceSection->findChildren<QLabel*>(QStringLiteral("entry")))
-            out.append(label->text());
-    return out;
+    return m_serviceBox->isVisibleTo(this) ? m_service->texts() : QStringList{};
 }
 
 QString SplitView::emptyShown() const

@@ -9,15 +9,18 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class Core;
 class QLineEdit;
 class QVBoxLayout;
 class QuibGlassButton;
+class QuibList;
+class SplitEntriesModel;
+class SplitRowPainter;
 class QuibTextLabel;
 class SettingsError;
-class SettingsSection;
 class SettingsToggle;
 class TitledFrame;
 
@@ -42,6 +45,7 @@ public:
     static constexpr double writeTimeout = 20; // seconds
 
     explicit SplitView(Core& core, QWidget* parent = nullptr);
+    ~SplitView() override;
 
     static bool isAddress(const QString& text) { return SplitEntries::isAddress(text); }
     static QString domain(const QString& text) { return SplitEntries::domain(text); }
@@ -70,9 +74,17 @@ public:
     QStringList ownShown() const;     // entry texts, in order
     QStringList serviceShown() const; // entry texts, in order
     QString emptyShown() const;
+    QuibList* ownList() const { return m_ownList; }
+    QuibList* serviceList() const { return m_serviceList; }
+    const SplitEntriesModel& ownModel() const { return *m_own; }
+    // In the own list's coordinates: the row's delete button, where a click removes it.
+    QRect removeRect(int row) const;
+    // The part of a row its texts take, as painted.
+    QRect textRect(QuibList* list, int row) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> write(SplitState state, std::optional<SplitState> previous, qint64 seq);
@@ -81,6 +93,7 @@ private:
     void renderService();
     void setError(std::optional<QString> error);
     void addFromField();
+    void removeRow(int row);
 
     Core& m_core;
     std::optional<SplitState> m_split;
@@ -98,11 +111,12 @@ private:
     SettingsToggle* m_list;
     QLineEdit* m_input;
     QuibGlassButton* m_add;
-    QVBoxLayout* m_ownHolder;
-    SettingsSection* m_ownSection = nullptr;
+    SplitEntriesModel* m_own;
+    SplitEntriesModel* m_service;
+    std::unique_ptr<SplitRowPainter> m_ownPainter, m_servicePainter;
+    QWidget* m_ownBox;
+    QuibList* m_ownList;
     QuibTextLabel* m_empty;
-    QVBoxLayout* m_serviceHolder;
-    SettingsSection* m_serviceSection = nullptr;
-    QStringList m_ownShown;
-    QStringList m_serviceShown;
+    QWidget* m_serviceBox;
+    QuibList* m_serviceList;
 };

@@ -11,6 +11,8 @@
 #include "design/motion/quibframeclock.h"
 #include "fakeservice/demogames.h"
 #include "fakeservice/demoservice.h"
+#include "design/kit/quiblist.h"
+#include "games/appsmodel.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
@@ -69,6 +71,23 @@ const QByteArray mixedApps = R"({"active":false,"apps":[
   {"id":"music","name":"Music","kind":"media","icon":true},
   {"id":"launch","name":"Launcher","kind":"game"},
   {"id":"wide","name":"Wide","kind":"media","icon":true}]})";
+
+
+// An app's row on screen: its switch's position, clicked as a user would.
+std::optional<bool> switchOn(const AppsView* view, const QString& id)
+{
+    const AppsView::Place at = view->placeOf(id);
+    if (!at.list)
+        return std::nullopt;
+    return at.list->model()->index(at.row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void clickSwitch(AppsView* view, const QString& id)
+{
+    const AppsView::Place at = view->placeOf(id);
+    QVERIFY(at.list);
+    QTest::mouseClick(at.list, Qt::LeftButton, {}, view->switchRect(at).center());
+}
 
 QStringList directOf(const FakeService::Request& r)
 {
@@ -291,7 +310,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps", Reply::json(mixedApps));
         fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
-        ShownScreen shown(view, *m_model, QSize(440, 900));
+        ShownScreen shown(view, *m_model, QSize(440, 1400));
         QTRY_VERIFY(view->loaded());
         QVERIFY(!view->spinnerShown());
         QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
@@ -306,15 +325,21 @@ private Q_SLOTS:
                               "Разработка|chevron.left.forwardslash.chevron.right|-|Tool::off",
                               QStringLiteral("Торговля — готовые пути QUIB|chart.line.uptrend.xyaxis|note|Терминал брокера:готовый путь:on")}));
         // Icons: none asked for an app without one; the placeholder for trading apps.
-        QVERIFY(!view->iconOf("web")->path().has_value());
-        QCOMPARE(view->iconOf("web")->fallback(), QStringLiteral("app.fill"));
-        QCOMPARE(view->iconOf("broker")->fallback(), QStringLiteral("chart.line.uptrend.xyaxis"));
+        const auto appOf = [&](const QString& id) {
+            const AppsView::Place at = view->placeOf(id);
+            return static_cast<const AppsGroupModel*>(at.list->model())->row(at.row).app;
+        };
+        QVERIFY(!AppsView::iconPath(appOf("web")).has_value());
+        QCOMPARE(AppsView::iconFallback(appOf("web")), QStringLiteral("app.fill"));
+        QCOMPARE(AppsView::iconFallback(appOf("broker")), QStringLiteral("chart.line.uptrend.xyaxis"));
         QTRY_COMPARE(fake().count("GET", "/api/apps/icon"), 5);
-        QTRY_VERIFY(view->iconOf("wide")->image().has_value());
+        QTRY_VERIFY(view->iconShown("wide").has_value());
         QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("tool")));
-        QVERIFY(!view->iconOf("tool")->image().has_value());
+        QVERIFY(!view->iconShown("tool").has_value());
         // A non-square icon fills the whole square.
-        const QImage wide = view->iconOf("wide")->grab().toImage();
+        const AppsView::Place wideAt = view->placeOf("wide");
+        QTRY_VERIFY(wideAt.list->grab(view->iconRect(wideAt)).toImage().pixel(15, 1) != 0);
+        const QImage wide = wideAt.list->grab(view->iconRect(wideAt)).toImage();
         QCOMPARE(wide.size(), QSize(30, 30));
         QVERIFY(qAlpha(wide.pixel(15, 1)) > 200);
         QVERIFY(qAlpha(wide.pixel(15, 28)) > 200);
@@ -331,7 +356,7 @@ private Q_SLOTS:
         // Rows built again ask the cache, which answers without the service.
         view->search()->clear();
         QCOMPARE(view->sectionsShown().size(), 8);
-        QVERIFY(view->iconOf("wide")->image().has_value());
+        QVERIFY(view->iconShown("wide").has_value());
         QVERIFY(m_f->service.drained());
         QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
     }
@@ -351,35 +376,35 @@ private Q_SLOTS:
         fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
             {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true},
             {"id":"music","name":"M","direct":true}]})")));
-        QTest::mouseClick(view->switchOf("chat"), Qt::LeftButton);
-        QTest::mouseClick(view->switchOf("music"), Qt::LeftButton);
+        clickSwitch(view, "chat");
+        clickSwitch(view, "music");
         QTRY_COMPARE(fake().heldCount(), 2);
         QCOMPARE(directOf(fake().heldRequest(0)), (QStringList{"broker", "chat", "web"}));
         QCOMPARE(directOf(fake().heldRequest(1)), (QStringList{"broker", "chat", "music", "web"}));
         // Nothing moves before a reply.
-        QVERIFY(!view->switchOf("chat")->isOn());
+        QCOMPARE(switchOn(view, "chat"), false);
         fake().release(0);
-        QTRY_VERIFY(view->switchOf("chat") && view->switchOf("chat")->isOn());
+        QTRY_COMPARE(switchOn(view, "chat"), true);
         fake().release(0);
-        QTRY_VERIFY(view->switchOf("music") && view->switchOf("music")->isOn());
+        QTRY_COMPARE(switchOn(view, "music"), true);
         QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 3"));
 
         // Once all writes are answered, flips start from the list on screen again.
         fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
-        QTest::mouseClick(view->switchOf("music"), Qt::LeftButton);
+        clickSwitch(view, "music");
         QTRY_COMPARE(fake().count("POST", "/api/apps"), 3);
         QCOMPARE(directOf(fake().requests("POST", "/api/apps").last()), (QStringList{"broker", "chat"}));
-        QTRY_VERIFY(view->switchOf("only"));
+        QTRY_VERIFY(switchOn(view, "only").has_value());
         fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O"}]})"));
-        QTest::mouseClick(view->switchOf("only"), Qt::LeftButton);
+        clickSwitch(view, "only");
         QTRY_COMPARE(fake().count("POST", "/api/apps"), 4);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/apps").last()), (QJsonObject{{"direct", QJsonArray{}}}));
-        QTRY_VERIFY(!view->switchOf("only")->isOn());
+        QTRY_COMPARE(switchOn(view, "only"), false);
 
         fake().on("POST", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
-        QTest::mouseClick(view->switchOf("only"), Qt::LeftButton);
+        clickSwitch(view, "only");
         QTRY_VERIFY(!view->errorShown().isEmpty());
-        QVERIFY(!view->switchOf("only")->isOn());
+        QCOMPARE(switchOn(view, "only"), false);
         checkLaidOut(view->frame()->column()->parentWidget());
         shown.save(QStringLiteral("apps-failed-write"));
     }
@@ -436,8 +461,8 @@ private Q_SLOTS:
             QCOMPARE(apps->sectionsShown().size(), 8);
             QVERIFY(apps->searchShown());
             QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("org.example.webview")));
-            QTRY_VERIFY(apps->iconOf("org.example.video")->image().has_value());
-            QCOMPARE(apps->iconOf("org.example.video")->image()->size(), QSize(64, 40));
+            QTRY_VERIFY(apps->iconShown("org.example.video").has_value());
+            QCOMPARE(apps->iconShown("org.example.video")->size(), QSize(64, 40));
             shown.save(QStringLiteral("apps-demo"));
         }
         // Game mode on: the status carries the game part; switched off, it goes.

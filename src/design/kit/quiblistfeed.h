@@ -4,6 +4,8 @@
 // the result. The work must not touch widgets or objects that live on the GUI thread;
 // it gets values (the reply, a copy of the current list) and returns a value.
 
+#include "core/jsoncodec.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -17,6 +19,12 @@
 namespace QuibListFeed {
 // Replies from this size on are read off the GUI thread.
 inline constexpr qsizetype asideFrom = 100 * 1024;
+
+// A reply's body as it came: Core::send<Body> hands it over unread, for run() to read.
+struct Body
+{
+    QByteArray bytes;
+};
 
 // Runs `work` here when `size` is small, else on the list worker.
 template <typename R>
@@ -63,3 +71,9 @@ QCoro::Task<R> run(qsizetype size, std::function<R()> work)
     co_return std::move(*state->out);
 }
 } // namespace QuibListFeed
+
+template <>
+inline QuibListFeed::Body decodeJson<QuibListFeed::Body>(const QByteArray& text)
+{
+    return QuibListFeed::Body{text};
+}

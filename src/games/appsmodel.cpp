@@ -1,0 +1,254 @@
+#include "appsmodel.h"
+
+#include "core/currenterror.h"
+#include "core/trafficrecords.h"
+#include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
+
+#include <QPointer>
+
+#include <exception>
+
+#include <malloc.h>
+
+struct AppsModel::Read
+{
+    std::exception_ptr error;
+    bool none = false;
+    bool active = false;
+    AppsIndex index;
+    QString query; // the search the grouping was made for
+    AppsGrouping grouping;
+    QSet<QString> same; // groups whose rows are those shown now
+};
+
+AppsIndex AppsIndex::of(QList<DesktopApp> apps, const AppsIndex& before)
+{
+    AppsIndex out;
+    QHash<QString, qsizetype> old;
+    old.reserve(before.keys.size());
+    for (qsizetype i = 0; i < before.keys.size(); ++i)
+        old.insert(before.keys.at(i), i);
+    QHash<QString, int> seen;
+    QHash<QString, int> groupAt;
+    const qsizetype n = apps.size();
+    out.keys.reserve(n);
+    out.names.reserve(n);
+    out.ids.reserve(n);
+    out.group.reserve(n);
+    for (DesktopApp& a : apps) {
+        const int repeat = seen[a.id]++;
+        QString key = repeat ? a.id + u'\x1f' + QString::number(repeat) : a.id;
+        const qsizetype was = old.value(key, -1);
+        if (was >= 0 && before.apps.at(was) == a) {
+            a = before.apps.at(was);
+            out.keys.append(before.keys.at(was));
+            out.names.append(before.names.at(was));
+            out.ids.append(before.ids.at(was));
+        } else {
+            out.keys.append(std::move(key));
+            out.names.append(a.name.toLower());
+            out.ids.append(a.id.toLower());
+        }
+        auto at = groupAt.constFind(a.kind);
+        if (at == groupAt.constEnd()) {
+            const QString group = AppsModel::groupOf(a.kind);
+            int index = int(out.groups.indexOf(group));
+            if (index < 0) {
+                index = int(out.groups.size());
+                out.groups.append(group);
+            }
+            at = groupAt.insert(a.kind, index);
+        }
+        out.group.append(*at);
+    }
+    out.apps = std::move(apps);
+    return out;
+}
+
+AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
+{
+    const QString q = trimSpacesAndTabs(query).toLower();
+    QList<QList<AppRow>> rows(index.groups.size());
+    AppsGrouping out;
+    for (qsizetype i = 0; i < index.apps.size(); ++i) {
+        if (!q.isEmpty() && !index.names.at(i).contains(q) && !index.ids.at(i).contains(q))
+            continue;
+        ++out.shown;
+        rows[index.group.at(i)].append(AppRow{index.keys.at(i), index.apps.at(i)});
+    }
+    for (qsizetype g = 0; g < rows.size(); ++g) {
+        if (rows.at(g).isEmpty())
+            continue;
+        out.kinds.append(index.groups.at(g));
+        out.rows.insert(index.groups.at(g), std::move(rows[g]));
+    }
+    // By title in code-point order, the trading group last.
+    static const QString trading = QStringLiteral("trading");
+    std::stable_sort(out.kinds.begin(), out.kinds.end(), [](const QString& a, const QString& b) {
+        const bool at = a == trading, bt = b == trading;
+        if (at != bt)
+            return bt;
+        return AppsRules::kindTitle(a) < AppsRules::kindTitle(b);
+    });
+    return out;
+}
+
+AppsGroupModel::AppsGroupModel(QString kind, QObject* parent)
+    : QuibKeyedRows<AppRow>(parent), m_kind(std::move(kind))
+{
+}
+
+QString AppsGroupModel::spoken(const DesktopApp& app)
+{
+    QStringList parts{app.name};
+    const QString detail = AppsRules::detail(app);
+    if (!detail.isEmpty())
+        parts.append(detail);
+    parts.append(app.direct ? QStringLiteral("включено") : QStringLiteral("выключено"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QVariant AppsGroupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const AppRow& r = row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return r.app.name;
+    case Qt::AccessibleTextRole:
+        return spoken(r.app);
+    case Qt::CheckStateRole:
+        return r.app.direct ? Qt::Checked : Qt::Unchecked;
+    case QuibList::keyRole:
+        return r.id;
+    default:
+        return {};
+    }
+}
+
+AppsModel::AppsModel(QObject* parent) : QObject(parent) {}
+
+AppsModel::~AppsModel() = default;
+
+QString AppsModel::groupOf(const QString& kind)
+{
+    static const QString other = QStringLiteral("other");
+    return AppsRules::kindTitle(kind) == AppsRules::kindTitle(other) ? other : kind;
+}
+
+QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
+{
+    const qint64 ticket = ++m_tickets;
+    // The same reply as the one shown: nothing to read.
+    if (m_loaded && body == m_body) {
+        m_applied = ticket;
+        co_return Taken{};
+    }
+    QPointer<AppsModel> self(this);
+    // The worker gets values: the list shown now and each group's rows, shared.
+    const AppsIndex before = m_index;
+    QHash<QString, QList<AppRow>> shown;
+    for (const AppsGroupModel* group : std::as_const(m_groups))
+        shown.insert(group->kind(), group->rows());
+    const QString query = m_query;
+    const qint64 version = m_shownVersion;
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    std::function<Read()> work = [body, nullable, before, shown, query] {
+        Read out;
+        DesktopAppsBody reply;
+        try {
+            if (nullable) {
+                auto maybe = decodeJson<std::optional<DesktopAppsBody>>(body);
+                if (!maybe) {
+                    out.none = true;
+                    return out;
+                }
+                reply = std::move(*maybe);
+            } else {
+                reply = decodeJson<DesktopAppsBody>(body);
+            }
+        } catch (...) {
+            out.error = std::current_exception();
+            return out;
+        }
+        out.active = reply.active;
+        out.index = AppsIndex::of(std::move(reply.apps), before);
+        out.query = query;
+        out.grouping = AppsGrouping::of(out.index, query);
+        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+            if (out.grouping.rows.value(it.key()) == it.value())
+                out.same.insert(it.key());
+        // The reply's parse is gone: give its pages back rather than keep them for the next.
+        malloc_trim(0);
+        return out;
+    };
+    Read read = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
+    if (!self)
+        co_return Taken{Outcome::stale, {}};
+    if (read.error) {
+        try {
+            std::rethrow_exception(read.error);
+        } catch (...) {
+            co_return Taken{Outcome::failed, describeCurrentError()};
+        }
+    }
+    if (read.none)
+        co_return Taken{Outcome::none, {}};
+    // Replies count in the order they came; one read faster must not be undone.
+    if (ticket < m_applied)
+        co_return Taken{Outcome::stale, {}};
+    m_applied = ticket;
+    m_body = body;
+    m_index = std::move(read.index);
+    m_active = read.active;
+    m_loaded = true;
+    m_chosen = int(std::count_if(m_index.apps.cbegin(), m_index.apps.cend(),
+                                 [](const DesktopApp& a) { return a.direct; }));
+    // The groups were read for the search as it was; a keystroke since then reads again.
+    if (read.query == m_query)
+        show(std::move(read.grouping), version == m_shownVersion ? read.same : QSet<QString>{});
+    else
+        regroup();
+    co_return Taken{};
+}
+
+QStringList AppsModel::chosenIds() const
+{
+    return AppsRules::chosenIds(m_index.apps);
+}
+
+void AppsModel::setQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    const bool same = trimSpacesAndTabs(query).toLower() == trimSpacesAndTabs(m_query).toLower();
+    m_query = query;
+    if (!same)
+        regroup();
+}
+
+void AppsModel::regroup()
+{
+    show(AppsGrouping::of(m_index, m_query));
+}
+
+void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
+{
+    m_shownCount = grouping.shown;
+    for (const QString& kind : std::as_const(grouping.kinds))
+        if (!m_groups.contains(kind))
+            m_groups.insert(kind, new AppsGroupModel(kind, this));
+    for (AppsGroupModel* group : std::as_const(m_groups)) {
+        if (same.contains(group->kind()))
+            continue;
+        QList<AppRow> next = grouping.rows.take(group->kind());
+        // A group the reply or the search left as it was costs one comparison.
+        if (next != group->rows())
+            m_rowUpdates += group->set(std::move(next));
+    }
+    m_kinds = std::move(grouping.kinds);
+    ++m_shownVersion;
+    Q_EMIT changed();
+}

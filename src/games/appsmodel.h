@@ -1,0 +1,125 @@
+#pragma once
+// The apps of the bypass screen without widgets: a reply is compared with the last one
+// and read (off the GUI thread when large), the search filters the apps already read, and
+// each group's rows are applied as changes, so a flip repaints one row and a keystroke
+// builds no widget.
+
+#include "core/appsrecords.h"
+#include "design/kit/quibkeyedrows.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+
+
+struct AppRow
+{
+    QString id; // the app's id, told apart from an earlier app of the same id
+    DesktopApp app;
+    QString key() const { return id; }
+    bool operator==(const AppRow&) const = default;
+};
+
+// One group's rows, in the order of the list.
+class AppsGroupModel : public QuibKeyedRows<AppRow>
+{
+    Q_OBJECT
+public:
+    AppsGroupModel(QString kind, QObject* parent = nullptr);
+    const QString& kind() const { return m_kind; }
+    // What a reader hears for a row: the name, the second line and the switch's position.
+    static QString spoken(const DesktopApp& app);
+    int set(QList<AppRow> rows) { return applyRows(std::move(rows)); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QString m_kind;
+};
+
+// A list once read: per app its row key, its name and id in lower case and its group,
+// worked out once per reply so that a keystroke only filters.
+struct AppsIndex
+{
+    QList<DesktopApp> apps;
+    QStringList keys, names, ids;
+    QStringList groups; // the groups met, in order
+    QList<int> group;   // per app, its group among them
+
+    // Apps equal to one of `before` under the same key share its texts, so a list read
+    // again costs no second copy of what did not change.
+    static AppsIndex of(QList<DesktopApp> apps, const AppsIndex& before);
+};
+
+// The apps a search lets through, by group.
+struct AppsGrouping
+{
+    QStringList kinds;            // the groups with rows, in screen order
+    QHash<QString, QList<AppRow>> rows;
+    int shown = 0;
+
+    static AppsGrouping of(const AppsIndex& index, const QString& query);
+};
+
+class AppsModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        applied,
+        none,   // the service answered null
+        failed, // the reply did not read; its text is in Taken::failure
+        stale,  // a reply that came later was applied first
+    };
+    struct Taken
+    {
+        Outcome outcome = Outcome::applied;
+        QString failure;
+    };
+
+    explicit AppsModel(QObject* parent = nullptr);
+    ~AppsModel() override;
+
+    // Unknown kinds share the one group "other": they would all read "Прочее".
+    static QString groupOf(const QString& kind);
+
+    // One reply's body; `nullable`: a JSON null means none rather than a failure.
+    QCoro::Task<Taken> take(QByteArray body, bool nullable);
+
+    const QList<DesktopApp>& apps() const { return m_index.apps; }
+    bool active() const { return m_active; }
+    bool loaded() const { return m_loaded; }
+    int chosen() const { return m_chosen; }
+    QStringList chosenIds() const;
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    // The apps the search lets through.
+    int shownCount() const { return m_shownCount; }
+    // The groups with rows, in screen order, and each group's rows.
+    const QStringList& kinds() const { return m_kinds; }
+    AppsGroupModel* group(const QString& kind) const { return m_groups.value(kind); }
+    // Rows that took new content since the model was made.
+    int rowUpdates() const { return m_rowUpdates; }
+
+Q_SIGNALS:
+    // Anything shown changed: the list, the search's result or the groups.
+    void changed();
+
+private:
+    struct Read;
+    void regroup();
+    // Shows the grouping; groups named in `same` are known to be unchanged.
+    void show(AppsGrouping grouping, const QSet<QString>& same = {});
+
+    AppsIndex m_index;
+    bool m_active = false;
+    bool m_loaded = false;
+    int m_chosen = 0;
+    QByteArray m_body;
+    QString m_query;
+    int m_shownCount = 0;
+    QStringList m_kinds;
+    QHash<QString, AppsGroupModel*> m_groups;
+    int m_rowUpdates = 0;
+    qint64 m_tickets = 0, m_applied = 0;
+    qint64 m_shownVersion = 0; // grows with every change of the groups' rows
+};

@@ -1,0 +1,385 @@
+// The two bypass screens' long lists, driven alike: the apps past the tunnel and the own
+// split-tunnelling entries. The painted rows equal the model's after a reply inserts,
+// removes, reorders or changes entries; the current row and the scroll position survive
+// a reply; the apps search narrows and clears; each row reads by its text with its
+// state and its action; a long split entry wraps inside a row that grows with it.
+
+#include "common/fixtures.h"
+#include "common/shownscreen.h"
+#include "design/controls/quibfont.h"
+#include "design/kit/quiblist.h"
+#include "games/appsmodel.h"
+#include "games/appsview.h"
+#include "games/iconcache.h"
+#include "model/testmodel.h"
+#include "screen/screenparts.h"
+#include "traffic/splitmodel.h"
+#include "traffic/splitview.h"
+
+#include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+using Reply = FakeService::Reply;
+
+QJsonObject bypassBody(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QStringList bypassNames(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(QStringLiteral("entry%1.example").arg(i, 2, 10, QLatin1Char('0')));
+    return out;
+}
+
+// Every app of one kind, so that one list holds them all; `on` go past the tunnel.
+QByteArray bypassApps(const QStringList& names, const QStringList& on = {})
+{
+    QJsonArray apps;
+    for (const QString& n : names)
+        apps.append(QJsonObject{{"id", n}, {"name", n}, {"kind", "media"}, {"direct", on.contains(n)}});
+    return QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray bypassSplit(const QStringList& sites, const QStringList& addresses = {})
+{
+    return QJsonDocument(QJsonObject{{"domains", QJsonArray::fromStringList(sites)},
+                                     {"cidrs", QJsonArray::fromStringList(addresses)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QStringList bypassRows(const QuibList* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->rowText(i));
+    return out;
+}
+
+} // namespace
+
+class TestBypassLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_f;
+    std::unique_ptr<OpenModel> m_model;
+    std::unique_ptr<IconCache> m_icons;
+    std::unique_ptr<QuietLooks> m_looks;
+
+    FakeService& fake() { return m_f->fake(); }
+    Core& core() { return *m_f->service.core; }
+
+    // One of the two screens, shown with `names` and ready.
+    struct Screen
+    {
+        QString kind;
+        AppsView* apps = nullptr;
+        SplitView* split = nullptr;
+        std::unique_ptr<ShownScreen> shown;
+        QuibList* list() const { return apps ? apps->listOf("media") : split->ownList(); }
+        // What a row reads as, for an entry of that name.
+        QString spoken(const QString& name, bool on = false) const
+        {
+            if (apps)
+                return name + (on ? QStringLiteral(", включено") : QStringLiteral(", выключено"));
+            return name + QStringLiteral(", ") + (on ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote);
+        }
+    };
+
+    std::unique_ptr<Screen> open(const QString& kind, const QStringList& names, QSize size = QSize(440, 700))
+    {
+        auto s = std::make_unique<Screen>();
+        s->kind = kind;
+        if (kind == QLatin1String("apps")) {
+            fake().on("GET", "/api/apps", Reply::json(bypassApps(names)));
+            fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+            s->apps = new AppsView(core(), *m_icons);
+            s->shown = std::make_unique<ShownScreen>(s->apps, *m_model, size);
+        } else {
+            fake().on("GET", "/api/split", Reply::json(bypassSplit(names)));
+            fake().on("GET", "/api/policy", Reply::json("null"));
+            s->split = new SplitView(core());
+            s->shown = std::make_unique<ShownScreen>(s->split, *m_model, size);
+        }
+        [&] { QTRY_VERIFY(s->list() && s->list()->count() == names.size()); }();
+        QCoreApplication::processEvents();
+        return s;
+    }
+
+    // The service answers the next write with `reply`; a write is started and answered.
+    void write(Screen& s, const QByteArray& reply)
+    {
+        const int before = fake().count("POST", s.apps ? "/api/apps" : "/api/split");
+        if (s.apps) {
+            fake().on("POST", "/api/apps", Reply::json(reply));
+            s.apps->set(QStringLiteral("entry00.example"), false);
+        } else {
+            fake().on("POST", "/api/split", Reply::json(reply));
+            s.split->save(*s.split->split());
+        }
+        QTRY_COMPARE(fake().count("POST", s.apps ? "/api/apps" : "/api/split"), before + 1);
+        QTRY_VERIFY(m_f->service.drained());
+        QTRY_COMPARE(core().openExchanges(), 0);
+        QCoreApplication::processEvents();
+    }
+
+    QByteArray replyOf(const Screen& s, const QStringList& names, const QStringList& on = {})
+    {
+        return s.apps ? bypassApps(names, on) : bypassSplit(names, on);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_looks = std::make_unique<QuietLooks>();
+        m_f = std::make_unique<ModelFixture>();
+        m_model = m_f->make<OpenModel>();
+        m_icons = std::make_unique<IconCache>(core());
+    }
+
+    void cleanup()
+    {
+        m_icons.reset();
+        m_model.reset();
+        m_f.reset();
+        m_looks.reset();
+    }
+
+    void rowsFollowTheReply_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("change");
+        for (const char* screen : {"apps", "split"})
+            for (const char* change : {"insert", "remove", "reorder", "change"})
+                QTest::addRow("%s %s", screen, change) << screen << change;
+    }
+    void rowsFollowTheReply()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, change);
+        const QStringList names = bypassNames(40);
+        auto s = open(screen, names);
+        QStringList next = names;
+        QStringList on;
+        if (change == QLatin1String("insert"))
+            next.insert(20, QStringLiteral("inserted.example"));
+        else if (change == QLatin1String("remove"))
+            next.removeAt(20);
+        else if (change == QLatin1String("reorder"))
+            next.move(5, 30);
+        else
+            on = {names.at(20)}; // switched on, or an address instead of a site
+        QStringList sites = next;
+        if (s->split)
+            for (const QString& a : on)
+                sites.removeAll(a);
+        write(*s, s->apps ? replyOf(*s, next, on) : bypassSplit(sites, on));
+
+        QStringList expected;
+        for (const QString& n : sites)
+            expected.append(s->spoken(n, s->apps && on.contains(n)));
+        if (s->split)
+            for (const QString& a : on)
+                expected.append(s->spoken(a, true));
+        QCOMPARE(bypassRows(s->list()), expected);
+        QCOMPARE(s->list()->count(), expected.size());
+        // The rows in view are painted from the new list.
+        QTRY_VERIFY(!s->list()->paintedRows().isEmpty());
+        const int first = s->list()->paintedRows().first();
+        QCOMPARE(s->list()->rowText(first), expected.at(first));
+    }
+
+    void currentRowAndScrollSurvive_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("change");
+        for (const char* screen : {"apps", "split"})
+            for (const char* change : {"append", "change below", "remove below"})
+                QTest::addRow("%s %s", screen, change) << screen << change;
+    }
+    void currentRowAndScrollSurvive()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, change);
+        const QStringList names = bypassNames(60);
+        auto s = open(screen, names);
+        QuibList* list = s->list();
+        QScrollArea* area = nullptr;
+        for (QWidget* w = list->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea*>(w);
+        QVERIFY(area);
+        // Once the column is as tall as its rows, the row is brought into view.
+        QTRY_VERIFY(area->widget()->height() > list->rowRect(59).bottom());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(40);
+        QCoreApplication::processEvents();
+        const int scrolled = area->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const QString current = list->rowText(40);
+
+        QStringList next = names;
+        QStringList on;
+        if (change == QLatin1String("append"))
+            next.append(QStringLiteral("zz.example"));
+        else if (change == QLatin1String("remove below"))
+            next.removeAt(55);
+        else if (s->apps)
+            on = {names.at(50)};
+        else
+            next[50] = QStringLiteral("renamed.example");
+        write(*s, replyOf(*s, next, on));
+
+        QCOMPARE(list->count(), next.size());
+        QCOMPARE(list->currentRow(), 40);
+        QCOMPARE(list->rowText(list->currentRow()), current);
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+    }
+
+    // The search filters the model: it narrows to the matches (the current row stays
+    // current), an emptied field brings every row back, and a search that matches
+    // nothing says so.
+    void appsSearchNarrowsAndClears()
+    {
+        auto s = open(QStringLiteral("apps"), bypassNames(40));
+        QuibList* list = s->list();
+        list->setCurrentRow(17);
+        s->apps->search()->setText(QStringLiteral(" ENTRY1 "));
+        QCOMPARE(list->count(), 10);
+        QCOMPARE(list->rowText(0), s->spoken(QStringLiteral("entry10.example")));
+        QCOMPARE(list->rowText(list->currentRow()), s->spoken(QStringLiteral("entry17.example")));
+        s->apps->search()->clear();
+        QCOMPARE(list->count(), 40);
+        QCOMPARE(list->rowText(list->currentRow()), s->spoken(QStringLiteral("entry17.example")));
+        s->apps->search()->setText(QStringLiteral("nothing-like-it"));
+        QCOMPARE(s->apps->sectionsShown(), QStringList());
+        QCOMPARE(s->apps->nothingShown(), AppsView::nothingText);
+        s->apps->search()->setText(QStringLiteral("17"));
+        QCOMPARE(bypassRows(s->apps->listOf("media")), QStringList{s->spoken(QStringLiteral("entry17.example"))});
+        s->apps->search()->clear();
+        QCOMPARE(list->count(), 40);
+        QCOMPARE(s->apps->nothingShown(), QString());
+        QCOMPARE(s->apps->sectionsShown().size(), 1);
+    }
+
+    // Each row is a list item named by its text and state; pressing it (reader, Space,
+    // Return) does what its switch or delete button does.
+    void readerNamesAndActions_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("how");
+        for (const char* screen : {"apps", "split"})
+            for (const char* how : {"reader", "space", "return"})
+                QTest::addRow("%s %s", screen, how) << screen << how;
+    }
+    void readerNamesAndActions()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, how);
+        const QStringList names = bypassNames(12);
+        auto s = open(screen, names);
+        QuibList* list = s->list();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->childCount(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(iface->child(i)->role(), QAccessible::ListItem);
+            QCOMPARE(iface->child(i)->text(QAccessible::Name), s->spoken(names.at(i)));
+        }
+        const QString path = s->apps ? QStringLiteral("/api/apps") : QStringLiteral("/api/split");
+        fake().on("POST", path, Reply::json({}, 500));
+        if (how == QLatin1String("reader")) {
+            QAccessibleActionInterface* actions = iface->child(3)->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            s->shown->frame->activateWindow();
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            list->setCurrentRow(3);
+            QTest::keyClick(list, how == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QTRY_COMPARE(fake().count("POST", path), 1);
+        const QJsonObject body = bypassBody(fake().requests("POST", path).first());
+        if (s->apps) {
+            QCOMPARE(body.value("direct").toVariant().toStringList(), QStringList{names.at(3)});
+        } else {
+            QStringList kept = names;
+            kept.removeAt(3);
+            QCOMPARE(body.value("domains").toVariant().toStringList(), kept);
+        }
+    }
+
+    // A click flips a switch or removes an entry only on the switch or the delete button.
+    void clicksActOnlyOnTheControl_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("apps") << "apps";
+        QTest::newRow("split") << "split";
+    }
+    void clicksActOnlyOnTheControl()
+    {
+        QFETCH(QString, screen);
+        auto s = open(screen, bypassNames(5));
+        const QString path = s->apps ? QStringLiteral("/api/apps") : QStringLiteral("/api/split");
+        fake().on("POST", path, Reply::json({}, 500));
+        QuibList* list = s->list();
+        const QRect control = s->apps ? s->apps->switchRect({list, 2}) : s->split->removeRect(2);
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->rowRect(2).left() + 60, list->rowRect(2).center().y()));
+        QCOMPARE(list->currentRow(), 2);
+        QTest::qWait(0);
+        QCOMPARE(fake().count("POST", path), 0);
+        QTest::mouseClick(list, Qt::LeftButton, {}, control.center());
+        QTRY_COMPARE(fake().count("POST", path), 1);
+    }
+
+    // A long entry wraps; its row grows so that no line is cut or laid over the kind
+    // line or the next row, at each width.
+    void longSplitEntryGrowsItsRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("300") << 300;
+        QTest::newRow("440") << 440;
+        QTest::newRow("900") << 900;
+    }
+    void longSplitEntryGrowsItsRow()
+    {
+        QFETCH(int, width);
+        const QString unbroken = QStringLiteral("a").repeated(200) + QStringLiteral(".example");
+        const QString words = QStringLiteral("very long words in one entry that keep going ").repeated(4).trimmed();
+        const QStringList names{QStringLiteral("short.example"), unbroken, words, QStringLiteral("tail.example")};
+        auto s = open(QStringLiteral("split"), names, QSize(width, 900));
+        QuibList* list = s->split->ownList();
+        QCoreApplication::processEvents();
+        const int oneLine = list->rowRect(0).height();
+        QVERIFY(list->rowRect(1).height() > oneLine);
+        for (int i = 0; i < names.size(); ++i) {
+            const QRect row = list->rowRect(i);
+            const QRect text = s->split->textRect(list, i);
+            // The lines with the kind line under them lie inside the row.
+            QVERIFY2(row.contains(text),
+                     qPrintable(QStringLiteral("row %1 at width %2").arg(i).arg(width)));
+            QVERIFY(text.right() < s->split->removeRect(i).left());
+            if (i + 1 < names.size())
+                QCOMPARE(list->rowRect(i + 1).top(), row.bottom() + 1);
+        }
+        // The unbroken entry really takes several lines at this width.
+        QVERIFY(s->split->textRect(list, 1).height() >=
+                2 * QFontMetrics(QuibFont::body()).height() + QFontMetrics(QuibFont::caption()).height());
+        s->shown->save(QStringLiteral("split-long-entry-%1").arg(width));
+    }
+};
+
+QTEST_MAIN(TestBypassLists)
+#include "tst_bypasslists.moc"
