@@ -159,6 +159,7 @@ const QHash<QString, QString>& ligatures()
         {"square.grid.2x2.fill", "grid_view"},
         {"stethoscope", "medical_services"},
         {"suit.club.fill", "casino"},
+        {"tray", "inbox"},
         {"wand.and.stars", "auto_fix_high"},
         {"waveform.path.ecg", "monitor_heart"},
         {"xmark.circle.fill", "cancel"},
