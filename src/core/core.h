@@ -65,6 +65,8 @@ public:
 
     // A JSON request. Throws APIError for a refused or failed exchange, DecodeError for
     // a 2xx reply that is not a T. With T = std::optional<X>, a null reply gives none.
+    // With T = QByteArray the 2xx reply comes back unread, for a caller that reads it
+    // elsewhere (off the GUI thread, or not at all when it is the same as last time).
     template <class T, class Body = NoBody>
     QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false)
     {
@@ -73,7 +75,10 @@ public:
             bytes = encodeJson(body);
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
                                              replyCap<T>());
-        co_return decodeJson<T>(reply);
+        if constexpr (std::is_same_v<T, QByteArray>)
+            co_return reply;
+        else
+            co_return decodeJson<T>(reply);
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.

@@ -284,6 +284,7 @@ private Q_SLOTS:
         view->setTab(1);
         QCOMPARE(cardIds(*view), QStringList({"a", "b", "c"}));
         QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Очистить"));
+        settle(w.backdrop);
         savePicture(w.backdrop, "notices-read");
 
         view->toolbarButton()->click();
