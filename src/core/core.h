@@ -65,8 +65,6 @@ public:
 
     // A JSON request. Throws APIError for a refused or failed exchange, DecodeError for
     // a 2xx reply that is not a T. With T = std::optional<X>, a null reply gives none.
-    // With T = QByteArray the 2xx reply comes back unread, for a caller that reads it
-    // elsewhere (off the GUI thread, or not at all when it is the same as last time).
     template <class T, class Body = NoBody>
     QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false)
     {
@@ -75,14 +73,20 @@ public:
             bytes = encodeJson(body);
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
                                              replyCap<T>());
-        if constexpr (std::is_same_v<T, QByteArray>)
-            co_return reply;
-        else
-            co_return decodeJson<T>(reply);
+        co_return decodeJson<T>(reply);
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
     QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
+
+    // A GET whose 2xx reply comes back unread, for a caller that reads it elsewhere (off
+    // the GUI thread, or not at all when it is the one it had); the token and failures are
+    // handled as send does.
+    QCoro::Task<QByteArray> sendRaw(QString path, double timeout)
+    {
+        return exchange(QStringLiteral("GET"), std::move(path), std::nullopt, timeout, false,
+                        HttpResponseParser::maxBodyBytes);
+    }
 
     // Requests sent whose reply has not come back yet. Once it is 0 with no task of the
     // caller running, everything this client asked has been answered and handled.

@@ -118,8 +118,7 @@ QCoro::Task<> NoticeFeed::loadNotices()
     const quint64 sentAt = m_stamp;
     QByteArray reply;
     try {
-        reply = co_await m_core.send<QByteArray>(QStringLiteral("GET"), QStringLiteral("/api/notices"), Core::NoBody{},
-                                                 requestTimeout);
+        reply = co_await m_core.sendRaw(QStringLiteral("/api/notices"), requestTimeout);
     } catch (...) {
         co_return;
     }

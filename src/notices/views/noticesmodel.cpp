@@ -14,6 +14,7 @@ void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>&
 {
     const bool readTab = tab == 1;
     QList<NoticeRow> next;
+    next.reserve(feed.size());
     int active = 0;
     for (const Notice& n : feed) {
         const bool read = n.isRead();
@@ -39,7 +40,9 @@ void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>&
     // view measures again only the rows it had measured, and keeps the others' places.
     const QDateTime before = m_shownAt;
     m_shownAt = m_now();
-    applyRows(std::move(next));
+    // A change no card shows (notices becoming seen) leaves the rows as they are.
+    if (next != rows())
+        applyRows(std::move(next));
     if (!before.isValid() || before.secsTo(m_shownAt) == 0)
         return;
     static constexpr int run = 200;
