@@ -48,7 +48,7 @@ QString noticeRelativeDate(const QDateTime& at, const QDateTime& now, bool engli
     if (!formatter) {
         const icu::Locale locale(english ? "en_US" : "ru_RU");
         auto made = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
-                                                                      UDISPCTX_CAPITALIZATION_NONE, status);
+                                                                     UDISPCTX_CAPITALIZATION_NONE, status);
         if (U_FAILURE(status))
             return QString();
         formatter = std::move(made);

@@ -77,7 +77,8 @@ NoticeRows::Card NoticeRows::layout(const NoticeRow& row, const QRect& rect) con
         c.dateRect = QRectF(inner.right() - dateWidth, inner.top(), dateWidth, std::ceil(dm.height()));
     if (row.dot) {
         // Centred on the title's first line, however many lines follow.
-        const double first = c.title->lineCount() > 0 ? c.title->lineAt(0).height() : QFontMetricsF(titleFont).height();
+        const double first =
+            c.title->lineCount() > 0 ? c.title->lineAt(0).height() : QFontMetricsF(titleFont).height();
         c.dot = QRectF(inner.left(), inner.top() + (first - m_look.dot) / 2.0, m_look.dot, m_look.dot);
     }
     double y = inner.top() + std::max(titleHeight, c.dateRect.height());
@@ -139,7 +140,8 @@ void NoticeRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index,
         glass.tint = tint;
     }
     const auto* canvas = dynamic_cast<const QWidget*>(p.device());
-    quibGlassEffect(p, canvas, quibRoundedRect(QRectF(cardRect).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius), glass);
+    quibGlassEffect(p, canvas,
+                    quibRoundedRect(QRectF(cardRect).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius), glass);
 
     if (c.dot) {
         p.setPen(Qt::NoPen);
@@ -159,7 +161,7 @@ void NoticeRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index,
     }
     if (c.link)
         QuibButtonLabel{NoticesModel::linkText(), {}}.paint(p, *c.link, QuibFont::subheadline(QFont::Medium),
-                                                             palette.brand, 1);
+                                                            palette.brand, 1);
     moveLabel(row).paint(p, c.move, moveFont(row), row.readTab ? palette.text : palette.hint, 1);
 }
 

@@ -6,7 +6,8 @@
 #include "platform/sharedhelpers.h"
 
 NoticesModel::NoticesModel(bool english, QObject* parent)
-    : QuibKeyedRows<NoticeRow>(parent), m_english(english), m_now([] { return QDateTime::currentDateTimeUtc(); })
+    : QuibKeyedRows<NoticeRow>(parent), m_english(english),
+      m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
