@@ -36,16 +36,22 @@ void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>&
     m_active = active;
     m_read = int(feed.size()) - active;
 
-    // Dates are told from the time of this change; when it moved, every date may read
-    // differently, and with it the room a title has. Told in runs short enough that a
-    // view measures again only the rows it had measured, and keeps the others' places.
-    const QDateTime before = m_shownAt;
-    m_shownAt = m_now();
+    if (!m_shownAt.isValid())
+        m_shownAt = m_now();
     // A change no card shows (notices becoming seen) leaves the rows as they are.
     if (next != rows())
         applyRows(std::move(next));
+}
+
+void NoticesModel::retime()
+{
+    const QDateTime before = m_shownAt;
+    m_shownAt = m_now();
     if (!before.isValid() || before.secsTo(m_shownAt) == 0)
         return;
+    // Every date may read differently now, and with it the room a title has. Told in
+    // runs short enough that a view measures again only the rows it had measured, and
+    // keeps the others' places.
     static constexpr int run = 200;
     for (int first = 0; first < rowCount(); first += run)
         Q_EMIT dataChanged(index(first), index(std::min(rowCount(), first + run) - 1));

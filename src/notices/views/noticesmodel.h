@@ -2,7 +2,8 @@
 // The notices screen's list without widgets: the feed split into the active and read
 // tabs, counted, and the shown tab's notices as rows applied as changes, so a reload
 // that moves a few notices touches only their rows. Dates are worked out for the rows a
-// view asks about, against the time taken at the last change.
+// view asks about, against a time taken when the screen opens or reloads by hand, so a
+// reload in the background does not measure every card seen again.
 
 #include "design/kit/quibkeyedrows.h"
 #include "notices/notice.h"
@@ -37,6 +38,8 @@ public:
 
     // The time dates are told from; the clock by default.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
+    // Takes the time dates are told from anew.
+    void retime();
 
     // Shows `tab` (0: active, 1: read) of `feed`, newest first as it comes, with a dot
     // on the active notices whose id is in `dots`.

@@ -90,7 +90,10 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto* reload = new QShortcut(keys, this);
         reload->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(reload, &QShortcut::activated, this, [this] { AppModel::detach(m_model.loadNotices()); });
+        connect(reload, &QShortcut::activated, this, [this] {
+            m_rows->retime();
+            AppModel::detach(m_model.loadNotices());
+        });
     }
     connect(&m_model, &AppModel::noticesChanged, this, &NoticesView::rebuild);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
@@ -108,7 +111,7 @@ NoticesView::~NoticesView()
 void NoticesView::setNow(std::function<QDateTime()> now)
 {
     m_rows->setNow(std::move(now));
-    rebuild();
+    m_rows->retime();
 }
 
 void NoticesView::setTab(int tab)
@@ -183,6 +186,7 @@ QCoro::Task<> NoticesView::start()
         if (!n.seen)
             unseen.insert(n.id);
     m_newAtOpen = std::move(unseen);
+    m_rows->retime();
     rebuild();
     co_await model->markNoticesSeen();
 }
