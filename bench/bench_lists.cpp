@@ -6,12 +6,13 @@
 #include "benchvisits.h"
 #include "threadmeter.h"
 
+#include "design/kit/quiblist.h"
 #include "model/appmodel.h"
+#include "notices/views/noticesview.h"
 #include "screen/quibscreen.h"
 #include "core/detach.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
-#include "design/kit/quiblist.h"
 #include "games/iconcache.h"
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
@@ -173,6 +174,35 @@ QByteArray benchApps(const QJsonArray& apps)
 QJsonObject visit(QRandomGenerator& rng, int i, int sites)
 {
     return benchVisit(rng, i / sites, i % sites);
+}
+
+// A feed of `rows` notices, newest first, one an hour back; every hundredth is important.
+QJsonObject benchNotice(int i, const QString& titleTail)
+{
+    static const QDateTime start = QDateTime::currentDateTimeUtc();
+    QJsonObject n{{"id", QStringLiteral("n%1").arg(i)},
+                  {"at", start.addSecs(-3600 * qint64(i)).toString(Qt::ISODate)},
+                  {"title", QStringLiteral("Плановые работы в городе %1%2").arg(i % 97).arg(titleTail)},
+                  {"text", QStringLiteral("Ночью серверы перезапустятся, подключение прервётся на пару минут. "
+                                          "Номер работ %1.")
+                               .arg(i)},
+                  {"seen", false}};
+    if (i % 3 == 0)
+        n.insert("url", QStringLiteral("https://quib.example/status/%1").arg(i));
+    if (i % 100 == 7)
+        n.insert("level", "warn");
+    return n;
+}
+
+QByteArray noticesBody(const QJsonArray& list)
+{
+    return QJsonDocument(QJsonObject{{"notices", list}}).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<> benchLoadNotices(AppModel* model, bool* done)
+{
+    co_await model->loadNotices();
+    *done = true;
 }
 
 struct Figures
@@ -476,6 +506,48 @@ int main(int argc, char** argv)
         answered([&] { view->save(*view->split()); }, f.same, f.sameStall);
         f.rss = rssMb() - rss;
         print("split", rows, f);
+        delete frame;
+    }
+    // ---- notices: the screen opens, loads the feed and marks it seen ----
+    if (runs("notices")) {
+        Served served;
+        serve(service, served, QStringLiteral("/api/notices"));
+        QJsonArray list;
+        for (int i = 0; i < rows; ++i)
+            list.append(benchNotice(i, QString()));
+        served.set(noticesBody(list));
+
+        Figures f;
+        const double rss = rssMb();
+        auto* view = new NoticesView(model);
+        QWidget* frame = quibScreen(view, model);
+        frame->resize(420, 760);
+        f.show = spin(stall, [&] {
+            if (!frame->isVisible())
+                frame->show();
+            return view->list()->count() == rows && model.unreadNotices() == 0;
+        });
+        f.showStall = stall.worst;
+
+        // 1 % of the notices take a new title.
+        for (int i = 0; i < rows; i += 100)
+            list.replace(i, benchNotice(i, QStringLiteral(" (изменено)")));
+        served.set(noticesBody(list));
+        // One reload of the feed, as the 300-s poll or a reopened screen asks for it.
+        const auto reload = [&] {
+            bool started = false, loaded = false;
+            return spin(stall, [&] {
+                if (!std::exchange(started, true))
+                    AppModel::detach(benchLoadNotices(&model, &loaded));
+                return loaded;
+            });
+        };
+        f.changed = reload();
+        f.changedStall = stall.worst;
+        f.same = reload();
+        f.sameStall = stall.worst;
+        f.rss = rssMb() - rss;
+        print("notices", rows, f);
         delete frame;
     }
     return 0;

@@ -83,6 +83,15 @@ public:
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
     QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
 
+    // A GET whose 2xx reply comes back unread, for a caller that reads it elsewhere (off
+    // the GUI thread, or not at all when it is the one it had); the token and failures are
+    // handled as send does.
+    QCoro::Task<QByteArray> sendRaw(QString path, double timeout)
+    {
+        return exchange(QStringLiteral("GET"), std::move(path), std::nullopt, timeout, false,
+                        HttpResponseParser::maxBodyBytes);
+    }
+
     // Requests sent whose reply has not come back yet. Once it is 0 with no task of the
     // caller running, everything this client asked has been answered and handled.
     int openExchanges() const { return m_open; }

@@ -1,6 +1,7 @@
 #include "noticefeed.h"
 
 #include "corenotifier.h"
+#include "noticeread.h"
 #include "core/account.h"
 #include "core/core.h"
 #include "platform/preferences.h"
@@ -115,16 +116,26 @@ QCoro::Task<> NoticeFeed::loadNotices()
     QPointer<NoticeFeed> self(this);
     const LoadScope running(this);
     const quint64 sentAt = m_stamp;
-    std::optional<NoticesBody> body;
+    QByteArray reply;
     try {
-        body = co_await m_core.send<std::optional<NoticesBody>>(QStringLiteral("GET"), QStringLiteral("/api/notices"),
-                                                                Core::NoBody{}, requestTimeout);
+        reply = co_await m_core.sendRaw(QStringLiteral("/api/notices"), requestTimeout);
     } catch (...) {
         co_return;
     }
-    if (!self || !body)
+    if (!self)
         co_return;
-    QList<Notice> loaded = sortedNewestFirst(std::move(body->notices));
+    // The same reply as the last good one is not read again.
+    QList<Notice> loaded;
+    if (m_lastRead && reply == m_lastReply) {
+        loaded = *m_lastRead;
+    } else {
+        std::optional<QList<Notice>> read = co_await NoticeRead::sortedAside(reply);
+        if (!self || !read)
+            co_return;
+        m_lastReply = reply;
+        m_lastRead = read;
+        loaded = std::move(*read);
+    }
     for (const Edit& e : std::as_const(m_edits))
         if (e.endedAt == 0 || e.endedAt > sentAt)
             e.change(loaded);

@@ -49,6 +49,8 @@ public:
 
     // Reloads the feed; a good reply replaces the list, then new notices are announced
     // as system notifications. Local changes the reply may predate are made again on it.
+    // A reply equal to the last good one is not read again; a large one is read off the
+    // GUI thread.
     QCoro::Task<> loadNotices();
     // While logged in: loads, pauses 4 s, loads again. The destruction of `cancelScope`
     // (a screen that went away) cuts the pause short; the second load still runs.
@@ -91,6 +93,9 @@ private:
     LoggedIn m_loggedIn;
     NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
     QList<Notice> m_notices;
+    // The last good reply and what it read as, sorted.
+    QByteArray m_lastReply;
+    std::optional<QList<Notice>> m_lastRead;
     // Counts edit starts and ends; a reload notes it when sent.
     quint64 m_stamp = 0;
     QList<Edit> m_edits;

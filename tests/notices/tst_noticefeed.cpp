@@ -111,6 +111,8 @@ private Q_SLOTS:
     void badRepliesKeepTheList_data();
     void badRepliesKeepTheList();
     void equalReloadIsSilent();
+    void largeAndRepeatedReplies_data();
+    void largeAndRepeatedReplies();
     void emptyFeedEmptiesTheList();
 
     void announcesEachNewNoticeOnce();
@@ -224,6 +226,68 @@ void TestNoticeFeed::badRepliesKeepTheList()
     QCOMPARE(f.feed.notices(), before);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(f.center.posted.size(), 0);
+}
+
+// A long feed is read away from the GUI thread and a reply equal to the last good one is
+// not read again: the list is the same either way, local changes still hold on it, and a
+// long reply that does not decode leaves the list alone.
+void TestNoticeFeed::largeAndRepeatedReplies_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("short feed") << 20;
+    QTest::newRow("long feed, read aside") << 2000;
+}
+
+void TestNoticeFeed::largeAndRepeatedReplies()
+{
+    QFETCH(int, size);
+    const QDateTime base(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC);
+    QList<N> feed;
+    QList<std::pair<int, QString>> order; // minutes back, id
+    for (int i = 0; i < size; ++i) {
+        const int back = (i * 7919) % size;
+        feed << N{QStringLiteral("n%1").arg(i), base.addSecs(-60 * back).toString(Qt::ISODate)};
+        order << std::pair{back, feed.last().id};
+    }
+    std::sort(order.begin(), order.end());
+    QStringList expected;
+    for (const auto& o : order)
+        expected << o.second;
+    QVERIFY(size < 100 || feedJson(feed).size() >= 100 * 1024);
+
+    Fixture f;
+    QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
+    f.load(feed);
+    QCOMPARE(idsOf(f.feed.notices()), expected);
+    QCOMPARE(changed.count(), 1);
+    const QList<Notice> first = f.feed.notices();
+
+    awaitTask(f.feed.loadNotices());
+    QCOMPARE(f.feed.notices(), first);
+    QCOMPARE(changed.count(), 1);
+
+    // A dismissal still being sent holds on the same reply read again.
+    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+    const QString moved = expected.at(size / 2);
+    auto write = f.feed.dismissNotices({moved}, false);
+    QTRY_COMPARE(f.fx.service.heldCount(), 1);
+    awaitTask(f.feed.loadNotices());
+    const auto isMoved = [&] {
+        for (const Notice& n : f.feed.notices())
+            if (n.id == moved)
+                return n.isRead();
+        return false;
+    };
+    QVERIFY(isMoved());
+    f.fx.service.release();
+    awaitTask(std::move(write));
+
+    // The same long reply with one notice broken: nothing changes.
+    feed.last().extra.insert("seen", "no");
+    const QList<Notice> before = f.feed.notices();
+    f.serve(feed);
+    awaitTask(f.feed.loadNotices());
+    QCOMPARE(f.feed.notices(), before);
 }
 
 void TestNoticeFeed::equalReloadIsSilent()

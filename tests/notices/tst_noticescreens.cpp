@@ -8,6 +8,7 @@
 #include "core/jsoncodec.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibbarbutton.h"
+#include "design/controls/quibglyph.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
@@ -20,7 +21,9 @@
 #include "home/noticesbell.h"
 #include "notices/views/bugreportview.h"
 #include "notices/views/importantnoticehost.h"
-#include "notices/views/noticecard.h"
+#include "design/kit/quiblist.h"
+#include "notices/views/noticerows.h"
+#include "notices/views/noticesmodel.h"
 #include "notices/views/noticedate.h"
 #include "notices/views/noticesview.h"
 #include "notices/views/segmentedpicker.h"
@@ -41,6 +44,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -116,25 +123,36 @@ struct Window
 
 QStringList cardIds(const NoticesView& view)
 {
-    QStringList ids;
-    for (NoticeCard* c : view.cards())
-        ids << c->notice().id;
-    return ids;
+    return view.shownIds();
 }
 
-// Checks that no two visible children of `parent` overlap and none leaves it.
-void checkNoOverlap(QWidget* parent)
+// Lays out and paints what changed, as the event loop would before the next frame.
+void settle(QWidget& window)
 {
-    QList<QRect> seen;
-    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!w->isVisible())
-            continue;
-        const QRect r = w->geometry();
-        QVERIFY2(parent->rect().contains(r), qPrintable(w->metaObject()->className()));
-        for (const QRect& other : std::as_const(seen))
-            QVERIFY2(!r.intersects(other), qPrintable(w->metaObject()->className()));
-        seen << r;
-    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+// Where a card's part is, in the list's coordinates, as the card is drawn now.
+enum class Part { move, link, body };
+QPoint partOf(const NoticesView& view, int row, Part part)
+{
+    QuibList* list = view.list();
+    const QRect rect = list->rowRect(row);
+    const int gap = row == 0 ? 0 : NoticeRowsLook{}.gap;
+    const NoticeRows::Card card = view.painter().layout(view.rows().row(row), rect.adjusted(0, gap, 0, 0));
+    if (part == Part::move)
+        return card.move.center().toPoint();
+    if (part == Part::link)
+        return card.link ? card.link->center().toPoint() : QPoint();
+    return card.titleRect.center().toPoint();
+}
+
+// Clicks a card's part with the mouse.
+void clickPart(const NoticesView& view, int row, Part part)
+{
+    QTest::mouseClick(view.list(), Qt::LeftButton, {}, partOf(view, row, part));
 }
 
 } // namespace
@@ -267,6 +285,7 @@ private Q_SLOTS:
         view->setTab(1);
         QCOMPARE(cardIds(*view), QStringList({"a", "b", "c"}));
         QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Очистить"));
+        settle(w.backdrop);
         savePicture(w.backdrop, "notices-read");
 
         view->toolbarButton()->click();
@@ -292,23 +311,24 @@ private Q_SLOTS:
         fake().release();
         QTRY_COMPARE(m_model->unreadNotices(), 0);
 
-        QList<NoticeCard*> cards = view->cards();
-        QCOMPARE(cards.size(), 2);
-        QVERIFY(cards[0]->dotShown());
-        QCOMPARE(cards[0]->dotColor(), QuibTheme::shared().palette().orange);
-        QVERIFY(cards[0]->warn());
-        QVERIFY(!cards[1]->dotShown());
+        QCOMPARE(view->rows().rowCount(), 2);
+        const NoticeRow first = view->rows().row(0);
+        QVERIFY(first.dot);
+        QCOMPARE(NoticeRows::dotColor(first), QuibTheme::shared().palette().orange);
+        QVERIFY(first.warn);
+        QVERIFY(!view->rows().row(1).dot);
+        QCOMPARE(NoticeRows::dotColor(view->rows().row(1)), QuibTheme::shared().palette().brand);
         savePicture(w.backdrop, "notices-active");
 
         // In the read tab a warning has neither tint nor dot; "Вернуть" brings it back.
         view->setTab(1);
-        cards = view->cards();
-        QCOMPARE(cards.size(), 1);
-        QVERIFY(!cards[0]->warn());
-        QVERIFY(!cards[0]->dotShown());
-        QCOMPARE(cards[0]->moveButton()->text(), QStringLiteral("Вернуть"));
-        cards[0]->moveButton()->click();
-        QTRY_VERIFY(view->cards().isEmpty());
+        settle(w.backdrop);
+        QCOMPARE(view->rows().rowCount(), 1);
+        QVERIFY(!view->rows().row(0).warn);
+        QVERIFY(!view->rows().row(0).dot);
+        QCOMPARE(NoticesModel::moveText(view->rows().row(0)), QStringLiteral("Вернуть"));
+        clickPart(*view, 0, Part::move);
+        QTRY_COMPARE(view->rows().rowCount(), 0);
         QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
         QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
         const QJsonObject sent = bodyOf(fake().requests("POST", "/api/notices/dismiss").last());
@@ -336,11 +356,18 @@ private Q_SLOTS:
         N n{"x"};
         n.url = url;
         load({n});
-        NoticesView view(*m_model);
-        QCOMPARE(view.cards().size(), 1);
-        QCOMPARE(bool(view.cards()[0]->linkButton()), link);
+        auto* view = new NoticesView(*m_model);
+        Window w(view);
+        settle(w.backdrop);
+        QCOMPARE(view->rows().rowCount(), 1);
+        QCOMPARE(bool(NoticesModel::link(view->rows().row(0))), link);
+        QCOMPARE(view->list()->rowActions(0).contains(QStringLiteral("Подробнее: Заголовок")), link);
+        // A click on the card itself opens nothing and moves nothing.
+        clickPart(*view, 0, Part::body);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(view->rows().rowCount(), 1);
         if (link) {
-            view.cards()[0]->linkButton()->click();
+            clickPart(*view, 0, Part::link);
             QCOMPARE(m_opened, QList<QUrl>({QUrl(url)}));
         }
     }
@@ -365,7 +392,8 @@ private Q_SLOTS:
         QCOMPARE(noticeRelativeDate(now.addSecs(-secondsAgo), now, english), text);
     }
 
-    // A card grows with its text and the list stays in order without overlaps.
+    // A card grows with its text, the list stays in order without overlaps, and the list
+    // grows with its cards inside the screen's column.
     void cardsDoNotOverlapAsTheFeedChanges()
     {
         NoticesView* view = new NoticesView(*m_model);
@@ -375,12 +403,225 @@ private Q_SLOTS:
         load({N{"a"}});
         QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         load({N{"a"}, longOne, N{"b", "warn"}});
-        QCoreApplication::processEvents();
-        QTRY_COMPARE(view->cards().size(), 3);
-        QWidget* list = view->cards()[0]->parentWidget();
-        QTRY_VERIFY(view->cards()[1]->height() > view->cards()[0]->height());
-        checkNoOverlap(list);
+        settle(w.backdrop);
+        QTRY_COMPARE(view->list()->count(), 3);
+        QuibList* list = view->list();
+        QTRY_VERIFY(list->rowRect(1).height() > list->rowRect(2).height());
+        int bottom = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->rowRect(i);
+            QCOMPARE(r.top(), bottom);
+            bottom = r.bottom() + 1;
+        }
+        QTRY_COMPARE(list->height(), bottom);
+        QVERIFY(list->parentWidget()->rect().contains(list->geometry()));
         savePicture(w.backdrop, "notices-grown");
+    }
+
+    // ---- the list of cards ------------------------------------------------------
+
+    // After a reload the cards are the feed's active notices in its order; the card the
+    // keyboard is on and the scroll position stay where they were.
+    void listFollowsTheFeed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("removal") << "remove";
+        QTest::newRow("reorder") << "reorder";
+        QTest::newRow("change in the middle") << "change";
+        QTest::newRow("moved to the read tab") << "dismiss";
+    }
+    void listFollowsTheFeed()
+    {
+        QFETCH(QString, change);
+        const QDateTime start(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC);
+        const auto notice = [&](const QString& id, int hoursAgo) {
+            N n{id, {}, true};
+            n.title = QStringLiteral("Уведомление ") + id;
+            n.at = start.addSecs(-hoursAgo * 3600).toString(Qt::ISODate);
+            return n;
+        };
+        QList<N> feed;
+        for (int i = 0; i < 60; ++i)
+            feed << notice(QString::number(i), 2 * i);
+        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(feed)));
+        auto* view = new NoticesView(*m_model);
+        Window w(view, {420, 700});
+        QTRY_COMPARE(view->list()->count(), 60);
+        settle(w.backdrop);
+        w.backdrop.activateWindow();
+        view->list()->setFocus(Qt::TabFocusReason);
+        view->list()->setCurrentRow(30);
+        settle(w.backdrop);
+        auto* scroll = view->findChild<QScrollArea*>();
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        if (change == "insert") {
+            feed.insert(45, notice("new", 89));
+        } else if (change == "remove") {
+            feed.remove(50, 3);
+        } else if (change == "reorder") {
+            feed[55].at = start.addSecs(-2 * 58 * 3600 - 60).toString(Qt::ISODate);
+        } else if (change == "change") {
+            feed[40].title = QStringLiteral("Новый заголовок");
+            feed[40].text = QString("Текст стал длиннее и занимает теперь несколько строк. ").repeated(3);
+        } else {
+            feed[44].dismissed = true;
+        }
+        load(feed);
+        settle(w.backdrop);
+
+        QStringList active;
+        QHash<QString, QString> titles;
+        for (const Notice& n : m_model->notices()) {
+            if (n.isActive())
+                active << n.id;
+            titles.insert(n.id, n.title);
+        }
+        QCOMPARE(cardIds(*view), active);
+        QuibList* list = view->list();
+        QCOMPARE(list->count(), active.size());
+        int bottom = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QVERIFY(list->rowText(i).startsWith(titles.value(active.at(i)) + QStringLiteral(", ")));
+            QCOMPARE(list->rowRect(i).top(), bottom);
+            bottom = list->rowRect(i).bottom() + 1;
+        }
+        QCOMPARE(cardIds(*view).at(list->currentRow()), QStringLiteral("30"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+        QVERIFY(list->hasFocus());
+        // Only cards in view were painted.
+        QVERIFY(!list->paintedRows().isEmpty() && list->paintedRows().size() < 10);
+        QVERIFY(list->paintedRows().contains(list->currentRow()));
+    }
+
+    // A reader meets each card as a list item named by its texts, with its button and
+    // its link named after the notice; the keyboard runs them on the current card.
+    void readerNamesAndKeyboardActions()
+    {
+        N a{"a"};
+        a.title = QStringLiteral("Вход с нового устройства");
+        a.text = QStringLiteral("Pixel 8");
+        a.url = QStringLiteral("https://quib.example/a");
+        N b{"b"};
+        b.title = QStringLiteral("Плановые работы");
+        b.text.clear();
+        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson({a, b})));
+        auto* view = new NoticesView(*m_model);
+        view->setNow([] { return QDateTime(QDate(2026, 12, 1), QTime(10, 5), Qt::UTC); });
+        Window w(view);
+        QTRY_COMPARE(view->list()->count(), 2);
+        QTRY_COMPARE(m_model->unreadNotices(), 0);
+        settle(w.backdrop);
+
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->list());
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->childCount(), 2);
+        QAccessibleInterface* first = iface->child(0);
+        QCOMPARE(first->role(), QAccessible::ListItem);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Вход с нового устройства, 5 минут назад, Pixel 8"));
+        QCOMPARE(iface->child(1)->text(QAccessible::Name), QStringLiteral("Плановые работы, 5 минут назад"));
+        QStringList actions = first->actionInterface()->actionNames();
+        QVERIFY(actions.contains(QStringLiteral("Прочитано: Вход с нового устройства")));
+        QVERIFY(actions.contains(QStringLiteral("Подробнее: Вход с нового устройства")));
+        QVERIFY(!iface->child(1)->actionInterface()->actionNames().contains(QStringLiteral("Подробнее: Плановые работы")));
+
+        first->actionInterface()->doAction(QStringLiteral("Подробнее: Вход с нового устройства"));
+        QCOMPARE(m_opened, QList<QUrl>({QUrl(a.url)}));
+        first->actionInterface()->doAction(QStringLiteral("Прочитано: Вход с нового устройства"));
+        QCOMPARE(cardIds(*view), QStringList({"b"}));
+        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
+        QCOMPARE(stringsOf(bodyOf(fake().requests("POST", "/api/notices/dismiss").last())["ids"]), QStringList({"a"}));
+
+        // Return on the current card runs its button.
+        w.backdrop.activateWindow();
+        view->list()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view->list()->currentRow(), 0);
+        QTest::keyClick(view->list(), Qt::Key_Return);
+        QVERIFY(cardIds(*view).isEmpty());
+        QCOMPARE(view->emptyTitle(), QStringLiteral("Новых нет"));
+
+        // In the read tab the button says "Вернуть"; Ctrl+Return opens the link.
+        view->setTab(1);
+        settle(w.backdrop);
+        QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
+        QVERIFY(iface->child(0)->actionInterface()->actionNames().contains(
+            QStringLiteral("Вернуть: Вход с нового устройства")));
+        view->list()->setFocus(Qt::TabFocusReason);
+        view->list()->setCurrentRow(0);
+        m_opened.clear();
+        QTest::keyClick(view->list(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_opened, QList<QUrl>({QUrl(a.url)}));
+        QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
+        QTest::keyClick(view->list(), Qt::Key_Space);
+        QCOMPARE(cardIds(*view), QStringList({"b"}));
+        // The keyboard goes on with the card that took its place.
+        QCOMPARE(view->list()->currentRow(), 0);
+    }
+
+    // The bar keeps its height when "Прочитать все" comes and goes, so the picker under
+    // it stays put; the dot of a wrapped title sits on its first line.
+    void headerStaysAndDotOnFirstLine()
+    {
+        auto* view = new NoticesView(*m_model);
+        Window w(view, {300, 700});
+        QTRY_COMPARE(fake().count("GET", "/api/notices"), 1);
+        settle(w.backdrop);
+        QVERIFY(!view->toolbarButton());
+        const int barHeight = view->bar()->height();
+        const int pickerTop = view->picker()->mapTo(view, QPoint()).y();
+
+        N longTitle{"x"};
+        longTitle.title = QString("Очень длинный заголовок уведомления ").repeated(3);
+        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson({longTitle})));
+        view->setTab(1);
+        view->setTab(0);
+        awaitTask(view->start());
+        settle(w.backdrop);
+        QVERIFY(view->toolbarButton());
+        QCOMPARE(view->bar()->height(), barHeight);
+        QCOMPARE(view->picker()->mapTo(view, QPoint()).y(), pickerTop);
+        QVERIFY(view->bar()->rect().contains(view->toolbarButton()->geometry()));
+
+        QVERIFY(view->rows().row(0).dot);
+        const NoticeRows::Card card = view->painter().layout(view->rows().row(0), view->list()->rowRect(0));
+        QVERIFY(card.title->lineCount() >= 2);
+        const QTextLine firstLine = card.title->lineAt(0);
+        const double firstMiddle = card.titleRect.top() + firstLine.y() + firstLine.height() / 2;
+        QVERIFY(std::abs(card.dot->center().y() - firstMiddle) < 1.0);
+        QVERIFY(card.dot->right() < card.titleRect.left());
+        savePicture(w.backdrop, "notices-wrapped-title");
+
+        // The read tab's empty view has its icon.
+        view->setTab(1);
+        QCOMPARE(view->emptySymbol(), QStringLiteral("tray"));
+        QVERIFY(!QuibGlyph::ligature(QStringLiteral("tray")).isEmpty());
+    }
+
+    // A long feed opens with a few cards measured and painted, and no widget per card.
+    void longFeedTouchesOnlyCardsInView()
+    {
+        QList<N> feed;
+        for (int i = 0; i < 3000; ++i)
+            feed << N{QStringLiteral("n%1").arg(i)};
+        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(feed)));
+        const int widgetsBefore = int(QApplication::allWidgets().size());
+        auto* view = new NoticesView(*m_model);
+        Window w(view, {420, 700});
+        QTRY_COMPARE(view->list()->count(), 3000);
+        settle(w.backdrop);
+        QVERIFY(view->list()->measured() < 40);
+        QVERIFY(view->list()->paintedRows().size() < 10);
+        QVERIFY(view->list()->height() > 3000 * 100);
+        QVERIFY(int(QApplication::allWidgets().size()) - widgetsBefore < 60);
+        auto* scroll = view->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        settle(w.backdrop);
+        const QList<int> painted = view->list()->paintedRows();
+        QVERIFY(!painted.isEmpty() && painted.first() > 1000 && painted.size() < 10);
+        QVERIFY(view->list()->measured() < 80);
+        savePicture(w.backdrop, "notices-long-middle");
     }
 
     // ---- important-notice popup ---------------------------------------------------

@@ -81,6 +81,8 @@ public:
         QStringList names{pressAction(), setFocusAction()};
         if (m_list && m_list->m_copyable)
             names << QuibList::copyAction;
+        if (isValid())
+            names << m_list->rowActions(m_row);
         return names;
     }
     void doAction(const QString& name) override
@@ -279,6 +281,13 @@ QString QuibList::rowText(int row) const
     return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
 }
 
+QStringList QuibList::rowActions(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return m_model->index(row, 0).data(actionsRole).toStringList();
+}
+
 void QuibList::trigger(int row, const QString& action)
 {
     if (row < 0 || row >= count())
@@ -287,6 +296,13 @@ void QuibList::trigger(int row, const QString& action)
         Q_EMIT activated(row);
     else if (action == copyAction && m_copyable)
         Q_EMIT copyRequested(row);
+    else if (rowActions(row).contains(action))
+        Q_EMIT actionTriggered(row, action);
+}
+
+QString QuibListRows::actionAt(const QModelIndex&, const QRect&, const QPoint&) const
+{
+    return QuibList::activateAction;
 }
 
 // ---- heights ---------------------------------------------------------------------
@@ -725,7 +741,9 @@ void QuibList::mousePressEvent(QMouseEvent* event)
     }
     m_ring = false;
     setCurrentRow(row);
-    trigger(row, activateAction);
+    const QString action = m_rows->actionAt(m_model->index(row, 0), rowRect(row), event->position().toPoint());
+    if (!action.isEmpty())
+        trigger(row, action);
 }
 
 void QuibList::mouseMoveEvent(QMouseEvent* event)

@@ -38,6 +38,10 @@ public:
     // measured at once and the list's height is exact from the start.
     virtual bool cheap() const { return false; }
     virtual void paint(QPainter& painter, const QRect& rect, const QModelIndex& index, State state) const = 0;
+    // What a click at `pos` inside the row's `rect` runs: activation by default, one of the
+    // row's own actions over a part that offers it, or nothing (empty: the row only
+    // becomes current).
+    virtual QString actionAt(const QModelIndex& index, const QRect& rect, const QPoint& pos) const;
 };
 
 class QuibList : public QWidget
@@ -50,6 +54,9 @@ public:
     // A row's identity, when the model gives one: the current row is found again by it
     // after a reset.
     static constexpr int keyRole = Qt::UserRole + 0x4b;
+    // A row's own actions besides activation and copy (a QStringList), named as a screen
+    // reader lists them; running one emits actionTriggered.
+    static constexpr int actionsRole = Qt::UserRole + 0x4c;
 
     explicit QuibList(QWidget* parent = nullptr);
     ~QuibList() override;
@@ -76,6 +83,8 @@ public:
     QList<int> paintedRows() const { return m_painted; }
     // What the row reads as: the model's accessible text, else its display text.
     QString rowText(int row) const;
+    // The row's own actions, as the model names them.
+    QStringList rowActions(int row) const;
     // Rows measured since the list was made (each measure of a row at a width counts).
     int measured() const { return m_measured; }
 
@@ -89,6 +98,7 @@ public:
 Q_SIGNALS:
     void activated(int row);
     void copyRequested(int row);
+    void actionTriggered(int row, const QString& action);
     void currentRowChanged(int row);
 
 protected:

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,13 +41,20 @@ QString noticeRelativeDate(const QDateTime& at, const QDateTime& now, bool engli
         }
     }
     const double amount = double(delta / step.seconds); // whole units, towards zero
+    // Making a formatter loads the locale's data: one per language and thread is kept.
+    thread_local std::array<std::unique_ptr<icu::RelativeDateTimeFormatter>, 2> formatters;
+    std::unique_ptr<icu::RelativeDateTimeFormatter>& formatter = formatters[english ? 1 : 0];
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(english ? "en_US" : "ru_RU");
-    icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        return QString();
+    if (!formatter) {
+        const icu::Locale locale(english ? "en_US" : "ru_RU");
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
+                                                                     UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status))
+            return QString();
+        formatter = std::move(made);
+    }
     icu::UnicodeString out;
-    formatter.format(amount, step.unit, out, status);
+    formatter->format(amount, step.unit, out, status);
     if (U_FAILURE(status))
         return QString();
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());

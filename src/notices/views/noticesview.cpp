@@ -7,27 +7,40 @@
 #include "design/controls/quibglassgroup.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/quiblist.h"
 #include "model/appmodel.h"
-#include "noticecard.h"
+#include "noticerows.h"
+#include "noticesmodel.h"
+#include "platform/urlopener.h"
 #include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 #include "segmentedpicker.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 NoticesView::NoticesView(AppModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_now([] { return QDateTime::currentDateTimeUtc(); })
+    : QWidget(parent), m_model(model), m_rows(new NoticesModel(isEnglishUI(), this)),
+      m_painter(std::make_unique<NoticeRows>(*m_rows))
 {
     const TitledScreen screen = titledScreen(this, L(titleText));
     QVBoxLayout* outer = screen.outer;
+    m_bar = screen.bar;
     m_readAll = new QuibBarButton(L(QStringLiteral("Прочитать все")), screen.bar);
     m_clear = new QuibBarButton(L(QStringLiteral("Очистить")), screen.bar);
     screen.barRow->addWidget(m_readAll);
     screen.barRow->addWidget(m_clear);
+    // The bar is as tall with its button as without, so nothing under it moves when the
+    // button comes or goes.
+    const QMargins barMargins = screen.barRow->contentsMargins();
+    m_bar->setMinimumHeight(barMargins.top() + barMargins.bottom() +
+                            std::max({screen.title->sizeHint().height(), m_readAll->sizeHint().height(),
+                                      m_clear->sizeHint().height()}));
     connect(m_readAll, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.dismissNotices({}, false)); });
     connect(m_clear, &QAbstractButton::clicked, this,
@@ -65,22 +78,40 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     emptyColumn->addWidget(m_emptyText);
     group->addWidget(m_empty);
 
-    auto* list = new QWidget;
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(m_look.spacing);
-    group->addWidget(list);
+    m_list = new QuibList;
+    m_list->setAccessibleName(L(titleText));
+    m_list->setRows(m_painter.get());
+    m_list->setModel(m_rows);
+    m_list->installEventFilter(this);
+    group->addWidget(m_list);
+    connect(m_list, &QuibList::activated, this, &NoticesView::move);
+    connect(m_list, &QuibList::actionTriggered, this, &NoticesView::runAction);
 
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto* reload = new QShortcut(keys, this);
         reload->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(reload, &QShortcut::activated, this, [this] { AppModel::detach(m_model.loadNotices()); });
+        connect(reload, &QShortcut::activated, this, [this] {
+            m_rows->retime();
+            AppModel::detach(m_model.loadNotices());
+        });
     }
     connect(&m_model, &AppModel::noticesChanged, this, &NoticesView::rebuild);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { m_emptyIcon->setColor(QuibTheme::shared().palette().hint); });
     m_emptyIcon->setColor(QuibTheme::shared().palette().hint);
     rebuild();
+}
+
+NoticesView::~NoticesView()
+{
+    // The rows' painter goes before the widgets do.
+    m_list->setModel(nullptr);
+}
+
+void NoticesView::setNow(std::function<QDateTime()> now)
+{
+    m_rows->setNow(std::move(now));
+    m_rows->retime();
 }
 
 void NoticesView::setTab(int tab)
@@ -92,37 +123,55 @@ void NoticesView::setTab(int tab)
     rebuild();
 }
 
-QList<Notice> NoticesView::active() const
+QStringList NoticesView::shownIds() const
 {
-    QList<Notice> out;
-    for (const Notice& n : m_model.notices())
-        if (n.isActive())
-            out.append(n);
-    return out;
+    QStringList ids;
+    ids.reserve(m_rows->rowCount());
+    for (const NoticeRow& r : m_rows->rows())
+        ids << r.id;
+    return ids;
 }
 
-QList<Notice> NoticesView::read() const
+void NoticesView::move(int row)
 {
-    QList<Notice> out;
-    for (const Notice& n : m_model.notices())
-        if (n.isRead())
-            out.append(n);
-    return out;
+    if (row < 0 || row >= m_rows->rowCount())
+        return;
+    const NoticeRow& r = m_rows->row(row);
+    const bool hadFocus = m_list->hasFocus();
+    AppModel::detach(m_model.dismissNotices({r.id}, r.readTab));
+    // The card left this tab: the keyboard goes on with the one that took its place.
+    if (hadFocus && m_list->currentRow() < 0 && m_list->count() > 0)
+        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
 }
 
-QList<Notice> NoticesView::shown() const
+void NoticesView::openLink(int row)
 {
-    return m_tab == 0 ? active() : read();
+    if (row < 0 || row >= m_rows->rowCount())
+        return;
+    if (const auto url = NoticesModel::link(m_rows->row(row)))
+        UrlOpener::open(*url);
 }
 
-NoticeCard* NoticesView::row(const Notice& notice, bool dismissed)
+void NoticesView::runAction(int row, const QString& action)
 {
-    QPointer<NoticesView> self(this);
-    const QString id = notice.id;
-    return new NoticeCard(notice, dismissed, m_newAtOpen.contains(notice.id), m_now(), [self, id, dismissed] {
-        if (self)
-            AppModel::detach(self->m_model.dismissNotices({id}, dismissed));
-    });
+    const NoticeRow& r = m_rows->row(row);
+    if (action == NoticesModel::moveAction(r))
+        move(row);
+    else if (action == NoticesModel::linkAction(r))
+        openLink(row);
+}
+
+bool NoticesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier) && m_list->currentRow() >= 0) {
+            openLink(m_list->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> NoticesView::start()
@@ -137,6 +186,7 @@ QCoro::Task<> NoticesView::start()
         if (!n.seen)
             unseen.insert(n.id);
     m_newAtOpen = std::move(unseen);
+    m_rows->retime();
     rebuild();
     co_await model->markNoticesSeen();
 }
@@ -150,38 +200,25 @@ void NoticesView::showEvent(QShowEvent* event)
 
 void NoticesView::rebuild()
 {
-    const QList<Notice> activeList = active();
-    const QList<Notice> readList = read();
-    m_picker->setLabels(
-        {activeList.isEmpty() ? L(QStringLiteral("Активные"))
-                              : L(QStringLiteral("Активные · %lld"), {QString::number(activeList.size())}),
-         readList.isEmpty() ? L(QStringLiteral("Прочитанные"))
-                            : L(QStringLiteral("Прочитанные · %lld"), {QString::number(readList.size())})});
-    m_readAll->setVisible(m_tab == 0 && !activeList.isEmpty());
-    m_clear->setVisible(m_tab == 1 && !readList.isEmpty());
+    m_rows->show(m_model.notices(), m_tab, m_newAtOpen);
+    const int active = m_rows->activeCount();
+    const int read = m_rows->readCount();
+    m_picker->setLabels({active == 0 ? L(QStringLiteral("Активные"))
+                                     : L(QStringLiteral("Активные · %lld"), {QString::number(active)}),
+                         read == 0 ? L(QStringLiteral("Прочитанные"))
+                                   : L(QStringLiteral("Прочитанные · %lld"), {QString::number(read)})});
+    m_readAll->setVisible(m_tab == 0 && active > 0);
+    m_clear->setVisible(m_tab == 1 && read > 0);
 
-    // Cards may be inside their own click handler: take them out now, delete them later.
-    for (NoticeCard* card : std::as_const(m_cards)) {
-        m_list->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
-    const QList<Notice>& list = m_tab == 0 ? activeList : readList;
-    for (const Notice& n : list) {
-        NoticeCard* card = row(n, m_tab == 1);
-        m_list->addWidget(card);
-        m_cards.append(card);
-    }
-
-    const bool empty = list.isEmpty();
+    const bool empty = m_rows->rowCount() == 0;
+    m_list->setVisible(!empty);
     m_empty->setVisible(empty);
     if (empty) {
         if (m_tab == 1) {
             m_emptyTitle->setText(L(QStringLiteral("Прочитанных нет")));
             m_emptyIcon->setSymbol(QStringLiteral("tray"));
             m_emptyText->setText(QString());
-        } else if (m_model.notices().isEmpty()) {
+        } else if (m_rows->feedEmpty()) {
             m_emptyTitle->setText(L(QStringLiteral("Уведомлений нет")));
             m_emptyIcon->setSymbol(QStringLiteral("bell.slash"));
             m_emptyText->setText(L(emptyFeedDescription));

@@ -1,26 +1,29 @@
 #pragma once
-// The notices screen: the feed in two tabs, active and read, one card per notice, with
-// "Прочитать все" or "Очистить" at the top. Each time it shows it reloads the feed,
-// remembers which notices were unseen (their cards keep a dot while the screen lives)
-// and marks everything seen. F5 and Ctrl+R reload without touching the dots.
+// The notices screen: the feed in two tabs, active and read, one painted card per notice
+// in a list that lays out only the cards in view, with "Прочитать все" or "Очистить" at
+// the top. Each time it shows it reloads the feed, remembers which notices were unseen
+// (their cards keep a dot while the screen lives) and marks everything seen. F5 and
+// Ctrl+R reload without touching the dots. On a card, Return or Space runs its button
+// ("Прочитано" or "Вернуть") and Ctrl+Return opens "Подробнее".
 
 #include "notices/notice.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppModel;
 class GlyphView;
-class NoticeCard;
+class NoticeRows;
+class NoticesModel;
 class QuibBarButton;
+class QuibList;
 class QuibTextLabel;
-class QVBoxLayout;
 class SegmentedPicker;
 
 struct NoticesViewLook
@@ -40,27 +43,30 @@ public:
         QStringLiteral("Здесь будут объявления QUIB и события аккаунта: вход, новое устройство, вход по QR.");
 
     explicit NoticesView(AppModel& model, QWidget* parent = nullptr);
+    ~NoticesView() override;
 
     // 0: active, 1: read.
     int tab() const { return m_tab; }
     void setTab(int tab);
     const QSet<QString>& newAtOpen() const { return m_newAtOpen; }
 
-    QList<Notice> active() const;
-    QList<Notice> read() const;
-    QList<Notice> shown() const;
-
-    // One card for a notice; `dismissed`: drawn in the read tab.
-    NoticeCard* row(const Notice& notice, bool dismissed);
-
     // The start-up step: load, note the unseen ones, mark all seen.
     QCoro::Task<> start();
     // Time the cards' dates are measured from; the clock by default.
-    void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void setNow(std::function<QDateTime()> now);
+
+    // The card's button and link, as a click or the keyboard runs them.
+    void move(int row);
+    void openLink(int row);
 
     // What is on screen, for tests and renders.
     SegmentedPicker* picker() const { return m_picker; }
-    QList<NoticeCard*> cards() const { return m_cards; }
+    QuibList* list() const { return m_list; }
+    const NoticesModel& rows() const { return *m_rows; }
+    const NoticeRows& painter() const { return *m_painter; }
+    // The ids of the cards shown, in order.
+    QStringList shownIds() const;
+    QWidget* bar() const { return m_bar; }
     // The toolbar button when there is one ("Прочитать все" or "Очистить").
     QuibBarButton* toolbarButton() const;
     // Title and description of the empty view; empty while cards show.
@@ -70,15 +76,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void runAction(int row, const QString& action);
 
     AppModel& m_model;
     NoticesViewLook m_look;
     int m_tab = 0;
     QSet<QString> m_newAtOpen;
-    std::function<QDateTime()> m_now;
+    NoticesModel* m_rows;
+    std::unique_ptr<NoticeRows> m_painter;
+    QWidget* m_bar;
     SegmentedPicker* m_picker;
     QuibBarButton* m_readAll;
     QuibBarButton* m_clear;
@@ -86,6 +96,5 @@ private:
     GlyphView* m_emptyIcon;
     QuibTextLabel* m_emptyTitle;
     QuibTextLabel* m_emptyText;
-    QVBoxLayout* m_list;
-    QList<NoticeCard*> m_cards;
+    QuibList* m_list;
 };
