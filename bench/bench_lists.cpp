@@ -1,7 +1,9 @@
 // Long lists from the service, on screen: the time the GUI thread spends to show each
 // list, to take a poll that changes a few rows and one that changes none, the longest
 // stretch the GUI thread was held, and the memory the rows cost.
-// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal]
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal] [rounds=5]
+// Each round builds the screen afresh; the machine may be shared, so every figure is the
+// median over the rounds (stalls: the worst), and memory is taken in the first round.
 
 #include "benchvisits.h"
 #include "threadmeter.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -35,6 +38,14 @@ double rssMb()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes the allocator has handed out and not had back: what the rows really hold, apart
+// from pages the allocator keeps for later.
+double heapMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The longest stretch the GUI thread was busy between two waits of its event loop. It
@@ -151,18 +162,43 @@ QJsonObject visit(QRandomGenerator& rng, int i, int sites)
 
 struct Figures
 {
-    double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0;
+    double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0, heap = 0;
     double keystroke = -1, keystrokeStall = 0;
 };
+
+// The median of each time over the rounds, the worst of each stall, the first round's memory.
+Figures summed(const QList<Figures>& rounds)
+{
+    const auto median = [&](double Figures::*field) {
+        QList<double> v;
+        for (const Figures& f : rounds)
+            v.append(f.*field);
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+    };
+    const auto worst = [&](double Figures::*field) {
+        double w = 0;
+        for (const Figures& f : rounds)
+            w = std::max(w, f.*field);
+        return w;
+    };
+    Figures out = rounds.first();
+    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke})
+        out.*field = median(field);
+    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall})
+        out.*field = worst(field);
+    return out;
+}
 
 void print(const char* name, int rows, const Figures& f)
 {
     std::printf("%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f)  "
-                "unchanged %6.1f ms (stall %6.1f)  RSS +%5.1f MB",
-                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss);
+                "unchanged %6.1f ms (stall %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
+                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss, f.heap);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
     std::printf("\n");
+    std::fflush(stdout);
 }
 
 // Runs `until` through the event loop until `done` holds, and returns the GUI thread's CPU.
@@ -192,11 +228,13 @@ double spin(StallMeter& stall, Done done)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    int rows = 10'000;
+    int rows = 10'000, rounds = 5;
     QString only; // "only=journal" runs one list
     for (const QString& a : app.arguments()) {
         if (a.startsWith(QStringLiteral("rows=")))
             rows = a.mid(5).toInt();
+        if (a.startsWith(QStringLiteral("rounds=")))
+            rounds = std::max(1, a.mid(7).toInt());
         if (a.startsWith(QStringLiteral("only=")))
             only = a.mid(5);
     }
@@ -213,6 +251,23 @@ int main(int argc, char** argv)
     AppModel model(core);
     StallMeter stall;
 
+    // Two polls after the show: one that changes 1 % of the rows, one that changes none.
+    const auto polls = [&](Figures& f, HandSleeper& sleeper, Served& served, const std::function<QByteArray()>& changed) {
+        served.set(changed());
+        int asked = sleeper.asked;
+        f.changed = spin(stall, [&] {
+            sleeper.wake();
+            return sleeper.asked > asked;
+        });
+        f.changedStall = stall.worst;
+        asked = sleeper.asked;
+        f.same = spin(stall, [&] {
+            sleeper.wake();
+            return sleeper.asked > asked;
+        });
+        f.sameStall = stall.worst;
+    };
+
     // ---- connections ----
     if (runs("connections")) {
         Served served;
@@ -221,47 +276,40 @@ int main(int argc, char** argv)
         QJsonArray list;
         for (int i = 0; i < rows; ++i)
             list.append(connection(rng, i));
-        served.set(connections(list));
+        QList<Figures> all;
+        for (int round = 0; round < rounds; ++round) {
+            served.set(connections(list));
+            Figures f;
+            const double rss = rssMb(), heap = heapMb();
+            HandSleeper sleeper;
+            auto* view = new ConnectionsView(model, core);
+            view->setSleeper(sleeper.sleeper());
+            QWidget* frame = quibScreen(view, model);
+            frame->resize(420, 760);
+            f.show = spin(stall, [&] {
+                if (!frame->isVisible())
+                    frame->show();
+                return sleeper.asked >= 1;
+            });
+            f.showStall = stall.worst;
+            if (!view->list() || view->list()->size() != rows)
+                std::printf("connections: the list did not arrive\n");
 
-        Figures f;
-        const double rss = rssMb();
-        HandSleeper sleeper;
-        auto* view = new ConnectionsView(model, core);
-        view->setSleeper(sleeper.sleeper());
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return sleeper.asked >= 1;
-        });
-        f.showStall = stall.worst;
-        if (!view->list() || view->list()->size() != rows)
-            std::printf("connections: the list did not arrive\n");
-
-        // 1 % of the rows take new counters.
-        for (int i = 0; i < rows; i += 100) {
-            QJsonObject c = list.at(i).toObject();
-            c.insert("down", c.value("down").toInteger() + 4096);
-            list.replace(i, c);
+            // 1 % of the rows take new counters.
+            polls(f, sleeper, served, [&] {
+                for (int i = 0; i < rows; i += 100) {
+                    QJsonObject c = list.at(i).toObject();
+                    c.insert("down", c.value("down").toInteger() + 4096);
+                    list.replace(i, c);
+                }
+                return connections(list);
+            });
+            f.rss = rssMb() - rss;
+            f.heap = heapMb() - heap;
+            all.append(f);
+            delete frame;
         }
-        served.set(connections(list));
-        int asked = sleeper.asked;
-        f.changed = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.changedStall = stall.worst;
-
-        asked = sleeper.asked;
-        f.same = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.sameStall = stall.worst;
-        f.rss = rssMb() - rss;
-        print("connections", rows, f);
-        delete frame;
+        print("connections", rows, summed(all));
     }
 
     // ---- site journal: half as many sites as visits ----
@@ -274,58 +322,53 @@ int main(int argc, char** argv)
         for (int i = 0; i < rows; ++i)
             list.append(visit(rng, i, sites));
         const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
-        served.set(body());
-
-        Figures f;
-        const double rss = rssMb();
-        HandSleeper sleeper;
-        auto* view = new SiteJournalView(core);
-        view->setSleeper(sleeper.sleeper());
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return sleeper.asked >= 1;
-        });
-        f.showStall = stall.worst;
-        if (!view->visits() || view->visits()->size() != rows)
-            std::printf("journal: the list did not arrive\n");
-
-        for (int i = 0; i < rows; i += 100) {
-            QJsonObject v = list.at(i).toObject();
-            v.insert("count", v.value("count").toInteger() + 1);
-            list.replace(i, v);
-        }
-        served.set(body());
-        int asked = sleeper.asked;
-        f.changed = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.changedStall = stall.worst;
-        asked = sleeper.asked;
-        f.same = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.sameStall = stall.worst;
-
-        // The worst keystroke of a typed and erased query.
-        f.keystroke = 0;
-        for (const char* typed : {"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""}) {
-            bool done = false;
-            const double spent = spin(stall, [&] {
-                if (!done)
-                    view->searchField()->setText(QString::fromUtf8(typed));
-                return std::exchange(done, true);
+        QList<Figures> all;
+        for (int round = 0; round < rounds; ++round) {
+            served.set(body());
+            Figures f;
+            const double rss = rssMb(), heap = heapMb();
+            HandSleeper sleeper;
+            auto* view = new SiteJournalView(core);
+            view->setSleeper(sleeper.sleeper());
+            QWidget* frame = quibScreen(view, model);
+            frame->resize(420, 760);
+            f.show = spin(stall, [&] {
+                if (!frame->isVisible())
+                    frame->show();
+                return sleeper.asked >= 1;
             });
-            f.keystroke = std::max(f.keystroke, spent);
-            f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
+            f.showStall = stall.worst;
+            if (!view->visits() || view->visits()->size() != rows)
+                std::printf("journal: the list did not arrive\n");
+
+            polls(f, sleeper, served, [&] {
+                for (int i = 0; i < rows; i += 100) {
+                    QJsonObject v = list.at(i).toObject();
+                    v.insert("count", v.value("count").toInteger() + 1);
+                    list.replace(i, v);
+                }
+                return body();
+            });
+
+            // The worst keystroke of a typed and erased query.
+            f.keystroke = 0;
+            for (const char* typed :
+                 {"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""}) {
+                bool done = false;
+                const double spent = spin(stall, [&] {
+                    if (!done)
+                        view->searchField()->setText(QString::fromUtf8(typed));
+                    return std::exchange(done, true);
+                });
+                f.keystroke = std::max(f.keystroke, spent);
+                f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
+            }
+            f.rss = rssMb() - rss;
+            f.heap = heapMb() - heap;
+            all.append(f);
+            delete frame;
         }
-        f.rss = rssMb() - rss;
-        print("journal", rows, f);
-        delete frame;
+        print("journal", rows, summed(all));
     }
     return 0;
 }
