@@ -11,6 +11,7 @@
 #include "model/appmodel.h"
 #include "screen/quibscreen.h"
 #include "traffic/connectionsview.h"
+#include "traffic/journalmodel.h"
 #include "traffic/sitejournalview.h"
 
 #include <QAbstractEventDispatcher>
@@ -355,10 +356,11 @@ int main(int argc, char** argv)
             for (const char* typed :
                  {"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""}) {
                 bool done = false;
+                // Until the rows for the text are shown: a long journal works them out aside.
                 const double spent = spin(stall, [&] {
                     if (!done)
                         view->searchField()->setText(QString::fromUtf8(typed));
-                    return std::exchange(done, true);
+                    return std::exchange(done, true) && !view->model().busy();
                 });
                 f.keystroke = std::max(f.keystroke, spent);
                 f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
