@@ -4,6 +4,9 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal] [rounds=5]
 // Each round builds the screen afresh; the machine may be shared, so every figure is the
 // median over the rounds (stalls: the worst), and memory is taken in the first round.
+// The service runs in a process of its own, and a screen with a few rows is shown before
+// measuring, so the memory figures are what the client's rows cost, not the service's
+// replies or the fonts and threads every screen needs once.
 
 #include "benchvisits.h"
 #include "threadmeter.h"
@@ -19,12 +22,15 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QMutex>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 
 #include <cstdio>
 #include <ctime>
+#include <csignal>
 #include <malloc.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -111,33 +117,74 @@ struct HandSleeper
     }
 };
 
-// A reply the service thread answers with; the benchmark swaps it between polls.
-struct Served
+// The service in a process of its own, as in use: it answers each list's route with
+// the file the benchmark last wrote for it.
+struct ServiceProcess
 {
-    QMutex lock;
-    QByteArray body;
-    void set(QByteArray b)
+    QTemporaryDir files;
+    pid_t pid = -1;
+    QUrl base;
+
+    QString file(const QString& route) const { return files.filePath(QString(route).replace(u'/', u'_')); }
+
+    // Forks before the client starts any thread.
+    void start(int argc, char** argv)
     {
-        QMutexLocker l(&lock);
-        body = std::move(b);
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            QCoreApplication app(argc, argv);
+            FakeService service;
+            service.listen();
+            service.setToken(ServiceFixture::token);
+            service.setKeepAlive(true);
+            DemoService demo(service);
+            service.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true,
+                "killSwitch":false,"loggedIn":true,"version":"1.0","state":"connected",
+                "profile":"Berlin","pick":"Berlin","since":"2025-01-01T00:00:00Z","down":123456789,"up":2345678})"));
+            for (const QString& route : {QStringLiteral("/api/connections"), QStringLiteral("/api/history")})
+                service.on("GET", route, [this, route](const FakeService::Request&) {
+                    QFile f(file(route));
+                    return FakeService::Reply::json(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("{}"));
+                });
+            const QByteArray url = service.baseUrl().toString().toUtf8() + '\n';
+            if (::write(fds[1], url.constData(), size_t(url.size())) != url.size())
+                std::_Exit(1);
+            ::close(fds[1]);
+            std::_Exit(app.exec());
+        }
+        ::close(fds[1]);
+        QByteArray url;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            url += c;
+        ::close(fds[0]);
+        base = QUrl(QString::fromUtf8(url));
     }
-    QByteArray get()
+    ~ServiceProcess()
     {
-        QMutexLocker l(&lock);
-        return body;
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 };
 
-void serve(bench::ServiceThread& thread, Served& served, const QString& path)
+// A reply the service answers a route with from now on.
+struct Served
 {
-    QMetaObject::invokeMethod(
-        thread.fake,
-        [&thread, &served, path] {
-            thread.fake->on("GET", path,
-                            [&served](const FakeService::Request&) { return FakeService::Reply::json(served.get()); });
-        },
-        Qt::BlockingQueuedConnection);
-}
+    ServiceProcess& service;
+    QString route;
+    void set(const QByteArray& body)
+    {
+        QSaveFile f(service.file(route));
+        if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit())
+            std::printf("could not write the reply of %s\n", qPrintable(route));
+    }
+};
 
 QJsonObject connection(QRandomGenerator& rng, int i)
 {
@@ -228,6 +275,8 @@ double spin(StallMeter& stall, Done done)
 
 int main(int argc, char** argv)
 {
+    ServiceProcess service;
+    service.start(argc, argv);
     QApplication app(argc, argv);
     int rows = 10'000, rounds = 5;
     QString only; // "only=journal" runs one list
@@ -242,19 +291,36 @@ int main(int argc, char** argv)
     const auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
     IsolatedDefaults defaults;
-    qRegisterMetaType<FakeService::Request>();
-    bench::ServiceThread service;
-    service.state = bench::ServiceThread::connected;
-    service.startService();
     TokenFile tokenFile;
     tokenFile.write(ServiceFixture::token + '\n');
     Core core(service.base, tokenFile.path());
     AppModel model(core);
     StallMeter stall;
 
-    // Two polls after the show: one that changes 1 % of the rows, one that changes none.
-    const auto polls = [&](Figures& f, HandSleeper& sleeper, Served& served, const std::function<QByteArray()>& changed) {
-        served.set(changed());
+    // One screen shown with `body`, then a poll that brings `changed` and one that brings
+    // nothing new, and for the journal a search typed and erased. Memory is read from
+    // before the screen is built to the end, with every reply already made.
+    const auto measure = [&](const QString& route, const QByteArray& body, const QByteArray& changed, auto make,
+                           auto arrived) {
+        Served served{service, route};
+        served.set(body);
+        Figures f;
+        const double rss = rssMb(), heap = heapMb();
+        HandSleeper sleeper;
+        auto* view = make();
+        view->setSleeper(sleeper.sleeper());
+        QWidget* frame = quibScreen(view, model);
+        frame->resize(420, 760);
+        f.show = spin(stall, [&] {
+            if (!frame->isVisible())
+                frame->show();
+            return sleeper.asked >= 1;
+        });
+        f.showStall = stall.worst;
+        if (!arrived(view))
+            std::printf("%s: the list did not arrive\n", qPrintable(route));
+
+        served.set(changed);
         int asked = sleeper.asked;
         f.changed = spin(stall, [&] {
             sleeper.wake();
@@ -267,90 +333,8 @@ int main(int argc, char** argv)
             return sleeper.asked > asked;
         });
         f.sameStall = stall.worst;
-    };
 
-    // ---- connections ----
-    if (runs("connections")) {
-        Served served;
-        serve(service, served, QStringLiteral("/api/connections"));
-        QRandomGenerator rng(7);
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(connection(rng, i));
-        QList<Figures> all;
-        for (int round = 0; round < rounds; ++round) {
-            served.set(connections(list));
-            Figures f;
-            const double rss = rssMb(), heap = heapMb();
-            HandSleeper sleeper;
-            auto* view = new ConnectionsView(model, core);
-            view->setSleeper(sleeper.sleeper());
-            QWidget* frame = quibScreen(view, model);
-            frame->resize(420, 760);
-            f.show = spin(stall, [&] {
-                if (!frame->isVisible())
-                    frame->show();
-                return sleeper.asked >= 1;
-            });
-            f.showStall = stall.worst;
-            if (!view->list() || view->list()->size() != rows)
-                std::printf("connections: the list did not arrive\n");
-
-            // 1 % of the rows take new counters.
-            polls(f, sleeper, served, [&] {
-                for (int i = 0; i < rows; i += 100) {
-                    QJsonObject c = list.at(i).toObject();
-                    c.insert("down", c.value("down").toInteger() + 4096);
-                    list.replace(i, c);
-                }
-                return connections(list);
-            });
-            f.rss = rssMb() - rss;
-            f.heap = heapMb() - heap;
-            all.append(f);
-            delete frame;
-        }
-        print("connections", rows, summed(all));
-    }
-
-    // ---- site journal: half as many sites as visits ----
-    if (runs("journal")) {
-        Served served;
-        serve(service, served, QStringLiteral("/api/history"));
-        QRandomGenerator rng(11);
-        const int sites = std::max(1, rows / 2);
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(visit(rng, i, sites));
-        const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
-        QList<Figures> all;
-        for (int round = 0; round < rounds; ++round) {
-            served.set(body());
-            Figures f;
-            const double rss = rssMb(), heap = heapMb();
-            HandSleeper sleeper;
-            auto* view = new SiteJournalView(core);
-            view->setSleeper(sleeper.sleeper());
-            QWidget* frame = quibScreen(view, model);
-            frame->resize(420, 760);
-            f.show = spin(stall, [&] {
-                if (!frame->isVisible())
-                    frame->show();
-                return sleeper.asked >= 1;
-            });
-            f.showStall = stall.worst;
-            if (!view->visits() || view->visits()->size() != rows)
-                std::printf("journal: the list did not arrive\n");
-
-            polls(f, sleeper, served, [&] {
-                for (int i = 0; i < rows; i += 100) {
-                    QJsonObject v = list.at(i).toObject();
-                    v.insert("count", v.value("count").toInteger() + 1);
-                    list.replace(i, v);
-                }
-                return body();
-            });
-
+        if constexpr (std::is_same_v<decltype(view), SiteJournalView*>) {
             // The worst keystroke of a typed and erased query.
             f.keystroke = 0;
             for (const char* typed :
@@ -365,11 +349,71 @@ int main(int argc, char** argv)
                 f.keystroke = std::max(f.keystroke, spent);
                 f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
             }
-            f.rss = rssMb() - rss;
-            f.heap = heapMb() - heap;
-            all.append(f);
-            delete frame;
         }
+        f.rss = rssMb() - rss;
+        f.heap = heapMb() - heap;
+        delete frame;
+        return f;
+    };
+
+    // ---- connections ----
+    if (runs("connections")) {
+        const auto bodies = [](int n) {
+            QRandomGenerator rng(7);
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(connection(rng, i));
+            const QByteArray first = connections(list);
+            // 1 % of the rows take new counters.
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject c = list.at(i).toObject();
+                c.insert("down", c.value("down").toInteger() + 4096);
+                list.replace(i, c);
+            }
+            return std::make_pair(first, connections(list));
+        };
+        const auto make = [&] { return new ConnectionsView(model, core); };
+        const auto arrived = [](int n) {
+            return [n](ConnectionsView* v) { return v->list() && v->list()->size() == n; };
+        };
+        const QString route = QStringLiteral("/api/connections");
+        const auto [smallFirst, smallChanged] = bodies(10);
+        measure(route, smallFirst, smallChanged, make, arrived(10));
+        const auto [first, changed] = bodies(rows);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(measure(route, first, changed, make, arrived(rows)));
+        print("connections", rows, summed(all));
+    }
+
+    // ---- site journal: half as many sites as visits ----
+    if (runs("journal")) {
+        const auto bodies = [](int n) {
+            QRandomGenerator rng(11);
+            const int sites = std::max(1, n / 2);
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(visit(rng, i, sites));
+            const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
+            const QByteArray first = body();
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject v = list.at(i).toObject();
+                v.insert("count", v.value("count").toInteger() + 1);
+                list.replace(i, v);
+            }
+            return std::make_pair(first, body());
+        };
+        const auto make = [&] { return new SiteJournalView(core); };
+        const auto arrived = [](int n) {
+            return [n](SiteJournalView* v) { return v->visits() && v->visits()->size() == n; };
+        };
+        const QString route = QStringLiteral("/api/history");
+        const auto [smallFirst, smallChanged] = bodies(10);
+        measure(route, smallFirst, smallChanged, make, arrived(10));
+        const auto [first, changed] = bodies(rows);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(measure(route, first, changed, make, arrived(rows)));
         print("journal", rows, summed(all));
     }
     return 0;
