@@ -5,12 +5,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
-#include <atomic>
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace QuibListFeed::detail {
 
@@ -32,23 +27,6 @@ QThreadPool& pool()
 void post(std::function<void()> job)
 {
     pool().start(std::move(job));
-}
-
-void dropAside(std::function<void()> drop)
-{
-    static std::atomic<int> waiting{0};
-    ++waiting;
-    post([drop = std::move(drop)]() mutable {
-        drop = nullptr;
-#ifdef __GLIBC__
-        // A long list leaves thousands of small free blocks in the middle of the heap,
-        // which the allocator would keep; hand their pages back, once per batch of drops.
-        if (--waiting == 0)
-            malloc_trim(0);
-#else
-        --waiting;
-#endif
-    });
 }
 
 QCoro::Task<> aside(std::function<void()> job)

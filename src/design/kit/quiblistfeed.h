@@ -27,9 +27,6 @@ namespace detail {
 QCoro::Task<> aside(std::function<void()> job);
 // Runs `job` on the worker; nobody waits for it.
 void post(std::function<void()> job);
-// Runs `drop` on the worker, then gives the memory freed back to the system once no
-// other drop waits.
-void dropAside(std::function<void()> drop);
 
 // Calls `same(i)` for each row equal in both lists, by position, over the length both
 // have, and returns the runs [first, last] of the others.
@@ -76,7 +73,7 @@ template <typename T>
 void release(T value)
 {
     // The job holds the only reference, so the value always dies on the worker.
-    detail::dropAside([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+    detail::post([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
 }
 
 template <typename R>
