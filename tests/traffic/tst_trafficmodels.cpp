@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
@@ -49,6 +50,27 @@ QJsonObject connectionJson(int i, qint64 down)
                        {"down", down}};
 }
 
+// Holds the list worker until released, so that the jobs given to it meanwhile wait in
+// order: what is worked out aside is still pending however fast the machine is.
+class HeldWorker
+{
+public:
+    HeldWorker()
+    {
+        QuibListFeed::detail::post([go = m_go] { go->acquire(); });
+    }
+    ~HeldWorker() { release(); }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_go->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_go = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
 QByteArray connectionsBody(const QJsonArray& list)
 {
     return QJsonDocument(QJsonObject{{"connections", list}}).toJson(QJsonDocument::Compact);
@@ -73,21 +95,32 @@ private Q_SLOTS:
         QVERIFY(model.rows() == expected());
 
         // Keystrokes faster than the rows are made: only the last query's rows are shown.
-        model.setQuery(QStringLiteral("h1"));
-        QVERIFY(model.busy());
-        model.setQuery(QStringLiteral("h1.site12"));
+        {
+            HeldWorker held;
+            model.setQuery(QStringLiteral("h1"));
+            QVERIFY(model.busy());
+            model.setQuery(QStringLiteral("h1.site12"));
+        }
         QTRY_VERIFY(!model.busy());
         QVERIFY(model.rows() == expected());
         QVERIFY(model.rowCount() > 0);
         for (const JournalRow& r : model.rows())
             QVERIFY2(r.site.startsWith(QStringLiteral("site12")), qPrintable(r.site));
 
-        // A group opened, then a reply with changed counters, while the rows are made.
+        // A group opened, then a reply with changed counters read while the rows for the
+        // tap wait: those are shown first, so the reply's steps were made against rows
+        // that are gone by the time it is applied.
         model.setQuery(QString());
+        QTRY_VERIFY(!model.busy());
         const QString site = model.index().groups.at(7).site;
-        model.toggle(site);
-        QVERIFY(model.busy());
-        QCoro::waitFor(model.take(journalBody(1000, {7, 507, 300})));
+        {
+            HeldWorker held;
+            model.toggle(site);
+            QVERIFY(model.busy());
+            QCoro::Task<> reading = model.take(journalBody(1000, {7, 507, 300}));
+            held.release();
+            QCoro::waitFor(std::move(reading));
+        }
         QTRY_VERIFY(!model.busy());
         QVERIFY(model.rows() == expected());
         QVERIFY(model.open().contains(site));
