@@ -1,34 +1,36 @@
 // Long lists from the service, on screen: the time the GUI thread spends to show each
 // list, to take a poll that changes a few rows and one that changes none, the longest
 // stretch the GUI thread was held, and the memory the rows cost.
-// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal]
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_lists [rows=10000] [only=journal] [rounds=5]
+// Each round builds the screen afresh; the machine may be shared, so every figure is the
+// median over the rounds (stalls: the worst), and memory is taken in the first round.
+// The service runs in a process of its own, and a screen with a few rows is shown before
+// measuring, so the memory figures are what the client's rows cost, not the service's
+// replies or the fonts and threads every screen needs once.
 
 #include "benchvisits.h"
 #include "threadmeter.h"
 
-#include "design/kit/quiblist.h"
 #include "model/appmodel.h"
-#include "notices/views/noticesview.h"
 #include "screen/quibscreen.h"
-#include "core/detach.h"
-#include "games/appsmodel.h"
-#include "games/appsview.h"
-#include "games/iconcache.h"
 #include "traffic/connectionsview.h"
+#include "traffic/journalmodel.h"
 #include "traffic/sitejournalview.h"
-#include "traffic/splitmodel.h"
-#include "traffic/splitview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QMutex>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 
 #include <cstdio>
 #include <ctime>
+#include <csignal>
+#include <malloc.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -43,6 +45,14 @@ double rssMb()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes the allocator has handed out and not had back: what the rows really hold, apart
+// from pages the allocator keeps for later.
+double heapMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The longest stretch the GUI thread was busy between two waits of its event loop. It
@@ -107,34 +117,74 @@ struct HandSleeper
     }
 };
 
-// A reply the service thread answers with; the benchmark swaps it between polls.
-struct Served
+// The service in a process of its own, as in use: it answers each list's route with
+// the file the benchmark last wrote for it.
+struct ServiceProcess
 {
-    QMutex lock;
-    QByteArray body;
-    void set(QByteArray b)
+    QTemporaryDir files;
+    pid_t pid = -1;
+    QUrl base;
+
+    QString file(const QString& route) const { return files.filePath(QString(route).replace(u'/', u'_')); }
+
+    // Forks before the client starts any thread.
+    void start(int argc, char** argv)
     {
-        QMutexLocker l(&lock);
-        body = std::move(b);
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            QCoreApplication app(argc, argv);
+            FakeService service;
+            service.listen();
+            service.setToken(ServiceFixture::token);
+            service.setKeepAlive(true);
+            DemoService demo(service);
+            service.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true,
+                "killSwitch":false,"loggedIn":true,"version":"1.0","state":"connected",
+                "profile":"Berlin","pick":"Berlin","since":"2025-01-01T00:00:00Z","down":123456789,"up":2345678})"));
+            for (const QString& route : {QStringLiteral("/api/connections"), QStringLiteral("/api/history")})
+                service.on("GET", route, [this, route](const FakeService::Request&) {
+                    QFile f(file(route));
+                    return FakeService::Reply::json(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("{}"));
+                });
+            const QByteArray url = service.baseUrl().toString().toUtf8() + '\n';
+            if (::write(fds[1], url.constData(), size_t(url.size())) != url.size())
+                std::_Exit(1);
+            ::close(fds[1]);
+            std::_Exit(app.exec());
+        }
+        ::close(fds[1]);
+        QByteArray url;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            url += c;
+        ::close(fds[0]);
+        base = QUrl(QString::fromUtf8(url));
     }
-    QByteArray get()
+    ~ServiceProcess()
     {
-        QMutexLocker l(&lock);
-        return body;
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 };
 
-void serve(bench::ServiceThread& thread, Served& served, const QString& path,
-           const QString& method = QStringLiteral("GET"))
+// A reply the service answers a route with from now on.
+struct Served
 {
-    QMetaObject::invokeMethod(
-        thread.fake,
-        [&thread, &served, path, method] {
-            thread.fake->on(method.toLatin1(), path,
-                            [&served](const FakeService::Request&) { return FakeService::Reply::json(served.get()); });
-        },
-        Qt::BlockingQueuedConnection);
-}
+    ServiceProcess& service;
+    QString route;
+    void set(const QByteArray& body)
+    {
+        QSaveFile f(service.file(route));
+        if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit())
+            std::printf("could not write the reply of %s\n", qPrintable(route));
+    }
+};
 
 QJsonObject connection(QRandomGenerator& rng, int i)
 {
@@ -153,75 +203,50 @@ QByteArray connections(const QJsonArray& list)
     return QJsonDocument(QJsonObject{{"connections", list}}).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject benchApp(int i)
-{
-    const char* kinds[] = {"browser", "messenger", "game", "media", "dev", "running", "other", "trading"};
-    QJsonObject app{{"id", QStringLiteral("org.example.app%1").arg(i)},
-                    {"name", QStringLiteral("Приложение %1").arg(i)},
-                    {"kind", kinds[i % 8]},
-                    {"running", i % 3 == 0},
-                    {"direct", i % 17 == 0}};
-    if (i % 5 == 0)
-        app.insert("note", QStringLiteral("заметка %1").arg(i));
-    return app;
-}
-
-QByteArray benchApps(const QJsonArray& apps)
-{
-    return QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact);
-}
-
 QJsonObject visit(QRandomGenerator& rng, int i, int sites)
 {
     return benchVisit(rng, i / sites, i % sites);
 }
 
-// A feed of `rows` notices, newest first, one an hour back; every hundredth is important.
-QJsonObject benchNotice(int i, const QString& titleTail)
-{
-    static const QDateTime start = QDateTime::currentDateTimeUtc();
-    QJsonObject n{{"id", QStringLiteral("n%1").arg(i)},
-                  {"at", start.addSecs(-3600 * qint64(i)).toString(Qt::ISODate)},
-                  {"title", QStringLiteral("Плановые работы в городе %1%2").arg(i % 97).arg(titleTail)},
-                  {"text", QStringLiteral("Ночью серверы перезапустятся, подключение прервётся на пару минут. "
-                                          "Номер работ %1.")
-                               .arg(i)},
-                  {"seen", false}};
-    if (i % 3 == 0)
-        n.insert("url", QStringLiteral("https://quib.example/status/%1").arg(i));
-    if (i % 100 == 7)
-        n.insert("level", "warn");
-    return n;
-}
-
-QByteArray noticesBody(const QJsonArray& list)
-{
-    return QJsonDocument(QJsonObject{{"notices", list}}).toJson(QJsonDocument::Compact);
-}
-
-QCoro::Task<> benchLoadNotices(AppModel* model, bool* done)
-{
-    co_await model->loadNotices();
-    *done = true;
-}
-
 struct Figures
 {
-    double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0;
+    double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0, heap = 0;
     double keystroke = -1, keystrokeStall = 0;
-    double flip = -1, flipStall = 0; // one row's switch or delete button, answered
 };
+
+// The median of each time over the rounds, the worst of each stall, the first round's memory.
+Figures summed(const QList<Figures>& rounds)
+{
+    const auto median = [&](double Figures::*field) {
+        QList<double> v;
+        for (const Figures& f : rounds)
+            v.append(f.*field);
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+    };
+    const auto worst = [&](double Figures::*field) {
+        double w = 0;
+        for (const Figures& f : rounds)
+            w = std::max(w, f.*field);
+        return w;
+    };
+    Figures out = rounds.first();
+    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke})
+        out.*field = median(field);
+    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall})
+        out.*field = worst(field);
+    return out;
+}
 
 void print(const char* name, int rows, const Figures& f)
 {
     std::printf("%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f)  "
-                "unchanged %6.1f ms (stall %6.1f)  RSS +%5.1f MB",
-                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss);
+                "unchanged %6.1f ms (stall %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
+                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss, f.heap);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
-    if (f.flip >= 0)
-        std::printf("  flip %6.1f ms (stall %6.1f)", f.flip, f.flipStall);
     std::printf("\n");
+    std::fflush(stdout);
 }
 
 // Runs `until` through the event loop until `done` holds, and returns the GUI thread's CPU.
@@ -250,42 +275,39 @@ double spin(StallMeter& stall, Done done)
 
 int main(int argc, char** argv)
 {
+    ServiceProcess service;
+    service.start(argc, argv);
     QApplication app(argc, argv);
-    int rows = 10'000;
+    int rows = 10'000, rounds = 5;
     QString only; // "only=journal" runs one list
     for (const QString& a : app.arguments()) {
         if (a.startsWith(QStringLiteral("rows=")))
             rows = a.mid(5).toInt();
+        if (a.startsWith(QStringLiteral("rounds=")))
+            rounds = std::max(1, a.mid(7).toInt());
         if (a.startsWith(QStringLiteral("only=")))
             only = a.mid(5);
     }
     const auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
     IsolatedDefaults defaults;
-    qRegisterMetaType<FakeService::Request>();
-    bench::ServiceThread service;
-    service.state = bench::ServiceThread::connected;
-    service.startService();
     TokenFile tokenFile;
     tokenFile.write(ServiceFixture::token + '\n');
     Core core(service.base, tokenFile.path());
     AppModel model(core);
     StallMeter stall;
 
-    // ---- connections ----
-    if (runs("connections")) {
-        Served served;
-        serve(service, served, QStringLiteral("/api/connections"));
-        QRandomGenerator rng(7);
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(connection(rng, i));
-        served.set(connections(list));
-
+    // One screen shown with `body`, then a poll that brings `changed` and one that brings
+    // nothing new, and for the journal a search typed and erased. Memory is read from
+    // before the screen is built to the end, with every reply already made.
+    const auto measure = [&](const QString& route, const QByteArray& body, const QByteArray& changed, auto make,
+                           auto arrived) {
+        Served served{service, route};
+        served.set(body);
         Figures f;
-        const double rss = rssMb();
+        const double rss = rssMb(), heap = heapMb();
         HandSleeper sleeper;
-        auto* view = new ConnectionsView(model, core);
+        auto* view = make();
         view->setSleeper(sleeper.sleeper());
         QWidget* frame = quibScreen(view, model);
         frame->resize(420, 760);
@@ -295,260 +317,104 @@ int main(int argc, char** argv)
             return sleeper.asked >= 1;
         });
         f.showStall = stall.worst;
-        if (!view->list() || view->list()->size() != rows)
-            std::printf("connections: the list did not arrive\n");
+        if (!arrived(view))
+            std::printf("%s: the list did not arrive\n", qPrintable(route));
 
-        // 1 % of the rows take new counters.
-        for (int i = 0; i < rows; i += 100) {
-            QJsonObject c = list.at(i).toObject();
-            c.insert("down", c.value("down").toInteger() + 4096);
-            list.replace(i, c);
-        }
-        served.set(connections(list));
+        served.set(changed);
         int asked = sleeper.asked;
         f.changed = spin(stall, [&] {
             sleeper.wake();
             return sleeper.asked > asked;
         });
         f.changedStall = stall.worst;
-
         asked = sleeper.asked;
         f.same = spin(stall, [&] {
             sleeper.wake();
             return sleeper.asked > asked;
         });
         f.sameStall = stall.worst;
+
+        if constexpr (std::is_same_v<decltype(view), SiteJournalView*>) {
+            // The worst keystroke of a typed and erased query.
+            f.keystroke = 0;
+            for (const char* typed :
+                 {"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""}) {
+                bool done = false;
+                // Until the rows for the text are shown: a long journal works them out aside.
+                const double spent = spin(stall, [&] {
+                    if (!done)
+                        view->searchField()->setText(QString::fromUtf8(typed));
+                    return std::exchange(done, true) && !view->model().busy();
+                });
+                f.keystroke = std::max(f.keystroke, spent);
+                f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
+            }
+        }
         f.rss = rssMb() - rss;
-        print("connections", rows, f);
+        f.heap = heapMb() - heap;
         delete frame;
+        return f;
+    };
+
+    // ---- connections ----
+    if (runs("connections")) {
+        const auto bodies = [](int n) {
+            QRandomGenerator rng(7);
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(connection(rng, i));
+            const QByteArray first = connections(list);
+            // 1 % of the rows take new counters.
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject c = list.at(i).toObject();
+                c.insert("down", c.value("down").toInteger() + 4096);
+                list.replace(i, c);
+            }
+            return std::make_pair(first, connections(list));
+        };
+        const auto make = [&] { return new ConnectionsView(model, core); };
+        const auto arrived = [](int n) {
+            return [n](ConnectionsView* v) { return v->list() && v->list()->size() == n; };
+        };
+        const QString route = QStringLiteral("/api/connections");
+        const auto [smallFirst, smallChanged] = bodies(10);
+        measure(route, smallFirst, smallChanged, make, arrived(10));
+        const auto [first, changed] = bodies(rows);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(measure(route, first, changed, make, arrived(rows)));
+        print("connections", rows, summed(all));
     }
 
     // ---- site journal: half as many sites as visits ----
     if (runs("journal")) {
-        Served served;
-        serve(service, served, QStringLiteral("/api/history"));
-        QRandomGenerator rng(11);
-        const int sites = std::max(1, rows / 2);
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(visit(rng, i, sites));
-        const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
-        served.set(body());
-
-        Figures f;
-        const double rss = rssMb();
-        HandSleeper sleeper;
-        auto* view = new SiteJournalView(core);
-        view->setSleeper(sleeper.sleeper());
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return sleeper.asked >= 1;
-        });
-        f.showStall = stall.worst;
-        if (!view->visits() || view->visits()->size() != rows)
-            std::printf("journal: the list did not arrive\n");
-
-        for (int i = 0; i < rows; i += 100) {
-            QJsonObject v = list.at(i).toObject();
-            v.insert("count", v.value("count").toInteger() + 1);
-            list.replace(i, v);
-        }
-        served.set(body());
-        int asked = sleeper.asked;
-        f.changed = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.changedStall = stall.worst;
-        asked = sleeper.asked;
-        f.same = spin(stall, [&] {
-            sleeper.wake();
-            return sleeper.asked > asked;
-        });
-        f.sameStall = stall.worst;
-
-        // The worst keystroke of a typed and erased query.
-        f.keystroke = 0;
-        for (const char* typed : {"s", "si", "sit", "site", "site1", "site12", "site1", "site", "", "203.0.1", ""}) {
-            bool done = false;
-            const double spent = spin(stall, [&] {
-                if (!done)
-                    view->searchField()->setText(QString::fromUtf8(typed));
-                return std::exchange(done, true);
-            });
-            f.keystroke = std::max(f.keystroke, spent);
-            f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
-        }
-        f.rss = rssMb() - rss;
-        print("journal", rows, f);
-        delete frame;
-    }
-    // ---- apps past the tunnel: every write's reply is the whole list ----
-    if (runs("apps")) {
-        Served listed, written;
-        serve(service, listed, QStringLiteral("/api/apps"));
-        serve(service, listed, QStringLiteral("/api/apps?refresh=1"));
-        serve(service, written, QStringLiteral("/api/apps"), QStringLiteral("POST"));
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(benchApp(i));
-        listed.set(benchApps(list));
-
-        Figures f;
-        const double rss = rssMb();
-        IconCache icons(core);
-        auto* view = new AppsView(core, icons);
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return view->loaded() && core.openExchanges() == 0;
-        });
-        f.showStall = stall.worst;
-        if (view->apps().size() != rows)
-            std::printf("apps: the list did not arrive\n");
-
-        // A write answered with `reply`, from the flip to the reply on screen.
-        const auto answered = [&](const QByteArray& reply, double& spent, double& worst) {
-            written.set(reply);
-            const int ended = view->writesEnded();
-            bool started = false;
-            spent = spin(stall, [&] {
-                if (!std::exchange(started, true))
-                    detach(view->set(QStringLiteral("org.example.app1"), true));
-                return view->writesEnded() > ended;
-            });
-            worst = stall.worst;
+        const auto bodies = [](int n) {
+            QRandomGenerator rng(11);
+            const int sites = std::max(1, n / 2);
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(visit(rng, i, sites));
+            const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
+            const QByteArray first = body();
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject v = list.at(i).toObject();
+                v.insert("count", v.value("count").toInteger() + 1);
+                list.replace(i, v);
+            }
+            return std::make_pair(first, body());
         };
-        // The flipped app goes past the tunnel.
-        QJsonObject one = list.at(1).toObject();
-        one.insert("direct", true);
-        list.replace(1, one);
-        answered(benchApps(list), f.flip, f.flipStall);
-        // 1 % of the apps change their second line.
-        for (int i = 0; i < rows; i += 100) {
-            QJsonObject a = list.at(i).toObject();
-            a.insert("running", !a.value("running").toBool());
-            list.replace(i, a);
-        }
-        answered(benchApps(list), f.changed, f.changedStall);
-        answered(benchApps(list), f.same, f.sameStall);
-
-        f.keystroke = 0;
-        for (const char* typed : {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}) {
-            bool done = false;
-            const double spent = spin(stall, [&] {
-                if (!done)
-                    view->search()->setText(QString::fromUtf8(typed));
-                return std::exchange(done, true);
-            });
-            f.keystroke = std::max(f.keystroke, spent);
-            f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
-        }
-        f.rss = rssMb() - rss;
-        print("apps", rows, f);
-        delete frame;
-    }
-
-    // ---- split tunnelling: the own entries, written whole on every change ----
-    if (runs("split")) {
-        Served listed, written, policy;
-        serve(service, listed, QStringLiteral("/api/split"));
-        serve(service, policy, QStringLiteral("/api/policy"));
-        serve(service, written, QStringLiteral("/api/split"), QStringLiteral("POST"));
-        QStringList sites;
-        for (int i = 0; i < rows; ++i)
-            sites.append(QStringLiteral("site%1.example%2.ru").arg(i, 5, 10, QLatin1Char('0')).arg(i % 97));
-        const auto body = [&] {
-            return QJsonDocument(QJsonObject{{"enabled", true}, {"domains", QJsonArray::fromStringList(sites)}})
-                .toJson(QJsonDocument::Compact);
+        const auto make = [&] { return new SiteJournalView(core); };
+        const auto arrived = [](int n) {
+            return [n](SiteJournalView* v) { return v->visits() && v->visits()->size() == n; };
         };
-        listed.set(body());
-        policy.set(R"({"domains":["gosuslugi.ru","sberbank.ru"],"cidrs":["10.0.0.0/8"]})");
-
-        Figures f;
-        const double rss = rssMb();
-        auto* view = new SplitView(core);
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return view->policy().has_value() && core.openExchanges() == 0;
-        });
-        f.showStall = stall.worst;
-        if (view->ownModel().rowCount() != rows)
-            std::printf("split: the list did not arrive\n");
-
-        // A write answered with `reply`, from the change to the reply on screen.
-        const auto answered = [&](std::function<void()> change, double& spent, double& worst) {
-            written.set(body());
-            const int ended = view->writesEnded();
-            bool started = false;
-            spent = spin(stall, [&] {
-                if (!std::exchange(started, true))
-                    change();
-                return view->writesEnded() > ended && core.openExchanges() == 0;
-            });
-            worst = stall.worst;
-        };
-        // The delete button of a row in the middle.
-        sites.removeAt(rows / 2);
-        answered([&] { view->ownList()->trigger(rows / 2, QuibList::activateAction); }, f.flip, f.flipStall);
-        // A reply in which 1 % of the entries are others.
-        for (int i = 0; i < sites.size(); i += 100)
-            sites[i] = sites.at(i) + QStringLiteral(".new");
-        answered([&] { view->save(*view->split()); }, f.changed, f.changedStall);
-        answered([&] { view->save(*view->split()); }, f.same, f.sameStall);
-        f.rss = rssMb() - rss;
-        print("split", rows, f);
-        delete frame;
-    }
-    // ---- notices: the screen opens, loads the feed and marks it seen ----
-    if (runs("notices")) {
-        Served served;
-        serve(service, served, QStringLiteral("/api/notices"));
-        QJsonArray list;
-        for (int i = 0; i < rows; ++i)
-            list.append(benchNotice(i, QString()));
-        served.set(noticesBody(list));
-
-        Figures f;
-        const double rss = rssMb();
-        auto* view = new NoticesView(model);
-        QWidget* frame = quibScreen(view, model);
-        frame->resize(420, 760);
-        f.show = spin(stall, [&] {
-            if (!frame->isVisible())
-                frame->show();
-            return view->list()->count() == rows && model.unreadNotices() == 0;
-        });
-        f.showStall = stall.worst;
-
-        // 1 % of the notices take a new title.
-        for (int i = 0; i < rows; i += 100)
-            list.replace(i, benchNotice(i, QStringLiteral(" (изменено)")));
-        served.set(noticesBody(list));
-        // One reload of the feed, as the 300-s poll or a reopened screen asks for it.
-        const auto reload = [&] {
-            bool started = false, loaded = false;
-            return spin(stall, [&] {
-                if (!std::exchange(started, true))
-                    AppModel::detach(benchLoadNotices(&model, &loaded));
-                return loaded;
-            });
-        };
-        f.changed = reload();
-        f.changedStall = stall.worst;
-        f.same = reload();
-        f.sameStall = stall.worst;
-        f.rss = rssMb() - rss;
-        print("notices", rows, f);
-        delete frame;
+        const QString route = QStringLiteral("/api/history");
+        const auto [smallFirst, smallChanged] = bodies(10);
+        measure(route, smallFirst, smallChanged, make, arrived(10));
+        const auto [first, changed] = bodies(rows);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(measure(route, first, changed, make, arrived(rows)));
+        print("journal", rows, summed(all));
     }
     return 0;
 }

@@ -21,7 +21,7 @@ ConnectionsModel::ConnectionsModel(QObject* parent) : QAbstractListModel(parent)
 
 int ConnectionsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_list ? 0 : int(m_list->size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant ConnectionsModel::data(const QModelIndex& index, int role) const
@@ -60,10 +60,12 @@ QCoro::Task<> ConnectionsModel::take(std::optional<QByteArray> body)
         co_return;
     }
     QPointer<ConnectionsModel> self(this);
-    const QList<ActiveConn> before = m_list.value_or(QList<ActiveConn>{});
     const QByteArray reply = *body;
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<Read()> work = [before, reply] {
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice. The list
+    // shown goes with the work and is let go of there, so that no frame here holds it
+    // when it is replaced.
+    std::function<Read()> work = [before = m_list.value_or(QList<ActiveConn>{}), reply]() mutable {
+        const QList<ActiveConn> shown = std::exchange(before, {});
         Read out;
         try {
             out.list = decodeConnections(reply).connections.value_or(QList<ActiveConn>{});
@@ -71,10 +73,10 @@ QCoro::Task<> ConnectionsModel::take(std::optional<QByteArray> body)
             return out;
         }
         out.ok = true;
-        out.changed = QuibListFeed::changedRuns(before, out.list);
+        out.changed = QuibListFeed::shareRuns(shown, out.list);
         return out;
     };
-    const Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
+    Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
     if (!self)
         co_return;
     if (!read.ok) {
@@ -83,32 +85,33 @@ QCoro::Task<> ConnectionsModel::take(std::optional<QByteArray> body)
     }
     m_body = reply;
     m_failed = false;
+    const int had = m_count, has = int(read.list.size());
     if (!m_list) {
         beginResetModel();
-        m_list = read.list;
-        m_rowUpdates += int(read.list.size());
+        m_list = std::move(read.list);
+        m_count = has;
+        m_rowUpdates += has;
         endResetModel();
         Q_EMIT changed();
         co_return;
     }
-    const int had = int(m_list->size()), has = int(read.list.size());
+    // The new list replaces the old one whole; the rows are told apart by count alone,
+    // so views only ever read rows below it.
     if (has < had) {
         beginRemoveRows({}, has, had - 1);
-        m_list->resize(has);
+        m_count = has;
         endRemoveRows();
     }
-    for (const auto& [first, last] : read.changed) {
-        for (int i = first; i <= last; ++i)
-            (*m_list)[i] = read.list.at(i);
+    QuibListFeed::release(std::exchange(*m_list, std::move(read.list)));
+    for (const auto& [first, last] : std::as_const(read.changed)) {
         m_rowUpdates += last - first + 1;
         Q_EMIT dataChanged(index(first), index(last));
     }
     if (has > had) {
         beginInsertRows({}, had, has - 1);
-        m_list->append(read.list.mid(had));
+        m_count = has;
         m_rowUpdates += has - had;
         endInsertRows();
     }
-    m_list = read.list; // shares the reply's data
     Q_EMIT changed();
 }

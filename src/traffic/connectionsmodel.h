@@ -38,6 +38,7 @@ private:
 
     std::optional<QList<ActiveConn>> m_list;
     QByteArray m_body; // the reply the list was read from
+    int m_count = 0;   // rows the views know of: while the list is replaced it may differ
     bool m_failed = false;
     int m_rowUpdates = 0;
 };

@@ -8,6 +8,7 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblisttext.h"
 #include "model/appmodel.h"
 #include "traffic/connectionsmodel.h"
 #include "screen/pollloop.h"
@@ -42,6 +43,7 @@ public:
 
 private:
     const ConnectionsModel& m_model;
+    QuibListText m_text;
 };
 
 ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
@@ -192,7 +194,7 @@ void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, S
 
     const QFont routeFont = QuibFont::footnote();
     const QString route = ConnectionsView::routeLabel(conn.route);
-    const int routeWidth = QFontMetrics(routeFont).horizontalAdvance(route);
+    const int routeWidth = m_text.width(routeFont, route);
     const QRect inner = rect.adjusted(look.padX, look.padY, -look.padX, -look.padY);
     const QRect routeRect(inner.right() - routeWidth + 1, inner.top(), routeWidth, inner.height());
     const int textWidth = std::max(0, inner.width() - routeWidth - look.spacing);
@@ -200,16 +202,12 @@ void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, S
     const QFont titleFont = QuibFont::subheadline(QFont::DemiBold);
     const QFont detailFont = QuibFont::caption();
     const QFontMetrics tm(titleFont), dm(detailFont);
-    p.setFont(titleFont);
     p.setPen(palette.text);
-    p.drawText(QRect(inner.left(), inner.top(), textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(ConnectionsView::title(conn), Qt::ElideMiddle, textWidth));
-    p.setFont(detailFont);
+    m_text.draw(p, QRect(inner.left(), inner.top(), textWidth, tm.height()), titleFont, ConnectionsView::title(conn),
+                Qt::AlignLeft, Qt::ElideMiddle);
     p.setPen(palette.hint);
-    p.drawText(QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               dm.elidedText(ConnectionsView::detail(conn), Qt::ElideRight, textWidth));
-    p.setFont(routeFont);
+    m_text.draw(p, QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
+                detailFont, ConnectionsView::detail(conn));
     p.setPen(Routes::color(conn.route));
-    p.drawText(routeRect, Qt::AlignRight | Qt::AlignVCenter, route);
+    m_text.draw(p, routeRect, routeFont, route, Qt::AlignRight);
 }

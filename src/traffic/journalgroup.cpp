@@ -15,19 +15,16 @@ const QString dot = QStringLiteral(" · ");
 
 // Draws texts one after the other on a line, each in its colour; the last one that
 // does not fit is shortened.
-void paintRun(QPainter& p, const QRect& rect, const QFont& font, const QList<std::pair<QString, QColor>>& parts)
+void paintRun(QPainter& p, const QuibListText& texts, const QRect& rect, const QFont& font,
+              const QList<std::pair<QString, QColor>>& parts)
 {
-    const QFontMetrics fm(font);
-    p.setFont(font);
     int x = rect.left();
     for (const auto& [text, color] : parts) {
         const int room = rect.right() + 1 - x;
         if (room <= 0)
             break;
-        const QString shown = fm.elidedText(text, Qt::ElideRight, room);
         p.setPen(color);
-        p.drawText(QRect(x, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += fm.horizontalAdvance(shown);
+        x += texts.draw(p, QRect(x, rect.top(), room, rect.height()), font, text);
     }
 }
 } // namespace
@@ -97,10 +94,8 @@ void JournalRows::paintSite(QPainter& p, const QRect& inner, const JournalRow& r
     const int width = inner.right() + 1 - x;
     const QFont titleFont = QuibFont::subheadline(QFont::DemiBold);
     const QFontMetrics tm(titleFont);
-    p.setFont(titleFont);
     p.setPen(palette.text);
-    p.drawText(QRect(x, inner.top(), width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(row.site, Qt::ElideRight, width));
+    m_text.draw(p, QRect(x, inner.top(), width, tm.height()), titleFont, row.site);
     const QFont caption = QuibFont::caption();
     const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width, QFontMetrics(caption).height());
     const SiteGrouping::Summary summary = m_model.summary(row);
@@ -108,7 +103,7 @@ void JournalRows::paintSite(QPainter& p, const QRect& inner, const JournalRow& r
                                             {summary.route, summary.routeColor()}};
     if (!summary.tail.isEmpty())
         parts.append({dot + summary.tail, palette.hint});
-    paintRun(p, line, caption, parts);
+    paintRun(p, m_text, line, caption, parts);
 }
 
 void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& row) const
@@ -119,10 +114,8 @@ void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& 
     const QFont caption = QuibFont::caption2();
     const QFontMetrics tm(titleFont), cm(caption);
     const int width = std::max(0, inner.width());
-    p.setFont(titleFont);
     p.setPen(palette.text);
-    p.drawText(QRect(inner.left(), inner.top(), width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(v.host.isEmpty() ? v.addr : v.host, Qt::ElideRight, width));
+    m_text.draw(p, QRect(inner.left(), inner.top(), width, tm.height()), titleFont, v.host.isEmpty() ? v.addr : v.host);
     QString lead;
     if (!v.host.isEmpty())
         lead += v.addr;
@@ -132,6 +125,6 @@ void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& 
     QString tail = dot + QString::number(v.count) + dot + bytes(saturatingAdd(v.up, v.down));
     if (v.last)
         tail += dot + v.last->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-    paintRun(p, QRect(inner.left(), inner.top() + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
+    paintRun(p, m_text, QRect(inner.left(), inner.top() + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
              {{lead + dot, palette.hint}, {Routes::journalLabel(v.route), Routes::color(v.route)}, {tail, palette.hint}});
 }

@@ -4,6 +4,7 @@
 // a group is no widget and an open group of any size costs only the rows in view.
 
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblisttext.h"
 
 class JournalModel;
 struct JournalRow;
@@ -34,6 +35,7 @@ private:
 
     const JournalModel& m_model;
     JournalLook m_look;
+    QuibListText m_text;
     // Font heights, read once.
     mutable int m_siteHeight = -1, m_visitHeight = -1;
 };

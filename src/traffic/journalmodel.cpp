@@ -1,5 +1,6 @@
 #include "journalmodel.h"
 
+#include "core/detach.h"
 #include "core/jsoncodec.h"
 #include "core/l10n.h"
 #include "design/kit/quiblist.h"
@@ -20,6 +21,13 @@ struct Read
     bool ok = false;
     JournalIndex index;
     QList<JournalRow> rows;
+    QuibKeyedPlan plan;
+};
+
+struct Shaped
+{
+    QList<JournalRow> rows;
+    QuibKeyedPlan plan;
 };
 
 int groupsIn(const QList<JournalRow>& rows)
@@ -169,16 +177,55 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void JournalModel::show(QList<JournalRow> rows)
+void JournalModel::show(QList<JournalRow> rows, const QuibKeyedPlan* plan)
 {
     m_groupCount = groupsIn(rows);
-    m_rowUpdates += applyRows(std::move(rows));
+    m_rowUpdates += plan ? applyPlan(std::move(rows), *plan) : applyRows(std::move(rows));
     Q_EMIT changed();
 }
 
 void JournalModel::regroup()
 {
-    show(rowsOf(m_index, m_query, m_open));
+    ++m_want;
+    if (m_body.size() < QuibListFeed::asideFrom) {
+        show(rowsOf(m_index, m_query, m_open));
+        return;
+    }
+    if (m_busy) {
+        m_again = true;
+        return;
+    }
+    detach(regroupAside());
+}
+
+QCoro::Task<> JournalModel::regroupAside()
+{
+    QPointer<JournalModel> self(this);
+    m_busy = true;
+    do {
+        m_again = false;
+        const quint64 want = m_want, generation = this->generation();
+        // What the work reads goes with it and is let go of there: nothing here holds the
+        // rows shown, so they can be changed in place, and a replaced index dies aside.
+        std::function<Shaped()> work = [index = m_index, query = m_query, open = m_open, shown = rows()]() mutable {
+            const JournalIndex from = std::exchange(index, {});
+            const QList<JournalRow> before = std::exchange(shown, {});
+            Shaped out;
+            out.rows = rowsOf(from, query, open);
+            out.plan = plan(before, out.rows);
+            return out;
+        };
+        Shaped shaped = co_await QuibListFeed::run<Shaped>(QuibListFeed::asideFrom, std::move(work));
+        if (!self)
+            co_return;
+        // Rows for an older state are dropped: a newer round follows, or the rows were
+        // brought up to date meanwhile.
+        if (want == m_want)
+            show(std::move(shaped.rows), generation == this->generation() ? &shaped.plan : nullptr);
+        else
+            QuibListFeed::release(std::move(shaped));
+    } while (m_again);
+    m_busy = false;
 }
 
 void JournalModel::setQuery(const QString& query)
@@ -201,8 +248,8 @@ void JournalModel::toggle(const QString& site)
 void JournalModel::clearAll()
 {
     m_open.clear();
-    m_visits = QList<SiteVisit>{};
-    m_index = JournalIndex{};
+    JournalIndex old = std::exchange(m_index, JournalIndex{});
+    QuibListFeed::release(std::make_pair(std::move(old), std::exchange(m_visits, QList<SiteVisit>{})));
     m_body.clear();
     regroup();
 }
@@ -223,10 +270,12 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
     }
     QPointer<JournalModel> self(this);
     const QByteArray reply = *body;
-    const QString query = m_query, unnamed = m_unnamed;
-    const QSet<QString> open = m_open;
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<Read()> work = [reply, query, unnamed, open] {
+    const quint64 want = m_want, generation = this->generation();
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice. The rows
+    // shown go with the work and are let go of there (see regroupAside).
+    std::function<Read()> work = [reply, query = m_query, unnamed = m_unnamed, open = m_open,
+                                  shown = rows()]() mutable {
+        const QList<JournalRow> before = std::exchange(shown, {});
         Read out;
         QList<SiteVisit> visits;
         try {
@@ -237,6 +286,7 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
         out.ok = true;
         out.index = JournalIndex::of(std::move(visits), unnamed);
         out.rows = rowsOf(out.index, query, open);
+        out.plan = plan(before, out.rows);
         return out;
     };
     Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
@@ -249,11 +299,16 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
     }
     m_failed = false;
     m_body = reply;
-    m_index = std::move(read.index);
-    m_visits = m_index.visits;
+    // The old index is freed aside; the visits list shares the new index's.
+    JournalIndex old = std::exchange(m_index, std::move(read.index));
+    std::optional<QList<SiteVisit>> oldVisits = std::exchange(m_visits, m_index.visits);
+    QuibListFeed::release(std::make_pair(std::move(old), std::move(oldVisits)));
     // A search or a tap while the reply was read: group what arrived under the new state.
-    if (query != m_query || open != m_open)
+    if (want != m_want) {
+        QuibListFeed::release(std::move(read.rows));
         regroup();
-    else
-        show(std::move(read.rows));
+        co_return;
+    }
+    ++m_want;
+    show(std::move(read.rows), generation == this->generation() ? &read.plan : nullptr);
 }

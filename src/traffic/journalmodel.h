@@ -70,6 +70,9 @@ public:
     int groupCount() const { return m_groupCount; }
     // Rows that took new content since the model was made.
     int rowUpdates() const { return m_rowUpdates; }
+    // True while rows for the latest reply, query or open groups are being worked out
+    // away from the GUI thread (a long journal only).
+    bool busy() const { return m_busy; }
 
     void setQuery(const QString& query);
     void toggle(const QString& site);
@@ -84,8 +87,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The rows are made again: at once for a short journal, else on the list worker.
     void regroup();
-    void show(QList<JournalRow> rows);
+    QCoro::Task<> regroupAside();
+    // `plan`, when given, was made against the rows of this generation.
+    void show(QList<JournalRow> rows, const QuibKeyedPlan* plan = nullptr);
 
     bool m_english;
     QString m_unnamed;
@@ -97,4 +103,9 @@ private:
     QSet<QString> m_open;
     int m_groupCount = 0;
     int m_rowUpdates = 0;
+    // Counts changes of what the rows are made from (reply, query, open groups): rows
+    // worked out for an older count are dropped.
+    quint64 m_want = 0;
+    bool m_busy = false;  // rows are being worked out aside
+    bool m_again = false; // and what they are made from changed meanwhile
 };

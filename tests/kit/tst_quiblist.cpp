@@ -3,6 +3,7 @@
 // position survive updates; each row reads as a list item with its actions.
 
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblisttext.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -254,6 +255,37 @@ private Q_SLOTS:
         s.model.removeRows(0, 2);
         QCOMPARE(iface->childCount(), 3);
         QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("row 2"));
+    }
+
+    // Row texts drawn from kept glyphs: whole when they fit, shortened to the room when not,
+    // and the same again when drawn from what was kept.
+    void rowTextsFitTheirRoom()
+    {
+        QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        const QuibListText texts;
+        const QFont font;
+        const QString fits = QStringLiteral("short"), overflows = QString(200, u'w');
+        const int whole = texts.draw(p, QRect(0, 0, 300, 20), font, fits);
+        QVERIFY(whole > 0);
+        QVERIFY(std::abs(whole - QFontMetrics(font).horizontalAdvance(fits)) <= 1);
+        for (const int room : {100, 37}) {
+            const int cut = texts.draw(p, QRect(0, 20, room, 20), font, overflows);
+            QVERIFY(cut > 0 && cut <= room);
+            QCOMPARE(texts.draw(p, QRect(0, 20, room, 20), font, overflows), cut);
+        }
+        // Aligned to the trailing edge, the text ends there.
+        image.fill(Qt::transparent);
+        p.setPen(Qt::black);
+        texts.draw(p, QRect(0, 0, 300, 20), font, fits, Qt::AlignRight);
+        p.end();
+        int leftmost = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    leftmost = std::min(leftmost, x);
+        QVERIFY(leftmost >= 300 - whole - 2 && leftmost < 300);
     }
 };
 

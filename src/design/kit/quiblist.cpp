@@ -519,8 +519,10 @@ void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     if (!m_rows || !topLeft.isValid())
         return;
     const int first = topLeft.row(), last = bottomRight.row();
+    // Only the part in view is repainted: rows changed far off cost nothing until seen.
+    const auto repaint = [&] { update(rowRect(first).united(rowRect(last)).intersected(visibleWindow())); };
     if (m_rows->uniform()) {
-        update(rowRect(first).united(rowRect(last)));
+        repaint();
         return;
     }
     const ListLook look;
@@ -533,11 +535,10 @@ void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
             m_heights[size_t(row)] = -1;
         moved = moved || m_heights[size_t(row)] != before;
     }
-    if (moved) {
+    if (moved)
         heightsChanged();
-    } else {
-        update(rowRect(first).united(rowRect(last)));
-    }
+    else
+        repaint();
     if (QAccessible::isActive() && currentRow() >= first && currentRow() <= last) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         event.setChild(currentRow());

@@ -24,6 +24,11 @@ QThreadPool& pool()
 }
 } // namespace
 
+void post(std::function<void()> job)
+{
+    pool().start(std::move(job));
+}
+
 QCoro::Task<> aside(std::function<void()> job)
 {
     auto promise = std::make_shared<QPromise<void>>();

@@ -1,0 +1,39 @@
+#pragma once
+// The texts of a painted list's rows, shaped once: a row that is painted again (a change
+// elsewhere, a scroll back, a search that keeps it) draws from glyphs laid out before
+// instead of shaping its texts anew. Only the texts of rows recently painted are kept.
+
+#include <QCache>
+#include <QFont>
+#include <QStaticText>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+class QuibListText
+{
+public:
+    // Texts are laid out for `painter`'s font; `capacity` is how many are kept.
+    explicit QuibListText(int capacity = 600);
+
+    // Draws `text` in `font` at the leading edge of `rect` (or the trailing one with
+    // Qt::AlignRight), centred in its height, shortened with `elide` when it does not fit.
+    // Returns the width drawn.
+    int draw(QPainter& painter, const QRect& rect, const QFont& font, const QString& text,
+             Qt::Alignment align = Qt::AlignLeft, Qt::TextElideMode elide = Qt::ElideRight) const;
+    // The width `text` takes in `font`, unshortened.
+    int width(const QFont& font, const QString& text) const;
+
+private:
+    struct Shaped
+    {
+        QStaticText text;
+        int width = 0;
+        int height = 0;
+    };
+    // The text in `font`; `room` >= 0 shortens it to fit.
+    const Shaped& shaped(const QFont& font, const QString& text, int room, Qt::TextElideMode elide) const;
+
+    mutable QCache<QString, Shaped> m_cache;
+};

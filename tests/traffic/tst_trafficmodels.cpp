@@ -1,0 +1,178 @@
+// The traffic screens' list models with replies long enough to be read and regrouped away
+// from the GUI thread: the rows always end as the latest reply, search and open groups
+// say, views are told of every change in a consistent order, and rows that stay keep
+// their identity.
+
+#include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
+#include "traffic/connectionsmodel.h"
+#include "traffic/journalmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
+#include <QTest>
+
+namespace {
+
+// `n` visits over n / 2 sites; every visit whose number is in `bumped` has one more connection.
+QByteArray journalBody(int n, const QList<int>& bumped = {})
+{
+    QJsonArray list;
+    for (int i = 0; i < n; ++i) {
+        const int site = i % (n / 2);
+        list.append(QJsonObject{{"host", QStringLiteral("h%1.site%2.com").arg(i / (n / 2)).arg(site)},
+                                {"addr", QStringLiteral("203.0.%1.%2").arg(i / 256).arg(i % 256)},
+                                {"port", 443},
+                                {"network", "tcp"},
+                                {"route", i % 3 ? "direct" : ""},
+                                {"last", QStringLiteral("2025-01-02T%1:%2:00Z")
+                                             .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 60, 2, 10, QLatin1Char('0'))},
+                                {"count", 1 + (bumped.contains(i) ? 1 : 0)},
+                                {"up", 100 + i},
+                                {"down", 2000 + i}});
+    }
+    return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject connectionJson(int i, qint64 down)
+{
+    return QJsonObject{{"network", "tcp"},
+                       {"host", QStringLiteral("host%1.example.com").arg(i)},
+                       {"addr", QStringLiteral("198.51.%1.%2").arg(i / 256).arg(i % 256)},
+                       {"port", 443},
+                       {"route", i % 2 ? "direct" : ""},
+                       {"up", 10},
+                       {"down", down}};
+}
+
+// Holds the list worker until released, so that the jobs given to it meanwhile wait in
+// order: what is worked out aside is still pending however fast the machine is.
+class HeldWorker
+{
+public:
+    HeldWorker()
+    {
+        QuibListFeed::detail::post([go = m_go] { go->acquire(); });
+    }
+    ~HeldWorker() { release(); }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_go->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_go = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+QByteArray connectionsBody(const QJsonArray& list)
+{
+    return QJsonDocument(QJsonObject{{"connections", list}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestTrafficModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void journalFollowsTheLatestState()
+    {
+        JournalModel model(false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto expected = [&] { return JournalModel::rowsOf(model.index(), model.query(), model.open()); };
+        const QByteArray first = journalBody(1000);
+        QVERIFY(first.size() >= QuibListFeed::asideFrom); // read and regrouped aside
+        QCoro::waitFor(model.take(first));
+        QCOMPARE(model.rowCount(), 500);
+        QVERIFY(model.rows() == expected());
+
+        // Keystrokes faster than the rows are made: only the last query's rows are shown.
+        {
+            HeldWorker held;
+            model.setQuery(QStringLiteral("h1"));
+            QVERIFY(model.busy());
+            model.setQuery(QStringLiteral("h1.site12"));
+        }
+        QTRY_VERIFY(!model.busy());
+        QVERIFY(model.rows() == expected());
+        QVERIFY(model.rowCount() > 0);
+        for (const JournalRow& r : model.rows())
+            QVERIFY2(r.site.startsWith(QStringLiteral("site12")), qPrintable(r.site));
+
+        // A group opened, then a reply with changed counters read while the rows for the
+        // tap wait: those are shown first, so the reply's steps were made against rows
+        // that are gone by the time it is applied.
+        model.setQuery(QString());
+        QTRY_VERIFY(!model.busy());
+        const QString site = model.index().groups.at(7).site;
+        {
+            HeldWorker held;
+            model.toggle(site);
+            QVERIFY(model.busy());
+            QCoro::Task<> reading = model.take(journalBody(1000, {7, 507, 300}));
+            held.release();
+            QCoro::waitFor(std::move(reading));
+        }
+        QTRY_VERIFY(!model.busy());
+        QVERIFY(model.rows() == expected());
+        QVERIFY(model.open().contains(site));
+
+        // A row that stays keeps its identity through a change elsewhere.
+        const int row = 42;
+        const QPersistentModelIndex kept(model.QAbstractListModel::index(row));
+        const QString key = kept.data(QuibList::keyRole).toString();
+        const int updates = model.rowUpdates();
+        QCoro::waitFor(model.take(journalBody(1000, {7, 507, 300, 999})));
+        QTRY_VERIFY(!model.busy());
+        QVERIFY(model.rows() == expected());
+        QVERIFY(kept.isValid());
+        QCOMPARE(kept.data(QuibList::keyRole).toString(), key);
+        QCOMPARE(model.rowUpdates(), updates + 1); // the one site whose total moved
+    }
+
+    void connectionsFollowTheReply_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("changed");
+        QTest::newRow("same length, rows changed in the middle") << 1000 << QList<int>{10, 11, 500};
+        QTest::newRow("grows") << 1100 << QList<int>{3};
+        QTest::newRow("shrinks") << 900 << QList<int>{899};
+        QTest::newRow("shrinks a lot, nothing else") << 5 << QList<int>{};
+    }
+    void connectionsFollowTheReply()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, changed);
+        ConnectionsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QJsonArray list;
+        for (int i = 0; i < 1000; ++i)
+            list.append(connectionJson(i, 100));
+        QVERIFY(connectionsBody(list).size() >= QuibListFeed::asideFrom);
+        QCoro::waitFor(model.take(connectionsBody(list)));
+        QCOMPARE(model.rowCount(), 1000);
+        const int updates = model.rowUpdates();
+
+        QJsonArray next;
+        for (int i = 0; i < rows; ++i)
+            next.append(connectionJson(i, changed.contains(i) ? 4096 : 100));
+        QCoro::waitFor(model.take(connectionsBody(next)));
+        QCOMPARE(model.rowCount(), rows);
+        const QList<ActiveConn> want = *decodeConnections(connectionsBody(next)).connections;
+        for (int i = 0; i < rows; ++i)
+            QVERIFY2(model.at(i) == want.at(i), qPrintable(QString::number(i)));
+        const int changedBefore = int(std::count_if(changed.begin(), changed.end(), [](int i) { return i < 1000; }));
+        QCOMPARE(model.rowUpdates(), updates + changedBefore + std::max(0, rows - 1000));
+    }
+};
+
+QTEST_MAIN(TestTrafficModels)
+#include "tst_trafficmodels.moc"
