@@ -8,6 +8,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/quibchoicepopup.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsinfo.h"
@@ -25,7 +26,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -209,6 +209,26 @@ QuibGlassButton* InviteView::copyButton() const
     return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("copy")) : nullptr;
 }
 
+void InviteView::openShareMenu(QWidget* button)
+{
+    if (m_shareMenu)
+        m_shareMenu->close();
+    // The app's own popover, as every other list of choices: a plain menu has the
+    // desktop's look and may open past the window's edge.
+    const QList<QuibChoiceOption> ways = {{QStringLiteral("copy"), QStringLiteral("Скопировать с сообщением")},
+                                          {QStringLiteral("mail"), QStringLiteral("Отправить по почте")}};
+    m_shareMenu = new QuibChoicePopup(QString(), QString(), ways, button);
+    m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
+        m_shareMenu->close();
+        if (way == u"copy")
+            shareByCopy();
+        else
+            shareByMail();
+    });
+    m_shareMenu->popUp();
+}
+
 QuibGlassButton* InviteView::shareButton() const
 {
     return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("share")) : nullptr;
@@ -262,11 +282,7 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, share,
                 [share] { share->setTint(QuibTheme::shared().palette().emeraldStrong); });
         share->setObjectName(QStringLiteral("share"));
-        auto* menu = new QMenu(share);
-        menu->addAction(L(QStringLiteral("Скопировать с сообщением")), this, &InviteView::shareByCopy);
-        menu->addAction(L(QStringLiteral("Отправить по почте")), this, &InviteView::shareByMail);
-        connect(share, &QAbstractButton::clicked, share,
-                [share, menu] { menu->popup(share->mapToGlobal(QPoint(0, share->height()))); });
+        connect(share, &QAbstractButton::clicked, this, [this, share] { openShareMenu(share); });
         buttons->addWidget(share, 1);
     }
     column->addLayout(buttons);

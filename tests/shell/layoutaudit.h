@@ -96,6 +96,24 @@ inline QString labelFault(const QLabel* label)
     return {};
 }
 
+// The innermost widgets of `content` that ask to reach past `edge`: what makes it too wide.
+inline QStringList pastRightEdge(QWidget* content, int edge)
+{
+    QStringList names;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        const auto reaches = [&](QWidget* x) {
+            return x->isVisible() && x->mapTo(content, QPoint()).x() + x->minimumSizeHint().width() > edge;
+        };
+        if (!reaches(w))
+            continue;
+        const QList<QWidget*> inner = w->findChildren<QWidget*>();
+        if (std::none_of(inner.begin(), inner.end(), reaches))
+            names << named(w);
+    }
+    names.removeDuplicates();
+    return names.mid(0, 4);
+}
+
 // Every fault under `root`, one line each; empty when the tree reads well.
 inline QStringList faults(QWidget* root)
 {
@@ -110,9 +128,10 @@ inline QStringList faults(QWidget* root)
             if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
                 // Scrolled content may run past the bottom, never past the sides.
                 if (area->horizontalScrollBar()->maximum() > 0)
-                    found << QStringLiteral("%1 scrolls sideways by %2")
+                    found << QStringLiteral("%1 scrolls sideways by %2 (%3)")
                                  .arg(named(area))
-                                 .arg(area->horizontalScrollBar()->maximum());
+                                 .arg(area->horizontalScrollBar()->maximum())
+                                 .arg(pastRightEdge(w, parent->width()).join(QStringLiteral(", ")));
             } else if (const QRect drawn = drawnBox(w); !drawn.isEmpty() && !parent->rect().contains(drawn)) {
                 found << QStringLiteral("%1 at %2 leaves %3 of %4")
                              .arg(named(w), box(drawn), named(parent), box(parent->rect()));

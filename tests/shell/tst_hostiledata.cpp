@@ -244,6 +244,11 @@ private Q_SLOTS:
         runPostedWork();
         shown.save(QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width));
 
+        if (qEnvironmentVariableIsSet("H8DEBUG"))
+            for (QWidget* w : shown.frame->findChildren<QWidget*>())
+                if (w->parentWidget() && QByteArray(w->parentWidget()->metaObject()->className()).contains(qgetenv("H8DEBUG")))
+                    qWarning() << "WIDE" << layoutaudit::named(w) << w->minimumSizeHint() << w->minimumWidth()
+                               << (w->parentWidget() ? layoutaudit::named(w->parentWidget()) : QString());
         // The screen keeps to the window it was given, and reads well inside it.
         const auto faults = [&] {
             QStringList found = layoutaudit::faults(shown.frame);
