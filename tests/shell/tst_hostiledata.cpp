@@ -22,7 +22,6 @@
 #include "own/ownserverview.h"
 #include "own/ownstore.h"
 #include "servers/serversview.h"
-#include "settings/advancedsettings.h"
 #include "settings/devicesview.h"
 #include "settings/dnsview.h"
 #include "settings/inviteview.h"
@@ -41,6 +40,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -176,7 +177,12 @@ const QList<std::pair<const char*, Build>>& screens()
         {"settings", [](HostileFixture& f) { return new SettingsView(*f.model, {}, *f.service.core); }},
         {"dns", [](HostileFixture& f) { return new DnsView(*f.model); }},
         {"multihop", [](HostileFixture& f) { return new MultihopView(*f.model); }},
-        {"advanced", [](HostileFixture& f) { return new AdvancedSettings(*f.model); }},
+        {"advanced",
+         [](HostileFixture& f) {
+             // The advanced rows open inside the settings screen.
+             f.defaults.store().set(SettingsView::advancedKey, true);
+             return new SettingsView(*f.model, {}, *f.service.core);
+         }},
         {"invite", [](HostileFixture& f) { return new InviteView(*f.service.core); }},
         {"devices", [](HostileFixture& f) { return new DevicesView(*f.service.core); }},
         {"overrides", [](HostileFixture& f) { return new OverridesView(*f.service.core); }},
@@ -242,13 +248,20 @@ private Q_SLOTS:
         // Whatever the screen asked for is in and laid out.
         QVERIFY(f.service.settled());
         runPostedWork();
-        shown.save(QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width));
+        const QString file = QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width);
+        shown.save(file);
+        // And the end of a screen taller than the window.
+        QList<QScrollArea*> areas = shown.frame->findChildren<QScrollArea*>();
+        std::sort(areas.begin(), areas.end(), [](auto* a, auto* b) { return a->height() > b->height(); });
+        if (!areas.isEmpty() && areas.first()->verticalScrollBar()->maximum() > 0) {
+            areas.first()->verticalScrollBar()->setValue(areas.first()->verticalScrollBar()->maximum());
+            shown.save(file + QStringLiteral("-end"));
+        }
 
         if (qEnvironmentVariableIsSet("H8DEBUG"))
             for (QWidget* w : shown.frame->findChildren<QWidget*>())
-                if (w->parentWidget() && QByteArray(w->parentWidget()->metaObject()->className()).contains(qgetenv("H8DEBUG")))
-                    qWarning() << "WIDE" << layoutaudit::named(w) << w->minimumSizeHint() << w->minimumWidth()
-                               << (w->parentWidget() ? layoutaudit::named(w->parentWidget()) : QString());
+                if (w->isVisible() && w->parentWidget() && QByteArray(w->parentWidget()->metaObject()->className()).contains(qgetenv("H8DEBUG")))
+                    qWarning() << "WIDE" << layoutaudit::named(w) << w->minimumSizeHint() << w->sizeHint() << w->sizePolicy().horizontalPolicy();
         // The screen keeps to the window it was given, and reads well inside it.
         const auto faults = [&] {
             QStringList found = layoutaudit::faults(shown.frame);
