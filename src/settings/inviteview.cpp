@@ -21,6 +21,7 @@
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
 #include "core/currenterror.h"
+#include "screen/fitrow.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>
@@ -29,43 +30,55 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace {
 struct InviteLook
 {
     double timeout = 30;
-    int qrScale = 10, qrSide = 220, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
+    int qrScale = 10, qrSide = 220, qrMinSide = 150, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
     double whiteRadius = 20, cardRadius = 30;
 };
 
 // The QR image drawn pixel for pixel (no smoothing), scaled to fit its side, on white.
+// A narrow window gets a smaller square, down to a side that still scans.
 class QrPlate : public QWidget
 {
 public:
     explicit QrPlate(QImage image) : m_image(std::move(image))
     {
-        const InviteLook look;
-        setFixedSize(look.qrSide + 2 * look.whitePad, look.qrSide + 2 * look.whitePad);
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setObjectName(QStringLiteral("qr"));
     }
+
+    QSize sizeHint() const override { return square(m_look.qrSide); }
+    QSize minimumSizeHint() const override { return square(m_look.qrMinSide); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(width, sizeHint().width()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const InviteLook look;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const double side = std::min(width(), height());
+        const QRectF white((width() - side) / 2, (height() - side) / 2, side, side);
         QPainterPath plate;
-        plate.addRoundedRect(QRectF(rect()), look.whiteRadius, look.whiteRadius);
+        plate.addRoundedRect(white, m_look.whiteRadius, m_look.whiteRadius);
         p.fillPath(plate, Qt::white);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(look.qrSide, look.qrSide), Qt::KeepAspectRatio);
-        const QRectF target(QPointF(look.whitePad + (look.qrSide - fitted.width()) / 2,
-                                    look.whitePad + (look.qrSide - fitted.height()) / 2),
-                            fitted);
+        const QRectF room = white.adjusted(m_look.whitePad, m_look.whitePad, -m_look.whitePad, -m_look.whitePad);
+        QRectF target(QPointF(), QSizeF(m_image.size()).scaled(room.size(), Qt::KeepAspectRatio));
+        target.moveCenter(room.center());
         p.drawImage(target, m_image);
     }
 
 private:
+    QSize square(int qrSide) const { return {qrSide + 2 * m_look.whitePad, qrSide + 2 * m_look.whitePad}; }
+
+    const InviteLook m_look;
     QImage m_image;
 };
 
@@ -258,6 +271,8 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         auto* pad = new QVBoxLayout(card);
         pad->setContentsMargins(look.cardPad, look.cardPad, look.cardPad, look.cardPad);
         pad->addWidget(new QrPlate(qr));
+        // Centred at its own width, or narrower when the window is.
+        card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         column->addWidget(card, 0, Qt::AlignHCenter);
     }
 
@@ -268,8 +283,7 @@ QWidget* InviteView::buildBlock(const Referral& ref)
     explain->setAlignment(Qt::AlignHCenter);
     column->addWidget(explain);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(look.buttonGap);
+    auto* buttons = new FitRow(look.buttonGap);
     auto* copyButton = new QuibGlassButton(L(m_copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
     copyButton->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     copyButton->setObjectName(QStringLiteral("copy"));
@@ -285,7 +299,7 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         connect(share, &QAbstractButton::clicked, this, [this, share] { openShareMenu(share); });
         buttons->addWidget(share, 1);
     }
-    column->addLayout(buttons);
+    column->addWidget(buttons);
 
     // The link and the counters are the service's own texts.
     auto* link = SettingsRows::info(QStringLiteral("Ваша ссылка"), InviteTexts::shownLink(ref.url), QStringLiteral("link"));
