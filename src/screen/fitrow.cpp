@@ -1,51 +1,51 @@
 #include "fitrow.h"
 
-#include <QBoxLayout>
+#include <QEvent>
 
 #include <algorithm>
 
-FitRow::FitRow(int spacing, QWidget* parent)
-    : QWidget(parent), m_box(new QBoxLayout(QBoxLayout::LeftToRight, this)), m_spacing(spacing)
+FitRow::FitRow(int spacing, QWidget* parent) : QWidget(parent), m_spacing(spacing)
 {
-    m_box->setContentsMargins(0, 0, 0, 0);
-    m_box->setSpacing(spacing);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void FitRow::addWidget(QWidget* widget, int stretch)
 {
-    m_box->addWidget(widget, stretch);
+    widget->setParent(this);
+    m_items.append({widget, stretch});
+    updateGeometry();
+    place();
 }
 
-bool FitRow::stacked() const
+QList<FitRow::Item> FitRow::shown() const
 {
-    return m_box->direction() == QBoxLayout::TopToBottom;
-}
-
-QList<QWidget*> FitRow::shown() const
-{
-    QList<QWidget*> list;
-    for (int i = 0; i < m_box->count(); ++i)
-        if (QWidget* w = m_box->itemAt(i)->widget(); w && !w->isHidden())
-            list.append(w);
+    QList<Item> list;
+    for (const Item& item : m_items)
+        if (item.widget && !item.widget->isHidden())
+            list.append(item);
     return list;
+}
+
+int FitRow::heightAt(const QWidget* w, int width)
+{
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
 }
 
 bool FitRow::fits(int width) const
 {
-    const QList<QWidget*> list = shown();
-    int need = m_spacing * std::max<int>(0, int(list.size()) - 1);
-    for (const QWidget* w : list)
-        need += w->sizeHint().width();
-    return need <= width;
+    return sizeHint().width() <= width;
 }
 
 QSize FitRow::sizeHint() const
 {
-    int width = m_spacing * std::max<int>(0, int(shown().size()) - 1);
+    const QList<Item> list = shown();
+    int width = m_spacing * std::max<int>(0, int(list.size()) - 1);
     int height = 0;
-    for (const QWidget* w : shown()) {
-        width += w->sizeHint().width();
-        height = std::max(height, w->sizeHint().height());
+    for (const Item& item : list) {
+        width += item.widget->sizeHint().width();
+        height = std::max(height, item.widget->sizeHint().height());
     }
     return {width, height};
 }
@@ -53,8 +53,8 @@ QSize FitRow::sizeHint() const
 QSize FitRow::minimumSizeHint() const
 {
     int width = 0;
-    for (const QWidget* w : shown())
-        width = std::max(width, w->minimumSizeHint().width());
+    for (const Item& item : shown())
+        width = std::max(width, item.widget->minimumSizeHint().width());
     return {width, heightForWidth(width)};
 }
 
@@ -62,19 +62,62 @@ int FitRow::heightForWidth(int width) const
 {
     if (fits(width))
         return sizeHint().height();
-    const QList<QWidget*> list = shown();
+    const QList<Item> list = shown();
     int height = m_spacing * std::max<int>(0, int(list.size()) - 1);
-    for (const QWidget* w : list)
-        height += w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    for (const Item& item : list)
+        height += heightAt(item.widget, width);
     return height;
+}
+
+bool FitRow::event(QEvent* event)
+{
+    // A control's size hint changed or it was shown or hidden.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
 }
 
 void FitRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const auto direction = fits(width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_box->direction() != direction) {
-        m_box->setDirection(direction);
-        updateGeometry();
+    place();
+}
+
+void FitRow::place()
+{
+    const QList<Item> list = shown();
+    m_stacked = !fits(width());
+    if (m_stacked) {
+        int y = 0;
+        for (const Item& item : list) {
+            const int h = heightAt(item.widget, width());
+            item.widget->setGeometry(0, y, width(), h);
+            y += h + m_spacing;
+        }
+        return;
+    }
+    int stretches = 0;
+    for (const Item& item : list)
+        stretches += item.stretch;
+    const int spare = width() - sizeHint().width();
+    int x = 0;
+    int given = 0;
+    int used = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Item& item = list.at(i);
+        int extra = 0;
+        if (stretches > 0 && item.stretch > 0) {
+            given += item.stretch;
+            // Shares of the running total, so rounding leaves nothing over at the end.
+            extra = spare * given / stretches - used;
+        } else if (stretches == 0 && i == list.size() - 1) {
+            extra = spare;
+        }
+        used += extra;
+        const int w = item.widget->sizeHint().width() + extra;
+        item.widget->setGeometry(x, 0, w, height());
+        x += w + m_spacing;
     }
 }

@@ -239,7 +239,7 @@ const QList<KnownFault> knownFaults = {
     {"settings", {300}, "the rows' longest words and controls need 11 px more than the window has"},
     {"advanced", {300}, "the picker rows' titles and capsules need 20 px more than the window has"},
     {"own server", {300}, "the copy rows need 3 px more than the window has"},
-    {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card is 5 px too low"},
+    {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card's slot stays lower than the card once its buttons stack"},
 };
 
 QString knownFault(const QString& screen, int width)
@@ -278,7 +278,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(shown.frame));
         // Whatever the screen asked for is in and laid out.
         QVERIFY(f.service.settled());
-        runPostedWork();
+        // A block that changes its size hint while laid out asks again on a later turn.
+        for (int turn = 0; turn < 3; ++turn)
+            runPostedWork();
         const QString file = QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width);
         shown.save(file);
         // And the end of a screen taller than the window.
