@@ -11,6 +11,8 @@
 #include "model/reportsending.h"
 #include "platform/haptics.h"
 
+#include "screen/fitrow.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -42,10 +44,8 @@ CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
     label->addWidget(m_text, 1);
     column->addLayout(label);
 
-    m_buttons = new QWidget(this);
-    auto* row = new QHBoxLayout(m_buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(m_look.buttonSpacing);
+    auto* row = new FitRow(m_look.buttonSpacing, this);
+    m_buttons = row;
     m_send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")), true, m_buttons);
     m_send->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_send, &QAbstractButton::clicked, this, &CrashBanner::send);

@@ -37,6 +37,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -393,6 +395,11 @@ void HomeView::followPowerStyle()
 
 void HomeView::placePower()
 {
+    // A window narrower than the switch draws it smaller, so it stays whole.
+    const double room = m_powerSlot->width() - 2 * m_look.sidePad;
+    const double frame = m_power->frameSize().width();
+    if (room > 0 && frame > 0)
+        m_power->setZoom(std::min(1.0, room / frame));
     QRect r(QPoint(), m_power->sizeHint());
     r.moveCenter(m_powerSlot->geometry().center());
     m_power->setGeometry(r);

@@ -8,6 +8,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/quibchoicepopup.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsinfo.h"
@@ -20,52 +21,64 @@
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
 #include "core/currenterror.h"
+#include "screen/fitrow.h"
 #include "settings/settingsframe.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 struct InviteLook
 {
     double timeout = 30;
-    int qrScale = 10, qrSide = 220, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
+    int qrScale = 10, qrSide = 220, qrMinSide = 150, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
     double whiteRadius = 20, cardRadius = 30;
 };
 
 // The QR image drawn pixel for pixel (no smoothing), scaled to fit its side, on white.
+// A narrow window gets a smaller square, down to a side that still scans.
 class QrPlate : public QWidget
 {
 public:
     explicit QrPlate(QImage image) : m_image(std::move(image))
     {
-        const InviteLook look;
-        setFixedSize(look.qrSide + 2 * look.whitePad, look.qrSide + 2 * look.whitePad);
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setObjectName(QStringLiteral("qr"));
     }
+
+    QSize sizeHint() const override { return square(m_look.qrSide); }
+    QSize minimumSizeHint() const override { return square(m_look.qrMinSide); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(width, sizeHint().width()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const InviteLook look;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const double side = std::min(width(), height());
+        const QRectF white((width() - side) / 2, (height() - side) / 2, side, side);
         QPainterPath plate;
-        plate.addRoundedRect(QRectF(rect()), look.whiteRadius, look.whiteRadius);
+        plate.addRoundedRect(white, m_look.whiteRadius, m_look.whiteRadius);
         p.fillPath(plate, Qt::white);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(look.qrSide, look.qrSide), Qt::KeepAspectRatio);
-        const QRectF target(QPointF(look.whitePad + (look.qrSide - fitted.width()) / 2,
-                                    look.whitePad + (look.qrSide - fitted.height()) / 2),
-                            fitted);
+        const QRectF room = white.adjusted(m_look.whitePad, m_look.whitePad, -m_look.whitePad, -m_look.whitePad);
+        QRectF target(QPointF(), QSizeF(m_image.size()).scaled(room.size(), Qt::KeepAspectRatio));
+        target.moveCenter(room.center());
         p.drawImage(target, m_image);
     }
 
 private:
+    QSize square(int qrSide) const { return {qrSide + 2 * m_look.whitePad, qrSide + 2 * m_look.whitePad}; }
+
+    const InviteLook m_look;
     QImage m_image;
 };
 
@@ -209,6 +222,26 @@ QuibGlassButton* InviteView::copyButton() const
     return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("copy")) : nullptr;
 }
 
+void InviteView::openShareMenu(QWidget* button)
+{
+    if (m_shareMenu)
+        m_shareMenu->close();
+    // The app's own popover, as every other list of choices: a plain menu has the
+    // desktop's look and may open past the window's edge.
+    const QList<QuibChoiceOption> ways = {{QStringLiteral("copy"), QStringLiteral("Скопировать с сообщением")},
+                                          {QStringLiteral("mail"), QStringLiteral("Отправить по почте")}};
+    m_shareMenu = new QuibChoicePopup(QString(), QString(), ways, button);
+    m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
+        m_shareMenu->close();
+        if (way == u"copy")
+            shareByCopy();
+        else
+            shareByMail();
+    });
+    m_shareMenu->popUp();
+}
+
 QuibGlassButton* InviteView::shareButton() const
 {
     return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("share")) : nullptr;
@@ -238,6 +271,8 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         auto* pad = new QVBoxLayout(card);
         pad->setContentsMargins(look.cardPad, look.cardPad, look.cardPad, look.cardPad);
         pad->addWidget(new QrPlate(qr));
+        // Centred at its own width, or narrower when the window is.
+        card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         column->addWidget(card, 0, Qt::AlignHCenter);
     }
 
@@ -248,8 +283,7 @@ QWidget* InviteView::buildBlock(const Referral& ref)
     explain->setAlignment(Qt::AlignHCenter);
     column->addWidget(explain);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(look.buttonGap);
+    auto* buttons = new FitRow(look.buttonGap);
     auto* copyButton = new QuibGlassButton(L(m_copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
     copyButton->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     copyButton->setObjectName(QStringLiteral("copy"));
@@ -262,14 +296,10 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, share,
                 [share] { share->setTint(QuibTheme::shared().palette().emeraldStrong); });
         share->setObjectName(QStringLiteral("share"));
-        auto* menu = new QMenu(share);
-        menu->addAction(L(QStringLiteral("Скопировать с сообщением")), this, &InviteView::shareByCopy);
-        menu->addAction(L(QStringLiteral("Отправить по почте")), this, &InviteView::shareByMail);
-        connect(share, &QAbstractButton::clicked, share,
-                [share, menu] { menu->popup(share->mapToGlobal(QPoint(0, share->height()))); });
+        connect(share, &QAbstractButton::clicked, this, [this, share] { openShareMenu(share); });
         buttons->addWidget(share, 1);
     }
-    column->addLayout(buttons);
+    column->addWidget(buttons);
 
     // The link and the counters are the service's own texts.
     auto* link = SettingsRows::info(QStringLiteral("Ваша ссылка"), InviteTexts::shownLink(ref.url), QStringLiteral("link"));

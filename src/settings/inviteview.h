@@ -6,6 +6,7 @@
 // message or puts it into a new e-mail.
 
 #include "core/account.h"
+#include "design/kit/quibchoicepopup.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class Core;
-class QMenu;
 class QuibGlassButton;
 class QuibPlainButton;
 class SettingsError;
@@ -54,6 +54,8 @@ public:
     QWidget* qrImage() const;
     QuibGlassButton* copyButton() const;
     QuibGlassButton* shareButton() const;
+    // The open share menu; null when closed.
+    QuibChoicePopup* shareMenu() const { return m_shareMenu; }
     SettingsSection* section() const;
     QuibPlainButton* termsLink() const;
 
@@ -64,6 +66,7 @@ private:
     static QCoro::Task<> loadTask(QPointer<InviteView> self, Core& core);
     void render();
     QWidget* buildBlock(const Referral& ref);
+    void openShareMenu(QWidget* button);
 
     Core& m_core;
     std::optional<Referral> m_ref;
@@ -74,4 +77,5 @@ private:
     QWidget* m_block = nullptr;
     QWidget* m_progress;
     SettingsError* m_errorLine;
+    QPointer<QuibChoicePopup> m_shareMenu;
 };

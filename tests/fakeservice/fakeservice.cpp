@@ -122,6 +122,8 @@ void FakeService::handle(QTcpSocket* socket, const Request& request)
             reply = route->queued.takeFirst();
         else if (route && route->handler)
             reply = route->handler(request);
+        if (route && m_filter)
+            m_filter(request, reply);
     }
 
     QPointer<QTcpSocket> guard(socket);

@@ -102,6 +102,8 @@ public:
     void clearRoutes() { m_routes.clear(); }
     // Asked before the routes: a reply it gives is sent instead of theirs.
     void setOverride(std::function<std::optional<Reply>(const Request&)> override) { m_override = std::move(override); }
+    // Sees every reply a route gives before it goes out, and may change it.
+    void setReplyFilter(std::function<void(const Request&, Reply&)> filter) { m_filter = std::move(filter); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QString& route) const;
@@ -141,6 +143,7 @@ private:
     QByteArray m_token;
     QList<Route> m_routes;
     std::function<std::optional<Reply>(const Request&)> m_override;
+    std::function<void(const Request&, Reply&)> m_filter;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     struct Held

@@ -4,6 +4,7 @@
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quibchoice.h"
+#include "design/kit/popupplacement.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/motion/quibframeclock.h"
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
             options.append({QString::number(i), QStringLiteral("Порт %1").arg(51820 + i)});
         QWidget window;
         auto* choice = new QuibChoice(QStringLiteral("Порт"), QStringLiteral("0"), options, {}, &window);
-        window.resize(300, 100);
+        window.resize(300, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         choice->setOpen(true);
@@ -120,10 +121,76 @@ private Q_SLOTS:
             QCOMPARE(area->height(), popup->list()->sizeHint().height());
     }
 
+    // Where the list opens: under the control when it fits in the window, else above,
+    // else on the roomier side, cut to it; never past the window's sides, the arrow on
+    // the control's centre.
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("expected");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<int>("arrowX");
+        const QRect a(100, 100, 80, 30); // centre x 139
+        QTest::newRow("fits under, centred") << a << QSize(200, 150) << QRect(39, 130, 200, 150) << true << 100;
+        QTest::newRow("right edge: moves in, arrow follows")
+            << QRect(360, 100, 80, 30) << QSize(200, 150) << QRect(240, 130, 200, 150) << true << 159;
+        QTest::newRow("left edge") << QRect(0, 100, 40, 30) << QSize(200, 150) << QRect(8, 130, 200, 150) << true
+                                   << 20;
+        QTest::newRow("no room under: above") << QRect(100, 500, 80, 30) << QSize(200, 150)
+                                              << QRect(39, 350, 200, 150) << false << 100;
+        QTest::newRow("room nowhere: the roomier side, cut") << QRect(100, 150, 80, 30) << QSize(200, 500)
+                                                              << QRect(39, 180, 200, 412) << true << 100;
+        QTest::newRow("wider than the window") << a << QSize(600, 150) << QRect(8, 130, 432, 150) << true << 131;
+    }
+    void placement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QRect, expected);
+        QFETCH(bool, below);
+        QFETCH(int, arrowX);
+        const QRect room(0, 0, 448, 600);
+        const PopupPlacement p = placePopup(anchor, size, room, 8, 8, 20);
+        QCOMPARE(p.frame, expected);
+        QCOMPARE(p.below, below);
+        QCOMPARE(p.arrowX, arrowX);
+        QVERIFY(room.contains(p.frame));
+    }
+
+    // A capsule at the window's right edge, as the settings rows have them: the list
+    // stays inside the window, its labels shortened when the window is narrower than it.
+    void staysInsideWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("usual") << 440;
+        QTest::newRow("narrow") << 200;
+    }
+    void staysInsideWindow()
+    {
+        QFETCH(int, windowWidth);
+        QWidget window;
+        window.resize(windowWidth, 500);
+        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
+        choice->resize(choice->sizeHint());
+        choice->move(windowWidth - choice->width() - 4, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->setOpen(true);
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QRect inside(window.mapToGlobal(QPoint()), window.size());
+        QVERIFY(inside.contains(popup->geometry()));
+        QCOMPARE(popup->list()->width(), popup->scrollArea()->viewport()->width());
+        for (const QRect& row : popup->rowRects())
+            QVERIFY(popup->list()->rect().contains(row));
+        popup->close();
+    }
+
     void render()
     {
         QWidget window;
-        window.resize(320, 80);
+        window.resize(320, 240);
         window.setAutoFillBackground(true);
         QPalette wp = window.palette();
         wp.setColor(QPalette::Window, QuibTheme::shared().palette().deep);

@@ -16,6 +16,7 @@
 #include "platform/haptics.h"
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
+#include "design/kit/quibchoicepopup.h"
 #include "settings/elidedline.h"
 #include "settings/inviteview.h"
 
@@ -331,6 +332,18 @@ private Q_SLOTS:
         QCOMPARE(Haptics::shared().requests(), (QList<Haptics::Kind>{Haptics::Kind::success}));
         QCOMPARE(v->copyButton()->text(), L(QStringLiteral("Скопировано")));
         m_f->save(QStringLiteral("invite"));
+
+        // Sharing opens the app's own menu, inside the window; its first way copies the message.
+        v->shareButton()->click();
+        QVERIFY(v->shareMenu() && v->shareMenu()->isVisible());
+        const QRect window(m_f->window->mapToGlobal(QPoint()), m_f->window->size());
+        QVERIFY2(window.contains(v->shareMenu()->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(v->shareMenu()->x()).arg(v->shareMenu()->y()).arg(v->shareMenu()->width()).arg(v->shareMenu()->height())));
+        QCOMPARE(v->shareMenu()->rowRects().size(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(v->shareMenu()));
+        QVERIFY(v->shareMenu()->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
+        v->shareMenu()->choose(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+        QTRY_VERIFY(!v->shareMenu());
 
         v->shareByMail();
         QCOMPARE(m_opened.size(), 1);

@@ -77,6 +77,12 @@ void QuibPlainButton::setContent(QWidget* content)
     // Widgets inherit a button's "Button" background role, which makes their labels
     // read the palette's dark button text; the content keeps the window's roles.
     content->setBackgroundRole(QPalette::Window);
+    // A button keeps at least its size hint; one with content sizes as the content does:
+    // in a narrow window it gets narrower as far as the content allows, and taller
+    // when its texts wrap.
+    QSizePolicy policy = content->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
     FocusHalo::detach(this);
     if (!m_ringLayer)
         m_ringLayer = new RingLayer(this);

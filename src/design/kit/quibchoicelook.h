@@ -10,5 +10,6 @@ struct QuibChoiceLook
     double titlePadX = 12, titleBottom = 4;
     double rowPadX = 12, rowPadY = 8, rowGap = 10, minSpace = 16, rowRadius = 10, currentFill = 0.14;
     int minWidth = 220, maxHeight = 360;
+    int windowInset = 8; // kept from the edges of the window the list opens in
     double panelRadius = 12, arrow = 8, panelFillDark = 0.97, panelFillLight = 0.98;
 };

@@ -6,6 +6,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/popupplacement.h"
 #include "platform/accessibility.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ public:
 
     const QList<QRect>& rows() const { return m_rows; }
     QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return {0, m_size.height()}; }
 
     void choose(int index)
     {
@@ -105,6 +107,14 @@ protected:
             }
     }
 
+    // A window narrower than the list squeezes it: the rows follow, their labels shortened.
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (width() != m_size.width())
+            layoutRows(width());
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const QuibPalette& pal = QuibTheme::shared().palette();
@@ -112,7 +122,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setFont(QuibFont::caption(QFont::DemiBold));
         p.setPen(pal.hint);
-        p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, L(m_title));
+        p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(L(m_title), Qt::ElideRight, m_titleRect.width()));
         const QuibGlyph check(QStringLiteral("checkmark"), QuibFont::caption().pointSizeF() / 0.75);
         for (int i = 0; i < m_rows.size(); ++i) {
             const QRectF r = m_rows[i];
@@ -127,7 +138,9 @@ protected:
             const QRectF inner = r.adjusted(m_look.rowPadX, m_look.rowPadY, -m_look.rowPadX, -m_look.rowPadY);
             p.setFont(QuibFont::body());
             p.setPen(pal.text);
-            p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, L(m_options[i].label));
+            const double room = inner.width() - (current ? check.naturalSize().width() + m_look.rowGap : 0);
+            p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(L(m_options[i].label), Qt::ElideRight, int(room)));
             if (i == m_focused && hasFocus())
                 QuibPlainButton::paintFocusRing(p, r);
             if (current) {
@@ -152,7 +165,8 @@ private:
         update();
     }
 
-    void layoutRows()
+    // Lays the rows out at `width`, or at the list's natural width when none is given.
+    void layoutRows(int width = 0)
     {
         const QFontMetricsF title(QuibFont::caption(QFont::DemiBold));
         const QFontMetricsF body(QuibFont::body());
@@ -162,11 +176,14 @@ private:
             widest = std::max(widest, body.horizontalAdvance(L(o.label)) + m_look.rowGap + m_look.minSpace +
                                           check.naturalSize().width() + 2 * m_look.rowPadX);
         const int pad = m_look.listPad;
-        const int w = std::max(int(std::ceil(widest)) + 2 * pad, m_look.minWidth);
+        const int w = width > 0 ? width : std::max(int(std::ceil(widest)) + 2 * pad, m_look.minWidth);
         double y = pad;
+        m_rows.clear();
+        // A list without a heading is a plain menu of actions.
         m_titleRect = QRect(pad + int(m_look.titlePadX), int(y), w - 2 * pad - 2 * int(m_look.titlePadX),
-                            int(std::ceil(title.height())));
-        y += m_titleRect.height() + m_look.titleBottom + m_look.listSpacing;
+                            m_title.isEmpty() ? 0 : int(std::ceil(title.height())));
+        if (!m_title.isEmpty())
+            y += m_titleRect.height() + m_look.titleBottom + m_look.listSpacing;
         const int rowH =
             int(std::ceil(std::max(body.height(), check.naturalSize().height()) + 2 * m_look.rowPadY));
         for (int i = 0; i < m_options.size(); ++i) {
@@ -233,26 +250,31 @@ void QuibChoicePopup::popUp()
 {
     const QSize ideal = m_list->sizeHint();
     const int arrow = int(m_look.arrow);
-    const int viewH = std::min(ideal.height(), m_look.maxHeight);
-    const int scrollW = ideal.height() > viewH ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
-    const QSize size(ideal.width() + scrollW, viewH + arrow);
-    m_list->resize(ideal);
+    int viewH = std::min(ideal.height(), m_look.maxHeight);
+    const auto scrollWidth = [&](int view) {
+        return ideal.height() > view ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+    };
+    QSize size(ideal.width() + scrollWidth(viewH), viewH + arrow);
 
     QPoint at(0, 0);
+    m_arrowX = size.width() / 2;
     if (m_anchor) {
         const QRect a(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-        at = QPoint(a.center().x() - size.width() / 2, a.bottom() + 1);
-        const QScreen* screen = m_anchor->screen();
-        if (screen) {
-            const QRect avail = screen->availableGeometry();
-            // No room below: open upwards, the arrow then on the list's bottom edge.
-            if (at.y() + size.height() > avail.bottom() && a.top() - size.height() >= avail.top()) {
-                at.setY(a.top() - size.height());
-                m_arrowUp = false;
-            }
-            at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - size.width())));
-        }
+        // The list stays inside the window that opened it, and on its screen.
+        const QWidget* window = m_anchor->window();
+        QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+        if (const QScreen* screen = m_anchor->screen())
+            room = room.intersected(screen->availableGeometry());
+        const PopupPlacement place =
+            placePopup(a, size, room, arrow, m_look.windowInset, int(m_look.panelRadius + m_look.arrow));
+        at = place.frame.topLeft();
+        m_arrowUp = place.below;
+        m_arrowX = place.arrowX;
+        viewH = place.frame.height() - arrow;
+        size = place.frame.size();
     }
+    const int listW = size.width() - scrollWidth(viewH);
+    m_list->resize(listW, ideal.height());
     resize(size);
     m_scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
     move(at);
@@ -300,7 +322,7 @@ void QuibChoicePopup::paintEvent(QPaintEvent*)
         m_arrowUp ? QRectF(0, arrow, width(), height() - arrow) : QRectF(0, 0, width(), height() - arrow);
     QPainterPath shape;
     shape.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), m_look.panelRadius, m_look.panelRadius);
-    const double cx = width() / 2.0;
+    const double cx = m_arrowX;
     QPainterPath tip;
     if (m_arrowUp) {
         tip.moveTo(cx - arrow, arrow + 1);

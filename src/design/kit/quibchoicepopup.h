@@ -16,7 +16,8 @@ public:
     QuibChoicePopup(const QString& title, const QString& value, const QList<QuibChoiceOption>& options,
                     QWidget* anchor);
 
-    // Shows the list under the anchor's bounds.
+    // Shows the list under the anchor's bounds (above them when there is no room below),
+    // inside the anchor's window.
     void popUp();
     // Each row's rectangle in the list's own coordinates, in option order.
     QList<QRect> rowRects() const;
@@ -42,4 +43,5 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_list;
     bool m_arrowUp = true;
+    int m_arrowX = 0;
 };

@@ -1,0 +1,308 @@
+// Every screen over a service whose texts are hostile: names far too long for a row,
+// unbroken 200-character words, right-to-left script, emoji, control characters and empty
+// strings. At a narrow, the usual and a wide window, each shown widget must stay inside
+// its parent, siblings must not cover each other, and each label's text must fit or be
+// shortened with "…". The renders are saved for a person to look at.
+
+#include "shell/layoutaudit.h"
+#include "shell/shellfixture.h"
+
+#include "account/linkdeviceview.h"
+#include "common/shownscreen.h"
+#include "fakeservice/demoservice.h"
+#include "games/appsview.h"
+#include "games/gamesview.h"
+#include "games/iconcache.h"
+#include "home/homeview.h"
+#include "login/loginview.h"
+#include "notices/views/bugreportview.h"
+#include "notices/views/noticesview.h"
+#include "notices/views/updaterequiredview.h"
+#include "own/ownserver.h"
+#include "own/ownserverview.h"
+#include "own/ownstore.h"
+#include "servers/serversview.h"
+#include "settings/devicesview.h"
+#include "settings/dnsview.h"
+#include "settings/inviteview.h"
+#include "settings/multihopview.h"
+#include "settings/overridesview.h"
+#include "settings/settingsview.h"
+#include "support/doctorview.h"
+#include "support/lanproxyview.h"
+#include "support/supportchatview.h"
+#include "switchgallery/switchgallery.h"
+#include "traffic/connectionsview.h"
+#include "traffic/sitejournalview.h"
+#include "traffic/splitview.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// The texts a careless or hostile server can send, in the order they are handed out.
+const QStringList hostileTexts = {
+    // Long, with spaces, mixed scripts and a flag.
+    QStringLiteral("Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна 🇩🇪 שרת"),
+    // One word of 200 characters: a key, a hash, a link.
+    QStringLiteral("0f9e8d7c6b5a4938271605f4e3d2c1b0a99887766554433221100ffeeddccbbaa").repeated(4).left(200),
+    QStringLiteral("خادم الاختبار في فرانكفورت — שרת הבדיקה בפרנקפורט"),
+    QStringLiteral("🦊🚀👨‍👩‍👧‍👦🔥✨🇯🇵"),
+    QStringLiteral("Имя\tс\u0007управляющими\r\nсимволами\u202Eи переворотом"),
+    QString(),
+};
+
+// The members whose strings a person reads, per route: only they are replaced, so every
+// reply still decodes. Strings in a list under such a member are replaced one by one.
+const QHash<QString, QStringList> shownMembers = {
+    {QStringLiteral("/api/status"), {"email", "name", "note", "running", "profile"}},
+    {QStringLiteral("/api/profiles"), {"name"}},
+    {QStringLiteral("/api/devices"), {"name"}},
+    {QStringLiteral("/api/referral"), {"reward"}},
+    {QStringLiteral("/api/own"), {"name", "protocols"}},
+    {QStringLiteral("/api/notices"), {"title", "text"}},
+    {QStringLiteral("/api/support/chat"), {"body"}},
+    {QStringLiteral("/api/doctor"), {"name", "detail", "fix", "summary"}},
+    {QStringLiteral("/api/split"), {"domains"}},
+    {QStringLiteral("/api/apps"), {"name", "note"}},
+    {QStringLiteral("/api/games"), {"name", "nodeCountry"}},
+    {QStringLiteral("/api/connections"), {"host"}},
+    {QStringLiteral("/api/history"), {"host"}},
+    {QStringLiteral("/api/overrides"), {"host"}},
+};
+
+// Turns the demo's replies hostile. The same original text always becomes the same
+// hostile one, so a server named in the status is the one in the list; past the first
+// round a number keeps them apart.
+class Hostile
+{
+public:
+    QString replace(const QString& original)
+    {
+        auto it = m_given.find(original);
+        if (it == m_given.end()) {
+            const qsizetype n = m_given.size();
+            QString text = hostileTexts.at(n % hostileTexts.size());
+            if (n >= hostileTexts.size())
+                text += QStringLiteral(" %1").arg(n);
+            it = m_given.insert(original, text);
+        }
+        return *it;
+    }
+
+    QByteArray body(const QString& route, const QByteArray& body)
+    {
+        const QStringList members = shownMembers.value(route);
+        QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (members.isEmpty() || !doc.isObject())
+            return body;
+        return QJsonDocument(walk(doc.object(), members).toObject()).toJson(QJsonDocument::Compact);
+    }
+
+private:
+    QJsonValue walk(const QJsonValue& value, const QStringList& members, bool shown = false)
+    {
+        if (value.isString())
+            return shown ? QJsonValue(replace(value.toString())) : value;
+        if (value.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue& v : value.toArray())
+                out.append(walk(v, members, shown));
+            return out;
+        }
+        if (value.isObject()) {
+            QJsonObject out = value.toObject();
+            for (auto it = out.begin(); it != out.end(); ++it)
+                it.value() = walk(it.value(), members, members.contains(it.key()));
+            return out;
+        }
+        return value;
+    }
+
+    QHash<QString, QString> m_given;
+};
+
+// The demo service with every shown text made hostile, and a model that has loaded what
+// the screens read from it.
+struct HostileFixture : ShellFixture
+{
+    Hostile hostile;
+    std::unique_ptr<DemoService> demo;
+    std::unique_ptr<OpenModel> model;
+    std::unique_ptr<IconCache> icons;
+
+    HostileFixture()
+    {
+        DemoOptions options = DemoOptions::healthy();
+        options.connected = true;
+        options.crashed = true;
+        options.updateRequired = true;
+        options.specialMode = true;
+        demo = std::make_unique<DemoService>(fake(), options);
+        demo->setStepMs(1);
+        fake().setReplyFilter([this](const FakeService::Request& request, FakeService::Reply& reply) {
+            if (reply.status == 200)
+                reply.body = hostile.body(request.route(), reply.body);
+        });
+        model = make<OpenModel>();
+        icons = std::make_unique<IconCache>(*service.core);
+        awaitTask(model->refreshStatus());
+        awaitTask(model->loadProfiles(false));
+        awaitTask(model->loadSettings());
+        awaitTask(model->loadNotices());
+        if (std::optional<QByteArray> own = awaitTask(service.core->data(QStringLiteral("/api/own"), 5)))
+            OwnStore::shared().setServers(decodeJson<OwnBody>(*own).servers);
+    }
+    ~HostileFixture()
+    {
+        OwnStore::shared().setServers({});
+        fake().setReplyFilter({});
+    }
+};
+
+using Build = std::function<QWidget*(HostileFixture&)>;
+
+// Every screen, built as the shell builds it but over the fixture's service.
+const QList<std::pair<const char*, Build>>& screens()
+{
+    static const QList<std::pair<const char*, Build>> all = {
+        {"home", [](HostileFixture& f) { return new HomeView(*f.model, [] {}); }},
+        {"servers", [](HostileFixture& f) { return new ServersView(*f.model, [] {}); }},
+        {"settings", [](HostileFixture& f) { return new SettingsView(*f.model, {}, *f.service.core); }},
+        {"dns", [](HostileFixture& f) { return new DnsView(*f.model); }},
+        {"multihop", [](HostileFixture& f) { return new MultihopView(*f.model); }},
+        {"advanced",
+         [](HostileFixture& f) {
+             // The advanced rows open inside the settings screen.
+             f.defaults.store().set(SettingsView::advancedKey, true);
+             return new SettingsView(*f.model, {}, *f.service.core);
+         }},
+        {"invite", [](HostileFixture& f) { return new InviteView(*f.service.core); }},
+        {"devices", [](HostileFixture& f) { return new DevicesView(*f.service.core); }},
+        {"overrides", [](HostileFixture& f) { return new OverridesView(*f.service.core); }},
+        {"link device", [](HostileFixture& f) { return linkDeviceScreen(*f.service.core); }},
+        {"own server",
+         [](HostileFixture& f) -> QWidget* {
+             const QList<OwnServer> own = OwnStore::shared().servers();
+             return own.isEmpty() ? nullptr : new OwnServerView(*f.model, own.first());
+         }},
+        {"notices", [](HostileFixture& f) { return new NoticesView(*f.model); }},
+        {"bug report", [](HostileFixture& f) { return new BugReportView(*f.model); }},
+        {"update", [](HostileFixture& f) { return new UpdateRequiredView(*f.model); }},
+        {"chat", [](HostileFixture& f) { return new SupportChatView(*f.service.core, {}); }},
+        {"doctor", [](HostileFixture& f) { return new DoctorView(*f.service.core); }},
+        {"lan proxy", [](HostileFixture& f) { return new LanProxyView(*f.model, *f.service.core); }},
+        {"split", [](HostileFixture& f) { return new SplitView(*f.service.core); }},
+        {"connections", [](HostileFixture& f) { return new ConnectionsView(*f.model, *f.service.core); }},
+        {"site journal", [](HostileFixture& f) { return new SiteJournalView(*f.service.core); }},
+        {"apps", [](HostileFixture& f) { return new AppsView(*f.service.core, *f.icons); }},
+        {"games", [](HostileFixture& f) { return new GamesView(*f.service.core, *f.icons); }},
+        {"gallery", [](HostileFixture& f) { return new SwitchGallery(*f.model); }},
+        {"login",
+         [](HostileFixture& f) -> QWidget* {
+             auto* view = new LoginView(*f.model);
+             // What a user may paste into the e-mail field.
+             for (QLineEdit* field : view->findChildren<QLineEdit*>())
+                 field->setText(hostileTexts.at(1));
+             return view;
+         }},
+    };
+    return all;
+}
+
+// Faults this test finds today that are not mended yet, by screen and window width. A
+// row that starts to pass fails as unexpectedly passing: then its entry goes.
+struct KnownFault
+{
+    const char* screen;
+    QList<int> widths;
+    const char* why;
+};
+const QList<KnownFault> knownFaults = {
+    {"devices", {300, 440}, "a long device name widens the screen and pushes the unlink buttons off"},
+    {"notices", {300, 440, 900}, "an unbroken word in a notice is neither wrapped nor shortened and widens the list"},
+    {"chat", {300}, "a chat bubble keeps the width of an unbroken word"},
+    {"split", {300}, "a wrapped entry keeps the height of one line"},
+    {"apps", {300, 440, 900}, "an unbroken word in an app's name or note widens the list"},
+    {"gallery", {300}, "the switch cards keep the width of the widest switch"},
+    {"doctor", {300, 440, 900}, "an unbroken word in a finding widens the screen"},
+    {"games", {300, 440, 900}, "an unbroken word in a game's name widens the screen"},
+    {"lan proxy", {300}, "the fields' rows are lower than their labels' line"},
+    // A wrapped label is at least as wide as its longest word: a row with an icon, a long
+    // single word and a control needs more than a 300-px window leaves beside the margins.
+    {"settings", {300}, "the rows' longest words and controls need 11 px more than the window has"},
+    {"advanced", {300}, "the picker rows' titles and capsules need 20 px more than the window has"},
+    {"own server", {300}, "the copy rows need 3 px more than the window has"},
+    {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card's slot stays lower than the card once its buttons stack"},
+};
+
+QString knownFault(const QString& screen, int width)
+{
+    for (const KnownFault& k : knownFaults)
+        if (screen == QLatin1String(k.screen) && k.widths.contains(width))
+            return QString::fromUtf8(k.why);
+    return {};
+}
+
+} // namespace
+
+class TestHostileData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenAtWidth_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("width");
+        for (const auto& [name, build] : screens())
+            for (int width : {300, 440, 900})
+                QTest::addRow("%s %d", name, width) << QString::fromLatin1(name) << width;
+    }
+    void screenAtWidth()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, width);
+        HostileFixture f;
+        const auto it = std::find_if(screens().begin(), screens().end(),
+                                     [&](const auto& s) { return screen == QLatin1String(s.first); });
+        QWidget* view = it->second(f);
+        QVERIFY(view);
+        ShownScreen shown(view, *f.model, QSize(width, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(shown.frame));
+        // Whatever the screen asked for is in and laid out.
+        QVERIFY(f.service.settled());
+        // A block that changes its size hint while laid out asks again on a later turn.
+        for (int turn = 0; turn < 3; ++turn)
+            runPostedWork();
+        const QString file = QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width);
+        shown.save(file);
+        // And the end of a screen taller than the window.
+        QList<QScrollArea*> areas = shown.frame->findChildren<QScrollArea*>();
+        std::sort(areas.begin(), areas.end(), [](auto* a, auto* b) { return a->height() > b->height(); });
+        if (!areas.isEmpty() && areas.first()->verticalScrollBar()->maximum() > 0) {
+            areas.first()->verticalScrollBar()->setValue(areas.first()->verticalScrollBar()->maximum());
+            shown.save(file + QStringLiteral("-end"));
+        }
+
+        // The screen keeps to the window it was given, and reads well inside it.
+        const auto faults = [&] {
+            QStringList found = layoutaudit::faults(shown.frame);
+            if (shown.frame->width() != width)
+                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
+            return found;
+        };
+        if (const QString why = knownFault(screen, width); !why.isEmpty())
+            QEXPECT_FAIL("", qPrintable(why), Abort);
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))), 500);
+    }
+};
+
+QTEST_MAIN(TestHostileData)
+#include "tst_hostiledata.moc"
