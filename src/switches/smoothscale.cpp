@@ -202,17 +202,16 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
         out &= p.deviceTransform().inverted().mapRect(engine->systemClip().boundingRect());
     if (p.hasClipping())
         out &= p.clipBoundingRect().toAlignedRect();
-    if (!out.isEmpty()) {
-        // Kept between frames: the figure is drawn at about the same size every time.
-        static QImage buffer;
-        if (buffer.width() < out.width() || buffer.height() < out.height())
-            buffer = QImage(out.size().expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
-        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy, out, buffer);
-        // In bands: a blend of more than about a hundred rows goes to the thread pool.
-        constexpr int rows = 64;
-        for (int top = 0; top < out.height(); top += rows)
-            p.drawImage(out.topLeft() + QPoint(0, top), buffer,
-                        QRect(0, top, out.width(), std::min(rows, out.height() - top)));
+    // A band of rows at a time through one small kept buffer: a blend of more than about a
+    // hundred rows goes to the thread pool, and the buffer stays a fraction of the figure.
+    constexpr int rows = 64;
+    static QImage buffer;
+    if (!out.isEmpty() && (buffer.width() < out.width() || buffer.height() < rows))
+        buffer = QImage(std::max(out.width(), buffer.width()), rows, QImage::Format_ARGB32_Premultiplied);
+    for (int top = out.top(); top <= out.bottom(); top += rows) {
+        const QRect band(out.left(), top, out.width(), std::min(rows, out.bottom() + 1 - top));
+        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy, band, buffer);
+        p.drawImage(band.topLeft(), buffer, QRect(QPoint(), band.size()));
     }
     p.restore();
 }
