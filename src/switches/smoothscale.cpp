@@ -72,7 +72,7 @@ std::vector<SmoothTap> smoothTaps(int first, int count, double scale, double off
         SmoothTap& t = taps[std::size_t(i)];
         t.nearest = int(std::floor(at));
         t.left = int(f) + 1;
-        t.weight = quint32(std::lround((u - f) * 256));
+        t.weight = quint32((u - f) * 256 + 0.5);
         if (t.weight == 256) {
             ++t.left;
             t.weight = 0;
@@ -105,7 +105,7 @@ namespace StylePaint {
 
 void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, const QImage& sharp,
                        const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy, const QRect& out,
-                       QImage& into)
+                       QImage& into, int bandRows, const std::function<void(const QRect&)>& band)
 {
     const int w = sharp.width(), h = sharp.height(), n = out.width();
     const std::vector<SmoothTap> cols = smoothTaps(out.left(), n, sx, dx, w);
@@ -117,8 +117,15 @@ void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, cons
     const auto line = [](const QImage& image, int y) {
         return y >= 0 && y < image.height() ? reinterpret_cast<const quint32*>(image.constScanLine(y)) : nullptr;
     };
-    for (int j = 0; j < out.height(); ++j) {
-        auto* o = reinterpret_cast<quint32*>(into.scanLine(j));
+    int bandTop = 0;
+    const auto endOfRow = [&](int j) {
+        if (j + 1 - bandTop == bandRows || j + 1 == out.height()) {
+            band(QRect(out.left(), out.top() + bandTop, n, j + 1 - bandTop));
+            bandTop = j + 1;
+        }
+    };
+    for (int j = 0; j < out.height(); endOfRow(j), ++j) {
+        auto* o = reinterpret_cast<quint32*>(into.scanLine(j - bandTop));
         std::fill(o, o + n, 0u);
         const SmoothTap& r = rows[std::size_t(j)];
 
@@ -208,11 +215,9 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
     static QImage buffer;
     if (!out.isEmpty() && (buffer.width() < out.width() || buffer.height() < rows))
         buffer = QImage(std::max(out.width(), buffer.width()), rows, QImage::Format_ARGB32_Premultiplied);
-    for (int top = out.top(); top <= out.bottom(); top += rows) {
-        const QRect band(out.left(), top, out.width(), std::min(rows, out.bottom() + 1 - top));
-        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy, band, buffer);
-        p.drawImage(band.topLeft(), buffer, QRect(QPoint(), band.size()));
-    }
+    if (!out.isEmpty())
+        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy, out, buffer,
+                          rows, [&](const QRect& band) { p.drawImage(band.topLeft(), buffer, QRect(QPoint(), band.size())); });
     p.restore();
 }
 } // namespace StylePaint

@@ -5,6 +5,8 @@
 // the halo not at all where the figure covers it.
 #include "stylepaint.h"
 
+#include <functional>
+
 class QPainter;
 
 namespace StylePaint {
@@ -16,9 +18,10 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
                       const QImage& sharp, const ImageOutline& sharpOutline);
 
 // The pass alone: device rectangle `out` of both images (of one size) mapped by
-// x' = sx·x + dx, y' = sy·y + dy (image pixels to device pixels), premultiplied, into the
-// top left of `into`. Either outline may be null (then the whole image counts).
+// x' = sx·x + dx, y' = sy·y + dy (image pixels to device pixels), premultiplied, written
+// `bandRows` rows at a time to the top of `into`; `band` is told each band's rectangle
+// as it is ready. Either outline may be null (then the whole image counts).
 void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, const QImage& sharp,
                        const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy, const QRect& out,
-                       QImage& into);
+                       QImage& into, int bandRows, const std::function<void(const QRect&)>& band);
 } // namespace StylePaint
