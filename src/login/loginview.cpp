@@ -113,7 +113,6 @@ void LoginView::buildForm()
     const LoginLook look;
     m_formPage = screenScroll();
     auto* page = new ScrollPage;
-    page->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(look.side, 0, look.side, look.bottom);
     auto* holder = new QWidget(page);
@@ -218,6 +217,8 @@ void LoginView::buildForm()
     column->addLayout(tail);
     column->addStretch(1);
     m_formPage->setWidget(page);
+    // Set after setWidget(), which turns the fill on: the backdrop shows through the page.
+    page->setAutoFillBackground(false);
 
     // The screen starts on its mail field; Tab walks the form in reading order.
     FocusScope::setFirst(this, m_email);

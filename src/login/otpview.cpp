@@ -47,7 +47,6 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = screenScroll(this);
     auto* content = new ScrollPage;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(look.side, look.top, look.side, look.bottom);
     column->setSpacing(look.spacing);
@@ -90,6 +89,8 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     column->addWidget(m_resend, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(content);
+    // After setWidget(), which turns the fill on: the backdrop shows through the page.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     connect(m_backButton, &QAbstractButton::clicked, this, [this] {

@@ -53,7 +53,7 @@ QPixmap blurredCopy(const QImage& image)
 }
 } // namespace
 
-void GlassBackdrop::set(QWidget* host, const QImage& image, const QString& key)
+void GlassBackdrop::set(QWidget* host, const QImage& image, const QString& key, bool repaint)
 {
     auto& entries = cache();
     auto it = std::find_if(entries.begin(), entries.end(),
@@ -72,7 +72,8 @@ void GlassBackdrop::set(QWidget* host, const QImage& image, const QString& key)
     hosts().insert(host, {key, blurred});
     if (!known)
         QObject::connect(host, &QObject::destroyed, [host] { hosts().remove(host); });
-    host->update();
+    if (repaint)
+        host->update();
 }
 
 void GlassBackdrop::clear(QWidget* host)

@@ -13,8 +13,9 @@ class GlassBackdrop
 {
 public:
     // image covers host->rect(); key names what it shows (palette, accent...), so a
-    // backdrop seen before is not blurred again.
-    static void set(QWidget* host, const QImage& image, const QString& key);
+    // backdrop seen before is not blurred again. `repaint` repaints the host (and so the
+    // glass in it); a host that sets it from its own paint leaves it false.
+    static void set(QWidget* host, const QImage& image, const QString& key, bool repaint = true);
     static void clear(QWidget* host);
 
     // The blurred backdrop under `widget` and the rectangle of it (in the pixmap's

@@ -32,6 +32,12 @@ RootView::RootView(AppModel& model, QWidget* parent)
       m_backdrop(new Backdrop(QuibTheme::shared().palette().brand, false, this))
 {
     followModel(m_backdrop, m_model, true);
+    // Until the first status the look is a guess: it is rendered only once the status
+    // tells the real one, while the splash still hides it (or at its first paint).
+    connect(&m_model, &AppModel::vpnKnownChanged, m_backdrop, [this] {
+        if (m_model.vpnKnown())
+            m_backdrop->prepare();
+    });
     m_splashView = new SplashView([this] { return m_model.ready(); }, [this] { finishSplash(); }, m_backdrop);
     connect(&m_model, &AppModel::readyChanged, m_splashView, &SplashView::readyChanged);
     // The splash is only a picture: clicks reach the content below.

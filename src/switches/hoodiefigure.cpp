@@ -1,5 +1,6 @@
 #include "hoodiefigure.h"
 
+#include "smoothscale.h"
 #include "stylepaint.h"
 #include "switchsteps.h"
 
@@ -145,11 +146,7 @@ void HoodieFigure::paintEvent(QPaintEvent*)
     const QRectF target = QRectF(QPointF(), logicalSize()).adjusted(-b, -b, b, b);
     // The halo is a wide blur that changes by about a level a pixel: sampled without
     // smoothing it shows the same, and it costs a fraction of a smoothed scale.
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    drawImageInBands(p, target, m_halo.image, m_halo.outline);
-    p.restore();
-    drawImageInBands(p, target, m_figure.image, m_figure.outline);
+    drawSoftAndSharp(p, target, m_halo.image, m_halo.outline, m_figure.image, m_figure.outline);
 }
 
 void HoodieFigure::paintHalo(QPainter& p) const

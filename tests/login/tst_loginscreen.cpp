@@ -230,6 +230,29 @@ private Q_SLOTS:
         QVERIFY(v.otp()->code().isEmpty());
     }
 
+    // The form and the code entry stand on the backdrop: where they draw nothing, the
+    // backdrop's own picture is what is seen.
+    void backdropShowsThrough()
+    {
+        m_f->fake().on("POST", "/api/login-code/request", Reply::json("{}"));
+        LoginScreen s(*m_model, *m_f);
+        LoginView& v = *s.view;
+        const auto showsBackdrop = [&s] {
+            const QImage seen = s.host.grab().toImage();
+            const QImage& backdrop = s.host.image();
+            for (const QPoint at : {QPoint(3, 3), QPoint(4, 890), QPoint(436, 700)})
+                if (backdrop.isNull() || seen.pixel(at) != backdrop.pixel(at))
+                    return false;
+            return true;
+        };
+        QVERIFY(v.form()->isVisible());
+        QVERIFY(showsBackdrop());
+        type(v.emailField(), QStringLiteral("me@mail.ru"));
+        v.mainButton()->click();
+        QTRY_VERIFY(v.otp() && v.otp()->isVisible());
+        QVERIFY(showsBackdrop());
+    }
+
     void modesSwitchKeepFieldsAndClearTheMessage()
     {
         LoginScreen s(*m_model, *m_f);

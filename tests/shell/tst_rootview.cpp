@@ -3,6 +3,8 @@
 #include "shellfixture.h"
 
 #include "common/fixtures.h"
+#include "common/testsupport.h"
+#include "design/controls/quibtheme.h"
 
 #include "login/loginview.h"
 #include "design/motion/quibtransitionlayer.h"
@@ -233,6 +235,53 @@ private Q_SLOTS:
         model->setUpdateLater(true);
         QVERIFY(!root.updateView());
         QTRY_VERIFY(under.count > 0);
+    }
+
+    // At start-up the status is not known yet: the backdrop renders nothing for its guess
+    // and renders the look the first status gives once, while the splash still covers it.
+    void startUpRendersTheBackdropOnce_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::newRow("logged in") << true;
+        QTest::newRow("logged out") << false;
+    }
+    void startUpRendersTheBackdropOnce()
+    {
+        QFETCH(bool, in);
+        QuibFrameClock::shared().setInstant(false);
+        QuibFrameClock::shared().setManual(true); // the splash stands still
+        m_f->fake().on("GET", "/api/status",
+                       FakeService::Reply::json(in ? statusJson() : statusJson(R"("loggedIn":false)")));
+        auto model = m_f->make();
+        // A size no other test uses: its pictures are not in the cache yet.
+        const QSize size(440, in ? 811 : 813);
+        const quint64 before = Backdrop::renderCount();
+        {
+            RootView root(*model);
+            root.resize(size);
+            root.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&root));
+            runPostedWork();
+            QVERIFY(root.splashView() && root.splashView()->covers());
+            QCOMPARE(Backdrop::renderCount(), before);
+            QVERIFY(root.backdrop()->image().isNull());
+
+            auto started = model->start();
+            QTRY_VERIFY(model->vpnKnown());
+            QCOMPARE(bool(root.tabs()), in);
+            QCOMPARE(Backdrop::renderCount(), before + 1);
+            QCOMPARE(root.backdrop()->image().size(), size);
+            QCOMPARE(root.backdrop()->accent(), in ? quibAccent(false) : QuibTheme::shared().palette().brand);
+            runPostedWork();
+            QCOMPARE(Backdrop::renderCount(), before + 1);
+            QCOMPARE(root.backdrop()->fade(), 1.0);
+            // The tabs' own backdrop shows the same look: it comes from the cache.
+            root.finishSplash();
+            runPostedWork();
+            root.repaint();
+            QCOMPARE(Backdrop::renderCount(), before + 1);
+        }
+        QuibFrameClock::shared().setManual(false);
     }
 
     void splashFinishesByItself()

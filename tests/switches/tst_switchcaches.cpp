@@ -8,6 +8,7 @@
 #include "switches/layercache.h"
 #include "switches/shimmer.h"
 #include "switches/slidetoprotect.h"
+#include "switches/smoothscale.h"
 #include "switches/stylepaint.h"
 #include "switches/vaultdial.h"
 #include "switchfixture.h"
@@ -470,6 +471,78 @@ private Q_SLOTS:
             maxDifference(banded, whole) <= 1 && apart <= 8,
             qPrintable(
                 QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(banded, whole))));
+    }
+
+    // A halo and a figure over it drawn in one pass show what Qt's two draws show (the
+    // halo at the nearest pixel, the figure smoothed): no shift by a pixel or half of one,
+    // no edge cut, the halo behind the figure's edges and nothing outside the clip.
+    void softAndSharpDrawAsQtDraws_data()
+    {
+        QTest::addColumn<QRectF>("target");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("clip");
+        QTest::newRow("at rest") << QRectF(20, 30, 160, 180) << 1.0 << QRect();
+        QTest::newRow("at rest, between pixels") << QRectF(20.5, 30.5, 160, 180) << 1.0 << QRect();
+        QTest::newRow("breathing in") << QRectF(20.25, 25.5, 160, 180) << 1.013 << QRect();
+        QTest::newRow("fullest breath") << QRectF(20.75, 25.25, 160, 180) << 1.035 << QRect();
+        QTest::newRow("clipped") << QRectF(20.25, 25.5, 160, 180) << 1.035 << QRect(40, 60, 90, 70);
+    }
+    void softAndSharpDrawAsQtDraws()
+    {
+        QFETCH(QRectF, target);
+        QFETCH(double, scale);
+        QFETCH(QRect, clip);
+        QImage soft(160, 180, QImage::Format_ARGB32_Premultiplied), sharp(soft.size(), soft.format());
+        soft.fill(Qt::transparent);
+        sharp.fill(Qt::transparent);
+        {
+            QPainter p(&soft);
+            QRadialGradient g(QPointF(80, 80), 76);
+            g.setColorAt(0, QColor(240, 140, 40, 150));
+            g.setColorAt(1, QColor(240, 140, 40, 0));
+            p.fillRect(soft.rect(), g);
+        }
+        {
+            QPainter p(&sharp);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(30, 70, 50));
+            p.drawRoundedRect(QRectF(22.5, 90, 115, 80), 30, 30);
+            p.setBrush(QColor(238, 200, 170));
+            p.drawEllipse(QPointF(80, 70), 40.3, 40.3);
+            p.fillRect(QRectF(60, 100, 3, 40), QColor(255, 255, 255, 200));
+        }
+        const StylePaint::ImageOutline softOutline(soft), sharpOutline(sharp);
+        const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+            QImage img(240, 260, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor(30, 120, 60));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            const QPointF base(target.center().x(), target.bottom());
+            p.translate(base);
+            p.scale(scale, scale);
+            p.translate(-base);
+            draw(p);
+            return img;
+        };
+        const QImage onePass = paint([&](QPainter& p) {
+            StylePaint::drawSoftAndSharp(p, target, soft, softOutline, sharp, sharpOutline);
+        });
+        const QImage qt = paint([&](QPainter& p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(target, soft);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, sharp);
+        });
+        QVERIFY(onePass != paint([](QPainter&) {}));
+        // Both filter with 8-bit weights, rounded differently; blending once instead of
+        // twice rounds a level more. A sample half a pixel off moves edges by tens of levels.
+        const int worst = maxDifference(onePass, qt), apart = pixelsApart(onePass, qt, 1);
+        QVERIFY2(worst <= 2 && apart <= onePass.width() * onePass.height() / 100,
+                 qPrintable(QStringLiteral("%1 pixels apart by more than a level, by up to %2").arg(apart).arg(worst)));
     }
 };
 

@@ -125,6 +125,22 @@ void Backdrop::resizeEvent(QResizeEvent*)
 
 void Backdrop::rebuild(bool crossFade, const QuibTiming& timing)
 {
+    // Not yet seen: the first paint (or prepare()) renders whatever the look is by then.
+    if (m_image.isNull()) {
+        update();
+        return;
+    }
+    realize(crossFade, timing, true);
+}
+
+void Backdrop::prepare()
+{
+    if (m_image.isNull())
+        realize(false, QuibMotion::themeFade(), true);
+}
+
+void Backdrop::realize(bool crossFade, const QuibTiming& timing, bool repaint)
+{
     if (width() <= 0 || height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
@@ -163,8 +179,9 @@ void Backdrop::rebuild(bool crossFade, const QuibTiming& timing)
         m_image = next;
         m_fade.jumpTo(1.0);
     }
-    GlassBackdrop::set(this, m_image, k);
-    update();
+    GlassBackdrop::set(this, m_image, k, repaint);
+    if (repaint)
+        update();
 }
 
 QImage Backdrop::render(QSize pixels, const QuibPalette& p, const QColor& accent, bool strong)
@@ -208,6 +225,9 @@ QImage Backdrop::render(QSize pixels, const QuibPalette& p, const QColor& accent
 
 void Backdrop::paintEvent(QPaintEvent* event)
 {
+    // Inside a paint the glass above is painted next anyway: no second repaint for it.
+    if (m_image.isNull())
+        realize(false, QuibMotion::themeFade(), false);
     QPainter p(this);
     if (m_image.isNull()) {
         p.fillRect(event->rect(), QuibTheme::shared().palette().background);

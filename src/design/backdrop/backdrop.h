@@ -4,6 +4,8 @@
 // vignette, a faint grid and the splash's routes. It is static: each combination of
 // size, palette, accent and strength is rendered once into an image, kept, and
 // registered for the glass above it; changes cross-fade between two such images.
+// Nothing is rendered before the backdrop is first painted or prepared: the looks it
+// passes through before anyone sees it (a start-up guess, a size on the way) cost nothing.
 // Content placed inside the backdrop (its children) sees it through glass.
 
 #include "design/controls/quibpalette.h"
@@ -24,7 +26,12 @@ public:
     void setAccent(const QColor& accent);
     void setStrong(bool strong);
 
-    // The finished picture for the current inputs, and how far a cross-fade to it is.
+    // Renders the current look now if nothing was rendered yet (say while a cover still
+    // hides it), so that its first paint does not wait for it.
+    void prepare();
+
+    // The finished picture for the current inputs (null until painted or prepared), and
+    // how far a cross-fade to it is.
     const QImage& image() const { return m_image; }
     double fade() const { return m_fade.value(); }
 
@@ -39,6 +46,8 @@ protected:
 
 private:
     void rebuild(bool crossFade, const QuibTiming& timing);
+    // Makes m_image the current look; `repaint` also repaints the glass above it.
+    void realize(bool crossFade, const QuibTiming& timing, bool repaint);
     QString key() const;
 
     QColor m_accent;
