@@ -225,12 +225,6 @@ struct KnownFault
     const char* why;
 };
 const QList<KnownFault> knownFaults = {
-    {"devices", {300, 440}, "a long device name widens the screen and pushes the unlink buttons off"},
-    {"notices", {300, 440, 900}, "an unbroken word in a notice is neither wrapped nor shortened and widens the list"},
-    {"chat", {300}, "a chat bubble keeps the width of an unbroken word"},
-    {"split", {300}, "a wrapped entry keeps the height of one line"},
-    {"apps", {300, 440, 900}, "an unbroken word in an app's name or note widens the list"},
-    {"gallery", {300}, "the switch cards keep the width of the widest switch"},
     {"doctor", {300, 440, 900}, "an unbroken word in a finding widens the screen"},
     {"games", {300, 440, 900}, "an unbroken word in a game's name widens the screen"},
     {"lan proxy", {300}, "the fields' rows are lower than their labels' line"},
