@@ -9,7 +9,6 @@
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -269,8 +268,13 @@ std::optional<QString> SupportChat::bubbleStart(const QString& body, qsizetype m
     // to a blank in the start's last quarter, else it stays mid-word but never splits a
     // surrogate pair.
     if (!body[cut].isSpace()) {
-        const qsizetype blank = body.left(cut).lastIndexOf(QRegularExpression(QStringLiteral("\\s")));
-        if (blank > 0 && blank >= cut - cut / 4)
+        // Only the last quarter is searched: the start stays a few thousand steps whatever
+        // the body's length.
+        qsizetype blank = cut - 1;
+        const qsizetype floor = std::max<qsizetype>(1, cut - cut / 4);
+        while (blank >= floor && !body[blank].isSpace())
+            --blank;
+        if (blank >= floor)
             cut = blank;
         else if (cut > 0 && body[cut - 1].isHighSurrogate())
             --cut;

@@ -153,68 +153,76 @@ private:
 };
 
 // One message: sender label, body with its https links, time line, on the role's fill.
+// Kept while its message stays, and changed in place: only a new body is laid out again.
 class MessageBubble : public QWidget
 {
 public:
-    MessageBubble(const SupportMessage& m, const SupportChatLook& look) : m_user(SupportRules::onRight(m.role)), m_look(look)
+    explicit MessageBubble(const SupportChatLook& look) : m_look(look)
     {
         setObjectName(QStringLiteral("bubble"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(look.bubblePadX, look.bubblePadY, look.bubblePadX, look.bubblePadY);
-        column->setSpacing(look.bubbleSpacing);
-        const Qt::Alignment side = m_user ? Qt::AlignRight : Qt::AlignLeft;
-        if (const auto label = SupportRules::senderLabel(m.role)) {
-            auto* sender = new QuibTextLabel(L(*label), QuibFont::caption(QFont::DemiBold),
-                                             [](const QuibPalette& p) { return p.brand; });
-            sender->setObjectName(QStringLiteral("sender"));
-            sender->setTextFormat(Qt::PlainText);
-            column->addWidget(sender, 0, side);
-        }
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(look.bubblePadX, look.bubblePadY, look.bubblePadX, look.bubblePadY);
+        m_column->setSpacing(look.bubbleSpacing);
+        m_sender = new QuibTextLabel(QString(), QuibFont::caption(QFont::DemiBold),
+                                     [](const QuibPalette& p) { return p.brand; });
+        m_sender->setObjectName(QStringLiteral("sender"));
+        m_sender->setTextFormat(Qt::PlainText);
+        m_column->addWidget(m_sender);
         m_body = new BubbleText(look.bubbleText);
-        m_body->setProperty("plain", m.body);
         // Only the https links of bodyHtml are anchors; the check is repeated on the way out.
         QObject::connect(m_body, &QTextBrowser::anchorClicked, m_body, [](const QUrl& link) {
             if (const auto url = safeLink(link.toString()))
                 UrlOpener::open(*url);
         });
-        // A very long message shows its start; the whole goes to the clipboard from the copy link.
-        const std::optional<QString> start = SupportChat::bubbleStart(m.body, look.bubbleChars, look.bubbleLines);
-        const QString shown = start.value_or(m.body);
-        const auto fill = [this, shown] {
-            const QuibPalette& p = QuibTheme::shared().palette();
-            m_body->setBody(SupportRules::bodyHtml(shown, p.brand), p.text);
-        };
-        fill();
-        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, fill);
-        column->addWidget(m_body);
-        if (start) {
-            auto* copy = new QuibPlainButton(L(SupportChatView::copyText));
-            copy->setObjectName(QStringLiteral("copyWhole"));
-            copy->setSymbol(QStringLiteral("doc.on.doc"));
-            copy->setFont(QuibFont::caption(QFont::DemiBold));
-            copy->setLabelColor(QuibTheme::shared().palette().brand);
-            QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, copy,
-                             [copy] { copy->setLabelColor(QuibTheme::shared().palette().brand); });
-            QObject::connect(copy, &QAbstractButton::clicked, copy,
-                             [body = m.body] { QGuiApplication::clipboard()->setText(body); });
-            column->addWidget(copy, 0, side);
-        }
-        if (const auto time = SupportRules::timeLine(m.at)) {
-            auto* line = new QuibTextLabel(*time, QuibFont::caption2(), QuibTextLabel::hintRole);
-            line->setObjectName(QStringLiteral("time"));
-            column->addWidget(line, 0, side);
-        }
+        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, [this] { fillBody(); });
+        m_column->addWidget(m_body);
+        m_time = new QuibTextLabel(QString(), QuibFont::caption2(), QuibTextLabel::hintRole);
+        m_time->setObjectName(QStringLiteral("time"));
+        m_column->addWidget(m_time);
         QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] { update(); });
+    }
+
+    void setMessage(const SupportMessage& m)
+    {
+        const bool user = SupportRules::onRight(m.role);
+        const auto label = SupportRules::senderLabel(m.role);
+        m_sender->setText(label ? L(*label) : QString());
+        m_sender->setHidden(!label);
+        if (m.body != m_whole || !m_filled) {
+            m_whole = m.body;
+            m_body->setProperty("plain", m.body);
+            // A very long message shows its start; the whole goes to the clipboard from the copy link.
+            const std::optional<QString> start = SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
+            m_shown = start.value_or(m.body);
+            fillBody();
+            if (start && !m_copy)
+                addCopy();
+            if (m_copy)
+                m_copy->setHidden(!start);
+        }
+        const auto time = SupportRules::timeLine(m.at);
+        m_time->setText(time.value_or(QString()));
+        m_time->setHidden(!time);
+        if (user != m_user || !m_filled) {
+            m_user = user;
+            const Qt::Alignment side = m_user ? Qt::AlignRight : Qt::AlignLeft;
+            for (QWidget* w : {static_cast<QWidget*>(m_sender), static_cast<QWidget*>(m_copy),
+                               static_cast<QWidget*>(m_time)})
+                if (w)
+                    m_column->setAlignment(w, side);
+            update();
+        }
+        m_filled = true;
     }
 
     QString shown() const
     {
         QStringList parts;
-        if (auto* s = findChild<QLabel*>(QStringLiteral("sender")))
-            parts << s->text();
-        parts << m_body->property("plain").toString();
-        if (auto* t = findChild<QLabel*>(QStringLiteral("time")))
-            parts << t->text();
+        if (!m_sender->isHidden())
+            parts << m_sender->text();
+        parts << m_whole;
+        if (!m_time->isHidden())
+            parts << m_time->text();
         return parts.join(u'|');
     }
 
@@ -232,10 +240,94 @@ protected:
     }
 
 private:
-    bool m_user;
+    void fillBody()
+    {
+        const QuibPalette& p = QuibTheme::shared().palette();
+        m_body->setBody(SupportRules::bodyHtml(m_shown, p.brand), p.text);
+    }
+
+    void addCopy()
+    {
+        m_copy = new QuibPlainButton(L(SupportChatView::copyText));
+        m_copy->setObjectName(QStringLiteral("copyWhole"));
+        m_copy->setSymbol(QStringLiteral("doc.on.doc"));
+        m_copy->setFont(QuibFont::caption(QFont::DemiBold));
+        m_copy->setLabelColor(QuibTheme::shared().palette().brand);
+        QuibPlainButton* copy = m_copy;
+        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, copy,
+                         [copy] { copy->setLabelColor(QuibTheme::shared().palette().brand); });
+        QObject::connect(copy, &QAbstractButton::clicked, this,
+                         [this] { QGuiApplication::clipboard()->setText(m_whole); });
+        m_column->insertWidget(m_column->indexOf(m_body) + 1, copy, 0, m_user ? Qt::AlignRight : Qt::AlignLeft);
+    }
+
     SupportChatLook m_look;
+    bool m_user = false;
+    bool m_filled = false;
+    QString m_whole, m_shown;
+    QVBoxLayout* m_column;
+    QuibTextLabel* m_sender;
     BubbleText* m_body;
+    QuibPlainButton* m_copy = nullptr;
+    QuibTextLabel* m_time;
 };
+
+// One line of the conversation: the bubble on its role's side, the other side left free.
+class SupportMessageRow : public QWidget
+{
+public:
+    explicit SupportMessageRow(const SupportChatLook& look) : m_look(look), m_bubble(new MessageBubble(look))
+    {
+        m_line = new QHBoxLayout(this);
+        m_line->setContentsMargins(0, 0, 0, 0);
+        m_line->setSpacing(0);
+        m_bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    const SupportMessage& message() const { return m_message; }
+    MessageBubble* bubble() const { return m_bubble; }
+
+    void setMessage(const SupportMessage& m)
+    {
+        if (m_placed && m == m_message)
+            return;
+        const bool right = SupportRules::onRight(m.role);
+        const bool move = !m_placed || right != SupportRules::onRight(m_message.role);
+        m_message = m;
+        m_bubble->setMessage(m);
+        if (move)
+            place(right);
+        m_placed = true;
+    }
+
+private:
+    void place(bool right)
+    {
+        while (QLayoutItem* item = m_line->takeAt(0))
+            delete item; // the bubble itself stays
+        if (right) {
+            m_line->addSpacing(m_look.freeSide);
+            m_line->addStretch(1);
+            m_line->addWidget(m_bubble, 0);
+        } else {
+            m_line->addWidget(m_bubble, 0);
+            m_line->addStretch(1);
+            m_line->addSpacing(m_look.freeSide);
+        }
+    }
+
+    SupportChatLook m_look;
+    MessageBubble* m_bubble;
+    QHBoxLayout* m_line;
+    SupportMessage m_message;
+    bool m_placed = false;
+};
+
+// The view's rows are all of this kind.
+SupportMessageRow* messageRow(QWidget* row)
+{
+    return static_cast<SupportMessageRow*>(row);
+}
 
 QuibTextLabel* brandLabel(const QString& text, const QFont& font)
 {
@@ -521,30 +613,59 @@ void SupportChatView::openReport()
 
 void SupportChatView::renderMessages()
 {
-    for (QWidget* row : std::exchange(m_rowWidgets, {})) {
+    // Rows are kept by message id, so a change costs only the bubbles it adds or alters.
+    const QList<SupportMessage>& messages = m_chat->messages();
+    QMultiHash<QString, SupportMessageRow*> unclaimed;
+    for (QWidget* row : std::as_const(m_rowWidgets))
+        unclaimed.insert(messageRow(row)->message().id, messageRow(row));
+    QList<QWidget*> next(messages.size(), nullptr);
+    bool missing = false;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (const auto it = unclaimed.find(messages.at(i).id); it != unclaimed.end()) {
+            next[i] = *it;
+            unclaimed.erase(it);
+        } else {
+            missing = true;
+        }
+    }
+    // A message under a new id may already be on screen under another: the echo of a sent
+    // text turning into the service's copy, or a message sent without an id.
+    if (missing && !unclaimed.isEmpty()) {
+        QMultiHash<QString, SupportMessageRow*> byBody;
+        for (SupportMessageRow* row : std::as_const(unclaimed))
+            byBody.insert(row->message().body, row);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (next[i])
+                continue;
+            const SupportMessage& m = messages.at(i);
+            for (auto it = byBody.find(m.body); it != byBody.end() && it.key() == m.body; ++it) {
+                if ((*it)->message().role != m.role)
+                    continue;
+                next[i] = *it;
+                unclaimed.remove((*it)->message().id, *it);
+                byBody.erase(it);
+                break;
+            }
+        }
+    }
+    for (SupportMessageRow* row : std::as_const(unclaimed)) {
+        m_rows->removeWidget(row);
         row->hide();
         row->setParent(nullptr);
         row->deleteLater();
     }
-    for (const SupportMessage& m : m_chat->messages()) {
-        auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(0);
-        auto* bubble = new MessageBubble(m, m_look);
-        bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        if (SupportRules::onRight(m.role)) {
-            line->addSpacing(m_look.freeSide);
-            line->addStretch(1);
-            line->addWidget(bubble, 0);
-        } else {
-            line->addWidget(bubble, 0);
-            line->addStretch(1);
-            line->addSpacing(m_look.freeSide);
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!next[i])
+            next[i] = new SupportMessageRow(m_look);
+        messageRow(next[i])->setMessage(messages.at(i));
+        // Kept rows are already in order unless the service reordered them.
+        const QLayoutItem* at = m_rows->itemAt(int(i));
+        if (!at || at->widget() != next[i]) {
+            m_rows->removeWidget(next[i]);
+            m_rows->insertWidget(int(i), next[i]);
         }
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
     }
+    m_rowWidgets = std::move(next);
     renderState();
 }
 
@@ -644,8 +765,7 @@ QStringList SupportChatView::rowsShown() const
 {
     QStringList out;
     for (QWidget* row : m_rowWidgets)
-        if (auto* bubble = row->findChild<QWidget*>(QStringLiteral("bubble")))
-            out.append(static_cast<MessageBubble*>(bubble)->shown());
+        out.append(messageRow(row)->bubble()->shown());
     return out;
 }
 
@@ -653,7 +773,6 @@ QList<QWidget*> SupportChatView::bubbles() const
 {
     QList<QWidget*> out;
     for (QWidget* row : m_rowWidgets)
-        if (auto* bubble = row->findChild<QWidget*>(QStringLiteral("bubble")))
-            out.append(bubble);
+        out.append(messageRow(row)->bubble());
     return out;
 }

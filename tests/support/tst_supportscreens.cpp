@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -253,6 +254,85 @@ private Q_SLOTS:
         QCOMPARE(copy->text(), L(SupportChatView::copyText));
         copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), body);
+    }
+
+    // Bubbles stay across changes of the conversation: a new message adds one bubble, a
+    // changed one is redrawn in place, a gone one goes, and the echo of a sent text becomes
+    // the service's copy of it. Rebuilding them all held the window for each send.
+    void chatKeepsBubblesAcrossChanges()
+    {
+        const auto messages = [](const QList<QJsonObject>& list) {
+            QByteArrayList parts;
+            for (const QJsonObject& m : list)
+                parts.append(QJsonDocument(m).toJson(QJsonDocument::Compact));
+            return chatJson(parts.join(','));
+        };
+        const QString longBody = QString(3000, u'ж');
+        const QJsonObject hello{{"id", 1}, {"role", "assistant"}, {"body", "Привет"}};
+        const QJsonObject question{{"id", 2}, {"role", "user"}, {"body", "Вопрос"}};
+        const QJsonObject longOne{{"id", 3}, {"role", "staff"}, {"body", longBody}};
+        fake().on("GET", "/api/support/chat", Reply::json(messages({hello, question, longOne})));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        QTRY_VERIFY(view->conversationShown());
+        QCOMPARE(view->bubbles().size(), 3);
+        QList<QPointer<QWidget>> kept;
+        for (QWidget* bubble : view->bubbles())
+            kept.append(bubble);
+        const auto same = [&](const QList<int>& order) {
+            const QList<QWidget*> now = view->bubbles();
+            if (now.size() < order.size())
+                return false;
+            for (qsizetype i = 0; i < order.size(); ++i)
+                if (!kept.at(order.at(i)) || now.at(i) != kept.at(order.at(i)))
+                    return false;
+            return true;
+        };
+
+        // One more message, and the question edited: the three bubbles stay.
+        const QJsonObject edited{{"id", 2}, {"role", "user"}, {"body", "Вопрос, уточнённый"}};
+        const QJsonObject answer{{"id", 4}, {"role", "assistant"}, {"body", "Ответ"}};
+        fake().on("GET", "/api/support/chat", Reply::json(messages({hello, edited, longOne, answer})));
+        m_pauses.wake(poll);
+        QTRY_COMPARE(view->bubbles().size(), 4);
+        QVERIFY(same({0, 1, 2}));
+        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Поддержка QUIB|Привет"),
+                                                 QStringLiteral("Вопрос, уточнённый"),
+                                                 QStringLiteral("Сотрудник QUIB|") + longBody,
+                                                 QStringLiteral("Поддержка QUIB|Ответ")}));
+        kept.append(view->bubbles().at(3));
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        // The first goes, two swap places, and one changes sides.
+        const QJsonObject mine{{"id", 4}, {"role", "user"}, {"body", "Ответ"}};
+        fake().on("GET", "/api/support/chat", Reply::json(messages({longOne, edited, mine})));
+        m_pauses.wake(poll);
+        QTRY_COMPARE(view->bubbles().size(), 3);
+        QVERIFY(same({2, 1, 3}));
+        QTRY_VERIFY(kept.at(0).isNull());
+        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Сотрудник QUIB|") + longBody,
+                                                 QStringLiteral("Вопрос, уточнённый"), QStringLiteral("Ответ")}));
+        QCoreApplication::processEvents();
+        const QList<QWidget*> now = view->bubbles();
+        QVERIFY(now.at(2)->geometry().right() > now.at(0)->geometry().right());
+        QCOMPARE(now.at(2)->geometry().right(), now.at(1)->geometry().right());
+        checkLaidOut(view->frame()->column()->parentWidget());
+
+        // A send: the echo appears at once and the service's copy of it takes its bubble.
+        fake().on("POST", "/api/support/chat",
+                  Reply::held(Reply::json(R"({"messages":[{"id":7,"role":"user","body":"Ещё вопрос"}]})")));
+        view->field()->setPlainText(QStringLiteral("Ещё вопрос"));
+        view->send();
+        QTRY_COMPARE(view->bubbles().size(), 4);
+        QVERIFY(same({2, 1, 3}));
+        const QPointer<QWidget> echo = view->bubbles().at(3);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        fake().release();
+        QTRY_VERIFY(view->chat()->messages().constLast().id == QStringLiteral("7"));
+        QCOMPARE(view->bubbles().size(), 4);
+        QVERIFY(same({2, 1, 3}));
+        QCOMPARE(view->bubbles().at(3), echo.data());
+        QCOMPARE(view->rowsShown().constLast(), QStringLiteral("Ещё вопрос"));
     }
 
     void chatEmptyAndUnavailable()
