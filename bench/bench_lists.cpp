@@ -520,6 +520,19 @@ int main(int argc, char** argv)
             for (int i = 0; i < n; ++i)
                 list.append(benchApp(i));
             listed.set(benchApps(list));
+            // The flipped app goes past the tunnel; then 1 % of the apps change their
+            // second line.
+            QJsonObject one = list.at(1).toObject();
+            one.insert("direct", true);
+            list.replace(1, one);
+            const QByteArray flipped = benchApps(list);
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject a = list.at(i).toObject();
+                a.insert("running", !a.value("running").toBool());
+                list.replace(i, a);
+            }
+            const QByteArray changed = benchApps(list);
+            list = {};
 
             Figures f;
             const double rss = rssMb(), heap = heapMb();
@@ -548,19 +561,9 @@ int main(int argc, char** argv)
                 });
                 worst = stall.worst;
             };
-            // The flipped app goes past the tunnel.
-            QJsonObject one = list.at(1).toObject();
-            one.insert("direct", true);
-            list.replace(1, one);
-            answered(benchApps(list), f.flip, f.flipStall);
-            // 1 % of the apps change their second line.
-            for (int i = 0; i < n; i += 100) {
-                QJsonObject a = list.at(i).toObject();
-                a.insert("running", !a.value("running").toBool());
-                list.replace(i, a);
-            }
-            answered(benchApps(list), f.changed, f.changedStall);
-            answered(benchApps(list), f.same, f.sameStall);
+            answered(flipped, f.flip, f.flipStall);
+            answered(changed, f.changed, f.changedStall);
+            answered(changed, f.same, f.sameStall);
             typed(view->search(),
                   {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}, f);
             f.rss = rssMb() - rss;
@@ -585,6 +588,13 @@ int main(int argc, char** argv)
                     .toJson(QJsonDocument::Compact);
             };
             listed.set(body());
+            // Without the row in the middle; then with 1 % of the entries others.
+            sites.removeAt(n / 2);
+            const QByteArray removed = body();
+            for (int i = 0; i < sites.size(); i += 100)
+                sites[i] = sites.at(i) + QStringLiteral(".new");
+            const QByteArray changed = body();
+            sites = {};
 
             Figures f;
             const double rss = rssMb(), heap = heapMb();
@@ -600,10 +610,10 @@ int main(int argc, char** argv)
             if (view->ownModel().rowCount() != n)
                 std::printf("split: the list did not arrive\n");
 
-            // A write answered with the sites as they are then, from the change to the
-            // reply on screen.
-            const auto answered = [&](std::function<void()> change, double& spent, double& worst) {
-                written.set(body());
+            // A write answered with `reply`, from the change to the reply on screen.
+            const auto answered = [&](const QByteArray& reply, std::function<void()> change, double& spent,
+                                      double& worst) {
+                written.set(reply);
                 const int ended = view->writesEnded();
                 bool started = false;
                 spent = spin(stall, [&] {
@@ -614,13 +624,11 @@ int main(int argc, char** argv)
                 worst = stall.worst;
             };
             // The delete button of a row in the middle.
-            sites.removeAt(n / 2);
-            answered([&] { view->ownList()->trigger(n / 2, QuibList::activateAction); }, f.flip, f.flipStall);
+            answered(removed, [&] { view->ownList()->trigger(n / 2, QuibList::activateAction); }, f.flip,
+                     f.flipStall);
             // A reply in which 1 % of the entries are others.
-            for (int i = 0; i < sites.size(); i += 100)
-                sites[i] = sites.at(i) + QStringLiteral(".new");
-            answered([&] { view->save(*view->split()); }, f.changed, f.changedStall);
-            answered([&] { view->save(*view->split()); }, f.same, f.sameStall);
+            answered(changed, [&] { view->save(*view->split()); }, f.changed, f.changedStall);
+            answered(changed, [&] { view->save(*view->split()); }, f.same, f.sameStall);
             f.rss = rssMb() - rss;
             f.heap = heapMb() - heap;
             delete frame;
@@ -648,6 +656,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < n; ++i)
                 list.append(benchNotice(i, QString()));
             served.set(noticesBody(list));
+            // 1 % of the notices take a new title.
+            for (int i = 0; i < n; i += 100)
+                list.replace(i, benchNotice(i, QStringLiteral(" (изменено)")));
+            const QByteArray changed = noticesBody(list);
+            list = {};
 
             Figures f;
             const double rss = rssMb(), heap = heapMb();
@@ -672,10 +685,7 @@ int main(int argc, char** argv)
             });
             f.flipStall = stall.worst;
 
-            // 1 % of the notices take a new title.
-            for (int i = 0; i < n; i += 100)
-                list.replace(i, benchNotice(i, QStringLiteral(" (изменено)")));
-            served.set(noticesBody(list));
+            served.set(changed);
             f.changed = reload();
             f.changedStall = stall.worst;
             f.same = reload();
