@@ -11,11 +11,18 @@
 #include "benchvisits.h"
 #include "threadmeter.h"
 
+#include "core/detach.h"
+#include "design/kit/quiblist.h"
+#include "games/appsview.h"
+#include "games/iconcache.h"
 #include "model/appmodel.h"
+#include "notices/views/noticesview.h"
 #include "screen/quibscreen.h"
 #include "traffic/connectionsview.h"
 #include "traffic/journalmodel.h"
 #include "traffic/sitejournalview.h"
+#include "traffic/splitmodel.h"
+#include "traffic/splitview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -117,6 +124,11 @@ struct HandSleeper
     }
 };
 
+// The routes the benchmark serves from files: (method, path).
+const std::pair<const char*, const char*> servedRoutes[] = {
+    {"GET", "/api/connections"}, {"GET", "/api/history"}, {"GET", "/api/notices"}, {"GET", "/api/apps"},
+    {"POST", "/api/apps"},       {"GET", "/api/split"},   {"POST", "/api/split"},  {"GET", "/api/policy"}};
+
 // The service in a process of its own, as in use: it answers each list's route with
 // the file the benchmark last wrote for it.
 struct ServiceProcess
@@ -125,7 +137,10 @@ struct ServiceProcess
     pid_t pid = -1;
     QUrl base;
 
-    QString file(const QString& route) const { return files.filePath(QString(route).replace(u'/', u'_')); }
+    QString file(const QByteArray& method, const QString& route) const
+    {
+        return files.filePath(QString::fromLatin1(method) + QString(route).replace(u'/', u'_'));
+    }
 
     // Forks before the client starts any thread.
     void start(int argc, char** argv)
@@ -145,11 +160,14 @@ struct ServiceProcess
             service.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true,
                 "killSwitch":false,"loggedIn":true,"version":"1.0","state":"connected",
                 "profile":"Berlin","pick":"Berlin","since":"2025-01-01T00:00:00Z","down":123456789,"up":2345678})"));
-            for (const QString& route : {QStringLiteral("/api/connections"), QStringLiteral("/api/history")})
-                service.on("GET", route, [this, route](const FakeService::Request&) {
-                    QFile f(file(route));
+            for (const auto& [m, r] : servedRoutes) {
+                const QByteArray method(m);
+                const QString route = QString::fromLatin1(r);
+                service.on(method, route, [this, method, route](const FakeService::Request&) {
+                    QFile f(file(method, route));
                     return FakeService::Reply::json(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("{}"));
                 });
+            }
             const QByteArray url = service.baseUrl().toString().toUtf8() + '\n';
             if (::write(fds[1], url.constData(), size_t(url.size())) != url.size())
                 std::_Exit(1);
@@ -178,9 +196,10 @@ struct Served
 {
     ServiceProcess& service;
     QString route;
+    QByteArray method = "GET";
     void set(const QByteArray& body)
     {
-        QSaveFile f(service.file(route));
+        QSaveFile f(service.file(method, route));
         if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit())
             std::printf("could not write the reply of %s\n", qPrintable(route));
     }
@@ -208,10 +227,58 @@ QJsonObject visit(QRandomGenerator& rng, int i, int sites)
     return benchVisit(rng, i / sites, i % sites);
 }
 
+QJsonObject benchApp(int i)
+{
+    const char* kinds[] = {"browser", "messenger", "game", "media", "dev", "running", "other", "trading"};
+    QJsonObject app{{"id", QStringLiteral("org.example.app%1").arg(i)},
+                    {"name", QStringLiteral("Приложение %1").arg(i)},
+                    {"kind", kinds[i % 8]},
+                    {"running", i % 3 == 0},
+                    {"direct", i % 17 == 0}};
+    if (i % 5 == 0)
+        app.insert("note", QStringLiteral("заметка %1").arg(i));
+    return app;
+}
+
+QByteArray benchApps(const QJsonArray& apps)
+{
+    return QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact);
+}
+
+// A feed of notices, newest first, one an hour back; every hundredth is important.
+QJsonObject benchNotice(int i, const QString& titleTail)
+{
+    static const QDateTime start = QDateTime::currentDateTimeUtc();
+    QJsonObject n{{"id", QStringLiteral("n%1").arg(i)},
+                  {"at", start.addSecs(-3600 * qint64(i)).toString(Qt::ISODate)},
+                  {"title", QStringLiteral("Плановые работы в городе %1%2").arg(i % 97).arg(titleTail)},
+                  {"text", QStringLiteral("Ночью серверы перезапустятся, подключение прервётся на пару минут. "
+                                          "Номер работ %1.")
+                               .arg(i)},
+                  {"seen", false}};
+    if (i % 3 == 0)
+        n.insert("url", QStringLiteral("https://quib.example/status/%1").arg(i));
+    if (i % 100 == 7)
+        n.insert("level", "warn");
+    return n;
+}
+
+QByteArray noticesBody(const QJsonArray& list)
+{
+    return QJsonDocument(QJsonObject{{"notices", list}}).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<> benchLoadNotices(AppModel* model, bool* done)
+{
+    co_await model->loadNotices();
+    *done = true;
+}
+
 struct Figures
 {
     double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0, heap = 0;
     double keystroke = -1, keystrokeStall = 0;
+    double flip = -1, flipStall = 0; // one row's switch or delete button, answered
 };
 
 // The median of each time over the rounds, the worst of each stall, the first round's memory.
@@ -231,9 +298,10 @@ Figures summed(const QList<Figures>& rounds)
         return w;
     };
     Figures out = rounds.first();
-    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke})
+    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke, &Figures::flip})
         out.*field = median(field);
-    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall})
+    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall,
+                       &Figures::flipStall})
         out.*field = worst(field);
     return out;
 }
@@ -245,6 +313,8 @@ void print(const char* name, int rows, const Figures& f)
                 name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss, f.heap);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
+    if (f.flip >= 0)
+        std::printf("  flip %6.1f ms (stall %6.1f)", f.flip, f.flipStall);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -415,6 +485,216 @@ int main(int argc, char** argv)
         for (int r = 0; r < rounds; ++r)
             all.append(measure(route, first, changed, make, arrived(rows)));
         print("journal", rows, summed(all));
+    }
+
+    // Runs `round` once on a few rows, then `rounds` times on `rows`, and prints the medians.
+    const auto repeated = [&](const char* name, auto round) {
+        round(10);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(round(rows));
+        print(name, rows, summed(all));
+    };
+
+    // The worst keystroke of a typed and erased query, each until its rows are on screen.
+    const auto typed = [&](QLineEdit* field, std::initializer_list<const char*> texts, Figures& f) {
+        f.keystroke = 0;
+        for (const char* text : texts) {
+            bool done = false;
+            const double spent = spin(stall, [&] {
+                if (!done)
+                    field->setText(QString::fromUtf8(text));
+                return std::exchange(done, true);
+            });
+            f.keystroke = std::max(f.keystroke, spent);
+            f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
+        }
+    };
+
+    // ---- apps past the tunnel: every write's reply is the whole list ----
+    if (runs("apps")) {
+        repeated("apps", [&](int n) {
+            Served listed{service, QStringLiteral("/api/apps")};
+            Served written{service, QStringLiteral("/api/apps"), "POST"};
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(benchApp(i));
+            listed.set(benchApps(list));
+            // The flipped app goes past the tunnel; then 1 % of the apps change their
+            // second line.
+            QJsonObject one = list.at(1).toObject();
+            one.insert("direct", true);
+            list.replace(1, one);
+            const QByteArray flipped = benchApps(list);
+            for (int i = 0; i < n; i += 100) {
+                QJsonObject a = list.at(i).toObject();
+                a.insert("running", !a.value("running").toBool());
+                list.replace(i, a);
+            }
+            const QByteArray changed = benchApps(list);
+            list = {};
+
+            Figures f;
+            const double rss = rssMb(), heap = heapMb();
+            IconCache icons(core);
+            auto* view = new AppsView(core, icons);
+            QWidget* frame = quibScreen(view, model);
+            frame->resize(420, 760);
+            f.show = spin(stall, [&] {
+                if (!frame->isVisible())
+                    frame->show();
+                return view->loaded() && core.openExchanges() == 0;
+            });
+            f.showStall = stall.worst;
+            if (view->apps().size() != n)
+                std::printf("apps: the list did not arrive\n");
+
+            // A write answered with `reply`, from the flip to the reply on screen.
+            const auto answered = [&](const QByteArray& reply, double& spent, double& worst) {
+                written.set(reply);
+                const int ended = view->writesEnded();
+                bool started = false;
+                spent = spin(stall, [&] {
+                    if (!std::exchange(started, true))
+                        detach(view->set(QStringLiteral("org.example.app1"), true));
+                    return view->writesEnded() > ended;
+                });
+                worst = stall.worst;
+            };
+            answered(flipped, f.flip, f.flipStall);
+            answered(changed, f.changed, f.changedStall);
+            answered(changed, f.same, f.sameStall);
+            typed(view->search(),
+                  {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}, f);
+            f.rss = rssMb() - rss;
+            f.heap = heapMb() - heap;
+            delete frame;
+            return f;
+        });
+    }
+
+    // ---- split tunnelling: the own entries, written whole on every change ----
+    if (runs("split")) {
+        Served policy{service, QStringLiteral("/api/policy")};
+        policy.set(R"({"domains":["gosuslugi.ru","sberbank.ru"],"cidrs":["10.0.0.0/8"]})");
+        repeated("split", [&](int n) {
+            Served listed{service, QStringLiteral("/api/split")};
+            Served written{service, QStringLiteral("/api/split"), "POST"};
+            QStringList sites;
+            for (int i = 0; i < n; ++i)
+                sites.append(QStringLiteral("site%1.example%2.ru").arg(i, 5, 10, QLatin1Char('0')).arg(i % 97));
+            const auto body = [&] {
+                return QJsonDocument(QJsonObject{{"enabled", true}, {"domains", QJsonArray::fromStringList(sites)}})
+                    .toJson(QJsonDocument::Compact);
+            };
+            listed.set(body());
+            // Without the row in the middle; then with 1 % of the entries others.
+            sites.removeAt(n / 2);
+            const QByteArray removed = body();
+            for (int i = 0; i < sites.size(); i += 100)
+                sites[i] = sites.at(i) + QStringLiteral(".new");
+            const QByteArray changed = body();
+            sites = {};
+
+            Figures f;
+            const double rss = rssMb(), heap = heapMb();
+            auto* view = new SplitView(core);
+            QWidget* frame = quibScreen(view, model);
+            frame->resize(420, 760);
+            f.show = spin(stall, [&] {
+                if (!frame->isVisible())
+                    frame->show();
+                return view->policy().has_value() && core.openExchanges() == 0;
+            });
+            f.showStall = stall.worst;
+            if (view->ownModel().rowCount() != n)
+                std::printf("split: the list did not arrive\n");
+
+            // A write answered with `reply`, from the change to the reply on screen.
+            const auto answered = [&](const QByteArray& reply, std::function<void()> change, double& spent,
+                                      double& worst) {
+                written.set(reply);
+                const int ended = view->writesEnded();
+                bool started = false;
+                spent = spin(stall, [&] {
+                    if (!std::exchange(started, true))
+                        change();
+                    return view->writesEnded() > ended && core.openExchanges() == 0;
+                });
+                worst = stall.worst;
+            };
+            // The delete button of a row in the middle.
+            answered(removed, [&] { view->ownList()->trigger(n / 2, QuibList::activateAction); }, f.flip,
+                     f.flipStall);
+            // A reply in which 1 % of the entries are others.
+            answered(changed, [&] { view->save(*view->split()); }, f.changed, f.changedStall);
+            answered(changed, [&] { view->save(*view->split()); }, f.same, f.sameStall);
+            f.rss = rssMb() - rss;
+            f.heap = heapMb() - heap;
+            delete frame;
+            return f;
+        });
+    }
+
+    // ---- notices: the screen opens, loads the feed and marks it seen ----
+    if (runs("notices")) {
+        Served served{service, QStringLiteral("/api/notices")};
+        // One load of the feed, as the 300-s poll or a reopened screen asks for it.
+        const auto reload = [&] {
+            bool started = false, loaded = false;
+            return spin(stall, [&] {
+                if (!std::exchange(started, true))
+                    AppModel::detach(benchLoadNotices(&model, &loaded));
+                return loaded;
+            });
+        };
+        repeated("notices", [&](int n) {
+            // Each round starts from an empty feed, as a fresh client would.
+            served.set(noticesBody({}));
+            reload();
+            QJsonArray list;
+            for (int i = 0; i < n; ++i)
+                list.append(benchNotice(i, QString()));
+            served.set(noticesBody(list));
+            // 1 % of the notices take a new title.
+            for (int i = 0; i < n; i += 100)
+                list.replace(i, benchNotice(i, QStringLiteral(" (изменено)")));
+            const QByteArray changed = noticesBody(list);
+            list = {};
+
+            Figures f;
+            const double rss = rssMb(), heap = heapMb();
+            auto* view = new NoticesView(model);
+            QWidget* frame = quibScreen(view, model);
+            frame->resize(420, 760);
+            f.show = spin(stall, [&] {
+                if (!frame->isVisible())
+                    frame->show();
+                return view->list()->count() == n && model.unreadNotices() == 0;
+            });
+            f.showStall = stall.worst;
+
+            // The read tab and back: every card changes its button.
+            bool flipped = false;
+            f.flip = spin(stall, [&] {
+                if (!std::exchange(flipped, true)) {
+                    view->setTab(1);
+                    view->setTab(0);
+                }
+                return view->list()->count() == n;
+            });
+            f.flipStall = stall.worst;
+
+            served.set(changed);
+            f.changed = reload();
+            f.changedStall = stall.worst;
+            f.same = reload();
+            f.sameStall = stall.worst;
+            f.rss = rssMb() - rss;
+            f.heap = heapMb() - heap;
+            delete frame;
+            return f;
+        });
     }
     return 0;
 }

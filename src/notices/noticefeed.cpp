@@ -129,7 +129,7 @@ QCoro::Task<> NoticeFeed::loadNotices()
     if (m_lastRead && reply == m_lastReply) {
         loaded = *m_lastRead;
     } else {
-        std::optional<QList<Notice>> read = co_await NoticeRead::sortedAside(reply);
+        std::optional<QList<Notice>> read = co_await NoticeRead::sortedAside(reply, m_lastRead.value_or(QList<Notice>{}));
         if (!self || !read)
             co_return;
         m_lastReply = reply;

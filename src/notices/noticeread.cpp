@@ -21,13 +21,28 @@ std::optional<QList<Notice>> sorted(const QByteArray& reply)
     }
 }
 
-QCoro::Task<std::optional<QList<Notice>>> sortedAside(QByteArray reply)
+namespace {
+std::optional<QList<Notice>> sortedLike(const QByteArray& reply, const QList<Notice>& previous)
+{
+    std::optional<QList<Notice>> out = sorted(reply);
+    if (out) {
+        const qsizetype common = std::min(out->size(), previous.size());
+        for (qsizetype i = 0; i < common; ++i)
+            if (out->at(i) == previous.at(i))
+                (*out)[i] = previous.at(i);
+    }
+    return out;
+}
+} // namespace
+
+QCoro::Task<std::optional<QList<Notice>>> sortedAside(QByteArray reply, QList<Notice> previous)
 {
     if (reply.size() < asideFrom)
-        co_return sorted(reply);
+        co_return sortedLike(reply, previous);
     // Shared with the worker; the awaiting frame owns the thread until it has ended.
     auto out = std::make_shared<std::optional<QList<Notice>>>();
-    std::unique_ptr<QThread> worker(QThread::create([out, reply] { *out = sorted(reply); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([out, reply, previous] { *out = sortedLike(reply, previous); }));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
     worker->wait();

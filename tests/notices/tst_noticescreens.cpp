@@ -22,6 +22,7 @@
 #include "notices/views/bugreportview.h"
 #include "notices/views/importantnoticehost.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "notices/views/noticerows.h"
 #include "notices/views/noticesmodel.h"
 #include "notices/views/noticedate.h"
@@ -34,7 +35,11 @@
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -622,6 +627,72 @@ private Q_SLOTS:
         QVERIFY(!painted.isEmpty() && painted.first() > 1000 && painted.size() < 10);
         QVERIFY(view->list()->measured() < 80);
         savePicture(w.backdrop, "notices-long-middle");
+    }
+
+    // A long feed's rows are made on the list worker: rows made for a feed that was
+    // replaced meanwhile never show, whether the newer one is long (made aside after it)
+    // or short (shown at once).
+    void longFeedShowsOnlyTheLatestRows_data()
+    {
+        QTest::addColumn<int>("newer");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("newer long feed") << 2600 << 0;
+        QTest::newRow("newer short feed") << 3 << 0;
+        QTest::newRow("other tab of the long feed") << 2500 << 1;
+    }
+    void longFeedShowsOnlyTheLatestRows()
+    {
+        QFETCH(int, newer);
+        QFETCH(int, tab);
+        const auto feed = [](int count, const QString& title) {
+            QList<Notice> out;
+            for (int i = 0; i < count; ++i) {
+                Notice n;
+                n.id = QStringLiteral("n%1").arg(i);
+                n.title = title + QString::number(i);
+                n.dismissed = i % 4 == 0;
+                out << n;
+            }
+            return out;
+        };
+        const auto idsOf = [](const NoticesModel& model) {
+            QStringList ids;
+            for (const NoticeRow& r : model.rows())
+                ids << r.id + r.title;
+            return ids;
+        };
+        NoticesModel model(false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.show(feed(2500, QStringLiteral("first ")), 0, {});
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.rowCount(), 1875);
+
+        // What the newer feed alone shows.
+        NoticesModel alone(false);
+        alone.show(feed(newer, QStringLiteral("newer ")), tab, {});
+        QTRY_VERIFY(!alone.busy());
+
+        QSignalSpy shown(&model, &NoticesModel::shown);
+        {
+            // The worker waits, so the rows for the replaced feed are still to be made.
+            auto go = std::make_shared<QSemaphore>();
+            QuibListFeed::detail::post([go] { go->acquire(); });
+            const auto letGo = qScopeGuard([go] { go->release(); });
+            model.show(feed(2500, QStringLiteral("replaced ")), 0, {});
+            QVERIFY(model.busy());
+            model.show(feed(newer, QStringLiteral("newer ")), tab, {});
+        }
+        QTRY_VERIFY(!model.busy());
+        // Every job given to the worker has run, and its result came back here.
+        auto drained = std::make_shared<QSemaphore>();
+        QuibListFeed::detail::post([drained] { drained->release(); });
+        drained->acquire();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(idsOf(model), idsOf(alone));
+        QCOMPARE(model.activeCount(), alone.activeCount());
+        QCOMPARE(model.readCount(), alone.readCount());
+        QCOMPARE(shown.count(), 1);
     }
 
     // ---- important-notice popup ---------------------------------------------------

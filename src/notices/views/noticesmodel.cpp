@@ -1,9 +1,12 @@
 #include "noticesmodel.h"
 
+#include "core/detach.h"
 #include "core/l10n.h"
 #include "design/kit/quiblist.h"
 #include "noticedate.h"
 #include "platform/sharedhelpers.h"
+
+#include <QPointer>
 
 NoticesModel::NoticesModel(bool english, QObject* parent)
     : QuibKeyedRows<NoticeRow>(parent), m_english(english),
@@ -11,15 +14,17 @@ NoticesModel::NoticesModel(bool english, QObject* parent)
 {
 }
 
-void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>& dots)
+NoticesModel::Shaped NoticesModel::shape(QList<Notice> feed, int tab, QSet<QString> dots, QList<NoticeRow> shown)
 {
+    // Gone with this frame, so that the rows shown have one owner again when applied.
+    const QList<NoticeRow> before = std::move(shown);
     const bool readTab = tab == 1;
-    QList<NoticeRow> next;
-    next.reserve(feed.size());
-    int active = 0;
-    for (const Notice& n : feed) {
+    Shaped out;
+    out.rows.reserve(feed.size());
+    out.total = int(feed.size());
+    for (const Notice& n : std::as_const(feed)) {
         const bool read = n.isRead();
-        active += read ? 0 : 1;
+        out.active += read ? 0 : 1;
         if (read != readTab)
             continue;
         NoticeRow row;
@@ -31,16 +36,72 @@ void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>&
         row.readTab = readTab;
         row.warn = !readTab && n.isImportant();
         row.dot = !readTab && dots.contains(n.id);
-        next.append(std::move(row));
+        out.rows.append(std::move(row));
     }
-    m_active = active;
-    m_read = int(feed.size()) - active;
+    // A change no card shows (notices becoming seen) leaves the rows as they are.
+    out.same = out.rows == before;
+    if (!out.same)
+        out.plan = plan(before, out.rows);
+    return out;
+}
 
+void NoticesModel::show(const QList<Notice>& feed, int tab, const QSet<QString>& dots)
+{
+    const quint64 want = ++m_want;
     if (!m_shownAt.isValid())
         m_shownAt = m_now();
-    // A change no card shows (notices becoming seen) leaves the rows as they are.
-    if (next != rows())
-        applyRows(std::move(next));
+    if (feed.size() < asideFrom) {
+        // The rows shown go in by value and are let go of before the steps are applied.
+        take(shape(feed, tab, dots, rows()), want, true);
+        return;
+    }
+    m_feed = feed;
+    m_tab = tab;
+    m_dots = dots;
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    detach(showAside());
+}
+
+QCoro::Task<> NoticesModel::showAside()
+{
+    QPointer<NoticesModel> self(this);
+    m_running = true;
+    do {
+        m_again = false;
+        const quint64 want = m_want, generation = this->generation();
+        // What the work reads goes with it and is let go of there: nothing here holds the
+        // rows shown, so they can be changed in place, and a replaced feed dies aside.
+        std::function<Shaped()> work = [feed = std::exchange(m_feed, {}), tab = m_tab,
+                                        dots = std::exchange(m_dots, {}), shown = rows()]() mutable {
+            return shape(std::exchange(feed, {}), tab, std::exchange(dots, {}), std::exchange(shown, {}));
+        };
+        Shaped shaped = co_await QuibListFeed::run<Shaped>(QuibListFeed::asideFrom, std::move(work));
+        if (!self)
+            co_return;
+        // Rows for an older feed are dropped: a newer one follows, or was shown meanwhile.
+        if (want == m_want)
+            take(std::move(shaped), want, generation == this->generation());
+        else
+            QuibListFeed::release(std::move(shaped));
+    } while (m_again);
+    m_running = false;
+}
+
+void NoticesModel::take(Shaped shaped, quint64 want, bool planValid)
+{
+    m_active = shaped.active;
+    m_read = shaped.total - shaped.active;
+    m_applied = want;
+    if (!planValid)
+        applyRows(std::move(shaped.rows));
+    else if (!shaped.same)
+        applyPlan(std::move(shaped.rows), shaped.plan);
+    else
+        QuibListFeed::release(std::move(shaped.rows));
+    Q_EMIT shown();
 }
 
 void NoticesModel::retime()

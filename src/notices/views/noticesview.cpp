@@ -96,10 +96,12 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
         });
     }
     connect(&m_model, &AppModel::noticesChanged, this, &NoticesView::rebuild);
+    connect(m_rows, &NoticesModel::shown, this, &NoticesView::refresh);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { m_emptyIcon->setColor(QuibTheme::shared().palette().hint); });
     m_emptyIcon->setColor(QuibTheme::shared().palette().hint);
     rebuild();
+    refresh();
 }
 
 NoticesView::~NoticesView()
@@ -139,9 +141,10 @@ void NoticesView::move(int row)
     const NoticeRow& r = m_rows->row(row);
     const bool hadFocus = m_list->hasFocus();
     AppModel::detach(m_model.dismissNotices({r.id}, r.readTab));
-    // The card left this tab: the keyboard goes on with the one that took its place.
-    if (hadFocus && m_list->currentRow() < 0 && m_list->count() > 0)
-        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+    if (hadFocus) {
+        m_moved = row;
+        refresh();
+    }
 }
 
 void NoticesView::openLink(int row)
@@ -201,6 +204,16 @@ void NoticesView::showEvent(QShowEvent* event)
 void NoticesView::rebuild()
 {
     m_rows->show(m_model.notices(), m_tab, m_newAtOpen);
+}
+
+void NoticesView::refresh()
+{
+    // The card left this tab: the keyboard goes on with the one that took its place.
+    if (!m_rows->busy() && m_moved >= 0) {
+        const int moved = std::exchange(m_moved, -1);
+        if (m_list->currentRow() < 0 && m_list->count() > 0)
+            m_list->setCurrentRow(std::min(moved, m_list->count() - 1));
+    }
     const int active = m_rows->activeCount();
     const int read = m_rows->readCount();
     m_picker->setLabels({active == 0 ? L(QStringLiteral("Активные"))
@@ -210,8 +223,9 @@ void NoticesView::rebuild()
     m_readAll->setVisible(m_tab == 0 && active > 0);
     m_clear->setVisible(m_tab == 1 && read > 0);
 
-    const bool empty = m_rows->rowCount() == 0;
-    m_list->setVisible(!empty);
+    // Nothing is said to be empty while a long feed's rows are still being made.
+    const bool empty = m_rows->rowCount() == 0 && !m_rows->busy();
+    m_list->setVisible(m_rows->rowCount() > 0);
     m_empty->setVisible(empty);
     if (empty) {
         if (m_tab == 1) {

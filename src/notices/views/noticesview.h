@@ -80,12 +80,16 @@ protected:
 
 private:
     void rebuild();
+    // The tab labels, the toolbar button and the empty view, after the rows.
+    void refresh();
     void runAction(int row, const QString& action);
 
     AppModel& m_model;
     NoticesViewLook m_look;
     int m_tab = 0;
     QSet<QString> m_newAtOpen;
+    // The row whose card was moved away with the keyboard on it, until its rows are shown.
+    int m_moved = -1;
     NoticesModel* m_rows;
     std::unique_ptr<NoticeRows> m_painter;
     QWidget* m_bar;
