@@ -363,9 +363,11 @@ private Q_SLOTS:
                  QStringLiteral("443"));
         QVERIFY(posted(QAccessible::ValueChanged, picker->choice()));
 
-        // An information row tells a new value.
+        // An information row tells a new value; it reads as text, with nothing to step.
         info->setValue(QStringLiteral("1.2.4"));
-        QVERIFY(posted(QAccessible::ValueChanged, info));
+        QAccessibleInterface* infoIface = QAccessible::queryAccessibleInterface(info);
+        QCOMPARE(infoIface->text(QAccessible::Description), QStringLiteral("1.2.4"));
+        QVERIFY(!infoIface->valueInterface());
     }
 
     void serverListReads()
