@@ -305,7 +305,7 @@ private Q_SLOTS:
             QStringLiteral("heading \"Основные\""),
             QStringLiteral("toggle \"Автозапуск\" (Подключаться при входе) [unchecked focusable]"),
             QStringLiteral("button \"DNS\" (Как узнавать адреса) [focusable]"),
-            QStringLiteral("text \"Версия\" value=\"1.2.3\""),
+            QStringLiteral("text \"Версия\" (1.2.3)"),
             QStringLiteral("button \"Один\" [selected focusable]"),
             QStringLiteral("button \"Два\" (запасной) [focusable]"),
             QStringLiteral("pop-up \"Порт\" value=\"Авто\" [focusable]"),
