@@ -1,6 +1,7 @@
 #include "ownstore.h"
 
 #include "model/countries.h"
+#include "own/ownserver.h"
 
 #include <limits>
 
@@ -73,12 +74,5 @@ QString OwnStore::lineTitle(const QString& server) const
     if (!own)
         return plainTitle(server);
     // Not plainTitle: a name that starts with a country's flag would read as the country.
-    const QList<uint> scalars = own->toUcs4();
-    qsizetype skip = 0;
-    while (skip < scalars.size() && (isFlagScalar(scalars[skip]) || QChar::isSpace(scalars[skip])))
-        ++skip;
-    const QString rest = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + skip),
-                                           scalars.size() - skip)
-                             .trimmed();
-    return rest.isEmpty() ? *own : rest;
+    return ownDisplayName(*own);
 }

@@ -818,10 +818,15 @@ private Q_SLOTS:
                 copies << readName(b);
         QVERIFY(copies.size() >= 3);
         QCOMPARE(QSet<QString>(copies.begin(), copies.end()).size(), copies.size());
-        // The actions of a server name it.
+        // The actions of a server name it, by its name as written, without the flag.
+        int named = 0;
         for (auto* b : own->openScreen()->findChildren<QAbstractButton*>())
-            if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться")))
+            if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться"))) {
+                ++named;
                 QVERIFY2(readName(b).size() > QStringLiteral("Подключиться").size() + 1, qPrintable(readName(b)));
+                QVERIFY2(!readName(b).contains(QChar(0xD83C)), qPrintable(readName(b))); // no regional flag
+            }
+        QCOMPARE(named, 1);
     }
 
     // Several findings offer the same repair: each button names its finding.
