@@ -27,18 +27,6 @@ qint64 intoSecond(qint64 ms)
     return (ms % 1000 + 1000) % 1000;
 }
 
-// An own server's name as the chip writes it: the chip draws the flag in front itself.
-QString pillOwnTitle(const QString& name)
-{
-    const QList<uint> scalars = name.toUcs4();
-    qsizetype skip = 0;
-    while (skip < scalars.size() && (isFlagScalar(scalars[skip]) || QChar::isSpace(scalars[skip])))
-        ++skip;
-    const QString rest = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + skip),
-                                           scalars.size() - skip)
-                             .trimmed();
-    return rest.isEmpty() ? name : rest;
-}
 } // namespace
 
 StatusPill::TextFace::TextFace(const QFont& f) : font(f), height(QFontMetricsF(f).height()) {}
@@ -378,9 +366,9 @@ const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) co
     const QString locale = QLocale().name();
     if (!m_serverParts || m_serverParts->server != server || m_serverParts->locale != locale) {
         // An own server's id reads as the server's name, with the name's flag.
-        const std::optional<QString> own = OwnStore::shared().title(server);
-        const QString flag = plainFlag(own.value_or(server));
-        m_serverParts = ServerParts{server, locale, flag, own ? pillOwnTitle(*own) : plainTitle(server),
+        const OwnStore& store = OwnStore::shared();
+        const QString flag = plainFlag(store.title(server).value_or(server));
+        m_serverParts = ServerParts{server, locale, flag, store.lineTitle(server),
                                     FlagDot::measure(flag, m_look.flagSize).width()};
     }
     return *m_serverParts;

@@ -105,7 +105,7 @@ void OwnAction::apply()
     else if (kind == Kind::connect)
         m_button->setLook(QStringLiteral("Подключиться"), palette.brand);
     // Every server's row has this button: its name says which server it acts on.
-    m_button->setAccessibleName(m_button->text() + u' ' + m_server.name);
+    m_button->setAccessibleName(m_button->text() + u' ' + ownDisplayName(m_server.name));
     m_button->setVisible(kind == Kind::connect || kind == Kind::goAuto);
     m_button->setEnabled(!m_model.busy());
     setAccessibleName(kind == Kind::check ? L(QStringLiteral("Подключён")) : QString());

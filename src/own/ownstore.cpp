@@ -1,5 +1,8 @@
 #include "ownstore.h"
 
+#include "model/countries.h"
+#include "own/ownserver.h"
+
 #include <limits>
 
 namespace {
@@ -63,4 +66,13 @@ std::optional<QString> OwnStore::title(const std::optional<QString>& profile) co
             return s.name;
     }
     return std::nullopt;
+}
+
+QString OwnStore::lineTitle(const QString& server) const
+{
+    const std::optional<QString> own = title(server);
+    if (!own)
+        return plainTitle(server);
+    // Not plainTitle: a name that starts with a country's flag would read as the country.
+    return ownDisplayName(*own);
 }

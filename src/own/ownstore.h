@@ -25,6 +25,9 @@ public:
     // The name of the own server a profile id ("own:" and its number) stands for; none
     // for any other text or when no such server is listed.
     std::optional<QString> title(const std::optional<QString>& profile) const;
+    // A server as one line of text names it after its flag: an own server by its listed
+    // name without the flag in front, any other by its plain title.
+    QString lineTitle(const QString& server) const;
 
 Q_SIGNALS:
     void serversChanged();

@@ -57,8 +57,8 @@ struct Face
 
 struct Kept
 {
-    // A face is made for a key only when it comes back: glass that moves with a scroll
-    // or an animation changes its key every frame and is drawn directly.
+    // A face is kept for a key only when it comes back: glass that moves with a scroll
+    // or an animation changes its key every frame, and its faces are drawn once.
     static constexpr qsizetype faces = 24;
     static constexpr qsizetype bytes = 24 * 1024 * 1024;
     static constexpr qsizetype seenKeys = 64;
@@ -106,8 +106,32 @@ void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath&
     }
 }
 
-// The face for `key`: a kept one, one made now for a key seen just before, or null.
-const Face* faceFor(const FaceKey& key, const QPixmap& backdrop)
+// The glass for `key` drawn into an image of its own (null when the shape is empty).
+// Every glass that lands on whole pixels is drawn this way, kept or not: drawn straight
+// onto the window, the same glass rounds differently from a face, and differently again
+// under the clip of a partial repaint, so a repaint of a part would not match the rest.
+Face makeFace(const FaceKey& key, const QPixmap& backdrop)
+{
+    // The shape and its hairline, in whole pixels.
+    const double margin = (key.material.edge ? key.material.edgeWidth : 0.0) + 1.0;
+    const QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    if (bounds.isEmpty())
+        return {};
+    Face face{key, bounds, QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
+    face.image.setDevicePixelRatio(key.dpr);
+    face.image.fill(Qt::transparent);
+    const QImage source = backdrop.toImage();
+    const QRectF widgetRect(QPointF(0, 0), QSizeF(key.widget));
+    PoolPainter::paint(face.image, [&](QPainter& p) {
+        p.translate(-bounds.topLeft());
+        paintGlass(p, widgetRect, key.shape, key.material, source, key.source);
+    });
+    return face;
+}
+
+// The face for `key`: a kept one, one kept now for a key seen just before, or else one
+// made for this paint alone (in `once`). Null when the shape is empty.
+const Face* faceFor(const FaceKey& key, const QPixmap& backdrop, Face& once)
 {
     auto& list = faces();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -122,23 +146,13 @@ const Face* faceFor(const FaceKey& key, const QPixmap& backdrop)
         keys.append(hash);
         if (keys.size() > Kept::seenKeys)
             keys.removeFirst();
-        return nullptr;
+        once = makeFace(key, backdrop);
+        return once.image.isNull() ? nullptr : &once;
     }
 
-    // The shape and its hairline, in whole pixels.
-    const double margin = (key.material.edge ? key.material.edgeWidth : 0.0) + 1.0;
-    const QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
-    if (bounds.isEmpty())
+    Face face = makeFace(key, backdrop);
+    if (face.image.isNull())
         return nullptr;
-    Face face{key, bounds, QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
-    face.image.setDevicePixelRatio(key.dpr);
-    face.image.fill(Qt::transparent);
-    const QImage source = backdrop.toImage();
-    const QRectF widgetRect(QPointF(0, 0), QSizeF(key.widget));
-    PoolPainter::paint(face.image, [&](QPainter& p) {
-        p.translate(-bounds.topLeft());
-        paintGlass(p, widgetRect, key.shape, key.material, source, key.source);
-    });
     list.push_front(std::move(face));
     // The newest faces are kept, up to a count and a size.
     qsizetype bytes = 0, count = 0;
@@ -164,7 +178,8 @@ void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainte
         const qreal dpr = painter.device()->devicePixelRatioF();
         const FaceKey key{slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey(), slice.source, widget->size(), dpr,
                           shape, material};
-        if (const Face* face = faceFor(key, slice.pixmap)) {
+        Face once;
+        if (const Face* face = faceFor(key, slice.pixmap, once)) {
             painter.drawImage(face->bounds.topLeft(), face->image);
             return;
         }

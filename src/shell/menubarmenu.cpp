@@ -1,7 +1,7 @@
 #include "menubarmenu.h"
 
 #include "core/l10n.h"
-#include "model/countries.h"
+#include "own/ownstore.h"
 #include "platform/preferences.h"
 
 QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile)
@@ -14,7 +14,7 @@ QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QStrin
         return L(QStringLiteral("Подключаюсь…"));
     case AppModel::Phase::on:
         if (shownProfile)
-            return L(QStringLiteral("Защищено")) + QStringLiteral(" \u00B7 ") + plainTitle(*shownProfile);
+            return L(QStringLiteral("Защищено")) + QStringLiteral(" \u00B7 ") + OwnStore::shared().lineTitle(*shownProfile);
         return L(QStringLiteral("Защищено"));
     case AppModel::Phase::stopping:
         return L(QStringLiteral("Отключаюсь…"));
@@ -45,6 +45,8 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     connect(&m_model, &AppModel::vpnChanged, this, &MenuBarMenu::refresh);
     connect(&m_model, &AppModel::statusChanged, this, &MenuBarMenu::refresh);
     connect(&m_model, &AppModel::busyChanged, this, &MenuBarMenu::refresh);
+    // An own server is named from the own-server list, which may come after its id.
+    connect(&OwnStore::shared(), &OwnStore::serversChanged, this, &MenuBarMenu::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (Prefs::gameOverlay.is(key))
             refreshOverlay();

@@ -117,9 +117,9 @@ private Q_SLOTS:
         QVERIFY(spy.painted.boundingRect().intersects(timer.toAlignedRect()));
         const QImage ticked = shown();
         QVERIFY(pixelsApart(ticked, before, 2) > 0);
-        // (Glass drawn afresh and glass from a kept face may differ by a level.)
+        // Pixel for pixel: glass painted once before and glass from a kept face agree.
         window.host.repaint();
-        QCOMPARE(pixelsApart(ticked, shown(), 2), 0);
+        QCOMPARE(pixelsApart(ticked, shown(), 0), 0);
     }
 
     void aNewNameLaysThePillOutAgain()

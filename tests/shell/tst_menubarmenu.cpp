@@ -4,6 +4,7 @@
 #include "shellfixture.h"
 
 #include "shell/menubarlabel.h"
+#include "own/ownstore.h"
 #include "shell/menubarmenu.h"
 
 #include <QPainter>
@@ -95,6 +96,34 @@ private Q_SLOTS:
             model->setVpn(VpnStatus::disconnecting);
         QCOMPARE(menu->stateAction()->text(), line);
         QCOMPARE(menu->commandAction()->text(), command);
+    }
+
+    // An own server's id reads by its listed name, as on the home screen, even when the
+    // list comes after the id; a name led by a country's flag still reads as itself.
+    void ownServerReadsByName_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("not listed yet") << "" << "Защищено · own:42";
+        QTest::newRow("plain name") << "Офис" << "Защищено · Офис";
+        QTest::newRow("name with a flag") << "🇳🇱 Дом" << "Защищено · Дом";
+    }
+    void ownServerReadsByName()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, line);
+        OwnStore::shared().setServers({});
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        model->feed(QJsonObject{{"state", "connected"}, {"profile", "own:42"}});
+        QCOMPARE(menu->stateAction()->text(), QStringLiteral("Защищено · own:42"));
+        if (!listed.isEmpty()) {
+            OwnStore::shared().setServers({OwnServer{7, QStringLiteral("Другой"), {}, {}, {}, {}, {}, {}},
+                                           OwnServer{42, listed, {}, {}, {}, {}, {}, {}}});
+        }
+        QCOMPARE(menu->stateAction()->text(), line);
+        OwnStore::shared().setServers({});
+        QCOMPARE(menu->stateAction()->text(), QStringLiteral("Защищено · own:42"));
     }
 
     void commandEnabled_data()

@@ -305,7 +305,7 @@ private Q_SLOTS:
             QStringLiteral("heading \"Основные\""),
             QStringLiteral("toggle \"Автозапуск\" (Подключаться при входе) [unchecked focusable]"),
             QStringLiteral("button \"DNS\" (Как узнавать адреса) [focusable]"),
-            QStringLiteral("text \"Версия\" value=\"1.2.3\""),
+            QStringLiteral("text \"Версия\" (1.2.3)"),
             QStringLiteral("button \"Один\" [selected focusable]"),
             QStringLiteral("button \"Два\" (запасной) [focusable]"),
             QStringLiteral("pop-up \"Порт\" value=\"Авто\" [focusable]"),
@@ -363,9 +363,11 @@ private Q_SLOTS:
                  QStringLiteral("443"));
         QVERIFY(posted(QAccessible::ValueChanged, picker->choice()));
 
-        // An information row tells a new value.
+        // An information row tells a new value; it reads as text, with nothing to step.
         info->setValue(QStringLiteral("1.2.4"));
-        QVERIFY(posted(QAccessible::ValueChanged, info));
+        QAccessibleInterface* infoIface = QAccessible::queryAccessibleInterface(info);
+        QCOMPARE(infoIface->text(QAccessible::Description), QStringLiteral("1.2.4"));
+        QVERIFY(!infoIface->valueInterface());
     }
 
     void serverListReads()
@@ -816,10 +818,15 @@ private Q_SLOTS:
                 copies << readName(b);
         QVERIFY(copies.size() >= 3);
         QCOMPARE(QSet<QString>(copies.begin(), copies.end()).size(), copies.size());
-        // The actions of a server name it.
+        // The actions of a server name it, by its name as written, without the flag.
+        int named = 0;
         for (auto* b : own->openScreen()->findChildren<QAbstractButton*>())
-            if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться")))
+            if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться"))) {
+                ++named;
                 QVERIFY2(readName(b).size() > QStringLiteral("Подключиться").size() + 1, qPrintable(readName(b)));
+                QVERIFY2(!readName(b).contains(QChar(0xD83C)), qPrintable(readName(b))); // no regional flag
+            }
+        QCOMPARE(named, 1);
     }
 
     // Several findings offer the same repair: each button names its finding.

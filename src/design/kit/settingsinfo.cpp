@@ -8,6 +8,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingsicon.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -30,10 +31,8 @@ SettingsInfo::SettingsInfo(const QString& title, const QString& value, const QSt
     Accessibility::Description a11y;
     a11y.role = QAccessible::StaticText;
     a11y.name = [label] { return label->text(); };
-    a11y.value = [this] { return m_value; };
-    // Readers on the desktop bus take a value as a number: the text goes in the
-    // description as well.
-    a11y.description = a11y.value;
+    // Not a value: the desktop bus offers any value as a number to step up and down.
+    a11y.description = [this] { return m_value; };
     a11y.combined = true;
     Accessibility::describe(this, a11y);
 }
@@ -43,7 +42,8 @@ void SettingsInfo::setValue(const QString& value)
     if (value == m_value)
         return;
     m_value = value;
-    Accessibility::valueChanged(this);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 
