@@ -194,6 +194,8 @@ public:
             // A very long message shows its start; the whole goes to the clipboard from the copy link.
             const std::optional<QString> start = SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
             m_shown = start.value_or(m.body);
+            // A reader names the body by what it shows (a long message by its start).
+            m_body->setAccessibleName(m_shown);
             fillBody();
             if (start && !m_copy)
                 addCopy();

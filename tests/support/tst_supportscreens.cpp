@@ -296,6 +296,13 @@ private Q_SLOTS:
         m_pauses.wake(poll);
         QTRY_COMPARE(view->bubbles().size(), 4);
         QVERIFY(same({0, 1, 2}));
+        // Each body reads by its text, the edited one by its new text.
+        const auto bodyName = [&](int i) {
+            auto* body = view->bubbles().at(i)->findChild<QTextBrowser*>(QStringLiteral("body"));
+            return body ? body->accessibleName() : QString();
+        };
+        QCOMPARE(bodyName(0), QStringLiteral("Привет"));
+        QCOMPARE(bodyName(1), QStringLiteral("Вопрос, уточнённый"));
         QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Поддержка QUIB|Привет"),
                                                  QStringLiteral("Вопрос, уточнённый"),
                                                  QStringLiteral("Сотрудник QUIB|") + longBody,
