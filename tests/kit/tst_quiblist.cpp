@@ -244,6 +244,7 @@ private Q_SLOTS:
         QVERIFY(actions);
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QVERIFY(actions->actionNames().contains(QuibList::copyAction));
+        QCOMPARE(actions->localizedActionName(QuibList::copyAction), QStringLiteral("Копировать"));
         actions->doAction(QAccessibleActionInterface::pressAction());
         actions->doAction(QuibList::copyAction);
         QCOMPARE(activated.last().first().toInt(), 1);

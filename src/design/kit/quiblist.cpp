@@ -3,6 +3,7 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtheme.h"
+#include "core/l10n.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -97,6 +98,12 @@ public:
         } else {
             m_list->trigger(m_row, name);
         }
+    }
+    QString localizedActionName(const QString& name) const override
+    {
+        if (name == QuibList::copyAction)
+            return L(QStringLiteral("Копировать"));
+        return QAccessibleActionInterface::localizedActionName(name);
     }
     QStringList keyBindingsForAction(const QString& name) const override
     {
