@@ -182,22 +182,29 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     markBox->setAlignment(Qt::AlignTop);
     line->addLayout(markBox);
 
+    // The texts keep to the top of a row a taller button sets. Not by the column's own
+    // alignment: an aligned column gets no more height than its size hint asks, and a
+    // text wrapped narrower than that hint would be cut.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.lineSpacing);
-    texts->addWidget(plainLabel(f.name, QuibFont::body(), QuibTextLabel::textRole));
+    QList<QuibTextLabel*> lines{plainLabel(f.name, QuibFont::body(), QuibTextLabel::textRole)};
     if (present(f.detail)) {
-        texts->addWidget(plainLabel(*f.detail, QuibFont::caption(), QuibTextLabel::hintRole));
+        lines << plainLabel(*f.detail, QuibFont::caption(), QuibTextLabel::hintRole);
         shown << *f.detail;
     } else {
         shown << QString();
     }
     if (!f.ok && present(f.fix)) {
-        texts->addWidget(plainLabel(*f.fix, QuibFont::caption(), orangeRole));
+        lines << plainLabel(*f.fix, QuibFont::caption(), orangeRole);
         shown << *f.fix;
     } else {
         shown << QString();
     }
-    texts->setAlignment(Qt::AlignTop);
+    for (QuibTextLabel* label : std::as_const(lines)) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The last line takes what the row has over.
+        texts->addWidget(label, label == lines.last() ? 1 : 0);
+    }
     line->addLayout(texts, 1);
 
     if (f.repairable()) {
