@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -29,7 +30,7 @@ namespace {
 
 QuibTextLabel* plainLabel(const QString& text, const QFont& font, QuibTextLabel::Role role)
 {
-    auto* label = new QuibTextLabel(text, font, std::move(role));
+    auto* label = new QuibTextLabel(displayableText(text), font, std::move(role));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
