@@ -183,30 +183,27 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     markBox->setAlignment(Qt::AlignTop);
     line->addLayout(markBox);
 
-    // The texts keep to the top of a row a taller button sets. Not by the column's own
-    // alignment: an aligned column gets no more height than its size hint asks, and a
-    // text wrapped narrower than that hint would be cut.
-    auto* texts = new QVBoxLayout;
+    // The texts keep to the top of a row a taller button sets. On a widget of their own:
+    // an aligned layout gets no more height than its size hint asks, and a text wrapped
+    // narrower than that hint would be cut; an aligned widget gets its height for width.
+    auto* textsBox = new QWidget;
+    auto* texts = new QVBoxLayout(textsBox);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(m_look.lineSpacing);
-    QList<QuibTextLabel*> lines{plainLabel(f.name, QuibFont::body(), QuibTextLabel::textRole)};
+    texts->addWidget(plainLabel(f.name, QuibFont::body(), QuibTextLabel::textRole));
     if (present(f.detail)) {
-        lines << plainLabel(*f.detail, QuibFont::caption(), QuibTextLabel::hintRole);
+        texts->addWidget(plainLabel(*f.detail, QuibFont::caption(), QuibTextLabel::hintRole));
         shown << *f.detail;
     } else {
         shown << QString();
     }
     if (!f.ok && present(f.fix)) {
-        lines << plainLabel(*f.fix, QuibFont::caption(), orangeRole);
+        texts->addWidget(plainLabel(*f.fix, QuibFont::caption(), orangeRole));
         shown << *f.fix;
     } else {
         shown << QString();
     }
-    for (QuibTextLabel* label : std::as_const(lines)) {
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // The last line takes what the row has over.
-        texts->addWidget(label, label == lines.last() ? 1 : 0);
-    }
-    line->addLayout(texts, 1);
+    line->addWidget(textsBox, 1, Qt::AlignTop);
 
     if (f.repairable()) {
         if (m_fixing == *f.action) {

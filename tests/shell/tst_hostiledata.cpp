@@ -225,7 +225,6 @@ struct KnownFault
     const char* why;
 };
 const QList<KnownFault> knownFaults = {
-    {"advanced", {300}, "the picker rows' titles and capsules need 20 px more than the window has"},
     {"own server", {300}, "the copy rows need 3 px more than the window has"},
     {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card's slot stays lower than the card once its buttons stack"},
 };

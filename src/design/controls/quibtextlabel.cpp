@@ -13,7 +13,7 @@ namespace {
 
 // Past this a wrapped label no longer asks for room to show its longest word whole: the
 // word is broken instead. Ordinary words stay under it.
-constexpr int wholeWordChars = 12;
+constexpr int wholeWordChars = 8;
 // As wide as a wrapped label asks to be at most, as QLabel's own guess.
 constexpr int preferredLineChars = 80;
 
