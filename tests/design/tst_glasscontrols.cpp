@@ -224,7 +224,10 @@ private Q_SLOTS:
         const int line = label.fontMetrics().height();
         if (!tooLong) {
             QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
-            QCOMPARE(label.minimumSizeHint(), plain.minimumSizeHint());
+            // A long ordinary word may be broken in a squeezed row, never asks for more.
+            QVERIFY(label.minimumSizeHint().width() <= plain.minimumSizeHint().width());
+            QCOMPARE(label.minimumSizeHint().height(), plain.minimumSizeHint().height());
+            QCOMPARE(label.sizeHint(), plain.sizeHint());
             return;
         }
         // The plain label wants the whole word on a line; ours asks far less.
