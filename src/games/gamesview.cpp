@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -362,8 +363,11 @@ void GamesView::render()
 
     const std::optional<QString> hint = russiaHint(info, m_split);
     m_hint->setVisible(hint.has_value());
-    if (hint)
-        m_hintText->setText(*hint);
+    if (hint) {
+        m_hintText->setText(displayableText(*hint));
+        // The button alone says only "enable": the reader hears what it enables.
+        m_hintButton->setAccessibleName(L(enableText) + u' ' + m_hintText->text());
+    }
 
     renderGames();
 }
@@ -402,7 +406,7 @@ void GamesView::renderGames()
         line->addWidget(new RemoteIcon(path, QStringLiteral("gamecontroller"), m_icons));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(m_look.lineSpacing);
-        auto* name = new QuibTextLabel(g.name, QuibFont::body(), QuibTextLabel::textRole);
+        auto* name = new QuibTextLabel(displayableText(g.name), QuibFont::body(), QuibTextLabel::textRole);
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         texts->addWidget(name);

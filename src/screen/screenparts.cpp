@@ -41,10 +41,9 @@ TitledFrame::TitledFrame(const QString& title, Column column, QWidget* parent) :
     m_scroll = screenScroll(this);
     auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(content);
+    m_column = new TopColumn(content);
     m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + column.bottomExtra);
     m_column->setSpacing(column.spacing);
-    m_column->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll, 1);
 }

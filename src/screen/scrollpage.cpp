@@ -1,5 +1,7 @@
 #include "scrollpage.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
@@ -20,6 +22,14 @@ public:
     }
 };
 } // namespace
+
+void TopColumn::setGeometry(const QRect& rect)
+{
+    int height = rect.height();
+    if (!(expandingDirections() & Qt::Vertical))
+        height = std::min(height, hasHeightForWidth() ? heightForWidth(rect.width()) : sizeHint().height());
+    QVBoxLayout::setGeometry(QRect(rect.topLeft(), QSize(rect.width(), height)));
+}
 
 ScrollPage::ScrollPage(QWidget* parent)
     : QWidget(parent)

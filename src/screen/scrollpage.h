@@ -1,6 +1,7 @@
 #pragma once
 // The page inside a screen's scroll area.
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 class QScrollArea;
@@ -17,6 +18,17 @@ class ScrollPage : public QWidget
 public:
     explicit ScrollPage(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
+};
+
+// A page's column of blocks, kept at the top when the page is taller than they are. A
+// layout aligned to the top gives its blocks no more height than its size hint, which
+// is measured at the blocks' preferred width; a text wrapped narrower needs more and was
+// cut. This column takes the height its blocks need at the width they get.
+class TopColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect& rect) override;
 };
 
 // The scroll area of a screen: vertical only, frameless, the backdrop showing through, and

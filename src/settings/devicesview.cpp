@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
@@ -196,7 +197,7 @@ void DevicesView::askRemove(const AccountDevice& device)
 {
     m_removing = device;
     QPointer<DevicesView> self(this);
-    m_ask->setQuestion(L(QStringLiteral("Отвязать «%@»?"), {ElidedLine::displayable(DeviceTexts::name(device))}),
+    m_ask->setQuestion(L(QStringLiteral("Отвязать «%@»?"), {displayableText(DeviceTexts::name(device))}),
                        QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."),
                        {QuibAskAction{QStringLiteral("Отвязать"), true, [self, device] {
                            // The device comes with the action: the question has let go of it.
@@ -278,7 +279,7 @@ QWidget* DevicesView::row(const AccountDevice& device)
         unlink->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         unlink->setProperty("hwid", device.hwid);
         // Each row's button says whose it is: "Отвязать Pixel 8".
-        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + ElidedLine::displayable(DeviceTexts::name(device)));
+        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + displayableText(DeviceTexts::name(device)));
         QPointer<DevicesView> self(this);
         connect(unlink, &QAbstractButton::clicked, this, [self, device] {
             if (self)

@@ -1,9 +1,11 @@
 #include "elidedline.h"
 
+#include "design/controls/displaytext.h"
+
 #include <QResizeEvent>
 
 ElidedLine::ElidedLine(const QString& text, const QFont& font, Role role, Qt::TextElideMode mode, QWidget* parent)
-    : QuibTextLabel(QString(), font, std::move(role), parent), m_full(displayable(text)), m_mode(mode)
+    : QuibTextLabel(QString(), font, std::move(role), parent), m_full(displayableText(text)), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     // Left is absolute: a right-to-left name sits where every other name starts.
@@ -13,25 +15,6 @@ ElidedLine::ElidedLine(const QString& text, const QFont& font, Role role, Qt::Te
     // What the cut leaves out.
     setToolTip(m_full);
     setText(m_full);
-}
-
-QString ElidedLine::displayable(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == u'\t')
-            out += u' ';
-        else if (c.category() == QChar::Other_Control)
-            continue;
-        // Embeddings, overrides and isolates could turn the rest of the row around.
-        else if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            continue;
-        else
-            out += c;
-    }
-    return out;
 }
 
 QSize ElidedLine::minimumSizeHint() const

@@ -12,10 +12,6 @@ public:
     ElidedLine(const QString& text, const QFont& font, Role role, Qt::TextElideMode mode = Qt::ElideRight,
                QWidget* parent = nullptr);
 
-    // The text as it is shown whole: line breaks and tabs as blanks, other control
-    // characters and direction overrides left out.
-    static QString displayable(const QString& text);
-
     const QString& fullText() const { return m_full; }
     QSize minimumSizeHint() const override;
 

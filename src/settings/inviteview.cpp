@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglasssurface.h"
@@ -95,7 +96,7 @@ QWidget* rewardRow(const QString& reward)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.lineSpacing);
     texts->addWidget(new QuibTextLabel(L(QStringLiteral("Награда")), QuibFont::body(), QuibTextLabel::textRole));
-    auto* value = new QuibTextLabel(reward, QuibFont::caption(), QuibTextLabel::hintRole);
+    auto* value = new QuibTextLabel(displayableText(reward), QuibFont::caption(), QuibTextLabel::hintRole);
     value->setTextFormat(Qt::PlainText);
     value->setWordWrap(true);
     texts->addWidget(value);

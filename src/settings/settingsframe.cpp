@@ -18,10 +18,9 @@ SettingsFrame::SettingsFrame(const QString& title, QWidget* parent) : QWidget(pa
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, 16);
     group->setAutoFillBackground(false);
     auto* content = new QWidget;
-    m_column = new QVBoxLayout(content);
+    m_column = new TopColumn(content);
     m_column->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
     m_column->setSpacing(m_look.spacing);
-    m_column->setAlignment(Qt::AlignTop);
     group->addWidget(content);
     group->box()->setContentsMargins(0, 0, 0, 0);
     auto* page = new ScrollPage;

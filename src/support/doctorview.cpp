@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -29,7 +30,7 @@ namespace {
 
 QuibTextLabel* plainLabel(const QString& text, const QFont& font, QuibTextLabel::Role role)
 {
-    auto* label = new QuibTextLabel(text, font, std::move(role));
+    auto* label = new QuibTextLabel(displayableText(text), font, std::move(role));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
@@ -182,7 +183,12 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     markBox->setAlignment(Qt::AlignTop);
     line->addLayout(markBox);
 
-    auto* texts = new QVBoxLayout;
+    // The texts keep to the top of a row a taller button sets. On a widget of their own:
+    // an aligned layout gets no more height than its size hint asks, and a text wrapped
+    // narrower than that hint would be cut; an aligned widget gets its height for width.
+    auto* textsBox = new QWidget;
+    auto* texts = new QVBoxLayout(textsBox);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(m_look.lineSpacing);
     texts->addWidget(plainLabel(f.name, QuibFont::body(), QuibTextLabel::textRole));
     if (present(f.detail)) {
@@ -197,8 +203,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     } else {
         shown << QString();
     }
-    texts->setAlignment(Qt::AlignTop);
-    line->addLayout(texts, 1);
+    line->addWidget(textsBox, 1, Qt::AlignTop);
 
     if (f.repairable()) {
         if (m_fixing == *f.action) {

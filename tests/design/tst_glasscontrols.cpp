@@ -167,8 +167,8 @@ private Q_SLOTS:
         label.setWordWrap(true);
         const int before = label.heightForWidth(120);
         QCOMPARE(label.heightForWidth(120), before);
-        QLabel fresh(shortText);
-        fresh.setFont(label.font());
+        // Measured anew by a label that has measured nothing yet.
+        QuibTextLabel fresh(shortText, label.font(), QuibTextLabel::hintRole);
         fresh.setWordWrap(true);
         const auto both = [&](auto&& apply) {
             apply(static_cast<QLabel&>(label));
@@ -199,6 +199,58 @@ private Q_SLOTS:
         // Other widths are measured for themselves.
         QCOMPARE(label.heightForWidth(60), fresh.heightForWidth(60));
         QCOMPARE(label.heightForWidth(400), fresh.heightForWidth(400));
+    }
+
+    // A word wider than the label is broken inside; a text whose words fit wraps and
+    // measures exactly as QLabel's own.
+    void textLabelBreaksOnlyTooLongWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("ordinary") << QStringLiteral("Скачки в вашей сети — Wi-Fi, провайдер, соседи по сети") << false;
+        QTest::newRow("one long word") << QStringLiteral("0f9e8d7c6b5a49382716").repeated(10) << true;
+        QTest::newRow("long word among short") << QStringLiteral("ключ ") + QStringLiteral("ab12").repeated(40) + QStringLiteral(" готов") << true;
+    }
+    void textLabelBreaksOnlyTooLongWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, tooLong);
+        QuibTextLabel label(text, QuibFont::caption(), QuibTextLabel::hintRole);
+        label.setWordWrap(true);
+        QLabel plain(text);
+        plain.setFont(label.font());
+        plain.setWordWrap(true);
+        const int width = 160;
+        const int line = label.fontMetrics().height();
+        if (!tooLong) {
+            QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
+            // A long ordinary word may be broken in a squeezed row, never asks for more.
+            QVERIFY(label.minimumSizeHint().width() <= plain.minimumSizeHint().width());
+            QCOMPARE(label.minimumSizeHint().height(), plain.minimumSizeHint().height());
+            QCOMPARE(label.sizeHint(), plain.sizeHint());
+            return;
+        }
+        // The plain label wants the whole word on a line; ours asks far less.
+        QVERIFY(plain.minimumSizeHint().width() > width);
+        QVERIFY(label.minimumSizeHint().width() < width);
+        QVERIFY(label.sizeHint().width() < plain.sizeHint().width());
+        // Every line of the broken text fits the width, and the height holds them all.
+        const QStringList lines = QuibTextLabel::brokenLines(text, label.font(), width).split(u'\n');
+        QVERIFY(lines.size() > 2);
+        for (const QString& l : lines)
+            QVERIFY2(label.fontMetrics().horizontalAdvance(l) <= width, qPrintable(l));
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(text).remove(u' '));
+        QVERIFY(label.heightForWidth(width) >= lines.size() * line);
+        // Painted at that width, ink reaches the last line.
+        label.resize(width, label.heightForWidth(width));
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        label.render(&image, {}, {}, QWidget::DrawChildren);
+        bool inkLow = false;
+        for (int y = image.height() - line; y < image.height() && !inkLow; ++y)
+            for (int x = 0; x < image.width() && !inkLow; ++x)
+                inkLow = qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY(inkLow);
     }
 
     // A live line spans its row and centres itself: new texts, longer or shorter, lay out

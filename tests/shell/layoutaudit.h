@@ -3,6 +3,7 @@
 // area of its parent, siblings of one layout drawn over each other, a text that does not
 // fit its label and was not shortened, content wider than its scroll area.
 
+#include "design/controls/quibtextlabel.h"
 #include "switches/powercontrol.h"
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,6 +64,30 @@ inline void collectLayoutWidgets(const QLayout* layout, QList<QWidget*>& out)
     }
 }
 
+// The size of `text` laid out in lines of `width` that break between words and, where a
+// word alone is wider, inside it; lines stacked as QPainter stacks them.
+inline QSize wrappedAnywhere(const QString& text, const QFont& font, int width)
+{
+    QString plain = text;
+    plain.replace(u'\n', QChar::LineSeparator);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(plain, font);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal y = -leading;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        y = std::ceil(y + leading);
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {int(std::ceil(widest)), int(std::ceil(y))};
+}
+
 // A label's text against the room it has. Plain text is measured as QLabel draws it;
 // a shortened text ends in "…" and fits like any other.
 inline QString labelFault(const QLabel* label)
@@ -86,7 +112,10 @@ inline QString labelFault(const QLabel* label)
         needH = int(std::ceil(doc.size().height()));
     } else {
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-        const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
+        QSize need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, text).size();
+        // Our label breaks a word that is wider than its line.
+        if (need.width() > room.width() && label->wordWrap() && qobject_cast<const QuibTextLabel*>(label))
+            need = wrappedAnywhere(text, label->font(), room.width());
         needW = need.width();
         needH = need.height();
     }

@@ -225,13 +225,6 @@ struct KnownFault
     const char* why;
 };
 const QList<KnownFault> knownFaults = {
-    {"doctor", {300, 440, 900}, "an unbroken word in a finding widens the screen"},
-    {"games", {300, 440, 900}, "an unbroken word in a game's name widens the screen"},
-    {"lan proxy", {300}, "the fields' rows are lower than their labels' line"},
-    // A wrapped label is at least as wide as its longest word: a row with an icon, a long
-    // single word and a control needs more than a 300-px window leaves beside the margins.
-    {"settings", {300}, "the rows' longest words and controls need 11 px more than the window has"},
-    {"advanced", {300}, "the picker rows' titles and capsules need 20 px more than the window has"},
     {"own server", {300}, "the copy rows need 3 px more than the window has"},
     {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card's slot stays lower than the card once its buttons stack"},
 };

@@ -2,6 +2,23 @@
 
 #include "design/controls/quibtheme.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Past this a wrapped label no longer asks for room to show its longest word whole: the
+// word is broken instead. Ordinary words stay under it.
+constexpr int wholeWordChars = 8;
+// As wide as a wrapped label asks to be at most, as QLabel's own guess.
+constexpr int preferredLineChars = 80;
+
+} // namespace
+
 QuibTextLabel::QuibTextLabel(const QString& text, const QFont& font, Role role, QWidget* parent)
     : QLabel(text, parent), m_role(std::move(role))
 {
@@ -26,9 +43,96 @@ void QuibTextLabel::applyColor()
     setPalette(pal);
 }
 
+bool QuibTextLabel::breaksWords() const
+{
+    if (!wordWrap() || text().isEmpty())
+        return false;
+    return textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+}
+
+QSize QuibTextLabel::marginsSize() const
+{
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin()};
+}
+
+int QuibTextLabel::roomFor(int width) const
+{
+    return std::max(1, width - marginsSize().width());
+}
+
+bool QuibTextLabel::fitsBetweenWords(int room) const
+{
+    const int flags = int(alignment()) | Qt::TextWordWrap;
+    return fontMetrics().boundingRect(QRect(0, 0, room, 100000), flags, text()).width() <= room;
+}
+
+QString QuibTextLabel::brokenLines(const QString& text, const QFont& font, int width)
+{
+    QString plain = text;
+    plain.replace(u'\n', QChar::LineSeparator);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(plain, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // A line ends in the blank or the line break it was broken at.
+        lines << plain.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
 int QuibTextLabel::heightForWidth(int width) const
 {
     // QLabel lays a wrapped text out anew on every call.
     return m_heights.height({text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()}, width,
-                            [this](int w) { return QLabel::heightForWidth(w); });
+                            [this](int w) {
+                                const int room = roomFor(w);
+                                if (!breaksWords() || fitsBetweenWords(room))
+                                    return QLabel::heightForWidth(w);
+                                const QString lines = brokenLines(text(), font(), room);
+                                return fontMetrics().boundingRect(QRect(0, 0, room, 100000), int(alignment()), lines).height() +
+                                       marginsSize().height();
+                            });
+}
+
+QSize QuibTextLabel::sizeHint() const
+{
+    QSize hint = QLabel::sizeHint();
+    if (!breaksWords())
+        return hint;
+    const int widest = fontMetrics().averageCharWidth() * preferredLineChars + marginsSize().width();
+    if (hint.width() > widest)
+        hint = {widest, heightForWidth(widest)};
+    return hint;
+}
+
+QSize QuibTextLabel::minimumSizeHint() const
+{
+    QSize least = QLabel::minimumSizeHint();
+    if (breaksWords())
+        least.setWidth(std::min(least.width(), fontMetrics().averageCharWidth() * wholeWordChars + marginsSize().width()));
+    return least;
+}
+
+void QuibTextLabel::paintEvent(QPaintEvent* event)
+{
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (!breaksWords() || fitsBetweenWords(room.width())) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // What QLabel draws for a plain text, with the lines broken inside the long words.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | direction;
+    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), brokenLines(text(), font(), room.width()),
+                          foregroundRole());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A text label whose colour is a role of the current palette; it recolours itself on
-// every theme change, so no view keeps a stale colour.
+// every theme change, so no view keeps a stale colour. A wrapped plain text breaks inside
+// a word that is wider than the label (a key, a hash, a link from the service), so such a
+// word neither widens the screen nor runs past the edge.
 
 #include "design/controls/heightmemo.h"
 #include "design/controls/quibpalette.h"
@@ -23,9 +25,24 @@ public:
     static QColor hintRole(const QuibPalette& p) { return p.hint; }
 
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The lines `text` is drawn in at `width`: broken between words where they fit and
+    // inside a word only where it is wider than the line.
+    static QString brokenLines(const QString& text, const QFont& font, int width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();
+    bool breaksWords() const;
+    // The text's room inside a label `width` wide, and what the margins take.
+    int roomFor(int width) const;
+    QSize marginsSize() const;
+    // Whether the text fits at `room` with breaks between words only.
+    bool fitsBetweenWords(int room) const;
     Role m_role;
     // What the heights are measured from.
     struct Measured

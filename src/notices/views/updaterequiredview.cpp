@@ -1,6 +1,7 @@
 #include "updaterequiredview.h"
 
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -13,26 +14,6 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-// The service's note may hold a word wider than the column (a link, a build id): it may
-// break anywhere after its first few characters, so the column keeps its width. The
-// note is not selectable, so the break marks never reach the clipboard.
-QString breakableNote(const QString& note)
-{
-    constexpr int shortWord = 12;
-    QString out;
-    out.reserve(note.size() + note.size() / 2);
-    int run = 0;
-    for (const QChar c : note) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > shortWord && !c.isLowSurrogate() && !c.isMark())
-            out += QChar(0x200B);
-        out += c;
-    }
-    return out;
-}
-} // namespace
 
 QString UpdateRequiredView::text(const std::optional<UpdateInfo>& update, const QString& version)
 {
@@ -125,7 +106,7 @@ void UpdateRequiredView::refresh()
     const Status& s = m_model.status();
     m_sentence->setText(text(s.update, s.version));
     const QString note = s.update && s.update->note ? *s.update->note : QString();
-    m_note->setText(breakableNote(note));
+    m_note->setText(displayableText(note));
     m_note->setVisible(!note.isEmpty());
 }
 
@@ -136,7 +117,7 @@ QString UpdateRequiredView::sentence() const
 
 QString UpdateRequiredView::note() const
 {
-    return m_note->isVisibleTo(this) ? QString(m_note->text()).remove(QChar(0x200B)) : QString();
+    return m_note->isVisibleTo(this) ? m_note->text() : QString();
 }
 
 QAbstractButton* UpdateRequiredView::updateButton() const
