@@ -2,7 +2,7 @@
 
 #include "core/status.h"
 #include "home/quotaline.h"
-#include "model/internetdate.h"
+#include "core/internetdate.h"
 #include "notices/notice.h"
 #include "settings/devicesview.h"
 #include "support/supportrecords.h"
@@ -65,8 +65,10 @@ void TestInternetDate::readers_data()
     QTest::newRow("offset minute 60") << "2024-05-01T10:00:00+03:60" << false << false << false << false << false
                                       << none;
     QTest::newRow("leading space") << " 2024-05-01T10:00:00Z" << false << false << false << false << false << none;
-    QTest::newRow("trailing newline") << "2024-05-01T10:00:00Z\n" << false << true << false << false << false << none;
-    QTest::newRow("fraction, trailing newline") << "2024-05-01T10:00:00.5Z\n" << false << false << true << false
+    // A line end after the zone is no date for anyone.
+    QTest::newRow("trailing newline") << "2024-05-01T10:00:00Z\n" << false << false << false << false << false
+                                      << none;
+    QTest::newRow("fraction, trailing newline") << "2024-05-01T10:00:00.5Z\n" << false << false << false << false
                                                 << false << none;
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("٢٠٢٤-05-01T10:00:00Z") << false << false << false
                                          << false << false << none;
