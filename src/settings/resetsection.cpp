@@ -7,6 +7,7 @@
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "model/appmodel.h"
 #include "notices/noticewait.h"
 #include "platform/preferences.h"
 #include "settings/liverow.h"
