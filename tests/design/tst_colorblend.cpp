@@ -42,7 +42,8 @@ private Q_SLOTS:
                 qAbs(same.blue() - purple.blue()) <= 1);
 
         // Alpha goes straight, not through the colour space.
-        QCOMPARE(qRound(perceptualBlend(QColor(0, 0, 0, 0), QColor(255, 255, 255, 255), 0.25).alphaF() * 100), 25);
+        QCOMPARE(qRound(perceptualBlend(QColor(0, 0, 0, 0), QColor(255, 255, 255, 255), 0.25).alphaF() * 100),
+                 25);
     }
 
     void opacityScalesAlpha()

@@ -21,7 +21,9 @@ QColor perceptualBlend(const QColor& a, const QColor& b, double t)
     {
         double l, m, s;
     };
-    const auto toLinear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto toLinear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
     const auto toGamma = [](double c) {
         c = std::clamp(c, 0.0, 1.0);
         return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
