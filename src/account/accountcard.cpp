@@ -15,7 +15,7 @@
 #include "design/kit/flagdot.h"
 #include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
-#include "model/internetdate.h"
+#include "core/internetdate.h"
 #include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/l10n.h"
+#include "design/controls/colorblend.h"
 #include "design/controls/focushalo.h"
 #include "design/controls/liveline.h"
 #include "design/controls/quibfont.h"
@@ -24,57 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-// Mixes two colours in the OKLab space, where a step reads as the same amount of change
-// whatever the hue.
-QColor perceptualMix(const QColor& a, const QColor& b, double t)
-{
-    struct Lab
-    {
-        double l, m, s;
-    };
-    const auto toLinear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto toGamma = [](double c) {
-        c = std::clamp(c, 0.0, 1.0);
-        return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    };
-    const auto toLab = [&](const QColor& c) {
-        const double r = toLinear(c.redF()), g = toLinear(c.greenF()), bl = toLinear(c.blueF());
-        const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * bl);
-        const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * bl);
-        const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * bl);
-        return Lab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-                   1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-                   0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-    };
-    const Lab x = toLab(a), y = toLab(b);
-    const Lab z{x.l + (y.l - x.l) * t, x.m + (y.m - x.m) * t, x.s + (y.s - x.s) * t};
-    const double l = std::pow(z.l + 0.3963377774 * z.m + 0.2158037573 * z.s, 3);
-    const double m = std::pow(z.l - 0.1055613458 * z.m - 0.0638541728 * z.s, 3);
-    const double s = std::pow(z.l - 0.0894841775 * z.m - 1.2914855480 * z.s, 3);
-    QColor out;
-    out.setRgbF(float(toGamma(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s)),
-                float(toGamma(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s)),
-                float(toGamma(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)),
-                float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-    return out;
-}
-
-QColor withOpacity(QColor c, double opacity)
-{
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
-}
-
-// The colour `t` of the way from `off` to `on`; the ends are exactly the two colours.
-QColor between(const QColor& off, const QColor& on, double t)
-{
-    return t >= 1.0 ? on : t <= 0.0 ? off : perceptualMix(off, on, t);
-}
-
-} // namespace
 
 // ---- the capsule ----------------------------------------------------------
 
@@ -128,7 +78,7 @@ QColor GameModeButton::labelColor() const
 
 QColor GameModeButton::onLabelColor() const
 {
-    return perceptualMix(m_look.purple, Qt::white, m_look.towardWhite);
+    return perceptualBlend(m_look.purple, Qt::white, m_look.towardWhite);
 }
 
 QFont GameModeButton::labelFont() const
@@ -183,7 +133,7 @@ void GameModeButton::paintEvent(QPaintEvent*)
         glass.tint = withOpacity(m_look.purple, m_look.onTint * t);
     quibGlassEffect(p, this, quibCapsule(box), glass, m_hovered);
 
-    const QColor ink = between(palette.hint, onLabelColor(), t);
+    const QColor ink = perceptualBlend(palette.hint, onLabelColor(), t);
     const QFontMetrics label(labelFont()), small(badgeFont());
     const QString title = L(GameModeChip::titleText);
     const QString badgeText = badge();
@@ -203,7 +153,7 @@ void GameModeButton::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
     x += textWidth + m_look.itemGap;
     const QRectF badgeBox(x, mid - badgeHeight / 2, badgeWidth, badgeHeight);
-    p.fillPath(quibCapsule(badgeBox), between(withOpacity(palette.ink, m_look.badgeOff),
+    p.fillPath(quibCapsule(badgeBox), perceptualBlend(withOpacity(palette.ink, m_look.badgeOff),
                                               withOpacity(m_look.purple, m_look.badgeOn), t));
     p.setFont(badgeFont());
     p.drawText(badgeBox, Qt::AlignCenter, badgeText);

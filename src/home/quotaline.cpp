@@ -5,12 +5,11 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "model/internetdate.h"
+#include "core/internetdate.h"
 #include "platform/sharedhelpers.h"
 
 #include <QLocale>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -134,15 +133,7 @@ QString QuotaLine::date(const SpecialQuota& q, bool english)
 {
     if (!q.resetsAt)
         return {};
-    std::optional<QDateTime> at = parseInternetDateTime(*q.resetsAt);
-    if (!at) {
-        // Fractional seconds are allowed on the second try.
-        static const QRegularExpression fractional(
-            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2})\\.\\d+(Z|[+-]\\d{2}:\\d{2})$"));
-        const auto m = fractional.match(*q.resetsAt);
-        if (m.hasMatch())
-            at = parseInternetDateTime(m.captured(1) + m.captured(2));
-    }
+    const std::optional<QDateTime> at = parseInternetDateTime(*q.resetsAt, {.fraction = true});
     if (!at)
         return {};
     const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("ru_RU"));

@@ -4,7 +4,7 @@
 #include "core/detach.h"
 #include "countries.h"
 #include "desktop/gameoverlay.h"
-#include "internetdate.h"
+#include "core/internetdate.h"
 #include "platform/preferences.h"
 #include "windowprobe.h"
 

@@ -12,7 +12,9 @@
 #include "core/status.h"
 #include "notices/noticefeed.h"
 #include "platform/preferences.h"
+#include "phase.h"
 #include "servergroups.h"
+#include "sleeper.h"
 #include "vpnstatus.h"
 
 #include <QCoroTask>
@@ -67,7 +69,7 @@ class AppModel : public QObject
     Q_PROPERTY(bool recovering READ recovering NOTIFY tunnelChanged)
     Q_PROPERTY(bool improving READ improving NOTIFY tunnelChanged)
     Q_PROPERTY(std::optional<QString> shownProfile READ shownProfile NOTIFY tunnelChanged)
-    Q_PROPERTY(Phase phase READ phase NOTIFY tunnelChanged)
+    Q_PROPERTY(TunnelPhase phase READ phase NOTIFY tunnelChanged)
     Q_PROPERTY(QString stateTitle READ stateTitle NOTIFY tunnelChanged)
     Q_PROPERTY(std::optional<QDateTime> since READ since NOTIFY tunnelChanged)
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
@@ -77,14 +79,10 @@ public:
     // themselves use the same one.
     Core& core() const { return m_core; }
 
-    // The connection phase the screens show; the order means something.
-    enum class Phase { off, searching, connecting, on, stopping };
-    Q_ENUM(Phase)
+    using Phase = TunnelPhase;
 
     using Clock = std::function<QDateTime()>;
-    // Starts a wait and calls wake() once when it is over; the wait dies with `context`.
-    // Tests replace it so poll periods and pauses pass in no time.
-    using Sleeper = NoticeWait::Sleeper;
+    using Sleeper = ::Sleeper;
     // Whether a window of the app is on screen: visible, not minimised, and a normal
     // window that can be the main one (menus, tool windows and dialogs do not count).
     using WindowProbe = std::function<bool()>;

@@ -1,8 +1,7 @@
 #include "notice.h"
 
+#include "core/internetdate.h"
 #include "core/jsoncodec.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -41,15 +40,7 @@ JSON_RECORD_CODEC(NoticesSeenBody)
 
 std::optional<QDateTime> noticeTime(const QString& at)
 {
-    // Qt's ISO reader alone takes dates without a zone or time; demand the full form first.
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
-    if (!form.match(at).hasMatch())
-        return std::nullopt;
-    const QDateTime time = QDateTime::fromString(at, Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
+    return parseInternetDateTime(at, {.fraction = true, .offsetWithoutColon = true});
 }
 
 QList<Notice> sortedNewestFirst(QList<Notice> notices)

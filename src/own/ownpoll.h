@@ -5,7 +5,7 @@
 // cancels the running loop (its pause ends, a reply still on its way is dropped) and
 // polls at once.
 
-#include "model/appmodel.h"
+#include "model/sleeper.h"
 
 #include <QObject>
 
@@ -18,7 +18,7 @@ class OwnPoll : public QObject
 {
     Q_OBJECT
 public:
-    using Sleeper = AppModel::Sleeper;
+    using Sleeper = ::Sleeper;
     // The pause after a poll, given the store as it stands then.
     using Period = std::function<std::chrono::milliseconds()>;
 

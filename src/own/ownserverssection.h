@@ -5,12 +5,13 @@
 // every 60 s while not, and at once when the tunnel connects or disconnects, the service
 // reports another profile or the selection changes. With no own servers it takes no room.
 
-#include "model/appmodel.h"
+#include "model/sleeper.h"
 #include "ownserver.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class AppModel;
 class OwnAction;
 class OwnCardTexts;
 class OwnFlag;
@@ -67,7 +68,7 @@ public:
     ~OwnServersSection() override;
 
     // Tests replace the pauses of this section's loop and of the screens it opens.
-    void setSleeper(AppModel::Sleeper sleeper);
+    void setSleeper(Sleeper sleeper);
 
     // "true|profile|selection": connected (reasserting does not count), the reported
     // profile and the selection; the loop starts over whenever it changes.
@@ -93,7 +94,7 @@ private:
 
     AppModel& m_model;
     OwnSectionLook m_look;
-    AppModel::Sleeper m_sleeper;
+    Sleeper m_sleeper;
     OwnPoll* m_poll;
     QString m_key;
     bool m_onScreen = false;

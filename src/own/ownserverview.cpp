@@ -16,6 +16,7 @@
 #include "design/kit/settingssection.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "model/appmodel.h"
 #include "ownaction.h"
 #include "owncardtexts.h"
 #include "owncopyrows.h"

@@ -5,7 +5,7 @@
 // and shows the freshest record of its server (the one it was opened with once the
 // server has left the list).
 
-#include "model/appmodel.h"
+#include "model/sleeper.h"
 #include "ownserver.h"
 
 #include <QPointer>
@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AppModel;
 class OwnAction;
 class OwnPoll;
 class QuibTransitionLayer;
@@ -60,7 +61,7 @@ public:
     ~OwnServerView() override;
 
     // Tests replace the pauses of the poll and of the confirmation.
-    void setSleeper(AppModel::Sleeper sleeper);
+    void setSleeper(Sleeper sleeper);
 
     // The record shown: the store's record of this server, else the one it opened with.
     OwnServer s() const;
@@ -103,7 +104,7 @@ private:
     std::optional<OwnServer> m_shown;
     bool m_showPass = false;
     std::optional<QString> m_copied;
-    AppModel::Sleeper m_sleeper;
+    Sleeper m_sleeper;
     quint64 m_confirmGeneration = 0;
     QPointer<QObject> m_confirmWait;
     OwnPoll* m_poll;

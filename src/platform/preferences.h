@@ -20,6 +20,8 @@ template <class T> struct Preference
     T value(const UserDefaults& defaults = UserDefaults::standard()) const { return stored(defaults).value_or(fallback); }
     void set(const T& value, UserDefaults& defaults = UserDefaults::standard()) const { defaults.set(key, value); }
     void remove(UserDefaults& defaults = UserDefaults::standard()) const { defaults.remove(key); }
+    // Stores the fallback, as a reset to defaults does.
+    void reset(UserDefaults& defaults = UserDefaults::standard()) const { set(fallback, defaults); }
     // For UserDefaults::changed(key).
     bool is(const QString& changedKey) const { return changedKey == key; }
 };
@@ -54,6 +56,8 @@ inline const Preference<qint64> liteGraphics{QStringLiteral("liteGraphics"), -1}
 inline const Preference<QString> switchStyle{QStringLiteral("switchStyle"), QStringLiteral("classic")};
 // The game overlay while a game plays; on unless stored off (false, or the number 0).
 inline const Preference<bool> gameOverlay{QStringLiteral("gameOverlay"), true};
+// The settings screen's advanced sections are open.
+inline const Preference<bool> advanced{QStringLiteral("advanced"), false};
 // Ids of the notices already announced, and of the important notices already shown.
 inline const Preference<QStringList> noticesShown{QStringLiteral("noticesShown"), QStringList()};
 inline const Preference<QStringList> noticePopupShown{QStringLiteral("noticePopupShown"), QStringList()};

@@ -19,15 +19,14 @@
 #include "settings/elidedline.h"
 #include "settings/loadingline.h"
 #include "core/currenterror.h"
+#include "core/internetdate.h"
 #include "settings/settingsframe.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTimeZone>
 
 namespace {
 struct DevicesLook
@@ -35,28 +34,6 @@ struct DevicesLook
     double timeout = 30;
     int headerInset = 6, rowPadY = 10, lineSpacing = 2;
 };
-
-// The internet date-time: date, "T", time to the second and a zone ("Z" or an offset).
-std::optional<QDateTime> parseInternetTime(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|([+-])(\\d{2}):?(\\d{2}))$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    int offset = 0;
-    if (m.captured(7) != u"Z") {
-        const int hours = m.captured(9).toInt(), minutes = m.captured(10).toInt();
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (m.captured(8) == u"-" ? -1 : 1);
-    }
-    return QDateTime(date, time, QTimeZone(offset));
-}
 } // namespace
 
 namespace DeviceTexts {
@@ -83,7 +60,7 @@ QString seen(const std::optional<QString>& lastSeen, const QDateTime& now)
 {
     if (!lastSeen)
         return QString();
-    const std::optional<QDateTime> when = parseInternetTime(*lastSeen);
+    const std::optional<QDateTime> when = parseInternetDateTime(*lastSeen, {.offsetWithoutColon = true, .endOfDay = false});
     if (!when)
         return QString();
     const QDateTime local = when->toLocalTime();

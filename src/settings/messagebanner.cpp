@@ -4,6 +4,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "model/appmodel.h"
 #include "notices/noticewait.h"
 #include "platform/announcer.h"
 

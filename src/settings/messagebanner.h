@@ -5,11 +5,12 @@
 // the line is cleared if it still holds the text shown.
 
 #include "design/controls/quibglasssurface.h"
-#include "model/appmodel.h"
+#include "model/sleeper.h"
 
 #include <chrono>
 #include <optional>
 
+class AppModel;
 class QuibTextLabel;
 
 struct MessageBannerLook
@@ -26,7 +27,7 @@ public:
     explicit MessageBanner(AppModel& model, QWidget* parent = nullptr);
 
     // The wait before the line is cleared; tests put a sleeper of their own.
-    static void setSleeper(AppModel::Sleeper sleeper);
+    static void setSleeper(Sleeper sleeper);
     static void resetSleeper();
 
     // The text being shown (as the model holds it, before look-up).

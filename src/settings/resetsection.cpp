@@ -7,6 +7,7 @@
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "model/appmodel.h"
 #include "notices/noticewait.h"
 #include "platform/preferences.h"
 #include "settings/liverow.h"
@@ -162,8 +163,8 @@ QCoro::Task<> ResetSection::resetAll(QPointer<AppModel> model, QPointer<ResetSec
     const bool ok = co_await model->resetSettings(own);
     if (!ok)
         co_return;
-    Prefs::switchStyle.set(QStringLiteral("classic"));
-    Prefs::liteGraphics.set(-1);
+    Prefs::switchStyle.reset();
+    Prefs::liteGraphics.reset();
     if (!self)
         co_return;
     self->setResetDone(true);

@@ -6,14 +6,16 @@
 // shows a done title for 3 s.
 
 #include "core/settings.h"
-#include "model/appmodel.h"
+#include "model/sleeper.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
+class AppModel;
 class LiveRow;
 class QuibAsk;
 class QuibPlainButton;
@@ -40,7 +42,7 @@ public:
     explicit ResetSection(AppModel& model, QWidget* parent = nullptr);
 
     // The wait of the done title; tests put a sleeper of their own.
-    static void setSleeper(AppModel::Sleeper sleeper);
+    static void setSleeper(Sleeper sleeper);
     static void resetSleeper();
 
     QuibPlainButton* recommendedRow() const { return m_recommended; }

@@ -16,7 +16,6 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstoggle.h"
 #include "model/appmodel.h"
-#include "platform/userdefaults.h"
 #include "screen/scrollpage.h"
 #include "settings/accountrows.h"
 #include "settings/advancedcard.h"
@@ -226,7 +225,7 @@ QString SettingsView::computerName() const
 
 bool SettingsView::advancedOpen() const
 {
-    return UserDefaults::standard().boolValue(advancedKey).value_or(false);
+    return Prefs::advanced.value();
 }
 
 void SettingsView::tapAdvanced()
@@ -240,7 +239,7 @@ void SettingsView::tapAdvanced()
 void SettingsView::setAdvancedOpen(bool open)
 {
     if (open != advancedOpen())
-        UserDefaults::standard().set(advancedKey, open);
+        Prefs::advanced.set(open);
     m_advancedCard->setOpen(open);
     if (open && !m_advanced) {
         m_advanced = new AdvancedSettings(m_model);

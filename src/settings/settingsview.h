@@ -6,6 +6,7 @@
 // then the policy. Rows push their screens onto the enclosing NavStack, each with a
 // back button.
 
+#include "platform/preferences.h"
 #include "settings/settingsscreens.h"
 
 #include <QCoroTask>
@@ -35,8 +36,7 @@ class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    // Preference key: the advanced sections are open.
-    static inline const QString advancedKey = QStringLiteral("advanced");
+    static inline const QString& advancedKey = Prefs::advanced.key;
     // The subtitles of the game-mode row, display keys.
     static inline const QString gameOnText = QStringLiteral("Включён · сервер рядом с серверами игр");
     static inline const QString gameOffText = QStringLiteral("Ниже пинг, пинг поверх игры");

@@ -1,6 +1,7 @@
 #include "menubarmenu.h"
 
 #include "core/l10n.h"
+#include "model/appmodel.h"
 #include "own/ownstore.h"
 #include "platform/preferences.h"
 

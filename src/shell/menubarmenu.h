@@ -3,7 +3,7 @@
 // the game-overlay check and quit. It is a plain object with its actions, so it works
 // and can be read with no tray host at all.
 
-#include "model/appmodel.h"
+#include "model/phase.h"
 #include "platform/preferences.h"
 
 #include <QAction>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AppModel;
 class UserDefaults;
 
 class MenuBarMenu : public QObject
@@ -22,7 +23,7 @@ public:
     static inline const QString& overlayKey = Prefs::gameOverlay.key;
 
     // The state line for a phase and the profile on show.
-    static QString stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile);
+    static QString stateLine(TunnelPhase phase, const std::optional<QString>& shownProfile);
 
     MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<void()> openWindow,
                 std::function<void()> quit, QObject* parent = nullptr);

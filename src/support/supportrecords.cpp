@@ -1,5 +1,6 @@
 #include "supportrecords.h"
 
+#include "core/internetdate.h"
 #include "core/jsoncodec.h"
 
 #include <QRegularExpression>
@@ -191,14 +192,10 @@ bool onRight(const QString& role)
 
 std::optional<QString> timeLine(const QString& at, const QLocale& locale)
 {
-    static const QRegularExpression form(
-        QStringLiteral("\\A\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})\\z"));
-    if (!form.match(at).hasMatch())
+    const std::optional<QDateTime> when = parseInternetDateTime(at, {.offsetWithoutColon = true});
+    if (!when)
         return std::nullopt;
-    const QDateTime when = QDateTime::fromString(at, Qt::ISODate);
-    if (!when.isValid())
-        return std::nullopt;
-    return locale.toString(when.toLocalTime().time(), QLocale::ShortFormat);
+    return locale.toString(when->toLocalTime().time(), QLocale::ShortFormat);
 }
 
 QList<FoundLink> findLinks(const QString& text)
