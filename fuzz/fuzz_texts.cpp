@@ -3,7 +3,7 @@
 
 #include "core/apierror.h"
 #include "login/logintext.h"
-#include "model/internetdate.h"
+#include "core/internetdate.h"
 #include "platform/systemlog.h"
 #include "core/trafficrecords.h"
 
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2:
         if (const auto at = parseInternetDateTime(text); at && !at->isValid())
+            std::abort();
+        if (const auto at = parseInternetDateTime(text, {.fraction = true, .offsetWithoutColon = true, .endOfDay = false});
+            at && !at->isValid())
             std::abort();
         break;
     case 3:
