@@ -1,6 +1,7 @@
 #include "supportchatview.h"
 
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
@@ -193,7 +194,7 @@ public:
             m_body->setProperty("plain", m.body);
             // A very long message shows its start; the whole goes to the clipboard from the copy link.
             const std::optional<QString> start = SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
-            m_shown = start.value_or(m.body);
+            m_shown = displayableText(start.value_or(m.body), LineBreaks::keep);
             // A reader names the body by what it shows (a long message by its start).
             m_body->setAccessibleName(m_shown);
             fillBody();

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
@@ -118,7 +119,7 @@ public:
 
     int textHeight(const SplitEntryRow& row, int width) const
     {
-        int h = paintTextBlock(QuibFont::body(), row.text, width);
+        int h = paintTextBlock(QuibFont::body(), displayableText(row.text), width);
         if (!m_service)
             h += m_look.lineSpacing + QFontMetrics(QuibFont::caption()).height();
         return h;
@@ -142,7 +143,8 @@ public:
         const int block = textHeight(row, w);
         const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
         p.setPen(m_service ? palette.hint : palette.text);
-        const int textHeight = paintTextBlock(QuibFont::body(), row.text, w, &p, QPointF(at.texts.left(), top));
+        const int textHeight =
+            paintTextBlock(QuibFont::body(), displayableText(row.text), w, &p, QPointF(at.texts.left(), top));
         if (m_service)
             return;
         const QFont caption = QuibFont::caption();

@@ -2,6 +2,7 @@
 
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/kit/quiblist.h"
 #include "noticedate.h"
 #include "platform/sharedhelpers.h"
@@ -29,8 +30,8 @@ NoticesModel::Shaped NoticesModel::shape(QList<Notice> feed, int tab, QSet<QStri
             continue;
         NoticeRow row;
         row.id = n.id;
-        row.title = n.title;
-        row.text = n.text;
+        row.title = displayableText(n.title);
+        row.text = displayableText(n.text, LineBreaks::keep);
         row.at = n.at;
         row.url = n.url;
         row.readTab = readTab;
