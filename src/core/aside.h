@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QCoroTask>
 
+class QThreadPool;
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,9 +25,20 @@ namespace detail {
 QCoro::Task<> start(std::function<void()> job);
 } // namespace detail
 
-// Runs `work` here when `size` is small, else on the worker.
+// A pool of one thread: jobs run in the order they came, and painting's use of the global
+// pool never waits behind a long one.
+QThreadPool* newSerialPool();
+
+// Runs `job` on `pool` and resumes the awaiting coroutine, on its thread, once it has run.
+QCoro::Task<> startOn(QThreadPool& pool, std::function<void()> job);
+
+// Starts a job on a worker and resumes the awaiting coroutine once it has run.
+using Starter = QCoro::Task<> (*)(std::function<void()>);
+
+// Runs `work` here when `size` is small, else through `starter` (by default on the
+// reading worker).
 template <typename R>
-QCoro::Task<R> run(qsizetype size, std::function<R()> work)
+QCoro::Task<R> run(qsizetype size, std::function<R()> work, Starter starter = &detail::start)
 {
     if (size < from)
         co_return work();
@@ -45,7 +58,7 @@ QCoro::Task<R> run(qsizetype size, std::function<R()> work)
             state->error = std::current_exception();
         }
     };
-    co_await detail::start(std::move(job));
+    co_await starter(std::move(job));
     if (state->error)
         std::rethrow_exception(state->error);
     co_return std::move(*state->out);

@@ -1,9 +1,8 @@
 #include "noticeread.h"
 
+#include "core/aside.h"
 #include "core/jsoncodec.h"
 
-#include <QCoroThread>
-#include <QThread>
 
 #include <memory>
 
@@ -37,16 +36,9 @@ std::optional<QList<Notice>> sortedLike(const QByteArray& reply, const QList<Not
 
 QCoro::Task<std::optional<QList<Notice>>> sortedAside(QByteArray reply, QList<Notice> previous)
 {
-    if (reply.size() < asideFrom)
-        co_return sortedLike(reply, previous);
-    // Shared with the worker; the awaiting frame owns the thread until it has ended.
-    auto out = std::make_shared<std::optional<QList<Notice>>>();
-    std::unique_ptr<QThread> worker(
-        QThread::create([out, reply, previous] { *out = sortedLike(reply, previous); }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
-    worker->wait();
-    co_return std::move(*out);
+    const qsizetype size = reply.size();
+    return Aside::run<std::optional<QList<Notice>>>(
+        size, [reply = std::move(reply), previous = std::move(previous)] { return sortedLike(reply, previous); });
 }
 
 } // namespace NoticeRead

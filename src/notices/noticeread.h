@@ -10,9 +10,6 @@
 #include <optional>
 
 namespace NoticeRead {
-// Replies from this size on are read off the calling thread.
-inline constexpr qsizetype asideFrom = 100 * 1024;
-
 // The notices of a reply, newest first; none for JSON null or a reply that is no feed.
 std::optional<QList<Notice>> sorted(const QByteArray& reply);
 // The same, on a worker thread when the reply is large; resumes on the caller's thread.

@@ -1,8 +1,5 @@
 #include "quiblistfeed.h"
 
-#include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
 #include <QThreadPool>
 
 #include <memory>
@@ -10,16 +7,10 @@
 namespace QuibListFeed::detail {
 
 namespace {
-// One thread for every list: replies are read in turn, and painting's use of the global
-// pool never waits behind a long reply.
+// One thread for every list: replies are read, planned and freed in turn.
 QThreadPool& pool()
 {
-    static QThreadPool* p = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setExpiryTimeout(30'000);
-        return made;
-    }();
+    static QThreadPool* const p = Aside::newSerialPool();
     return *p;
 }
 } // namespace
@@ -31,15 +22,7 @@ void post(std::function<void()> job)
 
 QCoro::Task<> aside(std::function<void()> job)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    // The coroutine frame holding the job's captures stays alive until `done` resumes it.
-    pool().start([promise, job = std::move(job)] {
-        job();
-        promise->finish();
-    });
-    co_await done;
+    return Aside::startOn(pool(), std::move(job));
 }
 
 } // namespace QuibListFeed::detail

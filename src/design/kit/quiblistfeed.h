@@ -4,6 +4,7 @@
 // the result. The work must not touch widgets or objects that live on the GUI thread;
 // it gets values (the reply, a copy of the current list) and returns a value.
 
+#include "core/aside.h"
 #include "core/jsoncodec.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 namespace QuibListFeed {
 // Replies from this size on are read off the GUI thread.
-inline constexpr qsizetype asideFrom = 100 * 1024;
+inline constexpr qsizetype asideFrom = Aside::from;
 
 // A reply's body as it came: Core::send<Body> hands it over unread, for run() to read.
 struct Body
@@ -87,19 +88,7 @@ void release(T value)
 template <typename R>
 QCoro::Task<R> run(qsizetype size, std::function<R()> work)
 {
-    if (size < asideFrom)
-        co_return work();
-    // Shared with the job, so that it never reaches into a frame that is gone.
-    struct State
-    {
-        std::function<R()> work;
-        std::optional<R> out;
-    };
-    auto state = std::make_shared<State>(State{std::move(work), std::nullopt});
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<void()> job = [state] { state->out.emplace(state->work()); };
-    co_await detail::aside(std::move(job));
-    co_return std::move(*state->out);
+    return Aside::run<R>(size, std::move(work), &detail::aside);
 }
 } // namespace QuibListFeed
 
