@@ -426,6 +426,15 @@ int main(int argc, char** argv)
         return f;
     };
 
+    // Runs `round` once on a few rows, then `rounds` times on `rows`, and prints the medians.
+    const auto repeated = [&](const char* name, auto round) {
+        round(10);
+        QList<Figures> all;
+        for (int r = 0; r < rounds; ++r)
+            all.append(round(rows));
+        print(name, rows, summed(all));
+    };
+
     // ---- connections ----
     if (runs("connections")) {
         const auto bodies = [](int n) {
@@ -447,13 +456,10 @@ int main(int argc, char** argv)
             return [n](ConnectionsView* v) { return v->list() && v->list()->size() == n; };
         };
         const QString route = QStringLiteral("/api/connections");
-        const auto [smallFirst, smallChanged] = bodies(10);
-        measure(route, smallFirst, smallChanged, make, arrived(10));
-        const auto [first, changed] = bodies(rows);
-        QList<Figures> all;
-        for (int r = 0; r < rounds; ++r)
-            all.append(measure(route, first, changed, make, arrived(rows)));
-        print("connections", rows, summed(all));
+        repeated("connections", [&](int n) {
+            const auto [first, changed] = bodies(n);
+            return measure(route, first, changed, make, arrived(n));
+        });
     }
 
     // ---- site journal: half as many sites as visits ----
@@ -478,23 +484,11 @@ int main(int argc, char** argv)
             return [n](SiteJournalView* v) { return v->visits() && v->visits()->size() == n; };
         };
         const QString route = QStringLiteral("/api/history");
-        const auto [smallFirst, smallChanged] = bodies(10);
-        measure(route, smallFirst, smallChanged, make, arrived(10));
-        const auto [first, changed] = bodies(rows);
-        QList<Figures> all;
-        for (int r = 0; r < rounds; ++r)
-            all.append(measure(route, first, changed, make, arrived(rows)));
-        print("journal", rows, summed(all));
+        repeated("journal", [&](int n) {
+            const auto [first, changed] = bodies(n);
+            return measure(route, first, changed, make, arrived(n));
+        });
     }
-
-    // Runs `round` once on a few rows, then `rounds` times on `rows`, and prints the medians.
-    const auto repeated = [&](const char* name, auto round) {
-        round(10);
-        QList<Figures> all;
-        for (int r = 0; r < rounds; ++r)
-            all.append(round(rows));
-        print(name, rows, summed(all));
-    };
 
     // The worst keystroke of a typed and erased query, each until its rows are on screen.
     const auto typed = [&](QLineEdit* field, std::initializer_list<const char*> texts, Figures& f) {
