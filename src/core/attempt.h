@@ -32,3 +32,10 @@ QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path, double timeout)
 {
     return attempt<T>(core, QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
 }
+
+// The same, to an entry of the endpoint table.
+template <class T, class Body = Core::NoBody>
+QCoro::Task<Attempt<T>> attempt(Core& core, const Endpoint& to, Body body = {}, const QString& query = {})
+{
+    return attempt<T>(core, to.methodName(), to.target(query), std::move(body), to.timeout);
+}

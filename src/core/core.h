@@ -5,6 +5,7 @@
 #include "apierror.h"
 #include "aside.h"
 #include "jsoncodec.h"
+#include "http/endpoints.h"
 #include "http/localhttp.h"
 
 #include <QCoroTask>
@@ -80,8 +81,19 @@ public:
         co_return co_await Aside::run<T>(size, std::move(decode));
     }
 
+    // The same, to an entry of the endpoint table, with its method and time limit.
+    template <class T, class Body = NoBody>
+    QCoro::Task<T> send(const Endpoint& to, Body body = {}, const QString& query = {})
+    {
+        return send<T>(to.methodName(), to.target(query), std::move(body), to.timeout);
+    }
+
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
     QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
+    QCoro::Task<std::optional<QByteArray>> data(const Endpoint& from, const QString& query = {})
+    {
+        return data(from.target(query), from.timeout);
+    }
 
     // A GET whose 2xx reply comes back unread, for a caller that reads it elsewhere (off
     // the GUI thread, or not at all when it is the one it had); the token and failures are
@@ -90,6 +102,10 @@ public:
     {
         return exchange(QStringLiteral("GET"), std::move(path), std::nullopt, timeout, false,
                         HttpResponseParser::maxBodyBytes);
+    }
+    QCoro::Task<QByteArray> sendRaw(const Endpoint& from, const QString& query = {})
+    {
+        return sendRaw(from.target(query), from.timeout);
     }
 
     // Requests sent whose reply has not come back yet. Once it is 0 with no task of the
