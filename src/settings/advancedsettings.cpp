@@ -176,7 +176,7 @@ AdvancedSettings::AdvancedSettings(AppModel& model, QWidget* parent) : QWidget(p
 
     auto* overrides = SettingsRows::link(QStringLiteral("Переопределение IP-адресов"),
                                          QStringLiteral("Свои адреса серверов, если обычные недоступны"),
-                                         QStringLiteral("arrow.left.arrow.right"), [] { return new OverridesView(Core::shared()); });
+                                         QStringLiteral("arrow.left.arrow.right"), [m] { return new OverridesView(m->core()); });
     overrides->setObjectName(QStringLiteral("overrides"));
     column->addWidget(
         SettingsRows::section(QStringLiteral("Свои серверы"), QStringLiteral("link"), std::nullopt, {overrides}));

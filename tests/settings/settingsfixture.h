@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
+#include "settings/settingspage.h"
 #include "settings/settingsview.h"
 #include "design/kit/navstack.h"
 
@@ -77,7 +78,7 @@ struct SettingsFixture : ShellFixture
     {
         MessageBanner::setSleeper(bannerSleeper.sleeper());
         ResetSection::setSleeper(resetSleeper.sleeper());
-        SettingsView::setHostName([] { return QStringLiteral("studio"); });
+        SettingsPage::setHostName([] { return QStringLiteral("studio"); });
         serveStatus();
         fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
         fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
@@ -91,7 +92,7 @@ struct SettingsFixture : ShellFixture
         window.reset();
         MessageBanner::resetSleeper();
         ResetSection::resetSleeper();
-        SettingsView::setHostName({});
+        SettingsPage::setHostName({});
     }
 
     // Shows the screen; the appearance task starts.

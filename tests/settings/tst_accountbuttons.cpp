@@ -22,11 +22,11 @@ class TestAccountButtons : public QObject
 
     AccountButton* buttonFor(bool signOut) const
     {
-        return signOut ? m_f->view->signOutButton()->button() : m_f->view->accountRows()->button();
+        return signOut ? m_f->view->parts().signOut->button() : m_f->view->parts().accountRows->button();
     }
     QuibAsk* askFor(bool signOut) const
     {
-        return signOut ? m_f->view->signOutButton()->confirm() : m_f->view->accountRows()->confirm();
+        return signOut ? m_f->view->parts().signOut->confirm() : m_f->view->parts().accountRows->confirm();
     }
 
 private Q_SLOTS:
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(buttonFor(true)->isEnabled());
         QVERIFY(!buttonFor(true)->spinning());
         QCOMPARE(m_f->model->message(), OptText(AppModel::signOutFailedText));
-        QVERIFY(m_f->view->banner()->isVisible());
+        QVERIFY(m_f->view->parts().banner->isVisible());
         QVERIFY(m_f->model->status().loggedIn);
     }
 };

@@ -45,8 +45,8 @@ class TestLookReset : public QObject
     std::unique_ptr<SettingsFixture> m_f;
     std::unique_ptr<LiteGraphicsRoot> m_lite;
     FakeService& fake() { return m_f->fake(); }
-    LookSection* look() { return m_f->view->lookSection(); }
-    ResetSection* reset() { return m_f->view->resetSection(); }
+    LookSection* look() { return m_f->view->parts().look; }
+    ResetSection* reset() { return m_f->view->parts().reset; }
     AskCenter& center() { return AskCenter::shared(); }
 
 private Q_SLOTS:
@@ -308,7 +308,7 @@ private Q_SLOTS:
         fake().clearRequests();
         reset()->reset(false);
         QTRY_VERIFY(m_f->model->message().has_value());
-        QTRY_VERIFY(m_f->view->banner()->shownText().has_value());
+        QTRY_VERIFY(m_f->view->parts().banner->shownText().has_value());
         QCOMPARE(fake().count("GET", "/api/settings"), 0);
         QCOMPARE(Prefs::switchStyle.value(), QStringLiteral("vault"));
         QCOMPARE(Prefs::liteGraphics.value(), qint64(0));
