@@ -80,9 +80,10 @@ void DevicesView::askRemove(const AccountDevice& device)
 {
     m_devices->setRemoving(device);
     QPointer<LinkedDevices> devices(m_devices);
-    m_parts.question->setQuestion(L(QStringLiteral("Отвязать «%@»?"), {displayableText(DeviceTexts::name(device))}),
-                       QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."),
-                       {QuibAskAction{QStringLiteral("Отвязать"), true, [devices, device] {
+    m_parts.question->setQuestion(
+        L(QStringLiteral("Отвязать «%@»?"), {displayableText(DeviceTexts::name(device))}),
+        QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."),
+        {QuibAskAction{QStringLiteral("Отвязать"), true, [devices, device] {
                            // The device comes with the action: the question has let go of it.
                            if (devices)
                                devices->remove(device);
@@ -152,7 +153,8 @@ void DevicesView::render()
     QList<QWidget*> rows;
     for (const AccountDevice& d : body->devices)
         rows << row(d);
-    m_parts.section = SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
-                                      std::nullopt, dividedRows(rows));
+    m_parts.section =
+        SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
+                              std::nullopt, dividedRows(rows));
     m_sectionSlot->layout()->addWidget(m_parts.section);
 }

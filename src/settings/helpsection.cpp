@@ -64,8 +64,8 @@ QString HelpTexts::telemetrySubtitle()
            L(QStringLiteral(", без сайтов, которые вы открываете"));
 }
 
-HelpSection::HelpSection(TelemetrySwitch& telemetry, const SettingsScreens& screens, std::function<void()> report,
-                         QWidget* parent)
+HelpSection::HelpSection(TelemetrySwitch& telemetry, const SettingsScreens& screens,
+                         std::function<void()> report, QWidget* parent)
     : QWidget(parent), m_telemetry(telemetry)
 {
     auto* box = new QVBoxLayout(this);

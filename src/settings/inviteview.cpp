@@ -17,9 +17,9 @@
 #include "design/kit/settingssection.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
+#include "screen/fitrow.h"
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
-#include "screen/fitrow.h"
 #include "settings/settingsframe.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ struct InviteLook
 
 // The QR image drawn pixel for pixel (no smoothing), scaled to fit its side, on white.
 // A narrow window gets a smaller square, down to a side that still scans.
-class QrPlate : public QWidget
+class QrPlate final : public QWidget
 {
 public:
     explicit QrPlate(QImage image) : m_image(std::move(image))
@@ -186,7 +186,8 @@ QWidget* InviteView::buildBlock(const Referral& ref)
 
     auto* buttons = new FitRow(look.buttonGap);
     const bool copied = m_invitation->copied();
-    m_parts.copy = new QuibGlassButton(L(copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
+    m_parts.copy =
+        new QuibGlassButton(L(copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
     m_parts.copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     m_parts.copy->setObjectName(QStringLiteral("copy"));
     connect(m_parts.copy, &QAbstractButton::clicked, m_invitation, &Invitation::copy);

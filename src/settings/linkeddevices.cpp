@@ -33,7 +33,8 @@ QString seen(const std::optional<QString>& lastSeen, const QDateTime& now)
 {
     if (!lastSeen)
         return QString();
-    const std::optional<QDateTime> when = parseInternetDateTime(*lastSeen, {.offsetWithoutColon = true, .endOfDay = false});
+    const std::optional<QDateTime> when =
+        parseInternetDateTime(*lastSeen, {.offsetWithoutColon = true, .endOfDay = false});
     if (!when)
         return QString();
     const QDateTime local = when->toLocalTime();
@@ -45,8 +46,8 @@ QString seen(const std::optional<QString>& lastSeen, const QDateTime& now)
         return L(QStringLiteral("был вчера в ")) + time;
     const bool english = isEnglishUI();
     const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("ru_RU"));
-    return L(QStringLiteral("был ")) +
-           locale.toString(local.date(), english ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd.MM.yyyy"));
+    return L(QStringLiteral("был ")) + locale.toString(local.date(), english ? QStringLiteral("MM/dd/yyyy")
+                                                                             : QStringLiteral("dd.MM.yyyy"));
 }
 
 QString subtitle(const AccountDevice& device, const QDateTime& now)
@@ -64,10 +65,12 @@ QString subtitle(const AccountDevice& device, const QDateTime& now)
 QString header(const DevicesBody& body)
 {
     if (body.limit < 1)
-        return L(QStringLiteral("Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
-    return L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше не пользуетесь, — место "
-                            "освободится сразу."),
-             {QString::number(body.devices.size()), QString::number(body.limit)});
+        return L(
+            QStringLiteral("Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
+    return L(
+        QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше не пользуетесь, — место "
+                       "освободится сразу."),
+        {QString::number(body.devices.size()), QString::number(body.limit)});
 }
 } // namespace DeviceTexts
 

@@ -214,7 +214,8 @@ OverridesView::OverridesView(Core& core, QWidget* parent)
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_sectionSlot);
 
-    m_parts.clearAll = new DestructiveButton(L(QStringLiteral("Удалить все переопределения")), QStringLiteral("trash"));
+    m_parts.clearAll =
+        new DestructiveButton(L(QStringLiteral("Удалить все переопределения")), QStringLiteral("trash"));
     m_parts.clearAll->setObjectName(QStringLiteral("clearAll"));
     column->addWidget(m_parts.clearAll);
     column->addStretch(1);
@@ -226,7 +227,8 @@ OverridesView::OverridesView(Core& core, QWidget* parent)
                                                       if (overrides)
                                                           overrides->clear();
                                                   }}});
-    connect(m_parts.clearAll, &QAbstractButton::clicked, this, [this] { m_parts.confirmClear->setPresented(true); });
+    connect(m_parts.clearAll, &QAbstractButton::clicked, this,
+            [this] { m_parts.confirmClear->setPresented(true); });
     connect(m_overrides, &IpOverrides::changed, this, &OverridesView::render);
     connect(m_overrides, &IpOverrides::draftChanged, this, &OverridesView::showDraft);
     render();

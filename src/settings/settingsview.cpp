@@ -47,7 +47,8 @@ std::function<QWidget*()> destination(const SettingsScreens::Build& build)
 } // namespace
 
 SettingsView::SettingsView(AppModel& model, SettingsScreens screens, Core& core, QWidget* parent)
-    : QWidget(parent), m_model(model), m_page(new SettingsPage(model, core, this)), m_screens(std::move(screens))
+    : QWidget(parent), m_model(model), m_page(new SettingsPage(model, core, this)),
+      m_screens(std::move(screens))
 {
     build();
 }
@@ -196,8 +197,8 @@ QWidget* SettingsView::basicSections()
 
 QWidget* SettingsView::appSection()
 {
-    m_parts.computer =
-        SettingsRows::info(QStringLiteral("Компьютер"), m_page->computerName(), QStringLiteral("laptopcomputer"));
+    m_parts.computer = SettingsRows::info(QStringLiteral("Компьютер"), m_page->computerName(),
+                                          QStringLiteral("laptopcomputer"));
     m_parts.version =
         SettingsRows::info(QStringLiteral("Версия"), m_page->serviceVersion(), QStringLiteral("tag.fill"));
     return SettingsRows::section(QStringLiteral("Приложение"), QStringLiteral("app.badge.fill"), std::nullopt,
@@ -261,7 +262,8 @@ void SettingsView::followModel()
     SettingsRows::refresh(m_parts.column);
     const Status& status = m_model.status();
     m_parts.accountCard->setVisible(status.subscription.has_value());
-    m_parts.emailRow->setVisible(status.emailKnown.value_or(false) && status.email.value_or(QString()).isEmpty());
+    m_parts.emailRow->setVisible(status.emailKnown.value_or(false) &&
+                                 status.email.value_or(QString()).isEmpty());
     m_parts.computer->setValue(m_page->computerName());
     m_parts.version->setValue(m_page->serviceVersion());
 }
@@ -323,6 +325,7 @@ void SettingsView::placeBanner()
 {
     const SettingsLook look;
     const int width = std::max(0, this->width() - 2 * look.bannerSide);
-    m_parts.banner->setGeometry(look.bannerSide, look.bannerTop, width, m_parts.banner->heightForWidth(width));
+    m_parts.banner->setGeometry(look.bannerSide, look.bannerTop, width,
+                                m_parts.banner->heightForWidth(width));
     m_parts.banner->raise();
 }

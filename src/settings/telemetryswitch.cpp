@@ -26,7 +26,8 @@ void TelemetrySwitch::set(bool on)
     AppModel::detach(write(QPointer<TelemetrySwitch>(this), QPointer<AppModel>(&m_model), m_core, on));
 }
 
-QCoro::Task<> TelemetrySwitch::write(QPointer<TelemetrySwitch> self, QPointer<AppModel> model, Core& core, bool on)
+QCoro::Task<> TelemetrySwitch::write(QPointer<TelemetrySwitch> self, QPointer<AppModel> model, Core& core,
+                                     bool on)
 {
     const QJsonObject body{{QStringLiteral("enabled"), on}};
     try {

@@ -7,11 +7,11 @@
 
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
 #include "settings/settingspage.h"
 #include "settings/settingsview.h"
-#include "design/kit/navstack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -22,11 +22,13 @@ class TestAccountButtons : public QObject
 
     AccountButton* buttonFor(bool signOut) const
     {
-        return signOut ? m_f->view->parts().signOut->button() : m_f->view->parts().accountRows->button();
+        return signOut ? m_f->view->parts().signOut->parts().button
+                       : m_f->view->parts().accountRows->parts().button;
     }
     QuibAsk* askFor(bool signOut) const
     {
-        return signOut ? m_f->view->parts().signOut->confirm() : m_f->view->parts().accountRows->confirm();
+        return signOut ? m_f->view->parts().signOut->parts().confirm
+                       : m_f->view->parts().accountRows->parts().confirm;
     }
 
 private Q_SLOTS:

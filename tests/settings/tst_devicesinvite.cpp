@@ -4,6 +4,7 @@
 // shared, the counters, reward and terms link.
 
 #include "screenhost.h"
+#include "unlinkbutton.h"
 
 #include "core/l10n.h"
 #include "design/controls/quibglassbutton.h"
@@ -54,17 +55,6 @@ QJsonObject device(const QString& hwid, const QString& name, const QString& type
 QByteArray referralJson(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-// The unlink button of the device with this hwid; null for this device.
-QuibGlassButton* unlinkButton(DevicesView* v, const QString& hwid)
-{
-    if (!v->parts().section)
-        return nullptr;
-    for (auto* button : v->parts().section->findChildren<QuibGlassButton*>())
-        if (button->property("hwid").toString() == hwid)
-            return button;
-    return nullptr;
 }
 
 QStringList sectionTexts(QWidget* section)
@@ -193,9 +183,10 @@ private Q_SLOTS:
         QVERIFY(v);
         QTRY_VERIFY(v->devices().body().has_value());
         QVERIFY(!v->parts().progress->isVisible());
-        QCOMPARE(v->parts().header->text(), L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше "
-                                                             "не пользуетесь, — место освободится сразу."),
-                                             {QStringLiteral("4"), QStringLiteral("5")}));
+        QCOMPARE(v->parts().header->text(),
+                 L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше "
+                                  "не пользуетесь, — место освободится сразу."),
+                   {QStringLiteral("4"), QStringLiteral("5")}));
         QVERIFY(!unlinkButton(v, "me"));
         QVERIFY(unlinkButton(v, "pc"));
         QVERIFY(sectionTexts(v->parts().section).contains(QStringLiteral("это устройство")));
@@ -331,9 +322,12 @@ private Q_SLOTS:
         QVERIFY(!v->parts().section->findChild<QWidget*>(QStringLiteral("reward")));
         QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("link"))->value(),
                  QStringLiteral("quib.example/r/AB12"));
-        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("invited"))->value(), QStringLiteral("1"));
-        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("activated"))->value(), QStringLiteral("21"));
-        QCOMPARE(InviteTexts::shareMessage(v->invitation().ref()->url), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("invited"))->value(),
+                 QStringLiteral("1"));
+        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("activated"))->value(),
+                 QStringLiteral("21"));
+        QCOMPARE(InviteTexts::shareMessage(v->invitation().ref()->url),
+                 QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
 
         // Copy twice: the full link each time, the feedback once.
         v->parts().copy->click();
@@ -348,10 +342,16 @@ private Q_SLOTS:
         v->parts().share->click();
         QVERIFY(v->parts().shareMenu && v->parts().shareMenu->isVisible());
         const QRect window(m_f->window->mapToGlobal(QPoint()), m_f->window->size());
-        QVERIFY2(window.contains(v->parts().shareMenu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(v->parts().shareMenu->x()).arg(v->parts().shareMenu->y()).arg(v->parts().shareMenu->width()).arg(v->parts().shareMenu->height())));
+        QVERIFY2(window.contains(v->parts().shareMenu->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(v->parts().shareMenu->x())
+                                .arg(v->parts().shareMenu->y())
+                                .arg(v->parts().shareMenu->width())
+                                .arg(v->parts().shareMenu->height())));
         QCOMPARE(v->parts().shareMenu->rowRects().size(), 2);
         QVERIFY(QTest::qWaitForWindowExposed(v->parts().shareMenu));
-        QVERIFY(v->parts().shareMenu->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
+        QVERIFY(v->parts().shareMenu->grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
         v->parts().shareMenu->choose(0);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
         QTRY_VERIFY(!v->parts().shareMenu);

@@ -95,7 +95,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!v->overrides().busy());
         QCOMPARE(v->overrides().list().size(), 5);
-        QCOMPARE(v->overrides().note(), std::optional<QString>(QStringLiteral("Готово. Всего переопределений: 5")));
+        QCOMPARE(v->overrides().note(),
+                 std::optional<QString>(QStringLiteral("Готово. Всего переопределений: 5")));
         QVERIFY(v->parts().noteLine->isVisible());
         QCOMPARE(v->overrides().draft(), QString());
         QCOMPARE(v->parts().editor->toPlainText(), QString());
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
     void fileFillsTheEditor_data()
     {
-                const QByteArray longLine(IpOverrides::maxLine + 1, 'a');
+        const QByteArray longLine(IpOverrides::maxLine + 1, 'a');
         QByteArray fullFile;
         while (fullFile.size() + 30 <= IpOverrides::maxFileBytes)
             fullFile += "host.quib.example 203.0.113.9\n";
@@ -135,9 +136,11 @@ private Q_SLOTS:
         QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << notText;
         QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << tooBig;
         QTest::newRow("as big as allowed") << fullFile << "file" << QString();
-        QTest::newRow("a byte over the cap") << fullFile + QByteArray(IpOverrides::maxFileBytes - fullFile.size() + 1, '\n')
-                                             << "file" << tooBig;
-        QTest::newRow("longest line allowed") << QByteArray(IpOverrides::maxLine, 'a') + "\nb" << "file" << QString();
+        QTest::newRow("a byte over the cap")
+            << fullFile + QByteArray(IpOverrides::maxFileBytes - fullFile.size() + 1, '\n') << "file"
+            << tooBig;
+        QTest::newRow("longest line allowed") << QByteArray(IpOverrides::maxLine, 'a') + "\nb"
+                                              << "file" << QString();
         QTest::newRow("one long line") << longLine << "file" << notText;
         QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << notText;
         QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << QString();
@@ -181,7 +184,7 @@ private Q_SLOTS:
     // button replaces the text, the editor's own paste inserts at the cursor.
     void pasteKeepsToTheEditorBounds_data()
     {
-                QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("clip");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a line") << QStringLiteral("x.quib.example 198.51.100.1") << true;
         QTest::newRow("longest line allowed") << QString(IpOverrides::maxLine - 4, u'a') << true;

@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto client = start();
         SettingsView* view = settings(*client);
         QVERIFY(view);
-        view->parts().signOut->button()->click();
+        view->parts().signOut->parts().button->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_VERIFY(client->window->root()->login());
         QVERIFY(!client->window->root()->tabs());

@@ -317,7 +317,8 @@ private Q_SLOTS:
         QVERIFY(banner->height() >= banner->heightForWidth(banner->width()));
         // It floats over the list, drawn above it.
         QCOMPARE(banner->parentWidget(), m_f->view);
-        QVERIFY(m_f->view->children().indexOf(banner) > m_f->view->children().indexOf(m_f->view->parts().scrollArea));
+        QVERIFY(m_f->view->children().indexOf(banner) >
+                m_f->view->children().indexOf(m_f->view->parts().scrollArea));
     }
 
     void render_data()
@@ -348,7 +349,8 @@ private Q_SLOTS:
             if (!w->isVisible())
                 continue;
             const QRect r(w->mapTo(m_f->view->parts().column, QPoint(0, 0)), w->size());
-            QVERIFY2(r.right() <= m_f->view->parts().column->width(), qPrintable(w->metaObject()->className()));
+            QVERIFY2(r.right() <= m_f->view->parts().column->width(),
+                     qPrintable(w->metaObject()->className()));
         }
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
     }
