@@ -163,8 +163,11 @@ OverridesView::OverridesView(Core& core, QWidget* parent)
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.editor, colours);
     cardBox->addWidget(m_parts.editor);
     column->addWidget(card);
-    connect(m_parts.editor, &QPlainTextEdit::textChanged, m_overrides,
-            [this] { m_overrides->setDraft(m_parts.editor->toPlainText()); });
+    connect(m_parts.editor, &QPlainTextEdit::textChanged, m_overrides, [this] {
+        m_editing = true;
+        m_overrides->setDraft(m_parts.editor->toPlainText());
+        m_editing = false;
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.buttonGap);
@@ -250,9 +253,9 @@ void OverridesView::pickFile()
 
 void OverridesView::showDraft()
 {
-    // The editor's own changes come back as the same text: set only what differs, so the
-    // cursor stays where the user put it.
-    if (m_parts.editor->toPlainText() != m_overrides->draft())
+    // The editor's own changes come back as its own text: it is set only for a draft from
+    // elsewhere, so the cursor stays where the user put it and a keystroke copies the text once.
+    if (!m_editing && m_parts.editor->toPlainText() != m_overrides->draft())
         m_parts.editor->setPlainText(m_overrides->draft());
     updateImport();
 }

@@ -73,4 +73,6 @@ private:
     IpOverrides* m_overrides;
     Parts m_parts;
     QWidget* m_sectionSlot;
+    // The draft is changing from the editor itself.
+    bool m_editing = false;
 };
