@@ -17,6 +17,7 @@
 #include "settings/advancedcard.h"
 #include "settings/advancedsettings.h"
 #include "settings/livelink.h"
+#include "settings/overridesview.h"
 #include "settings/signoutbutton.h"
 
 #include <QDir>
@@ -225,6 +226,22 @@ private Q_SLOTS:
             back->button()->click();
             QCOMPARE(m_f->stack->depth(), 1);
         }
+    }
+
+    // The overrides screen the advanced rows open reads the list from the service the
+    // settings screen talks to.
+    void overridesReadThroughTheScreensService()
+    {
+        fake().on("GET", "/api/overrides",
+                  FakeService::Reply::json(R"({"overrides":[{"host":"a.quib.example","ips":["203.0.113.7"]}]})"));
+        UserDefaults::standard().set(SettingsView::advancedKey, true);
+        m_f->openLoaded();
+        linkTitled(m_f->view, QStringLiteral("Переопределение IP-адресов"))->click();
+        auto* screen = qobject_cast<OverridesView*>(m_f->stack->top());
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->overrides().list().size(), 1);
+        QCOMPARE(fake().count("GET", "/api/overrides"), 1);
+        QVERIFY(!screen->overrides().error());
     }
 
     void problemReportFlag()
