@@ -13,7 +13,7 @@ struct AccountButtonLook
     QColor red = QColor(255, 59, 48);
 };
 
-class AccountButton : public QuibGlassButton
+class AccountButton final : public QuibGlassButton
 {
     Q_OBJECT
 public:

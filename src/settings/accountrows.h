@@ -8,17 +8,21 @@ class AccountButton;
 class AppModel;
 class QuibAsk;
 
-class AccountRows : public QWidget
+class AccountRows final : public QWidget
 {
     Q_OBJECT
 public:
     explicit AccountRows(AppModel& model, QWidget* parent = nullptr);
 
-    AccountButton* button() const { return m_button; }
-    QuibAsk* confirm() const { return m_confirm; }
+    struct Parts
+    {
+        AccountButton* button = nullptr;
+        // The question's flag (`confirm`).
+        QuibAsk* confirm = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 private:
     AppModel& m_model;
-    AccountButton* m_button;
-    QuibAsk* m_confirm;
+    Parts m_parts;
 };

@@ -18,7 +18,7 @@ const QString closedTitle = QStringLiteral("Расширенные настро�
 const QString openTitle = QStringLiteral("Скрыть расширенные настройки");
 
 // The trailing chevron: "chevron.down", turned half a turn while open.
-class Chevron : public QWidget
+class Chevron final : public QWidget
 {
 public:
     explicit Chevron(QWidget* parent) : QWidget(parent)

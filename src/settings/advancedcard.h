@@ -9,7 +9,7 @@
 class QuibGlassSurface;
 class SettingsTexts;
 
-class AdvancedCard : public QuibPlainButton
+class AdvancedCard final : public QuibPlainButton
 {
     Q_OBJECT
 public:

@@ -1,6 +1,5 @@
 #include "advancedsettings.h"
 
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/settingspicker.h"
@@ -176,7 +175,8 @@ AdvancedSettings::AdvancedSettings(AppModel& model, QWidget* parent) : QWidget(p
 
     auto* overrides = SettingsRows::link(QStringLiteral("Переопределение IP-адресов"),
                                          QStringLiteral("Свои адреса серверов, если обычные недоступны"),
-                                         QStringLiteral("arrow.left.arrow.right"), [] { return new OverridesView(Core::shared()); });
+                                         QStringLiteral("arrow.left.arrow.right"),
+                                         [m] { return new OverridesView(m->core()); });
     overrides->setObjectName(QStringLiteral("overrides"));
     column->addWidget(
         SettingsRows::section(QStringLiteral("Свои серверы"), QStringLiteral("link"), std::nullopt, {overrides}));

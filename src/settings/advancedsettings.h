@@ -32,7 +32,7 @@ QString dnsSubtitle(const TunnelSettings& tunnel);
 QString multihopSummary(const QString& multihop);
 } // namespace AdvancedTexts
 
-class AdvancedSettings : public QWidget
+class AdvancedSettings final : public QWidget
 {
     Q_OBJECT
 public:

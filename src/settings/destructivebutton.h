@@ -4,7 +4,7 @@
 
 #include "design/controls/quibglassbutton.h"
 
-class DestructiveButton : public QuibGlassButton
+class DestructiveButton final : public QuibGlassButton
 {
     Q_OBJECT
 public:

@@ -74,33 +74,33 @@ DnsView::DnsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SettingsFrame(QStringLiteral("DNS в туннеле"), this);
-    outer->addWidget(m_frame);
-    setWindowTitle(m_frame->windowTitle());
-    QVBoxLayout* column = m_frame->column();
+    m_parts.frame = new SettingsFrame(QStringLiteral("DNS в туннеле"), this);
+    outer->addWidget(m_parts.frame);
+    setWindowTitle(m_parts.frame->windowTitle());
+    QVBoxLayout* column = m_parts.frame->column();
 
     AppModel* m = &m_model;
     const auto dns = [m] { return m->settings().tunnel.dns; };
-    m_resolver = new LiveRow([dns] { return optionsKey(options(dns())); },
-                             [m, dns]() -> QWidget* {
-                                 return SettingsRows::picker(QStringLiteral("DNS"), QStringLiteral("server.rack"), dns,
-                                                             options(dns()), [m](QString id) {
-                                                                 m->update([id](Settings& s) { s.tunnel.dns = id; });
-                                                             });
-                             });
-    m_resolver->setObjectName(QStringLiteral("resolver"));
-    column->addWidget(SettingsRows::section(QStringLiteral("Резолвер"), QStringLiteral("server.rack"),
-                                            QStringLiteral("Запросы идут внутри туннеля — провайдер их не видит."),
-                                            {m_resolver}));
+    m_parts.resolver =
+        new LiveRow([dns] { return optionsKey(options(dns())); },
+                    [m, dns]() -> QWidget* {
+                        return SettingsRows::picker(
+                            QStringLiteral("DNS"), QStringLiteral("server.rack"), dns, options(dns()),
+                            [m](QString id) { m->update([id](Settings& s) { s.tunnel.dns = id; }); });
+                    });
+    m_parts.resolver->setObjectName(QStringLiteral("resolver"));
+    column->addWidget(SettingsRows::section(
+        QStringLiteral("Резолвер"), QStringLiteral("server.rack"),
+        QStringLiteral("Запросы идут внутри туннеля — провайдер их не видит."), {m_parts.resolver}));
 
     // Each switch computes its value inside the change, from the mask the model holds
     // when the write starts, so quick flips of two categories both count.
-    m_all = SettingsRows::toggle(
+    m_parts.all = SettingsRows::toggle(
         QStringLiteral("Все"), QStringLiteral("Все категории сразу"), QStringLiteral("checklist"),
         [m] { return m->settings().tunnel.dnsBlock == allMask; },
         [m](bool on) { m->update([on](Settings& s) { s.tunnel.dnsBlock = on ? allMask : 0; }); });
-    m_all->setObjectName(QStringLiteral("all"));
-    QList<QWidget*> rows{m_all};
+    m_parts.all->setObjectName(QStringLiteral("all"));
+    QList<QWidget*> rows{m_parts.all};
     for (const Category& c : categories()) {
         const DnsBlock block = c.block;
         auto* row = SettingsRows::toggle(
@@ -108,16 +108,16 @@ DnsView::DnsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
             [m, block](bool on) {
                 m->update([block, on](Settings& s) { s.tunnel.dnsBlock = withCategory(s.tunnel.dnsBlock, block, on); });
             });
-        m_categories.append(row);
+        m_parts.categories.append(row);
         rows << SettingsRows::divider() << row;
     }
-    m_blockers = SettingsRows::section(QStringLiteral("DNS-блокировщики"), QStringLiteral("hand.raised.fill"),
-                                       blockersNote, rows);
-    m_note = sectionNote(m_blockers);
-    auto* dim = new QGraphicsOpacityEffect(m_blockers);
+    m_parts.blockers = SettingsRows::section(QStringLiteral("DNS-блокировщики"),
+                                             QStringLiteral("hand.raised.fill"), blockersNote, rows);
+    m_parts.blockersNote = sectionNote(m_parts.blockers);
+    auto* dim = new QGraphicsOpacityEffect(m_parts.blockers);
     dim->setEnabled(false);
-    m_blockers->setGraphicsEffect(dim);
-    column->addWidget(m_blockers);
+    m_parts.blockers->setGraphicsEffect(dim);
+    column->addWidget(m_parts.blockers);
     column->addStretch(1);
 
     connect(&m_model, &AppModel::settingsChanged, this, &DnsView::follow);
@@ -126,18 +126,18 @@ DnsView::DnsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
 
 bool DnsView::blockersLocked() const
 {
-    return !m_blockers->isEnabled();
+    return !m_parts.blockers->isEnabled();
 }
 
 void DnsView::follow()
 {
     SettingsRows::refresh(this);
     const bool custom = m_model.settings().tunnel.dns == customId;
-    m_blockers->setEnabled(!custom);
+    m_parts.blockers->setEnabled(!custom);
     // The dimming costs a layer of its own; it is on only while locked.
-    auto* dim = static_cast<QGraphicsOpacityEffect*>(m_blockers->graphicsEffect());
+    auto* dim = static_cast<QGraphicsOpacityEffect*>(m_parts.blockers->graphicsEffect());
     dim->setOpacity(custom ? DnsLook().lockedOpacity : 1.0);
     dim->setEnabled(custom);
-    if (m_note)
-        m_note->setText(L(custom ? customNote : blockersNote));
+    if (m_parts.blockersNote)
+        m_parts.blockersNote->setText(L(custom ? customNote : blockersNote));
 }

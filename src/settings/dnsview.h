@@ -17,7 +17,7 @@ class SettingsFrame;
 class SettingsSection;
 class SettingsToggle;
 
-class DnsView : public QWidget
+class DnsView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -53,13 +53,17 @@ public:
                        "остальных — обычный DNS. Некоторые сайты и приложения могут работать хуже.");
     static inline const QString customNote = QStringLiteral("Блокировщики не работают вместе со своим DNS-сервером.");
 
-    SettingsFrame* frame() const { return m_frame; }
-    // The resolver row, rebuilt when the options change.
-    LiveRow* resolverRow() const { return m_resolver; }
-    SettingsSection* blockers() const { return m_blockers; }
-    QuibTextLabel* blockersNoteLabel() const { return m_note; }
-    SettingsToggle* allRow() const { return m_all; }
-    const QList<SettingsToggle*>& categoryRows() const { return m_categories; }
+    struct Parts
+    {
+        SettingsFrame* frame = nullptr;
+        // The resolver row, rebuilt when the options change.
+        LiveRow* resolver = nullptr;
+        SettingsSection* blockers = nullptr;
+        QuibTextLabel* blockersNote = nullptr;
+        SettingsToggle* all = nullptr;
+        QList<SettingsToggle*> categories;
+    };
+    const Parts& parts() const { return m_parts; }
     // The blockers are dimmed and locked (the own resolver is in force).
     bool blockersLocked() const;
 
@@ -67,10 +71,5 @@ private:
     void follow();
 
     AppModel& m_model;
-    SettingsFrame* m_frame;
-    LiveRow* m_resolver = nullptr;
-    SettingsSection* m_blockers = nullptr;
-    QuibTextLabel* m_note = nullptr;
-    SettingsToggle* m_all = nullptr;
-    QList<SettingsToggle*> m_categories;
+    Parts m_parts;
 };

@@ -6,7 +6,7 @@
 
 #include "design/controls/quibtextlabel.h"
 
-class ElidedLine : public QuibTextLabel
+class ElidedLine final : public QuibTextLabel
 {
 public:
     ElidedLine(const QString& text, const QFont& font, Role role, Qt::TextElideMode mode = Qt::ElideRight,

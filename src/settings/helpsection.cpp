@@ -2,8 +2,6 @@
 
 #include "platform/accessibility.h"
 
-#include "core/account.h"
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -14,20 +12,14 @@
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstoggle.h"
-#include "model/appmodel.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "settings/dividedrows.h"
+#include "settings/telemetryswitch.h"
 
 #include <QHBoxLayout>
-#include <QJsonObject>
 
 namespace {
-struct HelpLook
-{
-    double telemetryTimeout = 90;
-};
-
 std::function<QWidget*()> destination(const SettingsScreens::Build& build)
 {
     return [build]() -> QWidget* { return build ? build() : nullptr; };
@@ -72,26 +64,31 @@ QString HelpTexts::telemetrySubtitle()
            L(QStringLiteral(", без сайтов, которые вы открываете"));
 }
 
-HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& screens,
+HelpSection::HelpSection(TelemetrySwitch& telemetry, const SettingsScreens& screens,
                          std::function<void()> report, QWidget* parent)
-    : QWidget(parent), m_model(model), m_core(core)
+    : QWidget(parent), m_telemetry(telemetry)
 {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
 
-    m_report =
+    m_parts.report =
         trailingRow(QStringLiteral("Сообщить о проблеме"), QStringLiteral("Отчёт с журналом в поддержку"),
                     QStringLiteral("exclamationmark.bubble.fill"), QStringLiteral("chevron.right"));
-    connect(m_report, &QAbstractButton::clicked, this, [report] {
+    connect(m_parts.report, &QAbstractButton::clicked, this, [report] {
         if (report)
             report();
     });
-    m_telemetry = SettingsRows::toggle(
+    // The row may be asked for its value while the screen is taken down.
+    QPointer<TelemetrySwitch> value(&m_telemetry);
+    m_parts.telemetry = SettingsRows::toggle(
         QStringLiteral("Статистика качества связи"), HelpTexts::telemetrySubtitle(),
-        QStringLiteral("chart.bar.fill"), [this] { return telemetryShown(); },
-        [this](bool on) { setTelemetry(on); });
-    m_telemetry->setObjectName(QStringLiteral("telemetry"));
-    m_web = {
+        QStringLiteral("chart.bar.fill"), [value] { return value && value->shown(); },
+        [value](bool on) {
+            if (value)
+                value->set(on);
+        });
+    m_parts.telemetry->setObjectName(QStringLiteral("telemetry"));
+    m_parts.web = {
         webRow(QStringLiteral("Сайт и поддержка"), QStringLiteral("Продлить подписку, помощь 10:00–23:00"),
                QStringLiteral("safari.fill"), [] { return QUrl(HelpTexts::site); }),
         webRow(QStringLiteral("Конфиденциальность"), QStringLiteral("Что QUIB хранит и чего не собирает"),
@@ -105,7 +102,7 @@ HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& scr
             {SettingsRows::link(
                  QStringLiteral("Чат с поддержкой"), QStringLiteral("Ответим здесь же, 10:00–23:00"),
                  QStringLiteral("bubble.left.and.text.bubble.right.fill"), destination(screens.supportChat)),
-             m_report,
+             m_parts.report,
              SettingsRows::link(QStringLiteral("Проверить и починить"),
                                 QStringLiteral("Найти и исправить неполадки"), QStringLiteral("stethoscope"),
                                 destination(screens.doctor)),
@@ -115,39 +112,7 @@ HelpSection::HelpSection(AppModel& model, Core& core, const SettingsScreens& scr
                                 destination(screens.connections)),
              SettingsRows::link(QStringLiteral("Журнал"), QStringLiteral("Какие сайты открывались и куда"),
                                 QStringLiteral("doc.text.magnifyingglass"), destination(screens.siteJournal)),
-             m_telemetry, m_web.at(0), m_web.at(1), m_web.at(2)})));
+             m_parts.telemetry, m_parts.web.at(0), m_parts.web.at(1), m_parts.web.at(2)})));
 
-    connect(&m_model, &AppModel::statusChanged, m_telemetry, &SettingsToggle::refresh);
-}
-
-bool HelpSection::telemetryShown() const
-{
-    if (m_telemetryOn)
-        return *m_telemetryOn;
-    return m_model.status().telemetry.value_or(true);
-}
-
-void HelpSection::setTelemetry(bool on)
-{
-    m_telemetryOn = on;
-    m_telemetry->refresh();
-    AppModel::detach(writeTelemetry(QPointer<HelpSection>(this), QPointer<AppModel>(&m_model), m_core, on));
-}
-
-QCoro::Task<> HelpSection::writeTelemetry(QPointer<HelpSection> self, QPointer<AppModel> model, Core& core,
-                                          bool on)
-{
-    const QJsonObject body{{QStringLiteral("enabled"), on}};
-    try {
-        co_await core.send<OkBody>(QStringLiteral("POST"), QStringLiteral("/api/telemetry"), body,
-                                   HelpLook().telemetryTimeout);
-    } catch (const std::exception&) {
-        // A failed write says nothing: the switch settles on the service's value below.
-    }
-    if (model)
-        co_await model->refreshStatus();
-    if (!self)
-        co_return;
-    self->m_telemetryOn.reset();
-    self->m_telemetry->refresh();
+    connect(&m_telemetry, &TelemetrySwitch::changed, m_parts.telemetry, &SettingsToggle::refresh);
 }

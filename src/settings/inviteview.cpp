@@ -1,6 +1,5 @@
 #include "inviteview.h"
 
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
@@ -16,17 +15,13 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
-#include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
+#include "screen/fitrow.h"
 #include "settings/dividedrows.h"
 #include "settings/loadingline.h"
-#include "core/currenterror.h"
-#include "screen/fitrow.h"
 #include "settings/settingsframe.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
@@ -36,14 +31,13 @@
 namespace {
 struct InviteLook
 {
-    double timeout = 30;
     int qrScale = 10, qrSide = 220, qrMinSide = 150, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
     double whiteRadius = 20, cardRadius = 30;
 };
 
 // The QR image drawn pixel for pixel (no smoothing), scaled to fit its side, on white.
 // A narrow window gets a smaller square, down to a side that still scans.
-class QrPlate : public QWidget
+class QrPlate final : public QWidget
 {
 public:
     explicit QrPlate(QImage image) : m_image(std::move(image))
@@ -105,44 +99,26 @@ QWidget* rewardRow(const QString& reward)
 }
 } // namespace
 
-namespace InviteTexts {
-QString shownLink(const QString& url)
-{
-    QString out = url;
-    return out.remove(QStringLiteral("https://"));
-}
-
-QString shareMessage(const QString& url)
-{
-    return L(QStringLiteral("Попробуй QUIB:")) + u' ' + url;
-}
-
-std::optional<QUrl> shareAddress(const QString& url)
-{
-    const QUrl address(url, QUrl::StrictMode);
-    if (url.isEmpty() || !address.isValid())
-        return std::nullopt;
-    return address;
-}
-} // namespace InviteTexts
-
-InviteView::InviteView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
+InviteView::InviteView(Core& core, QWidget* parent)
+    : QWidget(parent), m_invitation(new Invitation(core, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SettingsFrame(QStringLiteral("Пригласить друга"), this);
-    outer->addWidget(m_frame);
-    setWindowTitle(m_frame->windowTitle());
-    QVBoxLayout* column = m_frame->column();
+    m_parts.frame = new SettingsFrame(QStringLiteral("Пригласить друга"), this);
+    outer->addWidget(m_parts.frame);
+    setWindowTitle(m_parts.frame->windowTitle());
+    QVBoxLayout* column = m_parts.frame->column();
     m_blockSlot = new QWidget;
     auto* slot = new QVBoxLayout(m_blockSlot);
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_blockSlot);
-    m_progress = new LoadingLine(QStringLiteral("Загружаем вашу ссылку…"));
-    column->addWidget(m_progress);
-    m_errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_errorLine);
+    m_parts.progress = new LoadingLine(QStringLiteral("Загружаем вашу ссылку…"));
+    column->addWidget(m_parts.progress);
+    m_parts.errorLine = SettingsRows::errorText(std::nullopt);
+    column->addWidget(m_parts.errorLine);
     column->addStretch(1);
+    connect(m_invitation, &Invitation::changed, this, &InviteView::render);
+    connect(m_invitation, &Invitation::copiedChanged, this, &InviteView::showCopied);
     render();
 }
 
@@ -150,112 +126,35 @@ void InviteView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        load();
+        m_invitation->load();
 }
 
-void InviteView::load()
+void InviteView::showCopied()
 {
-    auto task = loadTask(QPointer<InviteView>(this), m_core);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<> InviteView::loadTask(QPointer<InviteView> self, Core& core)
-{
-    std::optional<Referral> ref;
-    std::optional<QString> failure;
-    try {
-        ref = co_await core.send<Referral>(QStringLiteral("GET"), QStringLiteral("/api/referral"), Core::NoBody{},
-                                           InviteLook().timeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
+    if (m_parts.copy) {
+        m_parts.copy->setText(L(QStringLiteral("Скопировано")));
+        m_parts.copy->setSymbol(QStringLiteral("checkmark"));
     }
-    if (!self)
-        co_return;
-    // A good answer replaces the record and leaves an earlier error line in place.
-    if (ref)
-        self->m_ref = std::move(ref);
-    else
-        self->m_error = std::move(failure);
-    self->render();
-}
-
-void InviteView::copy()
-{
-    if (!m_ref)
-        return;
-    QClipboard* board = QGuiApplication::clipboard();
-    board->clear();
-    board->setText(m_ref->url);
-    if (!m_copied) {
-        m_copied = true;
-        Haptics::shared().request(Haptics::Kind::success);
-        if (QuibGlassButton* button = copyButton()) {
-            button->setText(L(QStringLiteral("Скопировано")));
-            button->setSymbol(QStringLiteral("checkmark"));
-        }
-    }
-}
-
-void InviteView::shareByCopy()
-{
-    if (m_ref)
-        QGuiApplication::clipboard()->setText(InviteTexts::shareMessage(m_ref->url));
-}
-
-void InviteView::shareByMail()
-{
-    if (!m_ref)
-        return;
-    QUrl mail(QStringLiteral("mailto:"));
-    mail.setQuery(QStringLiteral("body=") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(InviteTexts::shareMessage(m_ref->url))),
-                  QUrl::StrictMode);
-    UrlOpener::open(mail);
-}
-
-QWidget* InviteView::qrImage() const
-{
-    return m_block ? m_block->findChild<QWidget*>(QStringLiteral("qr")) : nullptr;
-}
-
-QuibGlassButton* InviteView::copyButton() const
-{
-    return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("copy")) : nullptr;
 }
 
 void InviteView::openShareMenu(QWidget* button)
 {
-    if (m_shareMenu)
-        m_shareMenu->close();
+    if (m_parts.shareMenu)
+        m_parts.shareMenu->close();
     // The app's own popover, as every other list of choices: a plain menu has the
     // desktop's look and may open past the window's edge.
     const QList<QuibChoiceOption> ways = {{QStringLiteral("copy"), QStringLiteral("Скопировать с сообщением")},
                                           {QStringLiteral("mail"), QStringLiteral("Отправить по почте")}};
-    m_shareMenu = new QuibChoicePopup(QString(), QString(), ways, button);
-    m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
-        m_shareMenu->close();
+    m_parts.shareMenu = new QuibChoicePopup(QString(), QString(), ways, button);
+    m_parts.shareMenu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_parts.shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
+        m_parts.shareMenu->close();
         if (way == u"copy")
-            shareByCopy();
+            m_invitation->shareByCopy();
         else
-            shareByMail();
+            m_invitation->shareByMail();
     });
-    m_shareMenu->popUp();
-}
-
-QuibGlassButton* InviteView::shareButton() const
-{
-    return m_block ? m_block->findChild<QuibGlassButton*>(QStringLiteral("share")) : nullptr;
-}
-
-SettingsSection* InviteView::section() const
-{
-    return m_block ? m_block->findChild<SettingsSection*>() : nullptr;
-}
-
-QuibPlainButton* InviteView::termsLink() const
-{
-    return m_block ? m_block->findChild<QuibPlainButton*>(QStringLiteral("terms")) : nullptr;
+    m_parts.shareMenu->popUp();
 }
 
 QWidget* InviteView::buildBlock(const Referral& ref)
@@ -271,7 +170,8 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         auto* card = new QuibGlassSurface(look.cardRadius);
         auto* pad = new QVBoxLayout(card);
         pad->setContentsMargins(look.cardPad, look.cardPad, look.cardPad, look.cardPad);
-        pad->addWidget(new QrPlate(qr));
+        m_parts.qr = new QrPlate(qr);
+        pad->addWidget(m_parts.qr);
         // Centred at its own width, or narrower when the window is.
         card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         column->addWidget(card, 0, Qt::AlignHCenter);
@@ -285,11 +185,13 @@ QWidget* InviteView::buildBlock(const Referral& ref)
     column->addWidget(explain);
 
     auto* buttons = new FitRow(look.buttonGap);
-    auto* copyButton = new QuibGlassButton(L(m_copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
-    copyButton->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
-    copyButton->setObjectName(QStringLiteral("copy"));
-    connect(copyButton, &QAbstractButton::clicked, this, &InviteView::copy);
-    buttons->addWidget(copyButton, 1);
+    const bool copied = m_invitation->copied();
+    m_parts.copy =
+        new QuibGlassButton(L(copied ? QStringLiteral("Скопировано") : QStringLiteral("Копировать")));
+    m_parts.copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
+    m_parts.copy->setObjectName(QStringLiteral("copy"));
+    connect(m_parts.copy, &QAbstractButton::clicked, m_invitation, &Invitation::copy);
+    buttons->addWidget(m_parts.copy, 1);
     if (InviteTexts::shareAddress(ref.url)) {
         auto* share = new QuibGlassButton(L(QStringLiteral("Поделиться")), true);
         share->setSymbol(QStringLiteral("square.and.arrow.up"));
@@ -299,6 +201,7 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         share->setObjectName(QStringLiteral("share"));
         connect(share, &QAbstractButton::clicked, this, [this, share] { openShareMenu(share); });
         buttons->addWidget(share, 1);
+        m_parts.share = share;
     }
     column->addWidget(buttons);
 
@@ -314,8 +217,9 @@ QWidget* InviteView::buildBlock(const Referral& ref)
     QList<QWidget*> rows{link, invited, activated};
     if (ref.reward && !ref.reward->isEmpty())
         rows << rewardRow(*ref.reward);
-    column->addWidget(SettingsRows::section(QStringLiteral("Приглашения"), QStringLiteral("person.2.fill"),
-                                            std::nullopt, dividedRows(rows)));
+    m_parts.section = SettingsRows::section(QStringLiteral("Приглашения"), QStringLiteral("person.2.fill"),
+                                            std::nullopt, dividedRows(rows));
+    column->addWidget(m_parts.section);
 
     if (const std::optional<QUrl> terms = safeLink(ref.terms)) {
         auto* termsLink = new QuibPlainButton(L(QStringLiteral("Условия программы")));
@@ -324,22 +228,29 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         const QUrl address = *terms;
         connect(termsLink, &QAbstractButton::clicked, termsLink, [address] { UrlOpener::open(address); });
         column->addWidget(termsLink, 0, Qt::AlignHCenter);
+        m_parts.terms = termsLink;
     }
     return block;
 }
 
 void InviteView::render()
 {
-    m_progress->setVisible(!m_ref && !m_error);
-    m_errorLine->setText(m_error);
-    if (m_block) {
-        m_block->hide();
-        m_block->deleteLater();
-        m_block = nullptr;
+    const std::optional<Referral>& ref = m_invitation->ref();
+    m_parts.progress->setVisible(!ref && !m_invitation->error());
+    m_parts.errorLine->setText(m_invitation->error());
+    if (m_parts.block) {
+        m_parts.block->hide();
+        m_parts.block->deleteLater();
     }
-    m_blockSlot->setVisible(m_ref.has_value());
-    if (!m_ref)
+    m_parts.block = nullptr;
+    m_parts.qr = nullptr;
+    m_parts.copy = nullptr;
+    m_parts.share = nullptr;
+    m_parts.section = nullptr;
+    m_parts.terms = nullptr;
+    m_blockSlot->setVisible(ref.has_value());
+    if (!ref)
         return;
-    m_block = buildBlock(*m_ref);
-    m_blockSlot->layout()->addWidget(m_block);
+    m_parts.block = buildBlock(*ref);
+    m_blockSlot->layout()->addWidget(m_parts.block);
 }

@@ -1,18 +1,15 @@
 #pragma once
 // The screen "Пригласить друга": the user's invitation link as a QR code, copy and
 // share, how many invited people registered and subscribed, the reward and the terms.
-// It loads the referral record each time it is shown and keeps its own error line. The
-// desktop has no share sheet: sharing opens a small menu of our own that copies the
-// message or puts it into a new e-mail.
+// The record, its loading and the error line are Invitation's; the screen draws them and
+// loads each time it is shown. The desktop has no share sheet: sharing opens a small menu
+// of our own that copies the message or puts it into a new e-mail.
 
-#include "core/account.h"
 #include "design/kit/quibchoicepopup.h"
+#include "settings/invitation.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <optional>
 
 class Core;
 class QuibGlassButton;
@@ -21,61 +18,42 @@ class SettingsError;
 class SettingsFrame;
 class SettingsSection;
 
-namespace InviteTexts {
-// The link as the section shows it: every "https://" taken out.
-QString shownLink(const QString& url);
-// What sharing hands on: "Попробуй QUIB:", a space and the whole link.
-QString shareMessage(const QString& url);
-// The address sharing carries; none when the link does not read as one.
-std::optional<QUrl> shareAddress(const QString& url);
-} // namespace InviteTexts
-
-class InviteView : public QWidget
+class InviteView final : public QWidget
 {
     Q_OBJECT
 public:
+    // The record reads through `core`; the screen keeps no hold of it.
     explicit InviteView(Core& core, QWidget* parent = nullptr);
 
-    const std::optional<Referral>& ref() const { return m_ref; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool copied() const { return m_copied; }
+    Invitation& invitation() const { return *m_invitation; }
 
-    void load();
-    void copy();
-    // The share menu's two ways.
-    void shareByCopy();
-    void shareByMail();
-
-    SettingsFrame* frame() const { return m_frame; }
-    QWidget* block() const { return m_block; }
-    QWidget* progress() const { return m_progress; }
-    SettingsError* errorLine() const { return m_errorLine; }
-    // Parts of the shown block; null when not shown.
-    QWidget* qrImage() const;
-    QuibGlassButton* copyButton() const;
-    QuibGlassButton* shareButton() const;
-    // The open share menu; null when closed.
-    QuibChoicePopup* shareMenu() const { return m_shareMenu; }
-    SettingsSection* section() const;
-    QuibPlainButton* termsLink() const;
+    struct Parts
+    {
+        SettingsFrame* frame = nullptr;
+        QWidget* progress = nullptr;
+        SettingsError* errorLine = nullptr;
+        // The block a record shows and its parts; null while none is shown.
+        QWidget* block = nullptr;
+        QWidget* qr = nullptr;
+        QuibGlassButton* copy = nullptr;
+        QuibGlassButton* share = nullptr;
+        SettingsSection* section = nullptr;
+        QuibPlainButton* terms = nullptr;
+        // The open share menu; null when closed.
+        QPointer<QuibChoicePopup> shareMenu;
+    };
+    const Parts& parts() const { return m_parts; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QCoro::Task<> loadTask(QPointer<InviteView> self, Core& core);
     void render();
+    void showCopied();
     QWidget* buildBlock(const Referral& ref);
     void openShareMenu(QWidget* button);
 
-    Core& m_core;
-    std::optional<Referral> m_ref;
-    std::optional<QString> m_error;
-    bool m_copied = false;
-    SettingsFrame* m_frame;
+    Invitation* m_invitation;
+    Parts m_parts;
     QWidget* m_blockSlot;
-    QWidget* m_block = nullptr;
-    QWidget* m_progress;
-    SettingsError* m_errorLine;
-    QPointer<QuibChoicePopup> m_shareMenu;
 };

@@ -10,7 +10,7 @@
 
 class QuibPlainButton;
 
-class LiveLink : public QWidget, public SettingsLive
+class LiveLink final : public QWidget, public SettingsLive
 {
     Q_OBJECT
 public:

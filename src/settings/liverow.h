@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class LiveRow : public QWidget, public SettingsLive
+class LiveRow final : public QWidget, public SettingsLive
 {
     Q_OBJECT
 public:

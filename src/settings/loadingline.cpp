@@ -15,7 +15,7 @@ struct LoadingLook
 };
 } // namespace
 
-class LoadingLine::Wheel : public QWidget
+class LoadingLine::Wheel final : public QWidget
 {
 public:
     Wheel(const MiniSpinner& spinner, int side) : m_spinner(spinner) { setFixedSize(side, side); }

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class LoadingLine : public QWidget
+class LoadingLine final : public QWidget
 {
     Q_OBJECT
 public:

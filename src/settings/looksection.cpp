@@ -48,30 +48,31 @@ LookSection::LookSection(std::function<QWidget*()> gallery, QWidget* parent) : Q
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
 
-    m_theme = SettingsRows::picker(
+    m_parts.theme = SettingsRows::picker(
         QStringLiteral("Тема"), QStringLiteral("circle.lefthalf.filled"), [] { return Prefs::theme.value(); },
         ThemeChoice::options(), [](QString key) { Prefs::theme.set(key); });
-    m_theme->setObjectName(QStringLiteral("theme"));
+    m_parts.theme->setObjectName(QStringLiteral("theme"));
 
-    m_style = new LiveLink(
+    m_parts.style = new LiveLink(
         QStringLiteral("Выключатель"), [] { return LookTexts::styleTitle(Prefs::switchStyle.value()); },
         QStringLiteral("power"), [gallery]() -> QWidget* { return gallery ? gallery() : nullptr; });
-    m_style->setObjectName(QStringLiteral("switchStyle"));
+    m_parts.style->setObjectName(QStringLiteral("switchStyle"));
 
     // The switch shows the flag in force; the subtitle says whether the system chose it.
     const auto subtitle = [] {
         const DesktopProbes& desktop = DesktopProbes::shared();
         return LookTexts::liteSubtitle(Prefs::liteGraphics.value(), desktop.reduceMotion(), desktop);
     };
-    m_lite = new LiveRow(subtitle, [subtitle]() -> QWidget* {
+    m_parts.lite = new LiveRow(subtitle, [subtitle]() -> QWidget* {
         return SettingsRows::toggle(
             QStringLiteral("Упростить анимацию"), subtitle(), QStringLiteral("hare.fill"),
             [] { return LiteGraphics::shared().value(); }, [](bool on) { Prefs::liteGraphics.set(on ? 1 : 0); });
     });
-    m_lite->setObjectName(QStringLiteral("lite"));
+    m_parts.lite->setObjectName(QStringLiteral("lite"));
 
-    box->addWidget(SettingsRows::section(QStringLiteral("Вид"), QStringLiteral("paintbrush.fill"), std::nullopt,
-                                         dividedRows({m_theme, m_style, m_lite})));
+    box->addWidget(SettingsRows::section(QStringLiteral("Вид"), QStringLiteral("paintbrush.fill"),
+                                         std::nullopt,
+                                         dividedRows({m_parts.theme, m_parts.style, m_parts.lite})));
 
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
         if (Prefs::theme.is(key) || Prefs::switchStyle.is(key) || Prefs::liteGraphics.is(key))
@@ -85,7 +86,7 @@ LookSection::LookSection(std::function<QWidget*()> gallery, QWidget* parent) : Q
 
 SettingsToggle* LookSection::liteRow() const
 {
-    return qobject_cast<SettingsToggle*>(m_lite->row());
+    return qobject_cast<SettingsToggle*>(m_parts.lite->row());
 }
 
 void LookSection::follow()

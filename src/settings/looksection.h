@@ -30,22 +30,26 @@ inline const QString liteManual = QStringLiteral("Меньше эффектов 
 inline const QString liteAutomatic = QStringLiteral("Включено само по настройкам системы");
 } // namespace LookTexts
 
-class LookSection : public QWidget
+class LookSection final : public QWidget
 {
     Q_OBJECT
 public:
     // `gallery` builds the style gallery the style row pushes.
     explicit LookSection(std::function<QWidget*()> gallery, QWidget* parent = nullptr);
 
-    SettingsPicker* themeRow() const { return m_theme; }
-    LiveLink* styleRow() const { return m_style; }
-    // The reduced-graphics switch as now built (its subtitle rebuilds it).
+    struct Parts
+    {
+        SettingsPicker* theme = nullptr;
+        LiveLink* style = nullptr;
+        // The reduced-graphics row, rebuilt when its subtitle changes.
+        LiveRow* lite = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+    // The reduced-graphics switch as now built.
     SettingsToggle* liteRow() const;
 
 private:
     void follow();
 
-    SettingsPicker* m_theme;
-    LiveLink* m_style;
-    LiveRow* m_lite;
+    Parts m_parts;
 };

@@ -20,7 +20,7 @@ struct MessageBannerLook
     std::chrono::milliseconds clearAfter{6000};
 };
 
-class MessageBanner : public QuibGlassSurface
+class MessageBanner final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

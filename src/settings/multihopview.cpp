@@ -34,7 +34,7 @@ bool isBlank(QChar c)
 }
 
 // One line that shrinks its font, down to a smallest scale, until the text fits.
-class FitLabel : public QuibTextLabel
+class FitLabel final : public QuibTextLabel
 {
 public:
     FitLabel(const QFont& font, double minScale) : QuibTextLabel(QString(), font, brandRole), m_base(font), m_min(minScale)
@@ -147,10 +147,10 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
     const MultihopLook look;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SettingsFrame(QStringLiteral("Многократный переход"), this);
-    outer->addWidget(m_frame);
-    setWindowTitle(m_frame->windowTitle());
-    QVBoxLayout* column = m_frame->column();
+    m_parts.frame = new SettingsFrame(QStringLiteral("Многократный переход"), this);
+    outer->addWidget(m_parts.frame);
+    setWindowTitle(m_parts.frame->windowTitle());
+    QVBoxLayout* column = m_parts.frame->column();
     AppModel* m = &m_model;
     const auto mode = [m] { return currentMode(m->settings().tunnel.multihop); };
 
@@ -165,7 +165,7 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* routeRow = new QHBoxLayout(routeCard);
     routeRow->setContentsMargins(0, look.routePadY, 0, look.routePadY);
     auto* route = new FitLabel(QuibFont::subheadline(QFont::DemiBold), look.routeMinScale);
-    m_route = route;
+    m_parts.route = route;
     routeRow->addWidget(route, 1);
     column->addWidget(routeCard);
 
@@ -184,18 +184,18 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
         auto* row = SettingsRows::choice(
             each.title, std::nullopt, [mode, id] { return mode() == id; },
             [m, id] { m->update([id](Settings& s) { s.tunnel.multihop = id; }); });
-        m_modeRows.append(row);
+        m_parts.modeRows.append(row);
         modeRows.append(row);
     }
     // Built with a note so the label exists; follow() sets or hides it.
-    m_modes = SettingsRows::section(QStringLiteral("Режим"), QStringLiteral("arrow.triangle.branch"), QString(),
-                                    dividedRows(modeRows));
-    m_modeNote = sectionNote(m_modes);
-    column->addWidget(m_modes);
+    m_parts.modeSection = SettingsRows::section(
+        QStringLiteral("Режим"), QStringLiteral("arrow.triangle.branch"), QString(), dividedRows(modeRows));
+    m_parts.modeNote = sectionNote(m_parts.modeSection);
+    column->addWidget(m_parts.modeSection);
 
     const auto servers = [m] { return entryServers(m->profiles()); };
     const auto entry = [m] { return m->settings().tunnel.multihopEntry; };
-    m_entryRows = new LiveRow(
+    m_parts.entry = new LiveRow(
         [servers] {
             QStringList names;
             for (const Profile& p : servers())
@@ -222,11 +222,12 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
                 list->addWidget(row);
             return box;
         });
-    m_entry = SettingsRows::section(
+    m_parts.entrySection = SettingsRows::section(
         QStringLiteral("Сервер входа"), QStringLiteral("arrow.down.to.line"),
-        QStringLiteral("Сервер выхода — тот, что выбран на главном экране. Применится при следующем подключении."),
-        {m_entryRows});
-    column->addWidget(m_entry);
+        QStringLiteral(
+            "Сервер выхода — тот, что выбран на главном экране. Применится при следующем подключении."),
+        {m_parts.entry});
+    column->addWidget(m_parts.entrySection);
     column->addStretch(1);
 
     connect(&m_model, &AppModel::settingsChanged, this, &MultihopView::follow);
@@ -236,18 +237,18 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
 
 QList<SettingsChoice*> MultihopView::entryRows() const
 {
-    return m_entryRows->row()->findChildren<SettingsChoice*>(Qt::FindDirectChildrenOnly);
+    return m_parts.entry->row()->findChildren<SettingsChoice*>(Qt::FindDirectChildrenOnly);
 }
 
 void MultihopView::follow()
 {
     SettingsRows::refresh(this);
     const QString mode = currentMode(m_model.settings().tunnel.multihop);
-    static_cast<FitLabel*>(m_route)->setLine(L(routeLine(mode)));
+    static_cast<FitLabel*>(m_parts.route)->setLine(L(routeLine(mode)));
     const std::optional<QString> text = modeText(mode);
-    if (m_modeNote) {
-        m_modeNote->setText(text ? L(*text) : QString());
-        m_modeNote->setVisible(text.has_value());
+    if (m_parts.modeNote) {
+        m_parts.modeNote->setText(text ? L(*text) : QString());
+        m_parts.modeNote->setVisible(text.has_value());
     }
-    m_entry->setVisible(mode != neverId);
+    m_parts.entrySection->setVisible(mode != neverId);
 }

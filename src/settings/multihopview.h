@@ -17,7 +17,7 @@ class SettingsChoice;
 class SettingsFrame;
 class SettingsSection;
 
-class MultihopView : public QWidget
+class MultihopView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -40,24 +40,24 @@ public:
     // A server's entry row title: its leading flag (or a globe), two spaces, the rest of its name.
     static QString entryTitle(const QString& name);
 
-    SettingsFrame* frame() const { return m_frame; }
-    QuibTextLabel* route() const { return m_route; }
-    SettingsSection* modeSection() const { return m_modes; }
-    QuibTextLabel* modeNote() const { return m_modeNote; }
-    const QList<SettingsChoice*>& modeRows() const { return m_modeRows; }
-    SettingsSection* entrySection() const { return m_entry; }
-    // The entry card's rows: "Автоматически" first, then one per server.
+    struct Parts
+    {
+        SettingsFrame* frame = nullptr;
+        QuibTextLabel* route = nullptr;
+        SettingsSection* modeSection = nullptr;
+        QuibTextLabel* modeNote = nullptr;
+        QList<SettingsChoice*> modeRows;
+        SettingsSection* entrySection = nullptr;
+        // The entry card's rows, rebuilt when the servers change.
+        LiveRow* entry = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+    // The entry card's rows as now built: "Автоматически" first, then one per server.
     QList<SettingsChoice*> entryRows() const;
 
 private:
     void follow();
 
     AppModel& m_model;
-    SettingsFrame* m_frame;
-    QuibTextLabel* m_route = nullptr;
-    SettingsSection* m_modes = nullptr;
-    QuibTextLabel* m_modeNote = nullptr;
-    QList<SettingsChoice*> m_modeRows;
-    SettingsSection* m_entry = nullptr;
-    LiveRow* m_entryRows = nullptr;
+    Parts m_parts;
 };

@@ -1,7 +1,5 @@
 #include "overridesview.h"
 
-#include "core/core.h"
-#include "core/currenterror.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
@@ -15,19 +13,14 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
-#include "platform/bytes.h"
-#include "platform/smallfile.h"
 #include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
 #include "settings/elidedline.h"
 #include "settings/settingsframe.h"
 
-#include <QClipboard>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -61,11 +54,6 @@ QFont mono(const QFont& like)
     return f;
 }
 
-bool isBlankText(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 QWidget* overrideRow(const Override& o)
 {
     const SettingsRowsLook kit;
@@ -91,7 +79,7 @@ QWidget* overrideRow(const Override& o)
 
 // The editor: text dropped or pasted into it directly is held to the same bounds as the
 // screen's own paste, so no way in hands it a line it cannot lay out in time.
-class BoundedEditor : public QPlainTextEdit
+class BoundedEditor final : public QPlainTextEdit
 {
 public:
     explicit BoundedEditor(std::function<bool(const QString&)> fits) : m_fits(std::move(fits)) {}
@@ -129,14 +117,15 @@ void OverridesView::setFilePicker(FilePicker picker)
     pickerSlot() = systemPicker;
 }
 
-OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
+OverridesView::OverridesView(Core& core, QWidget* parent)
+    : QWidget(parent), m_overrides(new IpOverrides(core, this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SettingsFrame(QStringLiteral("Переопределение IP"), this);
-    outer->addWidget(m_frame);
-    setWindowTitle(m_frame->windowTitle());
-    QVBoxLayout* column = m_frame->column();
+    m_parts.frame = new SettingsFrame(QStringLiteral("Переопределение IP"), this);
+    outer->addWidget(m_parts.frame);
+    setWindowTitle(m_parts.frame->windowTitle());
+    QVBoxLayout* column = m_parts.frame->column();
 
     auto* help =
         new QuibTextLabel(L(QStringLiteral("Свои IP-адреса для серверов — когда обычный адрес недоступен. "
@@ -149,94 +138,102 @@ OverridesView::OverridesView(Core& core, QWidget* parent) : QWidget(parent), m_c
     auto* card = new QuibGlassSurface(m_look.editorRadius);
     auto* cardBox = new QVBoxLayout(card);
     cardBox->setContentsMargins(m_look.editorPad, m_look.editorPad, m_look.editorPad, m_look.editorPad);
-    m_editor = new BoundedEditor([this](const QString& text) { return fitsEditor(text); });
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setFont(mono(QuibFont::callout()));
-    m_editor->setPlaceholderText(example);
+    m_parts.editor = new BoundedEditor(&IpOverrides::fits);
+    m_parts.editor->setFrameShape(QFrame::NoFrame);
+    m_parts.editor->setFont(mono(QuibFont::callout()));
+    m_parts.editor->setPlaceholderText(example);
     // The placeholder is only an example line: the editor reads as the screen's subject.
-    m_editor->setAccessibleName(m_frame->windowTitle());
-    m_editor->setTabChangesFocus(true);
-    m_editor->setMinimumHeight(m_look.editorMin);
-    m_editor->setMaximumHeight(m_look.editorMax);
-    m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_parts.editor->setAccessibleName(m_parts.frame->windowTitle());
+    m_parts.editor->setTabChangesFocus(true);
+    m_parts.editor->setMinimumHeight(m_look.editorMin);
+    m_parts.editor->setMaximumHeight(m_look.editorMax);
+    m_parts.editor->viewport()->setAutoFillBackground(false);
+    m_parts.editor->setAutoFillBackground(false);
+    m_parts.editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     const auto colours = [this] {
         const QuibPalette& pal = QuibTheme::shared().palette();
-        QPalette p = m_editor->palette();
+        QPalette p = m_parts.editor->palette();
         p.setColor(QPalette::Text, pal.text);
         QColor hint = pal.hint;
         hint.setAlphaF(m_look.placeholderOpacity);
         p.setColor(QPalette::PlaceholderText, hint);
-        m_editor->setPalette(p);
+        m_parts.editor->setPalette(p);
     };
     colours();
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_editor, colours);
-    cardBox->addWidget(m_editor);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.editor, colours);
+    cardBox->addWidget(m_parts.editor);
     column->addWidget(card);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &OverridesView::updateImport);
+    connect(m_parts.editor, &QPlainTextEdit::textChanged, m_overrides, [this] {
+        m_editing = true;
+        m_overrides->setDraft(m_parts.editor->toPlainText());
+        m_editing = false;
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.buttonGap);
-    auto* pasteButton = new QuibGlassButton(L(QStringLiteral("Вставить")));
-    pasteButton->setSymbol(QStringLiteral("doc.on.clipboard"));
-    pasteButton->setObjectName(QStringLiteral("paste"));
-    connect(pasteButton, &QAbstractButton::clicked, this, &OverridesView::paste);
-    auto* fileButton = new QuibGlassButton(L(QStringLiteral("Файл")));
-    fileButton->setSymbol(QStringLiteral("folder"));
-    fileButton->setObjectName(QStringLiteral("file"));
-    connect(fileButton, &QAbstractButton::clicked, this, &OverridesView::pickFile);
-    m_import = new QuibGlassButton(L(QStringLiteral("Импорт")), true);
-    m_import->setSymbol(QStringLiteral("square.and.arrow.down"));
-    m_import->setTint(QuibTheme::shared().palette().emeraldStrong);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_import,
-            [this] { m_import->setTint(QuibTheme::shared().palette().emeraldStrong); });
-    connect(m_import, &QAbstractButton::clicked, this, &OverridesView::importText);
-    for (auto* b : {pasteButton, fileButton, m_import})
+    m_parts.paste = new QuibGlassButton(L(QStringLiteral("Вставить")));
+    m_parts.paste->setSymbol(QStringLiteral("doc.on.clipboard"));
+    m_parts.paste->setObjectName(QStringLiteral("paste"));
+    connect(m_parts.paste, &QAbstractButton::clicked, m_overrides, &IpOverrides::paste);
+    m_parts.file = new QuibGlassButton(L(QStringLiteral("Файл")));
+    m_parts.file->setSymbol(QStringLiteral("folder"));
+    m_parts.file->setObjectName(QStringLiteral("file"));
+    connect(m_parts.file, &QAbstractButton::clicked, this, &OverridesView::pickFile);
+    m_parts.import = new QuibGlassButton(L(QStringLiteral("Импорт")), true);
+    m_parts.import->setSymbol(QStringLiteral("square.and.arrow.down"));
+    m_parts.import->setTint(QuibTheme::shared().palette().emeraldStrong);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.import,
+            [this] { m_parts.import->setTint(QuibTheme::shared().palette().emeraldStrong); });
+    connect(m_parts.import, &QAbstractButton::clicked, m_overrides, &IpOverrides::importDraft);
+    for (auto* b : {m_parts.paste, m_parts.file, m_parts.import})
         b->setFont(QuibFont::subheadline(QFont::Medium));
-    buttons->addWidget(pasteButton);
-    buttons->addWidget(fileButton);
+    buttons->addWidget(m_parts.paste);
+    buttons->addWidget(m_parts.file);
     buttons->addStretch(1);
-    buttons->addWidget(m_import);
+    buttons->addWidget(m_parts.import);
     column->addLayout(buttons);
 
-    m_errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_errorLine);
+    m_parts.errorLine = SettingsRows::errorText(std::nullopt);
+    column->addWidget(m_parts.errorLine);
 
-    m_noteLine = new QWidget;
-    auto* noteRow = new QHBoxLayout(m_noteLine);
+    m_parts.noteLine = new QWidget;
+    auto* noteRow = new QHBoxLayout(m_parts.noteLine);
     noteRow->setContentsMargins(m_look.inset, 0, m_look.inset, 0);
     noteRow->setSpacing(6);
     auto* check =
         new GlyphView(QStringLiteral("checkmark.circle.fill"), QuibFont::footnote().pointSizeF() / 0.75);
-    m_noteLabel =
+    m_parts.noteLabel =
         new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.brand; });
-    m_noteLabel->setWordWrap(true);
+    m_parts.noteLabel->setWordWrap(true);
     const auto checkTint = [check] { check->setColor(QuibTheme::shared().palette().brand); };
     checkTint();
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, check, checkTint);
     noteRow->addWidget(check, 0, Qt::AlignTop);
-    noteRow->addWidget(m_noteLabel, 1);
-    column->addWidget(m_noteLine);
+    noteRow->addWidget(m_parts.noteLabel, 1);
+    column->addWidget(m_parts.noteLine);
 
     m_sectionSlot = new QWidget;
     auto* slot = new QVBoxLayout(m_sectionSlot);
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_sectionSlot);
 
-    m_clearAll = new DestructiveButton(L(QStringLiteral("Удалить все переопределения")), QStringLiteral("trash"));
-    m_clearAll->setObjectName(QStringLiteral("clearAll"));
-    column->addWidget(m_clearAll);
+    m_parts.clearAll =
+        new DestructiveButton(L(QStringLiteral("Удалить все переопределения")), QStringLiteral("trash"));
+    m_parts.clearAll->setObjectName(QStringLiteral("clearAll"));
+    column->addWidget(m_parts.clearAll);
     column->addStretch(1);
 
-    QPointer<OverridesView> self(this);
-    m_confirmClear = quibAsk(this, QStringLiteral("Удалить все переопределения?"),
-                             QStringLiteral("Серверы снова будут по адресам из DNS."),
-                             {QuibAskAction{QStringLiteral("Удалить все"), true, [self] {
-                                                if (self)
-                                                    self->clear();
-                                            }}});
-    connect(m_clearAll, &QAbstractButton::clicked, this, [this] { m_confirmClear->setPresented(true); });
+    QPointer<IpOverrides> overrides(m_overrides);
+    m_parts.confirmClear = quibAsk(this, QStringLiteral("Удалить все переопределения?"),
+                                   QStringLiteral("Серверы снова будут по адресам из DNS."),
+                                   {QuibAskAction{QStringLiteral("Удалить все"), true, [overrides] {
+                                                      if (overrides)
+                                                          overrides->clear();
+                                                  }}});
+    connect(m_parts.clearAll, &QAbstractButton::clicked, this,
+            [this] { m_parts.confirmClear->setPresented(true); });
+    connect(m_overrides, &IpOverrides::changed, this, &OverridesView::render);
+    connect(m_overrides, &IpOverrides::draftChanged, this, &OverridesView::showDraft);
     render();
 }
 
@@ -244,172 +241,50 @@ void OverridesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        load();
-}
-
-QString OverridesView::text() const
-{
-    return m_editor->toPlainText();
-}
-
-void OverridesView::setText(const QString& text)
-{
-    m_editor->setPlainText(text);
-}
-
-void OverridesView::paste()
-{
-    // Text the editor cannot take counts as no text at all: the editor stays as it was.
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) {
-        const QString text = data->text();
-        if (fitsEditor(text))
-            setText(text);
-    }
+        m_overrides->load();
 }
 
 void OverridesView::pickFile()
 {
     const std::optional<QString> path = pickerSlot()(this);
     if (path)
-        readFile(*path);
+        m_overrides->readFile(*path);
 }
 
-bool OverridesView::fitsEditor(const QString& text) const
+void OverridesView::showDraft()
 {
-    // A file of so many bytes never decodes to more characters.
-    return text.size() <= m_look.maxFileBytes && longestLine(text) <= m_look.maxLine;
-}
-
-void OverridesView::readFile(const QString& path)
-{
-    // Never waits on a FIFO or device, and refuses a file too big or with a line too long
-    // before the editor sees any of it.
-    SmallFileFault fault = SmallFileFault::unreadable;
-    const std::optional<QString> contents = readSmallText(path, m_look.maxFileBytes, m_look.maxLine, &fault);
-    if (!contents) {
-        m_error = fault == SmallFileFault::tooBig ? L(tooBig, {bytes(m_look.maxFileBytes)}) : L(notText);
-        render();
-        return;
-    }
-    setText(*contents);
-}
-
-void OverridesView::load()
-{
-    auto task = loadTask(QPointer<OverridesView>(this), m_core);
-    Q_UNUSED(task);
-}
-
-void OverridesView::importText()
-{
-    if (m_busy || isBlankText(text()))
-        return;
-    m_busy = true;
-    m_error.reset();
-    m_note.reset();
-    render();
-    auto task = importTask(QPointer<OverridesView>(this), m_core, text());
-    Q_UNUSED(task);
-}
-
-void OverridesView::clear()
-{
-    auto task = clearTask(QPointer<OverridesView>(this), m_core);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<> OverridesView::loadTask(QPointer<OverridesView> self, Core& core)
-{
-    std::optional<OverridesBody> body;
-    std::optional<QString> failure;
-    try {
-        body = co_await core.send<OverridesBody>(QStringLiteral("GET"), QStringLiteral("/api/overrides"),
-                                                 Core::NoBody{}, OverridesLook().timeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
-    // The screen may be gone by now; then the answer goes nowhere.
-    if (!self)
-        co_return;
-    if (body)
-        self->m_list = std::move(body->overrides);
-    else
-        self->m_error = std::move(failure);
-    self->render();
-}
-
-QCoro::Task<> OverridesView::importTask(QPointer<OverridesView> self, Core& core, QString text)
-{
-    const QJsonObject body{{QStringLiteral("text"), text}};
-    std::optional<OverridesBody> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await core.send<OverridesBody>(
-            QStringLiteral("POST"), QStringLiteral("/api/overrides/import"), body, OverridesLook().timeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    if (reply) {
-        self->m_list = std::move(reply->overrides);
-        self->m_note =
-            L(QStringLiteral("Готово. Всего переопределений: %lld"), {QString::number(self->m_list.size())});
-        self->setText(QString());
-    } else {
-        self->m_error = std::move(failure);
-    }
-    self->render();
-}
-
-QCoro::Task<> OverridesView::clearTask(QPointer<OverridesView> self, Core& core)
-{
-    const QJsonObject empty;
-    std::optional<OverridesBody> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await core.send<OverridesBody>(
-            QStringLiteral("POST"), QStringLiteral("/api/overrides/clear"), empty, OverridesLook().timeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-    }
-    if (!self)
-        co_return;
-    if (reply) {
-        self->m_list = std::move(reply->overrides);
-        self->m_note.reset();
-    } else {
-        self->m_error = std::move(failure);
-    }
-    self->render();
+    // The editor's own changes come back as its own text: it is set only for a draft from
+    // elsewhere, so the cursor stays where the user put it and a keystroke copies the text once.
+    if (!m_editing && m_parts.editor->toPlainText() != m_overrides->draft())
+        m_parts.editor->setPlainText(m_overrides->draft());
+    updateImport();
 }
 
 void OverridesView::updateImport()
 {
-    m_import->setEnabled(!m_busy && !isBlankText(text()));
+    m_parts.import->setEnabled(m_overrides->canImport());
 }
 
 void OverridesView::render()
 {
     updateImport();
-    m_errorLine->setText(m_error);
+    m_parts.errorLine->setText(m_overrides->error());
     // The note is already looked up.
-    m_noteLabel->setText(m_note.value_or(QString()));
-    m_noteLine->setVisible(m_note.has_value());
-    m_clearAll->setVisible(!m_list.isEmpty());
+    m_parts.noteLabel->setText(m_overrides->note().value_or(QString()));
+    m_parts.noteLine->setVisible(m_overrides->note().has_value());
+    m_parts.clearAll->setVisible(!m_overrides->list().isEmpty());
     renderList();
 }
 
 void OverridesView::renderList()
 {
-    if (m_section) {
-        m_section->hide();
-        m_section->deleteLater();
+    if (m_parts.section) {
+        m_parts.section->hide();
+        m_parts.section->deleteLater();
     }
     QList<QWidget*> rows;
-    if (m_list.isEmpty()) {
+    const QList<Override>& list = m_overrides->list();
+    if (list.isEmpty()) {
         const SettingsRowsLook kit;
         auto* none = new QuibTextLabel(L(QStringLiteral("Переопределений нет")), QuibFont::body(),
                                        QuibTextLabel::hintRole);
@@ -417,10 +292,10 @@ void OverridesView::renderList()
         none->setContentsMargins(kit.side, kit.rowPadY, kit.side, kit.rowPadY);
         rows << none;
     }
-    for (const Override& o : m_list)
+    for (const Override& o : list)
         rows << overrideRow(o);
-    m_section =
+    m_parts.section =
         SettingsRows::section(QStringLiteral("Переопределения"), QStringLiteral("arrow.left.arrow.right"),
                               QStringLiteral("Применится при следующем подключении."), dividedRows(rows));
-    m_sectionSlot->layout()->addWidget(m_section);
+    m_sectionSlot->layout()->addWidget(m_parts.section);
 }

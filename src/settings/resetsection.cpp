@@ -67,33 +67,34 @@ ResetSection::ResetSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
 
-    m_recommended =
+    m_parts.recommended =
         rowButton(QStringLiteral("Вернуть рекомендованные"), QStringLiteral("Советы QUIB для вашей сети"),
                   QStringLiteral("wand.and.stars"), true);
-    m_recommended->setObjectName(QStringLiteral("recommended"));
-    connect(m_recommended, &QAbstractButton::clicked, this, &ResetSection::tapRecommended);
-    m_divider = SettingsRows::divider();
+    m_parts.recommended->setObjectName(QStringLiteral("recommended"));
+    connect(m_parts.recommended, &QAbstractButton::clicked, this, &ResetSection::tapRecommended);
+    m_parts.divider = SettingsRows::divider();
 
-    m_reset = new LiveRow([this] { return m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle; },
-                          [this]() -> QWidget* {
-                              auto* row =
-                                  rowButton(m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle,
-                                            QStringLiteral("Как после установки, вход сохранится"),
-                                            QStringLiteral("arrow.counterclockwise"), false);
-                              connect(row, &QAbstractButton::clicked, this, &ResetSection::tapReset);
-                              return row;
-                          });
-    m_reset->setObjectName(QStringLiteral("reset"));
+    m_parts.reset =
+        new LiveRow([this] { return m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle; },
+                    [this]() -> QWidget* {
+                        auto* row = rowButton(m_resetDone ? ResetTexts::doneTitle : ResetTexts::resetTitle,
+                                              QStringLiteral("Как после установки, вход сохранится"),
+                                              QStringLiteral("arrow.counterclockwise"), false);
+                        connect(row, &QAbstractButton::clicked, this, &ResetSection::tapReset);
+                        return row;
+                    });
+    m_parts.reset->setObjectName(QStringLiteral("reset"));
 
     box->addWidget(SettingsRows::section(QStringLiteral("Сброс"), QStringLiteral("arrow.counterclockwise"),
-                                         std::nullopt, {m_recommended, m_divider, m_reset}));
+                                         std::nullopt,
+                                         {m_parts.recommended, m_parts.divider, m_parts.reset}));
 
     QPointer<AppModel> target(&m_model);
-    m_askRecommended = quibAsk(
+    m_parts.askRecommended = quibAsk(
         this, recommendedTitle, ResetTexts::recommendedMessage(m_model.policy()),
         {QuibAskAction{QStringLiteral("Вернуть"), false, [target] { AppModel::detach(recommend(target)); }}});
     QPointer<ResetSection> self(this);
-    m_askReset = quibAsk(
+    m_parts.askReset = quibAsk(
         this, resetQuestion,
         QStringLiteral(
             "Вернутся исходные: защита, автоподключение, DNS, протокол, вид. Вход в аккаунт останется."),
@@ -108,29 +109,29 @@ ResetSection::ResetSection(AppModel& model, QWidget* parent) : QWidget(parent), 
 
 QuibPlainButton* ResetSection::resetRow() const
 {
-    return qobject_cast<QuibPlainButton*>(m_reset->row());
+    return qobject_cast<QuibPlainButton*>(m_parts.reset->row());
 }
 
 void ResetSection::follow()
 {
     const bool shows = ResetTexts::showsRecommended(m_model.policy());
-    m_recommended->setVisible(shows);
-    m_divider->setVisible(shows);
+    m_parts.recommended->setVisible(shows);
+    m_parts.divider->setVisible(shows);
 }
 
 void ResetSection::tapRecommended()
 {
     // The message follows the policy as it is when asked.
     QPointer<AppModel> target(&m_model);
-    m_askRecommended->setQuestion(
+    m_parts.askRecommended->setQuestion(
         recommendedTitle, ResetTexts::recommendedMessage(m_model.policy()),
         {QuibAskAction{QStringLiteral("Вернуть"), false, [target] { AppModel::detach(recommend(target)); }}});
-    m_askRecommended->setPresented(true);
+    m_parts.askRecommended->setPresented(true);
 }
 
 void ResetSection::tapReset()
 {
-    m_askReset->setPresented(true);
+    m_parts.askReset->setPresented(true);
 }
 
 void ResetSection::reset(bool own)
@@ -143,7 +144,7 @@ void ResetSection::setResetDone(bool done)
     if (done == m_resetDone)
         return;
     m_resetDone = done;
-    m_reset->refresh();
+    m_parts.reset->refresh();
 }
 
 QCoro::Task<> ResetSection::recommend(QPointer<AppModel> model)

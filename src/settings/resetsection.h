@@ -35,7 +35,7 @@ struct ResetLook
     std::chrono::milliseconds doneFor{3000};
 };
 
-class ResetSection : public QWidget
+class ResetSection final : public QWidget
 {
     Q_OBJECT
 public:
@@ -45,12 +45,18 @@ public:
     static void setSleeper(Sleeper sleeper);
     static void resetSleeper();
 
-    QuibPlainButton* recommendedRow() const { return m_recommended; }
-    SettingsDivider* recommendedDivider() const { return m_divider; }
-    // The reset row as now built (its title rebuilds it).
+    struct Parts
+    {
+        QuibPlainButton* recommended = nullptr;
+        SettingsDivider* divider = nullptr;
+        // The reset row, rebuilt when its title changes.
+        LiveRow* reset = nullptr;
+        QuibAsk* askRecommended = nullptr;
+        QuibAsk* askReset = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+    // The reset row as now built.
     QuibPlainButton* resetRow() const;
-    QuibAsk* askRecommended() const { return m_askRecommended; }
-    QuibAsk* askReset() const { return m_askReset; }
     bool resetDone() const { return m_resetDone; }
 
     void tapRecommended();
@@ -67,10 +73,6 @@ private:
 
     ResetLook m_look;
     AppModel& m_model;
-    QuibPlainButton* m_recommended;
-    SettingsDivider* m_divider;
-    LiveRow* m_reset;
-    QuibAsk* m_askRecommended;
-    QuibAsk* m_askReset;
+    Parts m_parts;
     bool m_resetDone = false;
 };

@@ -14,7 +14,7 @@ struct SettingsFrameLook
     int pad = 16, bottomExtra = 60, spacing = 20;
 };
 
-class SettingsFrame : public QWidget
+class SettingsFrame final : public QWidget
 {
     Q_OBJECT
 public:

@@ -2,7 +2,6 @@
 
 #include "account/accountcard.h"
 #include "account/linkemailrow.h"
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
@@ -26,11 +25,11 @@
 #include "settings/looksection.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
+#include "settings/settingspage.h"
 #include "settings/signoutbutton.h"
 
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,12 +39,6 @@ struct SettingsLook
     int bannerSide = 16, bannerTop = 8;
 };
 
-std::function<QString()>& hostNameSource()
-{
-    static std::function<QString()> source = [] { return QSysInfo::machineHostName(); };
-    return source;
-}
-
 // A row's destination: the owner's builder, or nothing while it has none.
 std::function<QWidget*()> destination(const SettingsScreens::Build& build)
 {
@@ -54,7 +47,8 @@ std::function<QWidget*()> destination(const SettingsScreens::Build& build)
 } // namespace
 
 SettingsView::SettingsView(AppModel& model, SettingsScreens screens, Core& core, QWidget* parent)
-    : QWidget(parent), m_model(model), m_core(core), m_screens(std::move(screens))
+    : QWidget(parent), m_model(model), m_page(new SettingsPage(model, core, this)),
+      m_screens(std::move(screens))
 {
     build();
 }
@@ -67,12 +61,7 @@ SettingsView::SettingsView(AppModel& model, SettingsScreens screens, QWidget* pa
 SettingsView::~SettingsView()
 {
     if (isVisible())
-        m_banner->screenGone();
-}
-
-void SettingsView::setHostName(std::function<QString()> source)
-{
-    hostNameSource() = source ? std::move(source) : [] { return QSysInfo::machineHostName(); };
+        m_parts.banner->screenGone();
 }
 
 void SettingsView::build()
@@ -80,11 +69,11 @@ void SettingsView::build()
     const SettingsLook look;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = screenScroll(this);
-    outer->addWidget(m_scroll);
+    m_parts.scrollArea = screenScroll(this);
+    outer->addWidget(m_parts.scrollArea);
 
-    m_column = new ScrollPage;
-    m_blocks = new QVBoxLayout(m_column);
+    m_parts.column = new ScrollPage;
+    m_blocks = new QVBoxLayout(m_parts.column);
     m_blocks->setContentsMargins(look.side, look.top, look.side, look.bottom);
     m_blocks->setSpacing(look.spacing);
 
@@ -92,40 +81,40 @@ void SettingsView::build()
         new QuibTextLabel(L(QStringLiteral("Настройки")), QuibFont::title2(), QuibTextLabel::textRole);
     m_blocks->addWidget(title);
 
-    m_accountCard = new AccountCard(m_model, m_column);
-    m_blocks->addWidget(m_accountCard);
+    m_parts.accountCard = new AccountCard(m_model, m_parts.column);
+    m_blocks->addWidget(m_parts.accountCard);
     m_blocks->addWidget(basicSections());
-    m_look = new LookSection(destination(m_screens.switchGallery), m_column);
-    m_blocks->addWidget(m_look);
-    m_help = new HelpSection(
-        m_model, m_core, m_screens, [this] { setShowReport(true); }, m_column);
-    m_blocks->addWidget(m_help);
+    m_parts.look = new LookSection(destination(m_screens.switchGallery), m_parts.column);
+    m_blocks->addWidget(m_parts.look);
+    m_parts.help = new HelpSection(
+        m_page->telemetry(), m_screens, [this] { setShowReport(true); }, m_parts.column);
+    m_blocks->addWidget(m_parts.help);
 
-    m_advancedCard = new AdvancedCard(m_column);
-    connect(m_advancedCard, &QAbstractButton::clicked, this, &SettingsView::tapAdvanced);
-    m_blocks->addWidget(m_advancedCard);
-    auto* advancedArea = new QWidget(m_column);
+    m_parts.advancedCard = new AdvancedCard(m_parts.column);
+    connect(m_parts.advancedCard, &QAbstractButton::clicked, this, &SettingsView::tapAdvanced);
+    m_blocks->addWidget(m_parts.advancedCard);
+    auto* advancedArea = new QWidget(m_parts.column);
     m_advancedSlot = new QVBoxLayout(advancedArea);
     m_advancedSlot->setContentsMargins(0, 0, 0, 0);
     m_blocks->addWidget(advancedArea);
     advancedArea->hide();
-    m_reset = new ResetSection(m_model, m_column);
-    m_blocks->addWidget(m_reset);
+    m_parts.reset = new ResetSection(m_model, m_parts.column);
+    m_blocks->addWidget(m_parts.reset);
 
-    m_emailRow = new LinkEmailRow(m_model, m_column);
-    m_blocks->addWidget(m_emailRow);
+    m_parts.emailRow = new LinkEmailRow(m_model, m_parts.column);
+    m_blocks->addWidget(m_parts.emailRow);
     m_blocks->addWidget(appSection());
-    m_signOut = new SignOutButton(m_model, m_column);
-    m_blocks->addWidget(m_signOut);
-    m_accountRows = new AccountRows(m_model, m_column);
-    m_blocks->addWidget(m_accountRows);
+    m_parts.signOut = new SignOutButton(m_model, m_parts.column);
+    m_blocks->addWidget(m_parts.signOut);
+    m_parts.accountRows = new AccountRows(m_model, m_parts.column);
+    m_blocks->addWidget(m_parts.accountRows);
     m_blocks->addStretch(1);
-    m_scroll->setWidget(m_column);
+    m_parts.scrollArea->setWidget(m_parts.column);
     // setWidget turns the fill on; the backdrop must show through.
-    m_column->setAutoFillBackground(false);
+    m_parts.column->setAutoFillBackground(false);
 
     QPointer<SettingsView> self(this);
-    m_askAdvanced = quibAsk(
+    m_parts.askAdvanced = quibAsk(
         this, QStringLiteral("Расширенные настройки"),
         QStringLiteral(
             "Этот раздел для опытных пользователей: протоколы, DNS, пакеты, свои серверы. Неверные значения "
@@ -137,11 +126,13 @@ void SettingsView::build()
     if (advancedOpen())
         setAdvancedOpen(true);
 
-    m_banner = new MessageBanner(m_model, this);
-    connect(m_banner, &MessageBanner::shownChanged, this, &SettingsView::placeBanner);
+    m_parts.banner = new MessageBanner(m_model, this);
+    connect(m_parts.banner, &MessageBanner::shownChanged, this, &SettingsView::placeBanner);
 
     connect(&m_model, &AppModel::settingsChanged, this, &SettingsView::followModel);
     connect(&m_model, &AppModel::statusChanged, this, &SettingsView::followModel);
+    // The version arrives with the status, after the status signal.
+    connect(m_page, &SettingsPage::statusRead, this, &SettingsView::followModel);
     followModel();
     placeBanner();
 }
@@ -149,23 +140,23 @@ void SettingsView::build()
 QWidget* SettingsView::basicSections()
 {
     AppModel* m = &m_model;
-    auto* box = new QWidget(m_column);
+    auto* box = new QWidget(m_parts.column);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(SettingsLook().spacing);
 
-    m_autoConnect = SettingsRows::toggle(
+    m_parts.autoConnect = SettingsRows::toggle(
         QStringLiteral("Автоподключение"), QStringLiteral("Сам включается в любой сети"),
         QStringLiteral("bolt.badge.automatic.fill"), [m] { return m->settings().autoConnect; },
         [m](bool on) { m->update([on](Settings& s) { s.autoConnect = on; }); });
-    m_killSwitch = SettingsRows::toggle(
+    m_parts.killSwitch = SettingsRows::toggle(
         QStringLiteral("Защита при обрыве"), QStringLiteral("Без туннеля интернет не пойдёт мимо"),
         QStringLiteral("shield.lefthalf.filled"), [m] { return m->settings().killSwitch; },
         [m](bool on) { m->update([on](Settings& s) { s.killSwitch = on; }); });
     column->addWidget(SettingsRows::section(
         QStringLiteral("Основное"), QStringLiteral("lock.shield.fill"), std::nullopt,
         dividedRows(
-            {m_autoConnect, m_killSwitch,
+            {m_parts.autoConnect, m_parts.killSwitch,
              SettingsRows::link(QStringLiteral("Подключить другое устройство"),
                                 QStringLiteral("Телефон, телевизор или компьютер по QR"),
                                 QStringLiteral("qrcode.viewfinder"), destination(m_screens.linkDevice)),
@@ -182,13 +173,13 @@ QWidget* SettingsView::basicSections()
                          QStringLiteral("Сайты мимо туннеля"), QStringLiteral("Свои сайты и список QUIB"),
                          QStringLiteral("arrow.triangle.branch"), destination(m_screens.split))})));
 
-    m_lan = SettingsRows::toggle(
+    m_parts.lan = SettingsRows::toggle(
         QStringLiteral("Доступ к локальной сети"), QStringLiteral("Принтер и телевизор доступны"),
         QStringLiteral("wifi.router.fill"), [m] { return m->settings().lanAllowed; },
         [m](bool on) { m->update([on](Settings& s) { s.lanAllowed = on; }); });
     column->addWidget(SettingsRows::section(
         QStringLiteral("Сеть и устройства"), QStringLiteral("network"), std::nullopt,
-        dividedRows({m_lan,
+        dividedRows({m_parts.lan,
                      SettingsRows::link(QStringLiteral("Прокси для сети"),
                                         QStringLiteral("Телевизор и другие устройства через туннель"),
                                         QStringLiteral("network"), destination(m_screens.lanProxy)),
@@ -196,31 +187,22 @@ QWidget* SettingsView::basicSections()
                          QStringLiteral("Устройства"), QStringLiteral("Привязанные к подписке"),
                          QStringLiteral("laptopcomputer.and.iphone"), destination(m_screens.devices))})));
 
-    m_games = new LiveLink(
+    m_parts.games = new LiveLink(
         QStringLiteral("Игровой режим"), [m] { return m->status().game ? gameOnText : gameOffText; },
         QStringLiteral("gamecontroller.fill"), destination(m_screens.games));
     column->addWidget(SettingsRows::section(QStringLiteral("Игры"), QStringLiteral("gamecontroller.fill"),
-                                            std::nullopt, {m_games}));
+                                            std::nullopt, {m_parts.games}));
     return box;
 }
 
 QWidget* SettingsView::appSection()
 {
-    m_computer =
-        SettingsRows::info(QStringLiteral("Компьютер"), computerName(), QStringLiteral("laptopcomputer"));
-    m_version = SettingsRows::info(QStringLiteral("Версия"), m_core.version, QStringLiteral("tag.fill"));
+    m_parts.computer = SettingsRows::info(QStringLiteral("Компьютер"), m_page->computerName(),
+                                          QStringLiteral("laptopcomputer"));
+    m_parts.version =
+        SettingsRows::info(QStringLiteral("Версия"), m_page->serviceVersion(), QStringLiteral("tag.fill"));
     return SettingsRows::section(QStringLiteral("Приложение"), QStringLiteral("app.badge.fill"), std::nullopt,
-                                 dividedRows({m_computer, m_version}));
-}
-
-QString SettingsView::computerName() const
-{
-    const QString host = hostNameSource()();
-    if (!host.isEmpty())
-        return host;
-    if (m_model.status().device)
-        return *m_model.status().device;
-    return QStringLiteral("—");
+                                 dividedRows({m_parts.computer, m_parts.version}));
 }
 
 bool SettingsView::advancedOpen() const
@@ -233,21 +215,21 @@ void SettingsView::tapAdvanced()
     if (advancedOpen())
         setAdvancedOpen(false);
     else
-        m_askAdvanced->setPresented(true);
+        m_parts.askAdvanced->setPresented(true);
 }
 
 void SettingsView::setAdvancedOpen(bool open)
 {
     if (open != advancedOpen())
         Prefs::advanced.set(open);
-    m_advancedCard->setOpen(open);
-    if (open && !m_advanced) {
-        m_advanced = new AdvancedSettings(m_model);
-        m_advancedSlot->addWidget(m_advanced);
-    } else if (!open && m_advanced) {
+    m_parts.advancedCard->setOpen(open);
+    if (open && !m_parts.advanced) {
+        m_parts.advanced = new AdvancedSettings(m_model);
+        m_advancedSlot->addWidget(m_parts.advanced);
+    } else if (!open && m_parts.advanced) {
         // The rows go away with the block; nothing of the settings changes.
-        delete m_advanced;
-        m_advanced = nullptr;
+        delete m_parts.advanced;
+        m_parts.advanced = nullptr;
     }
     m_advancedSlot->parentWidget()->setVisible(open);
 }
@@ -277,12 +259,13 @@ void SettingsView::setShowReport(bool show)
 
 void SettingsView::followModel()
 {
-    SettingsRows::refresh(m_column);
+    SettingsRows::refresh(m_parts.column);
     const Status& status = m_model.status();
-    m_accountCard->setVisible(status.subscription.has_value());
-    m_emailRow->setVisible(status.emailKnown.value_or(false) && status.email.value_or(QString()).isEmpty());
-    m_computer->setValue(computerName());
-    m_version->setValue(m_core.version);
+    m_parts.accountCard->setVisible(status.subscription.has_value());
+    m_parts.emailRow->setVisible(status.emailKnown.value_or(false) &&
+                                 status.email.value_or(QString()).isEmpty());
+    m_parts.computer->setValue(m_page->computerName());
+    m_parts.version->setValue(m_page->serviceVersion());
 }
 
 bool SettingsView::pushScreen(QWidget* screen)
@@ -320,7 +303,7 @@ void SettingsView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     followModel();
-    auto task = appear(QPointer<SettingsView>(this), QPointer<AppModel>(&m_model), ++m_visit);
+    m_page->arrive();
 }
 
 void SettingsView::hideEvent(QHideEvent* event)
@@ -328,8 +311,8 @@ void SettingsView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    ++m_visit;
-    m_banner->screenGone();
+    m_page->leave();
+    m_parts.banner->screenGone();
 }
 
 void SettingsView::resizeEvent(QResizeEvent* event)
@@ -342,20 +325,7 @@ void SettingsView::placeBanner()
 {
     const SettingsLook look;
     const int width = std::max(0, this->width() - 2 * look.bannerSide);
-    m_banner->setGeometry(look.bannerSide, look.bannerTop, width, m_banner->heightForWidth(width));
-    m_banner->raise();
-}
-
-QCoro::Task<> SettingsView::appear(QPointer<SettingsView> self, QPointer<AppModel> model, quint64 visit)
-{
-    const auto current = [&] { return self && model && self->m_visit == visit; };
-    co_await model->refreshStatus();
-    if (!current())
-        co_return;
-    // The version arrives with the status, after the status signal.
-    self->followModel();
-    co_await model->loadSettings();
-    if (!current())
-        co_return;
-    co_await model->loadPolicy();
+    m_parts.banner->setGeometry(look.bannerSide, look.bannerTop, width,
+                                m_parts.banner->heightForWidth(width));
+    m_parts.banner->raise();
 }

@@ -7,27 +7,27 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-SignOutButton::SignOutButton(AppModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model),
-      m_button(new AccountButton(QStringLiteral("Выйти из аккаунта"), QStringLiteral("rectangle.portrait.and.arrow.right"),
-                                 this))
+SignOutButton::SignOutButton(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
+    m_parts.button = new AccountButton(QStringLiteral("Выйти из аккаунта"),
+                                       QStringLiteral("rectangle.portrait.and.arrow.right"), this);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_button);
+    box->addWidget(m_parts.button);
     // The action carries the model, not this button: the tabs may be gone when it ends.
     AppModel* target = &m_model;
-    m_confirm = quibAsk(this, QStringLiteral("Выйти из аккаунта?"),
-                        QStringLiteral("Туннель отключится, и это устройство выйдет из аккаунта. Настройки и свои "
-                                       "подключения останутся. Войти снова можно по почте."),
-                        {QuibAskAction{QStringLiteral("Выйти"), true, [target] { auto task = target->signOut(); }}});
-    connect(m_button, &QAbstractButton::clicked, this, [this] { m_confirm->setPresented(true); });
+    m_parts.confirm =
+        quibAsk(this, QStringLiteral("Выйти из аккаунта?"),
+                QStringLiteral("Туннель отключится, и это устройство выйдет из аккаунта. Настройки и свои "
+                               "подключения останутся. Войти снова можно по почте."),
+                {QuibAskAction{QStringLiteral("Выйти"), true, [target] { auto task = target->signOut(); }}});
+    connect(m_parts.button, &QAbstractButton::clicked, this, [this] { m_parts.confirm->setPresented(true); });
     connect(&m_model, &AppModel::busyChanged, this, &SignOutButton::follow);
     follow();
 }
 
 void SignOutButton::follow()
 {
-    m_button->setEnabled(!m_model.busy());
-    m_button->setSpinning(m_model.busy());
+    m_parts.button->setEnabled(!m_model.busy());
+    m_parts.button->setSpinning(m_model.busy());
 }

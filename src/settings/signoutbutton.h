@@ -8,20 +8,23 @@ class AccountButton;
 class AppModel;
 class QuibAsk;
 
-class SignOutButton : public QWidget
+class SignOutButton final : public QWidget
 {
     Q_OBJECT
 public:
     explicit SignOutButton(AppModel& model, QWidget* parent = nullptr);
 
-    AccountButton* button() const { return m_button; }
-    // The question's flag (`confirm`).
-    QuibAsk* confirm() const { return m_confirm; }
+    struct Parts
+    {
+        AccountButton* button = nullptr;
+        // The question's flag (`confirm`).
+        QuibAsk* confirm = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 private:
     void follow();
 
     AppModel& m_model;
-    AccountButton* m_button;
-    QuibAsk* m_confirm;
+    Parts m_parts;
 };

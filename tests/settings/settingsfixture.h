@@ -7,10 +7,11 @@
 
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
+#include "settings/settingspage.h"
 #include "settings/settingsview.h"
-#include "design/kit/navstack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,7 +78,7 @@ struct SettingsFixture : ShellFixture
     {
         MessageBanner::setSleeper(bannerSleeper.sleeper());
         ResetSection::setSleeper(resetSleeper.sleeper());
-        SettingsView::setHostName([] { return QStringLiteral("studio"); });
+        SettingsPage::setHostName([] { return QStringLiteral("studio"); });
         serveStatus();
         fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
         fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
@@ -91,7 +92,7 @@ struct SettingsFixture : ShellFixture
         window.reset();
         MessageBanner::resetSleeper();
         ResetSection::resetSleeper();
-        SettingsView::setHostName({});
+        SettingsPage::setHostName({});
     }
 
     // Shows the screen; the appearance task starts.

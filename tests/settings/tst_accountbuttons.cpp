@@ -22,11 +22,13 @@ class TestAccountButtons : public QObject
 
     AccountButton* buttonFor(bool signOut) const
     {
-        return signOut ? m_f->view->signOutButton()->button() : m_f->view->accountRows()->button();
+        return signOut ? m_f->view->parts().signOut->parts().button
+                       : m_f->view->parts().accountRows->parts().button;
     }
     QuibAsk* askFor(bool signOut) const
     {
-        return signOut ? m_f->view->signOutButton()->confirm() : m_f->view->accountRows()->confirm();
+        return signOut ? m_f->view->parts().signOut->parts().confirm
+                       : m_f->view->parts().accountRows->parts().confirm;
     }
 
 private Q_SLOTS:
@@ -107,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(buttonFor(true)->isEnabled());
         QVERIFY(!buttonFor(true)->spinning());
         QCOMPARE(m_f->model->message(), OptText(AppModel::signOutFailedText));
-        QVERIFY(m_f->view->banner()->isVisible());
+        QVERIFY(m_f->view->parts().banner->isVisible());
         QVERIFY(m_f->model->status().loggedIn);
     }
 };

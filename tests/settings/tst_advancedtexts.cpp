@@ -112,7 +112,7 @@ private Q_SLOTS:
         SettingsFixture f;
         UserDefaults::standard().set(SettingsView::advancedKey, true);
         f.openLoaded();
-        AdvancedSettings* block = f.view->advanced();
+        AdvancedSettings* block = f.view->parts().advanced;
         const auto label = [block](const char* row) {
             return block->findChild<SettingsPicker*>(QString::fromLatin1(row))->choice()->shownLabel();
         };

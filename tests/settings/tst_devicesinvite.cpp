@@ -4,6 +4,7 @@
 // shared, the counters, reward and terms link.
 
 #include "screenhost.h"
+#include "unlinkbutton.h"
 
 #include "core/l10n.h"
 #include "design/controls/quibglassbutton.h"
@@ -180,40 +181,41 @@ private Q_SLOTS:
         fake().on("POST", "/api/devices/remove", Reply::json(devicesJson({}, 5)));
         auto* v = m_f->show<DevicesView>();
         QVERIFY(v);
-        QTRY_VERIFY(v->body().has_value());
-        QVERIFY(!v->progress()->isVisible());
-        QCOMPARE(v->headerLabel()->text(), L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше "
-                                                             "не пользуетесь, — место освободится сразу."),
-                                             {QStringLiteral("4"), QStringLiteral("5")}));
-        QVERIFY(!v->unlinkButton("me"));
-        QVERIFY(v->unlinkButton("pc"));
-        QVERIFY(sectionTexts(v->section()).contains(QStringLiteral("это устройство")));
+        QTRY_VERIFY(v->devices().body().has_value());
+        QVERIFY(!v->parts().progress->isVisible());
+        QCOMPARE(v->parts().header->text(),
+                 L(QStringLiteral("Занято %lld из %lld. Отвяжите устройство, которым больше "
+                                  "не пользуетесь, — место освободится сразу."),
+                   {QStringLiteral("4"), QStringLiteral("5")}));
+        QVERIFY(!unlinkButton(v, "me"));
+        QVERIFY(unlinkButton(v, "pc"));
+        QVERIFY(sectionTexts(v->parts().section).contains(QStringLiteral("это устройство")));
         m_f->save(QStringLiteral("devices"));
 
         // Cancelling keeps everything.
-        v->unlinkButton("dup")->click();
+        unlinkButton(v, "dup")->click();
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Отвязать «Без названия»?"));
         QCOMPARE(AskCenter::shared().current()->message.value_or(QString()),
                  QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."));
         QVERIFY(AskCenter::shared().current()->actions.at(0).destructive);
-        QVERIFY(v->removing().has_value());
+        QVERIFY(v->devices().removing().has_value());
         AskCenter::shared().answer(std::nullopt);
-        QVERIFY(!v->removing().has_value());
+        QVERIFY(!v->devices().removing().has_value());
         QCOMPARE(fake().count("POST", "/api/devices/remove"), 0);
 
         // The reload fails: the list without both "dup" rows stays, with the error.
         fake().on("GET", "/api/devices", Reply::held(Reply::json(R"({"error":"Служба занята"})", 500)));
-        v->unlinkButton("dup")->click();
+        unlinkButton(v, "dup")->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_COMPARE(fake().heldCount(), 1);
         const auto sent = fake().requests("POST", "/api/devices/remove");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), (QJsonObject{{"hwid", "dup"}}));
-        QCOMPARE(v->body()->devices.size(), 2);
+        QCOMPARE(v->devices().body()->devices.size(), 2);
         fake().release();
-        QTRY_VERIFY(v->error().has_value());
-        QCOMPARE(v->body()->devices.size(), 2);
-        QVERIFY(v->errorLine()->isVisible());
+        QTRY_VERIFY(v->devices().error().has_value());
+        QCOMPARE(v->devices().body()->devices.size(), 2);
+        QVERIFY(v->parts().errorLine->isVisible());
         m_f->save(QStringLiteral("devices-reload-failed"));
     }
 
@@ -242,18 +244,18 @@ private Q_SLOTS:
         fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 10)));
         auto* v = m_f->show<DevicesView>(QSize(width, 900));
         QVERIFY(v);
-        QTRY_VERIFY(v->body().has_value());
+        QTRY_VERIFY(v->devices().body().has_value());
         QCoreApplication::processEvents();
         QWidget* window = m_f->window.get();
         const QRect inside = window->rect();
         for (const QString hwid : {"long", "word", "rtl", "ctl", "emoji", "empty"}) {
-            QuibGlassButton* unlink = v->unlinkButton(hwid);
+            QuibGlassButton* unlink = unlinkButton(v, hwid);
             QVERIFY2(unlink && unlink->isVisible(), qPrintable(hwid));
             const QRect box(unlink->mapTo(window, QPoint(0, 0)), unlink->size());
             QVERIFY2(inside.contains(box), qPrintable(hwid));
             QCOMPARE(unlink->width(), unlink->sizeHint().width());
         }
-        for (auto* label : v->section()->findChildren<QuibTextLabel*>()) {
+        for (auto* label : v->parts().section->findChildren<QuibTextLabel*>()) {
             if (!label->isVisibleTo(v))
                 continue;
             const QString shown = label->text();
@@ -266,7 +268,7 @@ private Q_SLOTS:
         }
         // The long name is cut at its end, the question names the device whole.
         QStringList shownNames, wholeNames;
-        for (auto* label : v->section()->findChildren<QuibTextLabel*>(QStringLiteral("name"))) {
+        for (auto* label : v->parts().section->findChildren<QuibTextLabel*>(QStringLiteral("name"))) {
             shownNames << label->text();
             wholeNames << static_cast<ElidedLine*>(label)->fullText();
         }
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(wholeNames.contains(QStringLiteral("Tab New linebellevil")));
         QVERIFY(std::any_of(shownNames.cbegin(), shownNames.cend(),
                             [](const QString& n) { return n.startsWith(u'w') && n.endsWith(QChar(0x2026)); }));
-        v->unlinkButton("word")->click();
+        unlinkButton(v, "word")->click();
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Отвязать «%1»?").arg(QString(200, u'w')));
         AskCenter::shared().answer(std::nullopt);
         m_f->save(QStringLiteral("devices-odd-names-%1").arg(width));
@@ -285,10 +287,10 @@ private Q_SLOTS:
         fake().on("GET", "/api/devices", Reply::json(R"({"devices":[]})"));
         auto* v = m_f->show<DevicesView>();
         QVERIFY(v);
-        QTRY_VERIFY(v->error().has_value());
-        QVERIFY(!v->body());
-        QVERIFY(!v->progress()->isVisible());
-        QVERIFY(!v->section());
+        QTRY_VERIFY(v->devices().error().has_value());
+        QVERIFY(!v->devices().body());
+        QVERIFY(!v->parts().progress->isVisible());
+        QVERIFY(!v->parts().section);
     }
 
     void shownLinks_data()
@@ -313,39 +315,48 @@ private Q_SLOTS:
                                             {"activated", 21}, {"reward", ""}, {"terms", "http://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
-        QTRY_VERIFY(v->ref().has_value());
-        QVERIFY(v->qrImage());
-        QVERIFY(v->shareButton());
-        QVERIFY(!v->termsLink());
-        QVERIFY(!v->section()->findChild<QWidget*>(QStringLiteral("reward")));
-        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("link"))->value(),
+        QTRY_VERIFY(v->invitation().ref().has_value());
+        QVERIFY(v->parts().qr);
+        QVERIFY(v->parts().share);
+        QVERIFY(!v->parts().terms);
+        QVERIFY(!v->parts().section->findChild<QWidget*>(QStringLiteral("reward")));
+        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("link"))->value(),
                  QStringLiteral("quib.example/r/AB12"));
-        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("invited"))->value(), QStringLiteral("1"));
-        QCOMPARE(v->section()->findChild<SettingsInfo*>(QStringLiteral("activated"))->value(), QStringLiteral("21"));
-        QCOMPARE(InviteTexts::shareMessage(v->ref()->url), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("invited"))->value(),
+                 QStringLiteral("1"));
+        QCOMPARE(v->parts().section->findChild<SettingsInfo*>(QStringLiteral("activated"))->value(),
+                 QStringLiteral("21"));
+        QCOMPARE(InviteTexts::shareMessage(v->invitation().ref()->url),
+                 QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
 
         // Copy twice: the full link each time, the feedback once.
-        v->copyButton()->click();
+        v->parts().copy->click();
         QGuiApplication::clipboard()->setText(QStringLiteral("other"));
-        v->copyButton()->click();
+        v->parts().copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://quib.example/r/AB12"));
         QCOMPARE(Haptics::shared().requests(), (QList<Haptics::Kind>{Haptics::Kind::success}));
-        QCOMPARE(v->copyButton()->text(), L(QStringLiteral("Скопировано")));
+        QCOMPARE(v->parts().copy->text(), L(QStringLiteral("Скопировано")));
         m_f->save(QStringLiteral("invite"));
 
         // Sharing opens the app's own menu, inside the window; its first way copies the message.
-        v->shareButton()->click();
-        QVERIFY(v->shareMenu() && v->shareMenu()->isVisible());
+        v->parts().share->click();
+        QVERIFY(v->parts().shareMenu && v->parts().shareMenu->isVisible());
         const QRect window(m_f->window->mapToGlobal(QPoint()), m_f->window->size());
-        QVERIFY2(window.contains(v->shareMenu()->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(v->shareMenu()->x()).arg(v->shareMenu()->y()).arg(v->shareMenu()->width()).arg(v->shareMenu()->height())));
-        QCOMPARE(v->shareMenu()->rowRects().size(), 2);
-        QVERIFY(QTest::qWaitForWindowExposed(v->shareMenu()));
-        QVERIFY(v->shareMenu()->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
-        v->shareMenu()->choose(0);
+        QVERIFY2(window.contains(v->parts().shareMenu->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(v->parts().shareMenu->x())
+                                .arg(v->parts().shareMenu->y())
+                                .arg(v->parts().shareMenu->width())
+                                .arg(v->parts().shareMenu->height())));
+        QCOMPARE(v->parts().shareMenu->rowRects().size(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(v->parts().shareMenu));
+        QVERIFY(v->parts().shareMenu->grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
+        v->parts().shareMenu->choose(0);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
-        QTRY_VERIFY(!v->shareMenu());
+        QTRY_VERIFY(!v->parts().shareMenu);
 
-        v->shareByMail();
+        v->invitation().shareByMail();
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.at(0).scheme(), QStringLiteral("mailto"));
         QCOMPARE(QUrlQuery(m_opened.at(0)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
@@ -361,12 +372,12 @@ private Q_SLOTS:
                        {"terms", "https://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
-        QTRY_VERIFY(v->ref().has_value());
-        QVERIFY(!v->shareButton());
-        QVERIFY(v->copyButton());
-        QVERIFY(v->section()->findChild<QWidget*>(QStringLiteral("reward")));
-        QVERIFY(v->termsLink());
-        v->termsLink()->click();
+        QTRY_VERIFY(v->invitation().ref().has_value());
+        QVERIFY(!v->parts().share);
+        QVERIFY(v->parts().copy);
+        QVERIFY(v->parts().section->findChild<QWidget*>(QStringLiteral("reward")));
+        QVERIFY(v->parts().terms);
+        v->parts().terms->click();
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quib.example/terms"))}));
         m_f->save(QStringLiteral("invite-reward"));
     }
@@ -377,17 +388,17 @@ private Q_SLOTS:
         fake().on("GET", "/api/referral", Reply::json(R"({"error":"Служба занята"})", 500));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
-        QTRY_VERIFY(v->error().has_value());
-        QVERIFY(!v->progress()->isVisible());
-        QVERIFY(!v->block());
+        QTRY_VERIFY(v->invitation().error().has_value());
+        QVERIFY(!v->parts().progress->isVisible());
+        QVERIFY(!v->parts().block);
         fake().on("GET", "/api/referral",
                   Reply::json(referralJson({{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
         v->hide();
         v->show();
-        QTRY_VERIFY(v->ref().has_value());
-        QVERIFY(v->block());
-        QVERIFY(v->error().has_value());
-        QVERIFY(v->errorLine()->isVisible());
+        QTRY_VERIFY(v->invitation().ref().has_value());
+        QVERIFY(v->parts().block);
+        QVERIFY(v->invitation().error().has_value());
+        QVERIFY(v->parts().errorLine->isVisible());
     }
 };
 

@@ -53,7 +53,7 @@ QJsonObject server(const QString& name, const QJsonObject& extra = {})
 
 SettingsPicker* resolverPicker(DnsView* v)
 {
-    return qobject_cast<SettingsPicker*>(v->resolverRow()->row());
+    return qobject_cast<SettingsPicker*>(v->parts().resolver->row());
 }
 
 QStringList optionKeys(SettingsPicker* p)
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(qint64, sent);
         auto* v = openWith<DnsView>({{"dnsBlock", start}});
-        SettingsToggle* toggle = row < 0 ? v->allRow() : v->categoryRows().at(row);
+        SettingsToggle* toggle = row < 0 ? v->parts().all : v->parts().categories.at(row);
         toggle->control()->click();
         QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
         QCOMPARE(lastTunnel(fake()).value("dnsBlock").toInteger(), sent);
@@ -145,11 +145,11 @@ private Q_SLOTS:
         QFETCH(bool, all);
         QFETCH(QList<bool>, each);
         auto* v = openWith<DnsView>({{"dnsBlock", mask}});
-        QCOMPARE(v->allRow()->shown(), all);
-        QCOMPARE(v->categoryRows().size(), 6);
+        QCOMPARE(v->parts().all->shown(), all);
+        QCOMPARE(v->parts().categories.size(), 6);
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(v->categoryRows().at(i)->shown(), each.at(i));
-        QCOMPARE(v->categoryRows().at(3)->texts()->title()->text(), L(QStringLiteral("Азартные игры")));
+            QCOMPARE(v->parts().categories.at(i)->shown(), each.at(i));
+        QCOMPARE(v->parts().categories.at(3)->texts()->title()->text(), L(QStringLiteral("Азартные игры")));
     }
 
     // Two flips before either reply: the second is computed from the first's result.
@@ -158,14 +158,14 @@ private Q_SLOTS:
         fake().on("POST", "/api/settings",
                   FakeService::Reply::held(FakeService::Reply::json(settingsWith({{"dnsBlock", 0}}))));
         auto* v = openWith<DnsView>({{"dnsBlock", 0}});
-        v->categoryRows().at(0)->control()->click();
-        v->categoryRows().at(4)->control()->click();
+        v->parts().categories.at(0)->control()->click();
+        v->parts().categories.at(4)->control()->click();
         QTRY_COMPARE(fake().heldCount(), 2);
         const auto writes = fake().requests("POST", "/api/settings");
         QCOMPARE(bodyOf(writes.at(0)).value("tunnel").toObject().value("dnsBlock").toInteger(), 1);
         QCOMPARE(bodyOf(writes.at(1)).value("tunnel").toObject().value("dnsBlock").toInteger(), 17);
-        QVERIFY(v->categoryRows().at(0)->shown());
-        QVERIFY(v->categoryRows().at(4)->shown());
+        QVERIFY(v->parts().categories.at(0)->shown());
+        QVERIFY(v->parts().categories.at(4)->shown());
         while (fake().heldCount() > 0)
             fake().release();
     }
@@ -177,12 +177,12 @@ private Q_SLOTS:
         QCOMPARE(optionKeys(picker), (QStringList{"cloudflare", "google", "quad9", "adguard", "custom"}));
         QCOMPARE(picker->choice()->shownLabel(), L(QStringLiteral("Свой")));
         QVERIFY(v->blockersLocked());
-        QVERIFY(!v->allRow()->control()->isEnabled() || !v->blockers()->isEnabled());
-        QCOMPARE(v->blockersNoteLabel()->text(), L(DnsView::customNote));
+        QVERIFY(!v->parts().all->control()->isEnabled() || !v->parts().blockers->isEnabled());
+        QCOMPARE(v->parts().blockersNote->text(), L(DnsView::customNote));
         save(QStringLiteral("dns-custom"));
 
         // A flip cannot get through to the locked section.
-        QTest::mouseClick(v->categoryRows().at(2)->control(), Qt::LeftButton);
+        QTest::mouseClick(v->parts().categories.at(2)->control(), Qt::LeftButton);
         QCOMPARE(fake().count("POST", "/api/settings"), 0);
 
         picker->choice()->click();
@@ -194,7 +194,7 @@ private Q_SLOTS:
         picker = resolverPicker(v);
         QCOMPARE(optionKeys(picker), (QStringList{"cloudflare", "google", "quad9", "adguard"}));
         QCOMPARE(picker->choice()->shownLabel(), QStringLiteral("Google"));
-        QCOMPARE(v->blockersNoteLabel()->text(), L(DnsView::blockersNote));
+        QCOMPARE(v->parts().blockersNote->text(), L(DnsView::blockersNote));
     }
 
     void unknownResolverShowsItsId()
@@ -256,13 +256,13 @@ private Q_SLOTS:
         QFETCH(bool, twoHops);
         auto* v = openWith<MultihopView>({{"multihop", stored}});
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(v->modeRows().at(i)->selected(), i == selected);
-        QCOMPARE(v->modeNote()->isVisibleTo(v), !note.isEmpty());
+            QCOMPARE(v->parts().modeRows.at(i)->selected(), i == selected);
+        QCOMPARE(v->parts().modeNote->isVisibleTo(v), !note.isEmpty());
         if (!note.isEmpty())
-            QCOMPARE(v->modeNote()->text(), L(note));
-        QCOMPARE(v->route()->text(), L(twoHops ? QStringLiteral("Устройство › вход › выход › интернет")
-                                               : QStringLiteral("Устройство › сервер › интернет")));
-        QCOMPARE(v->entrySection()->isVisibleTo(v), twoHops);
+            QCOMPARE(v->parts().modeNote->text(), L(note));
+        QCOMPARE(v->parts().route->text(), L(twoHops ? QStringLiteral("Устройство › вход › выход › интернет")
+                                                     : QStringLiteral("Устройство › сервер › интернет")));
+        QCOMPARE(v->parts().entrySection->isVisibleTo(v), twoHops);
     }
 
     void entryList()
@@ -301,12 +301,12 @@ private Q_SLOTS:
         auto* v = openWith<MultihopView>({{"multihop", "auto"}, {"multihopEntry", "🇩🇪 Берлин"}});
         // No servers loaded: the card holds only the automatic row.
         QCOMPARE(v->entryRows().size(), 1);
-        v->modeRows().at(0)->click();
+        v->parts().modeRows.at(0)->click();
         QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
         QCOMPARE(lastTunnel(fake()).value("multihop").toString(), QStringLiteral("never"));
         QCOMPARE(lastTunnel(fake()).value("multihopEntry").toString(), QStringLiteral("🇩🇪 Берлин"));
-        QVERIFY(!v->entrySection()->isVisibleTo(v));
-        QCOMPARE(v->route()->text(), L(QStringLiteral("Устройство › сервер › интернет")));
+        QVERIFY(!v->parts().entrySection->isVisibleTo(v));
+        QCOMPARE(v->parts().route->text(), L(QStringLiteral("Устройство › сервер › интернет")));
         save(QStringLiteral("multihop-never"));
     }
 };

@@ -11,6 +11,7 @@
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "settings/helpsection.h"
+#include "settings/telemetryswitch.h"
 
 using namespace settingstest;
 using Reply = FakeService::Reply;
@@ -22,7 +23,7 @@ class TestHelpSection : public QObject
     std::unique_ptr<SettingsFixture> m_f;
     QList<QUrl> m_opened;
     FakeService& fake() { return m_f->fake(); }
-    HelpSection* help() { return m_f->view->helpSection(); }
+    HelpSection* help() { return m_f->view->parts().help; }
 
 private Q_SLOTS:
     void init()
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QFETCH(bool, on);
         m_f->serveStatus(extra);
         m_f->openLoaded();
-        QCOMPARE(help()->telemetryRow()->shown(), on);
+        QCOMPARE(help()->parts().telemetry->shown(), on);
     }
 
     void settlesOnTheStatus_data()
@@ -72,28 +73,28 @@ private Q_SLOTS:
         fake().on("POST", "/api/telemetry",
                   Reply::held(Reply::json(status == 200 ? R"({"ok":true})" : R"({"error":"нет"})", status)));
         m_f->openLoaded();
-        QVERIFY(help()->telemetryRow()->shown());
+        QVERIFY(help()->parts().telemetry->shown());
 
-        help()->telemetryRow()->control()->click();
+        help()->parts().telemetry->control()->click();
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(), (QJsonObject{{"enabled", false}}));
         // The choice shows while the write runs.
-        QVERIFY(!help()->telemetryRow()->shown());
-        QCOMPARE(help()->telemetryOn(), std::optional<bool>(false));
+        QVERIFY(!help()->parts().telemetry->shown());
+        QCOMPARE(help()->telemetry().pending(), std::optional<bool>(false));
 
         m_f->serveStatus(after);
         const int statusReads = fake().count("GET", "/api/status");
         fake().release();
-        QTRY_VERIFY(!help()->telemetryOn().has_value());
+        QTRY_VERIFY(!help()->telemetry().pending().has_value());
         QVERIFY(fake().count("GET", "/api/status") > statusReads);
-        QCOMPARE(help()->telemetryRow()->shown(), settled);
+        QCOMPARE(help()->parts().telemetry->shown(), settled);
         QVERIFY(!m_f->model->message().has_value());
     }
 
     void reportRowPushesTheForm()
     {
         m_f->openLoaded();
-        help()->reportRow()->click();
+        help()->parts().report->click();
         QVERIFY(m_f->view->showReport());
         QCOMPARE(m_f->stack->top()->objectName(), QStringLiteral("bugReport"));
     }
@@ -101,8 +102,8 @@ private Q_SLOTS:
     void browserRows()
     {
         m_f->openLoaded();
-        QCOMPARE(help()->webRows().size(), 3);
-        for (auto* row : help()->webRows())
+        QCOMPARE(help()->parts().web.size(), 3);
+        for (auto* row : help()->parts().web)
             row->click();
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quib.example/")), legalURL(QStringLiteral("privacy")),
                                         legalURL(QStringLiteral("terms"))}));

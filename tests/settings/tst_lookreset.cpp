@@ -45,8 +45,8 @@ class TestLookReset : public QObject
     std::unique_ptr<SettingsFixture> m_f;
     std::unique_ptr<LiteGraphicsRoot> m_lite;
     FakeService& fake() { return m_f->fake(); }
-    LookSection* look() { return m_f->view->lookSection(); }
-    ResetSection* reset() { return m_f->view->resetSection(); }
+    LookSection* look() { return m_f->view->parts().look; }
+    ResetSection* reset() { return m_f->view->parts().reset; }
     AskCenter& center() { return AskCenter::shared(); }
 
 private Q_SLOTS:
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         Prefs::theme.set(QStringLiteral("sepia"));
         m_f->openLoaded();
-        QuibChoice* choice = look()->themeRow()->choice();
+        QuibChoice* choice = look()->parts().theme->choice();
         QCOMPARE(choice->shownLabel(), QStringLiteral("sepia"));
         QStringList labels;
         for (const auto& o : choice->options())
@@ -96,16 +96,16 @@ private Q_SLOTS:
         QFETCH(QString, title);
         Prefs::switchStyle.set(stored);
         m_f->openLoaded();
-        QCOMPARE(look()->styleRow()->subtitle(), title);
+        QCOMPARE(look()->parts().style->subtitle(), title);
         // The gallery writes the key; the subtitle follows.
         Prefs::switchStyle.set(QStringLiteral("toggle"));
-        QCOMPARE(look()->styleRow()->subtitle(), QStringLiteral("Тумблер с крышкой"));
+        QCOMPARE(look()->parts().style->subtitle(), QStringLiteral("Тумблер с крышкой"));
     }
 
     void styleRowPushesTheGallery()
     {
         m_f->openLoaded();
-        look()->styleRow()->button()->click();
+        look()->parts().style->button()->click();
         QCOMPARE(m_f->stack->top()->objectName(), QStringLiteral("switchGallery"));
     }
 
@@ -184,8 +184,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_f->model->settingsLoaded());
         m_f->roundTrip();
         awaitTask(m_f->model->loadPolicy());
-        QCOMPARE(reset()->recommendedRow()->isVisible(), shown);
-        QCOMPARE(reset()->recommendedDivider()->isVisible(), shown);
+        QCOMPARE(reset()->parts().recommended->isVisible(), shown);
+        QCOMPARE(reset()->parts().divider->isVisible(), shown);
         QVERIFY(reset()->resetRow()->isVisible());
     }
 
@@ -211,11 +211,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, fails);
         m_f->openLoaded();
-        QVERIFY(reset()->recommendedRow()->isVisible());
+        QVERIFY(reset()->parts().recommended->isVisible());
 
         // Cancelled: nothing is sent.
         fake().clearRequests();
-        reset()->recommendedRow()->click();
+        reset()->parts().recommended->click();
         QCOMPARE(center().current()->title, QStringLiteral("Вернуть рекомендованные?"));
         QCOMPARE(center().current()->message.value_or(QString()), ResetTexts::recommendedMessage(m_f->model->policy()));
         QCOMPARE(center().current()->actions.size(), 1);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         else
             fake().on("POST", "/api/policy/reset", FakeService::Reply::json(R"({"version":3,"userSet":[]})"));
         fake().clearRequests();
-        reset()->recommendedRow()->click();
+        reset()->parts().recommended->click();
         center().answer(center().current()->actions.at(0).id);
         QTRY_COMPARE(fake().count("GET", "/api/settings"), 1);
         const auto all = fake().requests();
@@ -239,10 +239,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_f->model->busy());
         if (fails) {
             QVERIFY(m_f->model->message().has_value());
-            QVERIFY(reset()->recommendedRow()->isVisible());
+            QVERIFY(reset()->parts().recommended->isVisible());
         } else {
             QVERIFY(!m_f->model->message().has_value());
-            QVERIFY(!reset()->recommendedRow()->isVisible());
+            QVERIFY(!reset()->parts().recommended->isVisible());
         }
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(center().current()->actions.at(0).destructive && center().current()->actions.at(1).destructive);
         fake().clearRequests();
         center().answer(center().current()->actions.at(action).id);
-        QVERIFY(!reset()->askReset()->isPresented());
+        QVERIFY(!reset()->parts().askReset->isPresented());
 
         QTRY_COMPARE(rowTitle(reset()->resetRow()), L(ResetTexts::doneTitle));
         const auto sent = fake().requests("POST", "/api/reset");
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(Prefs::liteGraphics.value(), qint64(-1));
         QCOMPARE(Prefs::theme.value(), QStringLiteral("day"));
         QCOMPARE(UserDefaults::standard().boolValue(SettingsView::advancedKey), std::optional<bool>(true));
-        QCOMPARE(look()->styleRow()->subtitle(), QStringLiteral("Классика"));
+        QCOMPARE(look()->parts().style->subtitle(), QStringLiteral("Классика"));
         QCOMPARE(m_f->resetSleeper.asked.size(), 1);
         QCOMPARE(m_f->resetSleeper.asked.at(0).count(), 3000);
         {
@@ -308,7 +308,7 @@ private Q_SLOTS:
         fake().clearRequests();
         reset()->reset(false);
         QTRY_VERIFY(m_f->model->message().has_value());
-        QTRY_VERIFY(m_f->view->banner()->shownText().has_value());
+        QTRY_VERIFY(m_f->view->parts().banner->shownText().has_value());
         QCOMPARE(fake().count("GET", "/api/settings"), 0);
         QCOMPARE(Prefs::switchStyle.value(), QStringLiteral("vault"));
         QCOMPARE(Prefs::liteGraphics.value(), qint64(0));

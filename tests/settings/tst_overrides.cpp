@@ -74,30 +74,34 @@ private Q_SLOTS:
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
         QTRY_COMPARE(fake().count("GET", "/api/overrides"), 1);
-        QVERIFY(v->section()->findChild<QuibTextLabel*>(QStringLiteral("none")));
-        QVERIFY(!v->clearButton()->isVisible());
-        QVERIFY(!v->importButton()->isEnabled());
+        QVERIFY(v->parts().section->findChild<QuibTextLabel*>(QStringLiteral("none")));
+        QVERIFY(!v->parts().clearAll->isVisible());
+        QVERIFY(!v->parts().import->isEnabled());
 
         // Blanks and line breaks alone do not count as text.
-        v->setText(QStringLiteral("  \n\t \n"));
-        QVERIFY(!v->importButton()->isEnabled());
+        v->parts().editor->setPlainText(QStringLiteral("  \n\t \n"));
+        QVERIFY(!v->parts().import->isEnabled());
+        // What the editor holds is the draft the import sends.
         const QString typed = QStringLiteral("  a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8\n\n  ");
-        v->setText(typed);
-        QVERIFY(v->importButton()->isEnabled());
-        v->importButton()->click();
+        v->parts().editor->setPlainText(typed);
+        QCOMPARE(v->overrides().draft(), typed);
+        QVERIFY(v->parts().import->isEnabled());
+        v->parts().import->click();
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(v->busy());
-        QVERIFY(!v->importButton()->isEnabled());
+        QVERIFY(v->overrides().busy());
+        QVERIFY(!v->parts().import->isEnabled());
         QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(), (QJsonObject{{"text", typed}}));
         fake().release();
 
-        QTRY_VERIFY(!v->busy());
-        QCOMPARE(v->list().size(), 5);
-        QCOMPARE(v->note(), std::optional<QString>(QStringLiteral("Готово. Всего переопределений: 5")));
-        QVERIFY(v->noteLine()->isVisible());
-        QCOMPARE(v->text(), QString());
-        QVERIFY(v->clearButton()->isVisible());
-        QCOMPARE(v->section()->findChildren<QuibTextLabel*>(QStringLiteral("ips")).at(0)->text(),
+        QTRY_VERIFY(!v->overrides().busy());
+        QCOMPARE(v->overrides().list().size(), 5);
+        QCOMPARE(v->overrides().note(),
+                 std::optional<QString>(QStringLiteral("Готово. Всего переопределений: 5")));
+        QVERIFY(v->parts().noteLine->isVisible());
+        QCOMPARE(v->overrides().draft(), QString());
+        QCOMPARE(v->parts().editor->toPlainText(), QString());
+        QVERIFY(v->parts().clearAll->isVisible());
+        QCOMPARE(v->parts().section->findChildren<QuibTextLabel*>(QStringLiteral("ips")).at(0)->text(),
                  QStringLiteral("203.0.113.1, 2001:db8::1"));
         m_f->save(QStringLiteral("overrides-imported"));
     }
@@ -107,35 +111,36 @@ private Q_SLOTS:
         fake().on("POST", "/api/overrides/import", Reply::json(R"({"error":"Служба занята"})", 500));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        v->setText(QStringLiteral("a.quib.example 203.0.113.7"));
-        v->importText();
-        QTRY_VERIFY(v->error().has_value());
-        QVERIFY(!v->busy());
-        QCOMPARE(v->text(), QStringLiteral("a.quib.example 203.0.113.7"));
-        QVERIFY(!v->note());
-        QVERIFY(v->errorLine()->isVisible());
+        v->overrides().setDraft(QStringLiteral("a.quib.example 203.0.113.7"));
+        v->overrides().importDraft();
+        QTRY_VERIFY(v->overrides().error().has_value());
+        QVERIFY(!v->overrides().busy());
+        QCOMPARE(v->overrides().draft(), QStringLiteral("a.quib.example 203.0.113.7"));
+        QVERIFY(!v->overrides().note());
+        QVERIFY(v->parts().errorLine->isVisible());
     }
 
     void fileFillsTheEditor_data()
     {
-        const OverridesLook look;
-        const QByteArray longLine(look.maxLine + 1, 'a');
+        const QByteArray longLine(IpOverrides::maxLine + 1, 'a');
         QByteArray fullFile;
-        while (fullFile.size() + 30 <= look.maxFileBytes)
+        while (fullFile.size() + 30 <= IpOverrides::maxFileBytes)
             fullFile += "host.quib.example 203.0.113.9\n";
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("kind"); // what stands at the picked path
         QTest::addColumn<QString>("refused"); // the error line, empty when the file is read
-        const QString notText = OverridesView::notText;
-        const QString tooBig = L(OverridesView::tooBig, {bytes(look.maxFileBytes)});
+        const QString notText = IpOverrides::notText;
+        const QString tooBig = L(IpOverrides::tooBig, {bytes(IpOverrides::maxFileBytes)});
         QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file" << QString();
         QTest::newRow("empty file") << QByteArray() << "file" << QString();
         QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << notText;
         QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << tooBig;
         QTest::newRow("as big as allowed") << fullFile << "file" << QString();
-        QTest::newRow("a byte over the cap") << fullFile + QByteArray(look.maxFileBytes - fullFile.size() + 1, '\n')
-                                             << "file" << tooBig;
-        QTest::newRow("longest line allowed") << QByteArray(look.maxLine, 'a') + "\nb" << "file" << QString();
+        QTest::newRow("a byte over the cap")
+            << fullFile + QByteArray(IpOverrides::maxFileBytes - fullFile.size() + 1, '\n') << "file"
+            << tooBig;
+        QTest::newRow("longest line allowed") << QByteArray(IpOverrides::maxLine, 'a') + "\nb"
+                                              << "file" << QString();
         QTest::newRow("one long line") << longLine << "file" << notText;
         QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << notText;
         QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << QString();
@@ -162,15 +167,15 @@ private Q_SLOTS:
         OverridesView::setFilePicker([path](QWidget*) { return std::optional<QString>(path); });
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        v->setText(QStringLiteral("typed before"));
+        v->overrides().setDraft(QStringLiteral("typed before"));
         v->pickFile();
         if (refused.isEmpty()) {
-            QCOMPARE(v->text(), QString::fromUtf8(bytes));
-            QVERIFY(!v->error());
+            QCOMPARE(v->overrides().draft(), QString::fromUtf8(bytes));
+            QVERIFY(!v->overrides().error());
         } else {
-            QCOMPARE(v->text(), QStringLiteral("typed before"));
-            QCOMPARE(v->error(), std::optional<QString>(refused));
-            QVERIFY(v->errorLine()->isVisibleTo(v));
+            QCOMPARE(v->overrides().draft(), QStringLiteral("typed before"));
+            QCOMPARE(v->overrides().error(), std::optional<QString>(refused));
+            QVERIFY(v->parts().errorLine->isVisibleTo(v));
         }
         QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
     }
@@ -179,13 +184,12 @@ private Q_SLOTS:
     // button replaces the text, the editor's own paste inserts at the cursor.
     void pasteKeepsToTheEditorBounds_data()
     {
-        const OverridesLook look;
         QTest::addColumn<QString>("clip");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a line") << QStringLiteral("x.quib.example 198.51.100.1") << true;
-        QTest::newRow("longest line allowed") << QString(look.maxLine - 4, u'a') << true;
+        QTest::newRow("longest line allowed") << QString(IpOverrides::maxLine - 4, u'a') << true;
         QTest::newRow("one long line") << QString(4 * 1024 * 1024, u'a') << false;
-        QTest::newRow("too much text") << QString(look.maxFileBytes + 1, u'\n') << false;
+        QTest::newRow("too much text") << QString(IpOverrides::maxFileBytes + 1, u'\n') << false;
     }
     void pasteKeepsToTheEditorBounds()
     {
@@ -195,20 +199,20 @@ private Q_SLOTS:
         QVERIFY(v);
         QGuiApplication::clipboard()->setText(clip);
 
-        v->setText(QStringLiteral("keep"));
-        v->paste();
-        QCOMPARE(v->text(), taken ? clip : QStringLiteral("keep"));
+        v->overrides().setDraft(QStringLiteral("keep"));
+        v->overrides().paste();
+        QCOMPARE(v->overrides().draft(), taken ? clip : QStringLiteral("keep"));
 
-        v->setText(QStringLiteral("keep"));
-        v->editor()->moveCursor(QTextCursor::End);
-        v->editor()->paste();
-        QCOMPARE(v->text(), taken ? QStringLiteral("keep") + clip : QStringLiteral("keep"));
+        v->overrides().setDraft(QStringLiteral("keep"));
+        v->parts().editor->moveCursor(QTextCursor::End);
+        v->parts().editor->paste();
+        QCOMPARE(v->overrides().draft(), taken ? QStringLiteral("keep") + clip : QStringLiteral("keep"));
         // Joined with what stands on the cursor's line, the longest line allowed is too long.
-        if (clip.size() == OverridesLook().maxLine - 4) {
-            v->setText(QStringLiteral("keep!"));
-            v->editor()->moveCursor(QTextCursor::End);
-            v->editor()->paste();
-            QCOMPARE(v->text(), QStringLiteral("keep!"));
+        if (clip.size() == IpOverrides::maxLine - 4) {
+            v->overrides().setDraft(QStringLiteral("keep!"));
+            v->parts().editor->moveCursor(QTextCursor::End);
+            v->parts().editor->paste();
+            QCOMPARE(v->overrides().draft(), QStringLiteral("keep!"));
         }
         QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
     }
@@ -218,18 +222,18 @@ private Q_SLOTS:
         OverridesView::setFilePicker([](QWidget*) { return std::optional<QString>(); });
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        v->setText(QStringLiteral("keep"));
+        v->overrides().setDraft(QStringLiteral("keep"));
         v->pickFile();
-        QCOMPARE(v->text(), QStringLiteral("keep"));
-        QVERIFY(!v->error());
+        QCOMPARE(v->overrides().draft(), QStringLiteral("keep"));
+        QVERIFY(!v->overrides().error());
 
         QGuiApplication::clipboard()->clear();
-        v->paste();
-        QCOMPARE(v->text(), QStringLiteral("keep"));
+        v->overrides().paste();
+        QCOMPARE(v->overrides().draft(), QStringLiteral("keep"));
         QGuiApplication::clipboard()->setText(QStringLiteral("x.quib.example 198.51.100.1"));
-        v->editor()->moveCursor(QTextCursor::End);
-        v->paste();
-        QCOMPARE(v->text(), QStringLiteral("x.quib.example 198.51.100.1"));
+        v->parts().editor->moveCursor(QTextCursor::End);
+        v->overrides().paste();
+        QCOMPARE(v->overrides().draft(), QStringLiteral("x.quib.example 198.51.100.1"));
     }
 
     void deleteAllAsksFirst()
@@ -238,23 +242,23 @@ private Q_SLOTS:
         fake().on("POST", "/api/overrides/clear", Reply::json(listJson(0)));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        QTRY_COMPARE(v->list().size(), 2);
-        QVERIFY(v->clearButton()->isVisible());
+        QTRY_COMPARE(v->overrides().list().size(), 2);
+        QVERIFY(v->parts().clearAll->isVisible());
         m_f->save(QStringLiteral("overrides-list"));
 
-        v->clearButton()->click();
+        v->parts().clearAll->click();
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Удалить все переопределения?"));
         AskCenter::shared().answer(std::nullopt);
         QCOMPARE(fake().count("POST", "/api/overrides/clear"), 0);
 
-        v->clearButton()->click();
+        v->parts().clearAll->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
-        QTRY_VERIFY(v->list().isEmpty());
+        QTRY_VERIFY(v->overrides().list().isEmpty());
         const auto sent = fake().requests("POST", "/api/overrides/clear");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), QJsonObject());
-        QVERIFY(!v->clearButton()->isVisible());
-        QVERIFY(v->section()->findChild<QuibTextLabel*>(QStringLiteral("none")));
+        QVERIFY(!v->parts().clearAll->isVisible());
+        QVERIFY(v->parts().section->findChild<QuibTextLabel*>(QStringLiteral("none")));
     }
 
     // An import that ends after the screen went changes nothing and does not crash.
@@ -263,8 +267,8 @@ private Q_SLOTS:
         fake().on("POST", "/api/overrides/import", Reply::held(Reply::json(listJson(1))));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        v->setText(QStringLiteral("a 1.2.3.4"));
-        v->importText();
+        v->overrides().setDraft(QStringLiteral("a 1.2.3.4"));
+        v->overrides().importDraft();
         QTRY_COMPARE(fake().heldCount(), 1);
         m_f->window.reset();
         fake().release();

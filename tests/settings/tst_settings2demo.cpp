@@ -2,6 +2,7 @@
 // against the demo service: each change reaches the demo's state and comes back.
 
 #include "screenhost.h"
+#include "unlinkbutton.h"
 
 #include "design/kit/askcenter.h"
 #include "design/controls/quibglassbutton.h"
@@ -61,15 +62,15 @@ private Q_SLOTS:
     void dnsAndMultihopReachTheDemo()
     {
         auto* dns = showWithModel<DnsView>();
-        dns->categoryRows().at(0)->control()->click();
-        dns->categoryRows().at(1)->control()->click();
+        dns->parts().categories.at(0)->control()->click();
+        dns->parts().categories.at(1)->control()->click();
         QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), 2);
         awaitTask(m_model->loadSettings());
         QCOMPARE(m_model->settings().tunnel.dnsBlock, qint64(3));
 
         auto* hop = showWithModel<MultihopView>();
-        hop->modeRows().at(2)->click();
-        QTRY_VERIFY(hop->entrySection()->isVisibleTo(hop));
+        hop->parts().modeRows.at(2)->click();
+        QTRY_VERIFY(hop->parts().entrySection->isVisibleTo(hop));
         QTRY_VERIFY(hop->entryRows().size() > 1);
         hop->entryRows().at(1)->click();
         QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), 4);
@@ -88,34 +89,35 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Мультиплекс"), QStringLiteral("Подключаться при запуске")}));
         Prefs::switchStyle.set(QStringLiteral("vault"));
         auto* section = showWithModel<ResetSection>();
-        QVERIFY(section->recommendedRow()->isVisibleTo(section));
+        QVERIFY(section->parts().recommended->isVisibleTo(section));
         section->reset(false);
         QTRY_COMPARE(Prefs::switchStyle.value(), QStringLiteral("classic"));
         QCOMPARE(m_model->settings(), Settings());
         awaitTask(m_model->loadPolicy());
-        QVERIFY(!section->recommendedRow()->isVisibleTo(section));
+        QVERIFY(!section->parts().recommended->isVisibleTo(section));
     }
 
     void accountScreensAgainstTheDemo()
     {
         auto* devices = m_f->show<DevicesView>();
-        QTRY_VERIFY(devices->body().has_value());
-        QCOMPARE(devices->body()->devices.size(), 4);
-        devices->unlinkButton(QStringLiteral("tv-1"))->click();
+        QTRY_VERIFY(devices->devices().body().has_value());
+        QCOMPARE(devices->devices().body()->devices.size(), 4);
+        unlinkButton(devices, QStringLiteral("tv-1"))->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
-        QTRY_COMPARE(devices->body()->devices.size(), 3);
+        QTRY_COMPARE(devices->devices().body()->devices.size(), 3);
         m_f->save(QStringLiteral("demo-devices"));
 
         auto* invite = m_f->show<InviteView>();
-        QTRY_VERIFY(invite->ref().has_value());
-        QVERIFY(invite->termsLink());
+        QTRY_VERIFY(invite->invitation().ref().has_value());
+        QVERIFY(invite->parts().terms);
         m_f->save(QStringLiteral("demo-invite"));
 
         auto* overrides = m_f->show<OverridesView>();
-        QTRY_COMPARE(overrides->list().size(), 1);
-        overrides->setText(QStringLiteral("a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8 203.0.113.9\n"));
-        overrides->importText();
-        QTRY_COMPARE(overrides->list().size(), 3);
+        QTRY_COMPARE(overrides->overrides().list().size(), 1);
+        overrides->overrides().setDraft(
+            QStringLiteral("a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8 203.0.113.9\n"));
+        overrides->overrides().importDraft();
+        QTRY_COMPARE(overrides->overrides().list().size(), 3);
         m_f->save(QStringLiteral("demo-overrides"));
     }
 };

@@ -58,16 +58,16 @@ class TestSettingsDemo : public QObject
     static SettingsToggle* toggle(SettingsView* v, const char* name)
     {
         if (!qstrcmp(name, "autoConnect"))
-            return v->autoConnectRow();
+            return v->parts().autoConnect;
         if (!qstrcmp(name, "killSwitch"))
-            return v->killSwitchRow();
+            return v->parts().killSwitch;
         if (!qstrcmp(name, "lanAllowed"))
-            return v->lanRow();
-        return v->advanced()->findChild<SettingsToggle*>(QString::fromLatin1(name));
+            return v->parts().lan;
+        return v->parts().advanced->findChild<SettingsToggle*>(QString::fromLatin1(name));
     }
     static SettingsPicker* picker(SettingsView* v, const char* name)
     {
-        return v->advanced()->findChild<SettingsPicker*>(QString::fromLatin1(name));
+        return v->parts().advanced->findChild<SettingsPicker*>(QString::fromLatin1(name));
     }
     QJsonObject stored() const
     {
@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto client = start();
         SettingsView* view = settings(*client);
         QVERIFY(view);
-        view->signOutButton()->button()->click();
+        view->parts().signOut->parts().button->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_VERIFY(client->window->root()->login());
         QVERIFY(!client->window->root()->tabs());

@@ -17,6 +17,7 @@
 #include "settings/advancedcard.h"
 #include "settings/advancedsettings.h"
 #include "settings/livelink.h"
+#include "settings/overridesview.h"
 #include "settings/signoutbutton.h"
 
 #include <QDir>
@@ -83,22 +84,22 @@ private Q_SLOTS:
         QFETCH(bool, email);
         m_f->serveStatus(extra);
         m_f->openLoaded();
-        QTRY_COMPARE(m_f->view->accountCard()->isVisible(), card);
-        QCOMPARE(m_f->view->emailRow()->isVisible(), email);
+        QTRY_COMPARE(m_f->view->parts().accountCard->isVisible(), card);
+        QCOMPARE(m_f->view->parts().emailRow->isVisible(), email);
         if (email) {
             // Between the reset place and "Приложение": right after the advanced area.
-            const auto* column = m_f->view->column();
-            const int row = column->layout()->indexOf(m_f->view->emailRow());
-            QVERIFY(row > column->layout()->indexOf(m_f->view->advancedCard()));
+            const auto* column = m_f->view->parts().column;
+            const int row = column->layout()->indexOf(m_f->view->parts().emailRow);
+            QVERIFY(row > column->layout()->indexOf(m_f->view->parts().advancedCard));
             // ...and before "Приложение", which comes just before the sign-out button.
-            QCOMPARE(row, column->layout()->indexOf(m_f->view->signOutButton()) - 2);
+            QCOMPARE(row, column->layout()->indexOf(m_f->view->parts().signOut) - 2);
         }
     }
 
     void gameSubtitleFollowsEachStatus()
     {
         m_f->openLoaded();
-        LiveLink* games = m_f->view->gamesRow();
+        LiveLink* games = m_f->view->parts().games;
         QCOMPARE(games->subtitle(), SettingsView::gameOffText);
         m_f->model->feed(QJsonObject{{"game", QJsonObject{{"rttMs", 18}}}});
         QCOMPARE(games->subtitle(), SettingsView::gameOnText);
@@ -110,35 +111,35 @@ private Q_SLOTS:
     {
         m_f->openLoaded();
         SettingsView* view = m_f->view;
-        QCOMPARE(view->advancedCard()->titleText(), L(QStringLiteral("Расширенные настройки")));
+        QCOMPARE(view->parts().advancedCard->titleText(), L(QStringLiteral("Расширенные настройки")));
 
         // The first tap only asks; cancelling keeps the sections closed.
-        view->advancedCard()->click();
-        QVERIFY(!view->advanced());
+        view->parts().advancedCard->click();
+        QVERIFY(!view->parts().advanced);
         QVERIFY(AskCenter::shared().current());
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Расширенные настройки"));
         QCOMPARE(AskCenter::shared().current()->actions.size(), 1);
         QVERIFY(!AskCenter::shared().current()->actions.at(0).destructive);
         AskCenter::shared().answer(std::nullopt);
-        QVERIFY(!view->askAdvanced()->isPresented());
-        QVERIFY(!view->advanced());
+        QVERIFY(!view->parts().askAdvanced->isPresented());
+        QVERIFY(!view->parts().advanced);
         QVERIFY(!view->advancedOpen());
 
-        view->advancedCard()->click();
+        view->parts().advancedCard->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
-        QVERIFY(view->advanced());
-        QVERIFY(view->advanced()->isVisible());
-        QCOMPARE(view->advancedCard()->titleText(), L(QStringLiteral("Скрыть расширенные настройки")));
+        QVERIFY(view->parts().advanced);
+        QVERIFY(view->parts().advanced->isVisible());
+        QCOMPARE(view->parts().advancedCard->titleText(), L(QStringLiteral("Скрыть расширенные настройки")));
         QCOMPARE(UserDefaults::standard().boolValue(SettingsView::advancedKey), std::optional<bool>(true));
 
         // A later visit finds them open; closing asks nothing.
         m_f->window.reset();
         m_f->openLoaded();
         view = m_f->view;
-        QVERIFY(view->advanced());
-        view->advancedCard()->click();
+        QVERIFY(view->parts().advanced);
+        view->parts().advancedCard->click();
         QVERIFY(!AskCenter::shared().current());
-        QVERIFY(!view->advanced());
+        QVERIFY(!view->parts().advanced);
         QVERIFY(!view->advancedOpen());
         // Nothing of the settings changed on the way.
         QCOMPARE(fake().count("POST", "/api/settings"), 0);
@@ -158,12 +159,12 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(QByteArray, extra);
         QFETCH(QString, shown);
-        SettingsView::setHostName([host] { return host; });
+        SettingsPage::setHostName([host] { return host; });
         m_f->serveStatus(extra);
         m_f->openLoaded();
-        QCOMPARE(m_f->view->computerRow()->value(), shown);
+        QCOMPARE(m_f->view->parts().computer->value(), shown);
         // The version of the status the screen asked for on appearing.
-        QCOMPARE(m_f->view->versionRow()->value(), QStringLiteral("1.0"));
+        QCOMPARE(m_f->view->parts().version->value(), QStringLiteral("1.0"));
     }
 
     void appearanceLoadsInOrderOnEveryShowing()
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().count("GET", "/api/policy"), 1);
         QVERIFY(!model().settingsLoaded());
         QCOMPARE(model().message(), OptText());
-        QVERIFY(!m_f->view->banner()->isVisible());
+        QVERIFY(!m_f->view->parts().banner->isVisible());
     }
 
     void rowsPushTheirScreens_data()
@@ -227,6 +228,22 @@ private Q_SLOTS:
         }
     }
 
+    // The overrides screen the advanced rows open reads the list from the service the
+    // settings screen talks to.
+    void overridesReadThroughTheScreensService()
+    {
+        fake().on("GET", "/api/overrides",
+                  FakeService::Reply::json(R"({"overrides":[{"host":"a.quib.example","ips":["203.0.113.7"]}]})"));
+        UserDefaults::standard().set(SettingsView::advancedKey, true);
+        m_f->openLoaded();
+        linkTitled(m_f->view, QStringLiteral("Переопределение IP-адресов"))->click();
+        auto* screen = qobject_cast<OverridesView*>(m_f->stack->top());
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->overrides().list().size(), 1);
+        QCOMPARE(fake().count("GET", "/api/overrides"), 1);
+        QVERIFY(!screen->overrides().error());
+    }
+
     void problemReportFlag()
     {
         m_f->openLoaded();
@@ -242,7 +259,7 @@ private Q_SLOTS:
     {
         m_f->openLoaded();
         ManualSleeper& clock = m_f->bannerSleeper;
-        MessageBanner* banner = m_f->view->banner();
+        MessageBanner* banner = m_f->view->parts().banner;
 
         model().setMessage(QStringLiteral("первое"));
         QVERIFY(banner->isVisible());
@@ -274,7 +291,7 @@ private Q_SLOTS:
     {
         m_f->openLoaded();
         model().setMessage(QStringLiteral("сообщение"));
-        MessageBanner* banner = m_f->view->banner();
+        MessageBanner* banner = m_f->view->parts().banner;
         QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
         QCOMPARE(model().message(), OptText());
         QVERIFY(!banner->isVisible());
@@ -305,7 +322,7 @@ private Q_SLOTS:
     void bannerSitsOverTheTopAndGrows()
     {
         m_f->openLoaded();
-        MessageBanner* banner = m_f->view->banner();
+        MessageBanner* banner = m_f->view->parts().banner;
         model().setMessage(QStringLiteral("коротко"));
         const int oneLine = banner->height();
         QCOMPARE(banner->geometry().top(), 8);
@@ -317,7 +334,8 @@ private Q_SLOTS:
         QVERIFY(banner->height() >= banner->heightForWidth(banner->width()));
         // It floats over the list, drawn above it.
         QCOMPARE(banner->parentWidget(), m_f->view);
-        QVERIFY(m_f->view->children().indexOf(banner) > m_f->view->children().indexOf(m_f->view->scrollArea()));
+        QVERIFY(m_f->view->children().indexOf(banner) >
+                m_f->view->children().indexOf(m_f->view->parts().scrollArea));
     }
 
     void render_data()
@@ -339,16 +357,17 @@ private Q_SLOTS:
         m_f->openLoaded(QSize(440, 900));
         model().setMessage(QStringLiteral("Настройки ещё загружаются — попробуйте через секунду"));
         // Tall enough for the whole column, so the picture shows every block.
-        const int full = m_f->view->column()->sizeHint().height();
+        const int full = m_f->view->parts().column->sizeHint().height();
         m_f->window->resize(440, full);
-        QTRY_COMPARE(m_f->view->scrollArea()->viewport()->height(), full);
+        QTRY_COMPARE(m_f->view->parts().scrollArea->viewport()->height(), full);
         const QImage shot = m_f->window->grab().toImage();
         // Nothing sticks out of the column sideways.
-        for (QWidget* w : m_f->view->column()->findChildren<QWidget*>()) {
+        for (QWidget* w : m_f->view->parts().column->findChildren<QWidget*>()) {
             if (!w->isVisible())
                 continue;
-            const QRect r(w->mapTo(m_f->view->column(), QPoint(0, 0)), w->size());
-            QVERIFY2(r.right() <= m_f->view->column()->width(), qPrintable(w->metaObject()->className()));
+            const QRect r(w->mapTo(m_f->view->parts().column, QPoint(0, 0)), w->size());
+            QVERIFY2(r.right() <= m_f->view->parts().column->width(),
+                     qPrintable(w->metaObject()->className()));
         }
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
     }

@@ -25,10 +25,10 @@ const QString unavailableText = QStringLiteral("Сервис временно н
 SettingsToggle* toggleNamed(SettingsView* view, const QString& name)
 {
     if (name == u"autoConnect")
-        return view->autoConnectRow();
+        return view->parts().autoConnect;
     if (name == u"lanAllowed")
-        return view->lanRow();
-    return view->advanced()->findChild<SettingsToggle*>(name);
+        return view->parts().lan;
+    return view->parts().advanced->findChild<SettingsToggle*>(name);
 }
 
 bool settingOf(const Settings& s, const QString& name)
@@ -87,8 +87,8 @@ private Q_SLOTS:
         toggle->control()->click();
         QVERIFY(!toggle->shown()); // sprang back: the model refused
         QCOMPARE(m_f->model->message(), OptText(AppModel::settingsLoadingText));
-        QVERIFY(m_f->view->banner()->isVisible());
-        QCOMPARE(m_f->view->banner()->shownLabel(), L(AppModel::settingsLoadingText));
+        QVERIFY(m_f->view->parts().banner->isVisible());
+        QCOMPARE(m_f->view->parts().banner->shownLabel(), L(AppModel::settingsLoadingText));
         // The refusal started a load of its own.
         QTRY_COMPARE(fake().heldCount(), 2);
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(int, other);
         UserDefaults::standard().set(SettingsView::advancedKey, true);
         m_f->openLoaded();
-        auto* picker = m_f->view->advanced()->findChild<SettingsPicker*>(row);
+        auto* picker = m_f->view->parts().advanced->findChild<SettingsPicker*>(row);
         QVERIFY(picker);
         QSignalSpy changed(m_f->model.get(), &AppModel::settingsChanged);
 
@@ -145,10 +145,10 @@ private Q_SLOTS:
             // A (auto-connect) is stored with Google, B (LAN) with AdGuard.
             return FakeService::Reply::held(stored(r, bodyOf(r).value("lanAllowed").toBool() ? "adguard" : "google"));
         });
-        m_f->view->autoConnectRow()->control()->click();
-        m_f->view->lanRow()->control()->click();
-        QVERIFY(m_f->view->autoConnectRow()->shown());
-        QVERIFY(m_f->view->lanRow()->shown());
+        m_f->view->parts().autoConnect->control()->click();
+        m_f->view->parts().lan->control()->click();
+        QVERIFY(m_f->view->parts().autoConnect->shown());
+        QVERIFY(m_f->view->parts().lan->shown());
         QTRY_COMPARE(fake().heldCount(), 2);
         const int b = bodyOf(fake().heldRequest(0)).value("lanAllowed").toBool() ? 0 : 1;
 
@@ -160,8 +160,8 @@ private Q_SLOTS:
         fake().release(0);
         m_f->roundTrip();
         QCOMPARE(m_f->model->settings().tunnel.dns, QStringLiteral("adguard"));
-        QVERIFY(m_f->view->autoConnectRow()->shown());
-        QVERIFY(m_f->view->lanRow()->shown());
+        QVERIFY(m_f->view->parts().autoConnect->shown());
+        QVERIFY(m_f->view->parts().lan->shown());
         QCOMPARE(fake().count("GET", "/api/policy"), policyLoads + 1);
         QCOMPARE(m_f->model->message(), OptText());
     }
@@ -182,8 +182,8 @@ private Q_SLOTS:
                     FakeService::Reply::json(R"({"error":"сервис временно недоступен"})", 503));
             return FakeService::Reply::held(stored(r, "google"));
         });
-        m_f->view->autoConnectRow()->control()->click();
-        m_f->view->lanRow()->control()->click();
+        m_f->view->parts().autoConnect->control()->click();
+        m_f->view->parts().lan->control()->click();
         QTRY_COMPARE(fake().heldCount(), 2);
         const int b = bodyOf(fake().heldRequest(0)).value("lanAllowed").toBool() ? 0 : 1;
 
@@ -196,15 +196,15 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_f->model->message(), OptText(unavailableText));
         // Back to just before B: A's change stays, B's goes.
-        QVERIFY(m_f->view->autoConnectRow()->shown());
-        QVERIFY(!m_f->view->lanRow()->shown());
+        QVERIFY(m_f->view->parts().autoConnect->shown());
+        QVERIFY(!m_f->view->parts().lan->shown());
         QCOMPARE(m_f->model->settings().tunnel.dns, QStringLiteral("quad9"));
-        QCOMPARE(m_f->view->banner()->shownLabel(), L(unavailableText));
+        QCOMPARE(m_f->view->parts().banner->shownLabel(), L(unavailableText));
         if (!olderFirst) {
             fake().release(0);
             m_f->roundTrip();
             QCOMPARE(m_f->model->settings().tunnel.dns, QStringLiteral("quad9"));
-            QVERIFY(m_f->view->autoConnectRow()->shown());
+            QVERIFY(m_f->view->parts().autoConnect->shown());
         }
     }
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         UserDefaults::standard().set(SettingsView::advancedKey, true);
         m_f->openLoaded();
-        auto* port = m_f->view->advanced()->findChild<SettingsPicker*>(QStringLiteral("awgPort"));
+        auto* port = m_f->view->parts().advanced->findChild<SettingsPicker*>(QStringLiteral("awgPort"));
         // A port outside the table shows as its number.
         QCOMPARE(port->choice()->shownLabel(), QStringLiteral("443"));
         pick(port, option);

@@ -678,10 +678,10 @@ private Q_SLOTS:
         MainTabs* tabs = m_window->root()->tabs();
         tabs->setTab(MainTabs::Item::settings);
         auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
-        QTRY_VERIFY(settings->accountCard()->isVisible());
-        auto* card = settings->accountCard()->findChild<AccountCard*>();
+        QTRY_VERIFY(settings->parts().accountCard->isVisible());
+        auto* card = settings->parts().accountCard->findChild<AccountCard*>();
         if (!card)
-            card = qobject_cast<AccountCard*>(settings->accountCard());
+            card = qobject_cast<AccountCard*>(settings->parts().accountCard);
         QVERIFY(card);
         card->qrButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card->qrButton(), Qt::Key_Return);
