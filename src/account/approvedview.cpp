@@ -17,7 +17,7 @@
 namespace {
 // Holds one widget at its own size and draws it `offset` points below its place, so a
 // moving block never moves the column around it.
-class OffsetHolder : public QWidget
+class OffsetHolder final : public QWidget
 {
 public:
     explicit OffsetHolder(QWidget* child) : m_child(child)

@@ -25,7 +25,7 @@ struct ApprovedLook
     int spacing = 14, buttonSpacing = 10, textPad = 16;
 };
 
-class ApprovedView : public QWidget
+class ApprovedView final : public QWidget
 {
     Q_OBJECT
 public:

@@ -173,19 +173,17 @@ private Q_SLOTS:
         m_f->fake().on("GET", "/api/cabinet-link", FakeService::Reply::json(body, code));
 
         AccountCard card(*model);
-        card.setCore(*m_f->service.core);
-        auto renew = card.renew();
-        QVERIFY(card.opening());
+        auto renew = card.renewal().open();
+        QVERIFY(card.renewal().opening());
         QVERIFY(!card.renewButton()->isEnabled());
         QVERIFY(card.renewButton()->busy());
         awaitTask(std::move(renew));
-        QVERIFY(!card.opening());
+        QVERIFY(!card.renewal().opening());
         QVERIFY(card.renewButton()->isEnabled());
         QVERIFY(!card.renewButton()->busy());
 
         LinkEmailRow row(*model);
-        row.setCore(*m_f->service.core);
-        auto open = row.open();
+        auto open = row.cabinet().open();
         QVERIFY(!row.button()->isEnabled());
         awaitTask(std::move(open));
         QVERIFY(row.button()->isEnabled());
@@ -202,11 +200,10 @@ private Q_SLOTS:
 
     void noServiceOpensTheFallback()
     {
-        auto model = m_f->make();
-        AccountCard card(*model);
         Core missing(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
-        card.setCore(missing);
-        awaitTask(card.renew());
+        TestModel model(missing, m_f->clock);
+        AccountCard card(model);
+        awaitTask(card.renewal().open());
         QCOMPARE(m_opened, QList<QUrl>{pricingPage()});
         QCOMPARE(pricingPage().scheme(), QStringLiteral("https"));
         QCOMPARE(pricingPage().host(), mainPage().host());
