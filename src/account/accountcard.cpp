@@ -359,25 +359,25 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.spacing);
-    m_qr = new CapsuleButton(
+    m_parts.qr = new CapsuleButton(
         {QuibButtonLabel{L(QStringLiteral("Вход по QR")), QStringLiteral("qrcode.viewfinder")}},
         QuibFont::subheadline(QFont::Medium), m_look.qrPadX);
     const QString renew = L(QStringLiteral("Продлить подписку"));
     const QString shortRenew = L(QStringLiteral("Продлить"));
     const QString card_ = QStringLiteral("creditcard.fill");
-    m_renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
+    m_parts.renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
                                  QuibButtonLabel{shortRenew, QString()}},
                                 QuibFont::subheadline(QFont::DemiBold), m_look.renewPadX);
-    m_renew->setTint([](const QuibPalette& p) { return p.brand; });
-    m_renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
-    buttons->addWidget(m_qr, 1);
-    buttons->addWidget(m_renew, 1);
+    m_parts.renew->setTint([](const QuibPalette& p) { return p.brand; });
+    m_parts.renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
+    buttons->addWidget(m_parts.qr, 1);
+    buttons->addWidget(m_parts.renew, 1);
     column->addLayout(buttons);
 
-    connect(m_qr, &QAbstractButton::clicked, this,
+    connect(m_parts.qr, &QAbstractButton::clicked, this,
             [this] { SettingsRows::push(this, [core = &m_model.core()] { return linkDeviceScreen(*core); }); });
-    connect(m_renew, &QAbstractButton::clicked, m_renewal, &CabinetLink::start);
-    connect(m_renewal, &CabinetLink::openingChanged, m_renew, [renew = m_renew](bool opening) {
+    connect(m_parts.renew, &QAbstractButton::clicked, m_renewal, &CabinetLink::start);
+    connect(m_renewal, &CabinetLink::openingChanged, m_parts.renew, [renew = m_parts.renew](bool opening) {
         renew->setBusy(opening);
         renew->setEnabled(!opening);
     });

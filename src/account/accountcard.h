@@ -41,8 +41,13 @@ public:
     // The date as day, full month name and year, in the local time zone.
     static QString longDate(const QDateTime& at, bool english);
 
-    CapsuleButton* qrButton() const { return m_qr; }
-    CapsuleButton* renewButton() const { return m_renew; }
+    // The two buttons under the card.
+    struct Parts
+    {
+        CapsuleButton* qr = nullptr;
+        CapsuleButton* renew = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
     QString titleText() const;
     std::optional<QString> endDateText() const;
     std::optional<QString> trafficText() const;
@@ -63,6 +68,5 @@ private:
     QWidget* m_traffic = nullptr;
     QWidget* m_login = nullptr;
     QWidget* m_chip = nullptr;
-    CapsuleButton* m_qr = nullptr;
-    CapsuleButton* m_renew = nullptr;
+    Parts m_parts;
 };

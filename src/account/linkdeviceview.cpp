@@ -3,7 +3,6 @@
 #include "account/approvedview.h"
 #include "account/glyphdisc.h"
 #include "camera/qrscanner.h"
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"

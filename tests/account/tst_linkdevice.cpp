@@ -6,6 +6,7 @@
 
 #include "account/approvedview.h"
 #include "account/glyphdisc.h"
+#include "account/linkdeviceflow.h"
 #include "account/linkdeviceview.h"
 #include "camera/cameraaccess.h"
 #include "camera/camerapreview.h"
@@ -239,16 +240,16 @@ private Q_SLOTS:
         m_f->desktop.setReduceMotion(reduce);
         ApprovedView view(std::nullopt, {}, {});
         QVERIFY(!view.shown());
-        QCOMPARE(view.disc()->scale(), scale);
-        QCOMPARE(view.disc()->opacity(), 0.0);
+        QCOMPARE(view.parts().disc->scale(), scale);
+        QCOMPARE(view.parts().disc->opacity(), 0.0);
         QCOMPARE(view.titleOffset(), offset);
-        QVERIFY(!view.deviceLabel());
+        QVERIFY(!view.parts().device);
         view.resize(400, 400);
         view.show();
         QVERIFY(view.shown());
         QTRY_COMPARE(view.progress(), 1.0);
-        QCOMPARE(view.disc()->scale(), 1.0);
-        QCOMPARE(view.disc()->opacity(), 1.0);
+        QCOMPARE(view.parts().disc->scale(), 1.0);
+        QCOMPARE(view.parts().disc->opacity(), 1.0);
         QCOMPARE(view.titleOffset(), 0.0);
     }
 
@@ -288,13 +289,13 @@ private Q_SLOTS:
         QVERIFY(!view->flow().asking() && !view->flow().info());
         QVERIFY(view->parts().approved);
         QTRY_VERIFY(view->parts().approved->isVisible());
-        QCOMPARE(view->parts().approved->deviceLabel()->text(), QStringLiteral("Гостиная · Android TV · Германия"));
+        QCOMPARE(view->parts().approved->parts().device->text(), QStringLiteral("Гостиная · Android TV · Германия"));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
         checkLaidOut(view->parts().column);
         m_f->save("linkdevice-approved");
 
         // One more: back to an empty, focused field.
-        QTest::mouseClick(view->parts().approved->againButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().approved->parts().again, Qt::LeftButton);
         QVERIFY(!view->flow().done());
         QVERIFY(view->flow().code().isEmpty());
         QVERIFY(!view->flow().approved());
@@ -383,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
         QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
         QVERIFY(!view->flow().approved());
-        QVERIFY(!view->parts().approved->deviceLabel());
+        QVERIFY(!view->parts().approved->parts().device);
     }
 
     // A screen closed while a request is out is never resumed into.
@@ -399,6 +400,56 @@ private Q_SLOTS:
         fake().release();
         QTRY_COMPARE(fake().heldCount(), 0);
         QVERIFY(m_f->service.drained());
+    }
+
+    // The flow alone, with no screen: a scanned link is asked about, the question names
+    // the device, the approval lands, and one more device starts from an empty code.
+    void flowRunsWithoutAScreen()
+    {
+        serveDemoLink(fake());
+        LinkDeviceFlow flow(*m_f->service.core);
+        QStringList replaced;
+        connect(&flow, &LinkDeviceFlow::codeReplaced, &flow, [&replaced](const QString& code) { replaced << code; });
+        flow.found(QStringLiteral("https://quib.example/l?c=abcd2345"));
+        QCOMPARE(flow.code(), QStringLiteral("ABCD-2345"));
+        QVERIFY(flow.busy());
+        QVERIFY(!flow.canAsk());
+        QTRY_VERIFY(flow.asking().has_value());
+        QCOMPARE(flow.question(), tvQuestion);
+        QVERIFY(flow.canAsk());
+        flow.approve(*flow.asking());
+        QTRY_VERIFY(flow.done());
+        QCOMPARE(flow.approved()->deviceName, QStringLiteral("Гостиная"));
+        QVERIFY(flow.question().isEmpty());
+        flow.again();
+        QVERIFY(!flow.done() && !flow.approved());
+        QVERIFY(flow.code().isEmpty());
+        QCOMPARE(replaced, (QStringList{QStringLiteral("ABCD-2345"), QString()}));
+
+        flow.found(QStringLiteral("hello there"));
+        QCOMPARE(flow.error(), OptText("Это не код входа QUIB"));
+        QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
+    }
+
+    // A site-hosts answer that comes after the screen went away changes nothing; the
+    // next appearance's answer counts.
+    void lateSiteHostsAreVoid()
+    {
+        const QStringList start{QStringLiteral("quib.example")};
+        fake().on("GET", "/api/site-hosts", Reply::held(Reply::json(R"({"hosts":["late.example"]})")));
+        LinkDeviceFlow flow(*m_f->service.core);
+        flow.appeared();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        flow.disappeared();
+        fake().release();
+        QTRY_COMPARE(fake().heldCount(), 0);
+        QVERIFY(m_f->service.drained());
+        QCOMPARE(LinkDeviceFlow::siteHosts(), start);
+
+        fake().on("GET", "/api/site-hosts", Reply::json(R"({"hosts":["next.example"]})"));
+        flow.appeared();
+        QVERIFY(m_f->service.drained());
+        QCOMPARE(LinkDeviceFlow::siteHosts(), QStringList{QStringLiteral("next.example")});
     }
 
     void siteHosts_data()
@@ -514,7 +565,7 @@ private Q_SLOTS:
         QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
 
         // One more device: the scanner opens again, with a new camera.
-        QTest::mouseClick(view->parts().approved->againButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().approved->parts().again, Qt::LeftButton);
         QVERIFY(view->scanning());
         QVERIFY(view->parts().scanner->sheet());
         QCOMPARE(cameras.made, 2);

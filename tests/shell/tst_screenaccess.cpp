@@ -683,8 +683,8 @@ private Q_SLOTS:
         if (!card)
             card = qobject_cast<AccountCard*>(settings->accountCard());
         QVERIFY(card);
-        card->qrButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(card->qrButton(), Qt::Key_Return);
+        card->parts().qr->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->parts().qr, Qt::Key_Return);
         QCOMPARE(tabs->stack()->depth(), 2);
         auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
         QVERIFY(view);
