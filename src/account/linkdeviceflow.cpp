@@ -172,7 +172,8 @@ QCoro::Task<> LinkDeviceFlow::askTask(QPointer<LinkDeviceFlow> self, Core& core,
 {
     const QJsonObject body{{QStringLiteral("code"), code}};
     // A failure is not shown: the question falls back to the code alone.
-    Attempt<DeviceLoginInfo> reply = co_await attempt<DeviceLoginInfo>(core, Endpoints::deviceLoginInfo, body);
+    Attempt<DeviceLoginInfo> reply =
+        co_await attempt<DeviceLoginInfo>(core, Endpoints::deviceLoginInfo, body);
     if (!self)
         co_return;
     if (reply.value && reply.value->deviceName.isEmpty())
@@ -250,7 +251,8 @@ QCoro::Task<> LinkDeviceFlow::hostsTask(QPointer<LinkDeviceFlow> self, Core& cor
         co_await attempt<std::optional<SiteHostsReply>>(core, Endpoints::siteHosts);
     // The screen went away meanwhile: its load is void. A failure, null or an empty list
     // changes nothing.
-    if (!self || self->m_appearance != generation || !reply.value || !*reply.value || (*reply.value)->hosts.isEmpty())
+    if (!self || self->m_appearance != generation || !reply.value || !*reply.value ||
+        (*reply.value)->hosts.isEmpty())
         co_return;
     QStringList lower;
     for (const QString& host : (*reply.value)->hosts)
