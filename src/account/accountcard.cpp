@@ -5,7 +5,6 @@
 #include "account/cabinetlink.h"
 #include "account/capsulebutton.h"
 #include "account/linkdeviceview.h"
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -36,7 +35,7 @@ namespace {
 using Role = QuibTextLabel::Role;
 
 // The card itself: glass in a rounded rectangle, faintly tinted with the brand colour.
-class CardSurface : public QWidget
+class CardSurface final : public QWidget
 {
 public:
     CardSurface(double radius, double tint) : m_radius(radius), m_tint(tint)
@@ -60,7 +59,7 @@ private:
 };
 
 // The avatar emoji on a glass circle tinted with the brand colour.
-class Avatar : public QWidget
+class Avatar final : public QWidget
 {
 public:
     explicit Avatar(const AccountCardLook& look) : m_look(look)
@@ -96,7 +95,7 @@ private:
 
 // A text in a palette colour with an optional glyph before it, on at most maxLines
 // lines; what does not fit is cut with an ellipsis where `elide` says.
-class TextLine : public QWidget
+class TextLine final : public QWidget
 {
 public:
     TextLine(QFont font, Role role, QString symbol, Qt::TextElideMode elide, int maxLines)
@@ -200,7 +199,7 @@ private:
 };
 
 // The account id on a plain glass capsule.
-class IdChip : public QWidget
+class IdChip final : public QWidget
 {
 public:
     explicit IdChip(const AccountCardLook& look) : m_look(look)
@@ -325,7 +324,8 @@ std::optional<QString> AccountCard::loginLine() const
 }
 
 AccountCard::AccountCard(AppModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_core(&Core::shared())
+    : QWidget(parent), m_model(model),
+      m_renewal(new CabinetLink(model.core(), QStringLiteral("tariffs"), pricingPage(), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -359,24 +359,28 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_look.spacing);
-    m_qr = new CapsuleButton(
+    m_parts.qr = new CapsuleButton(
         {QuibButtonLabel{L(QStringLiteral("Вход по QR")), QStringLiteral("qrcode.viewfinder")}},
         QuibFont::subheadline(QFont::Medium), m_look.qrPadX);
     const QString renew = L(QStringLiteral("Продлить подписку"));
     const QString shortRenew = L(QStringLiteral("Продлить"));
     const QString card_ = QStringLiteral("creditcard.fill");
-    m_renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
+    m_parts.renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
                                  QuibButtonLabel{shortRenew, QString()}},
                                 QuibFont::subheadline(QFont::DemiBold), m_look.renewPadX);
-    m_renew->setTint([](const QuibPalette& p) { return p.brand; });
-    m_renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
-    buttons->addWidget(m_qr, 1);
-    buttons->addWidget(m_renew, 1);
+    m_parts.renew->setTint([](const QuibPalette& p) { return p.brand; });
+    m_parts.renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
+    buttons->addWidget(m_parts.qr, 1);
+    buttons->addWidget(m_parts.renew, 1);
     column->addLayout(buttons);
 
-    connect(m_qr, &QAbstractButton::clicked, this,
+    connect(m_parts.qr, &QAbstractButton::clicked, this,
             [this] { SettingsRows::push(this, [core = &m_model.core()] { return linkDeviceScreen(*core); }); });
-    connect(m_renew, &QAbstractButton::clicked, this, &AccountCard::startRenew);
+    connect(m_parts.renew, &QAbstractButton::clicked, m_renewal, &CabinetLink::start);
+    connect(m_renewal, &CabinetLink::openingChanged, m_parts.renew, [renew = m_parts.renew](bool opening) {
+        renew->setBusy(opening);
+        renew->setEnabled(!opening);
+    });
     connect(&model, &AppModel::statusChanged, this, &AccountCard::refresh);
     refresh();
 }
@@ -405,28 +409,6 @@ void AccountCard::refresh()
     // Lines came or went: the card and its owner's layout take the new height.
     m_card->updateGeometry();
     updateGeometry();
-}
-
-void AccountCard::setOpening(bool opening)
-{
-    m_opening = opening;
-    m_renew->setBusy(opening);
-    m_renew->setEnabled(!opening);
-}
-
-void AccountCard::startRenew()
-{
-    auto task = renew();
-    Q_UNUSED(task);
-}
-
-QCoro::Task<> AccountCard::renew()
-{
-    const QPointer<AccountCard> self(this);
-    setOpening(true);
-    co_await openCabinetLink(*m_core, QStringLiteral("tariffs"), pricingPage());
-    if (self)
-        self->setOpening(false);
 }
 
 QString AccountCard::titleText() const

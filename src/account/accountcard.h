@@ -6,14 +6,13 @@
 
 #include "core/status.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
+class CabinetLink;
 class CapsuleButton;
-class Core;
 class QLabel;
 
 struct AccountCardLook
@@ -25,17 +24,14 @@ struct AccountCardLook
     double qrPadX = 12, renewPadX = 8;
 };
 
-class AccountCard : public QWidget
+class AccountCard final : public QWidget
 {
     Q_OBJECT
 public:
     explicit AccountCard(AppModel& model, QWidget* parent = nullptr);
 
-    // The service the cabinet link is asked of; the shared one unless a test says otherwise.
-    void setCore(Core& core) { m_core = &core; }
-
-    // Asks for the tariffs page and opens it (the pricing page when that fails).
-    QCoro::Task<> renew();
+    // What "Продлить подписку" opens: the tariffs page (the pricing page when that fails).
+    CabinetLink& renewal() const { return *m_renewal; }
 
     // What the card shows, derived from the status (texts looked up).
     static QString title(const Subscription& sub);
@@ -45,9 +41,13 @@ public:
     // The date as day, full month name and year, in the local time zone.
     static QString longDate(const QDateTime& at, bool english);
 
-    bool opening() const { return m_opening; }
-    CapsuleButton* qrButton() const { return m_qr; }
-    CapsuleButton* renewButton() const { return m_renew; }
+    // The two buttons under the card.
+    struct Parts
+    {
+        CapsuleButton* qr = nullptr;
+        CapsuleButton* renew = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
     QString titleText() const;
     std::optional<QString> endDateText() const;
     std::optional<QString> trafficText() const;
@@ -56,13 +56,10 @@ public:
 
 private:
     void refresh();
-    void setOpening(bool opening);
-    void startRenew();
 
     AppModel& m_model;
-    Core* m_core;
+    CabinetLink* m_renewal;
     AccountCardLook m_look;
-    bool m_opening = false;
 
     QWidget* m_card = nullptr;
     QWidget* m_avatar = nullptr;
@@ -71,6 +68,5 @@ private:
     QWidget* m_traffic = nullptr;
     QWidget* m_login = nullptr;
     QWidget* m_chip = nullptr;
-    CapsuleButton* m_qr = nullptr;
-    CapsuleButton* m_renew = nullptr;
+    Parts m_parts;
 };

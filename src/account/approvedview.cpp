@@ -17,7 +17,7 @@
 namespace {
 // Holds one widget at its own size and draws it `offset` points below its place, so a
 // moving block never moves the column around it.
-class OffsetHolder : public QWidget
+class OffsetHolder final : public QWidget
 {
 public:
     explicit OffsetHolder(QWidget* child) : m_child(child)
@@ -73,27 +73,27 @@ ApprovedView::ApprovedView(std::optional<DeviceLoginInfo> device, std::function<
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_look.spacing);
 
-    m_disc = new GlyphDisc(QStringLiteral("checkmark"));
-    column->addWidget(m_disc, 0, Qt::AlignHCenter);
+    m_parts.disc = new GlyphDisc(QStringLiteral("checkmark"));
+    column->addWidget(m_parts.disc, 0, Qt::AlignHCenter);
 
     // The title block moves inside a holder of its own size, so the column stays put.
-    m_titleBlock = new QWidget;
-    auto* titles = new QVBoxLayout(m_titleBlock);
+    m_parts.titleBlock = new QWidget;
+    auto* titles = new QVBoxLayout(m_parts.titleBlock);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);
-    m_title = new QuibTextLabel(L(QStringLiteral("Вход разрешён")), QuibFont::title3(QFont::Bold),
+    m_parts.title = new QuibTextLabel(L(QStringLiteral("Вход разрешён")), QuibFont::title3(QFont::Bold),
                                 QuibTextLabel::textRole);
-    m_title->setAlignment(Qt::AlignCenter);
-    titles->addWidget(m_title);
+    m_parts.title->setAlignment(Qt::AlignCenter);
+    titles->addWidget(m_parts.title);
     if (m_device) {
         // The device's name is the service's text.
-        m_deviceLabel = new QuibTextLabel(deviceLine(*m_device), QuibFont::subheadline(), QuibTextLabel::hintRole);
-        m_deviceLabel->setTextFormat(Qt::PlainText);
-        m_deviceLabel->setAlignment(Qt::AlignCenter);
-        m_deviceLabel->setWordWrap(true);
-        titles->addWidget(m_deviceLabel);
+        m_parts.device = new QuibTextLabel(deviceLine(*m_device), QuibFont::subheadline(), QuibTextLabel::hintRole);
+        m_parts.device->setTextFormat(Qt::PlainText);
+        m_parts.device->setAlignment(Qt::AlignCenter);
+        m_parts.device->setWordWrap(true);
+        titles->addWidget(m_parts.device);
     }
-    m_titleHolder = new OffsetHolder(m_titleBlock);
+    m_titleHolder = new OffsetHolder(m_parts.titleBlock);
     column->addWidget(m_titleHolder);
 
     auto* text = new QuibTextLabel(
@@ -106,29 +106,29 @@ ApprovedView::ApprovedView(std::optional<DeviceLoginInfo> device, std::function<
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(m_look.buttonSpacing);
-    m_finish = new QuibGlassButton(L(QStringLiteral("Готово")), true);
-    m_finish->setTint(QuibTheme::shared().palette().emeraldStrong);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_finish,
-            [b = m_finish] { b->setTint(QuibTheme::shared().palette().emeraldStrong); });
-    m_again = new QuibGlassButton(L(QStringLiteral("Ещё одно устройство")), false);
-    buttons->addWidget(m_finish);
-    buttons->addWidget(m_again);
+    m_parts.finish = new QuibGlassButton(L(QStringLiteral("Готово")), true);
+    m_parts.finish->setTint(QuibTheme::shared().palette().emeraldStrong);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.finish,
+            [b = m_parts.finish] { b->setTint(QuibTheme::shared().palette().emeraldStrong); });
+    m_parts.again = new QuibGlassButton(L(QStringLiteral("Ещё одно устройство")), false);
+    buttons->addWidget(m_parts.finish);
+    buttons->addWidget(m_parts.again);
     column->addLayout(buttons);
-    connect(m_finish, &QAbstractButton::clicked, this, [finish] {
+    connect(m_parts.finish, &QAbstractButton::clicked, this, [finish] {
         if (finish)
             finish();
     });
-    connect(m_again, &QAbstractButton::clicked, this, [again] {
+    connect(m_parts.again, &QAbstractButton::clicked, this, [again] {
         if (again)
             again();
     });
 
-    m_titleFade = new QGraphicsOpacityEffect(m_titleBlock);
-    m_titleBlock->setGraphicsEffect(m_titleFade);
-    m_finishFade = new QGraphicsOpacityEffect(m_finish);
-    m_finish->setGraphicsEffect(m_finishFade);
-    m_againFade = new QGraphicsOpacityEffect(m_again);
-    m_again->setGraphicsEffect(m_againFade);
+    m_titleFade = new QGraphicsOpacityEffect(m_parts.titleBlock);
+    m_parts.titleBlock->setGraphicsEffect(m_titleFade);
+    m_finishFade = new QGraphicsOpacityEffect(m_parts.finish);
+    m_parts.finish->setGraphicsEffect(m_finishFade);
+    m_againFade = new QGraphicsOpacityEffect(m_parts.again);
+    m_parts.again->setGraphicsEffect(m_againFade);
     m_progress.setCallback([this] { apply(); });
     apply();
 }
@@ -162,8 +162,8 @@ void ApprovedView::apply()
 {
     const double t = m_progress.value();
     const double opacity = std::clamp(t, 0.0, 1.0);
-    m_disc->setOpacity(opacity);
-    m_disc->setScale(reduceMotion() ? 1.0 : m_look.startScale + (1.0 - m_look.startScale) * t);
+    m_parts.disc->setOpacity(opacity);
+    m_parts.disc->setScale(reduceMotion() ? 1.0 : m_look.startScale + (1.0 - m_look.startScale) * t);
     m_titleFade->setOpacity(opacity);
     m_finishFade->setOpacity(opacity);
     m_againFade->setOpacity(opacity);

@@ -25,7 +25,7 @@ struct ApprovedLook
     int spacing = 14, buttonSpacing = 10, textPad = 16;
 };
 
-class ApprovedView : public QWidget
+class ApprovedView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -38,12 +38,17 @@ public:
     bool shown() const { return m_shown; }
     // The entrance's progress now (0 before it, 1 at rest).
     double progress() const { return m_progress.value(); }
-    GlyphDisc* disc() const { return m_disc; }
-    QuibTextLabel* titleLabel() const { return m_title; }
-    QuibTextLabel* deviceLabel() const { return m_deviceLabel; }
-    QWidget* titleBlock() const { return m_titleBlock; }
-    QuibGlassButton* finishButton() const { return m_finish; }
-    QuibGlassButton* againButton() const { return m_again; }
+    // The confirmation's widgets; the device line only when the device is known.
+    struct Parts
+    {
+        GlyphDisc* disc = nullptr;
+        QuibTextLabel* title = nullptr;
+        QuibTextLabel* device = nullptr;
+        QWidget* titleBlock = nullptr;
+        QuibGlassButton* finish = nullptr;
+        QuibGlassButton* again = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
     // Where the title block is drawn below its place now.
     double titleOffset() const;
 
@@ -61,13 +66,8 @@ private:
     std::optional<DeviceLoginInfo> m_device;
     bool m_shown = false;
     QuibAnimatedValue m_progress{0.0};
-    GlyphDisc* m_disc;
-    QWidget* m_titleBlock;
+    Parts m_parts;
     QWidget* m_titleHolder;
-    QuibTextLabel* m_title;
-    QuibTextLabel* m_deviceLabel = nullptr;
-    QuibGlassButton* m_finish;
-    QuibGlassButton* m_again;
     QGraphicsOpacityEffect* m_titleFade;
     QGraphicsOpacityEffect* m_finishFade;
     QGraphicsOpacityEffect* m_againFade;

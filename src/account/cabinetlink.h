@@ -3,6 +3,7 @@
 // or hands out anything but an https link, a fixed page of the maker's site opens.
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -12,7 +13,29 @@ class Core;
 QUrl pricingPage();
 QUrl mainPage();
 
-// Asks for the cabinet page `to` ("tariffs", "cabinet") within 20 s and opens it in the
-// browser, or `fallback` after any failure, a null reply or a link that is not https.
-// Never fails and shows nothing.
-QCoro::Task<> openCabinetLink(Core& core, QString to, QUrl fallback);
+// One cabinet page a button opens: the service is asked for the page `to` ("tariffs",
+// "cabinet") and its link opens in the browser, or `fallback` after any failure, a null
+// reply or a link that is not https. It never fails and shows nothing; the button shows
+// `opening` while the link is asked for.
+class CabinetLink final : public QObject
+{
+    Q_OBJECT
+public:
+    CabinetLink(Core& core, QString to, QUrl fallback, QObject* parent = nullptr);
+
+    bool opening() const { return m_opening; }
+    QCoro::Task<> open();
+    // The same, started and not awaited (a button's press).
+    void start();
+
+Q_SIGNALS:
+    void openingChanged(bool opening);
+
+private:
+    void setOpening(bool opening);
+
+    Core& m_core;
+    QString m_to;
+    QUrl m_fallback;
+    bool m_opening = false;
+};

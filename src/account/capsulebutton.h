@@ -20,7 +20,7 @@ struct CapsuleButtonLook
     double spinner = 16;
 };
 
-class CapsuleButton : public QuibReturnButton<QAbstractButton>
+class CapsuleButton final : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ struct GlyphDiscLook
     double glyphSize = 38, tintAlpha = 0.22;
 };
 
-class GlyphDisc : public QWidget
+class GlyphDisc final : public QWidget
 {
     Q_OBJECT
 public:

@@ -1,18 +1,15 @@
 #pragma once
 // The screen on which this computer lets another device into the account by that
-// device's login code or QR code: the code typed or scanned, the service asked which
-// device it belongs to, a warning question naming it, and the approval; then the
-// confirmation. It calls the service itself and keeps its own error line; the model is
-// not touched (the new device's login is the service's business).
+// device's login code or QR code: the code typed or scanned, a warning question naming
+// the device, and the approval; then the confirmation. What it asks and decides is the
+// flow's (linkdeviceflow.h); the screen draws it, keeps its own error line and forwards
+// input.
 
-#include "core/account.h"
+#include "account/linkdeviceflow.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class ApprovedView;
 class BusyGlassButton;
@@ -20,6 +17,7 @@ class Core;
 class GlyphDisc;
 class QLineEdit;
 class QRScannerPresenter;
+class QVBoxLayout;
 class QuibGlassButton;
 class QuibGlassSurface;
 class QuibTextLabel;
@@ -27,113 +25,75 @@ class SettingsError;
 
 struct LinkDeviceLook
 {
-    double infoTimeout = 15, approveTimeout = 30, hostsTimeout = 10;
     int maxWidth = 420, pad = 16, bottomExtra = 60, spacing = 16;
     int fieldRadius = 18, fieldPadY = 14, panelRadius = 20, panelPad = 16, panelSpacing = 10;
     int warningIcon = 22;
-    double springResponse = 0.5, springDamping = 1.0;
 };
 
-class LinkDeviceView : public QWidget
+class LinkDeviceView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LinkDeviceView(Core& core, QWidget* parent = nullptr);
-    explicit LinkDeviceView(QWidget* parent = nullptr);
+    // The screen's widgets; the confirmation exists only after an approval.
+    struct Parts
+    {
+        QuibTextLabel* title = nullptr;
+        QWidget* column = nullptr;
+        GlyphDisc* disc = nullptr;
+        QuibTextLabel* intro = nullptr;
+        QWidget* entry = nullptr;
+        QuibGlassButton* scan = nullptr; // none without a camera
+        QLineEdit* codeField = nullptr;
+        BusyGlassButton* confirm = nullptr;
+        QWidget* questionBlock = nullptr;
+        QWidget* questionPanel = nullptr;
+        QuibTextLabel* question = nullptr;
+        BusyGlassButton* allow = nullptr;
+        QuibGlassButton* cancel = nullptr;
+        ApprovedView* approved = nullptr;
+        SettingsError* errorLine = nullptr;
+        QRScannerPresenter* scanner = nullptr;
+    };
 
-    // ABCD-2345 from a typed or scanned code: upper-cased first, then only ASCII letters
-    // and digits kept; none unless exactly eight remain.
-    static std::optional<QString> normalized(const QString& text);
-    // The code inside a scanned payload: a bare code (at most one dash), or an https link
-    // on one of `hosts` (or a sub-domain) carrying it in the query item "c".
-    static std::optional<QString> scanned(const QString& text, const QStringList& hosts);
-    // The site's host names a scanned link may come from, lower case; shared by every
-    // instance and kept for the whole run.
-    static QStringList siteHosts();
-    static void setSiteHosts(const QStringList& hosts);
-    // Refreshes siteHosts from the service; a failure, null or an empty list changes nothing.
-    static QCoro::Task<> loadSiteHosts(Core& core);
+    explicit LinkDeviceView(Core& core, QWidget* parent = nullptr);
 
     // Closes the screen ("Готово"); whoever pushes the screen sets it.
     void setDismiss(std::function<void()> dismiss) { m_dismiss = std::move(dismiss); }
 
-    void ask(const QString& text);
-    void approve(const QString& code);
-    void again();
-    // The warning question for the normalised code, with the device details if known.
-    QString question(const QString& code) const;
-    static QString question(const QString& code, const std::optional<DeviceLoginInfo>& info);
+    LinkDeviceFlow& flow() { return m_flow; }
+    const LinkDeviceFlow& flow() const { return m_flow; }
+    const Parts& parts() const { return m_parts; }
+
     // The scanner's answer.
     void found(const QString& payload);
     void setScanning(bool scanning);
-
-    QString code() const;
-    void setCode(const QString& code);
-    const std::optional<QString>& asking() const { return m_asking; }
-    const std::optional<DeviceLoginInfo>& info() const { return m_info; }
-    const std::optional<DeviceLoginInfo>& approved() const { return m_approved; }
-    const std::optional<QString>& error() const { return m_error; }
     bool scanning() const { return m_scanning; }
-    bool busy() const { return m_busy; }
-    bool done() const { return m_done; }
     bool codeFocused() const;
-
-    QuibTextLabel* titleLabel() const { return m_title; }
-    QuibTextLabel* intro() const { return m_intro; }
-    QWidget* column() const { return m_column; }
-    QuibGlassButton* scanButton() const { return m_scan; }
-    QLineEdit* codeField() const { return m_field; }
-    BusyGlassButton* confirmButton() const { return m_confirm; }
-    QuibTextLabel* questionLabel() const { return m_questionText; }
-    QWidget* questionPanel() const { return m_panel; }
-    BusyGlassButton* allowButton() const { return m_allow; }
-    QuibGlassButton* cancelButton() const { return m_cancel; }
-    ApprovedView* approvedView() const { return m_approvedView; }
-    SettingsError* errorLine() const { return m_errorLine; }
-    QRScannerPresenter* scanner() const { return m_scanner; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    static QCoro::Task<> askTask(QPointer<LinkDeviceView> self, Core& core, QString code);
-    static QCoro::Task<> approveTask(QPointer<LinkDeviceView> self, Core& core, QString code);
-    static QCoro::Task<std::optional<QStringList>> fetchSiteHosts(Core& core);
-    static QCoro::Task<> hostsTask(QPointer<LinkDeviceView> self, Core& core, int generation);
+    QVBoxLayout* buildFrame();
+    void buildIntro(QVBoxLayout* column, bool camera);
+    void buildEntry(QVBoxLayout* column, bool camera);
+    QWidget* buildCodeField();
+    void buildQuestion(QVBoxLayout* column);
+    QWidget* buildWarningPanel();
+    void buildScanner();
     void render();
-    void focusCode();
+    void showApproved(bool done);
+    // Where a fresh entry starts: the scanner where there is a camera, else the field.
+    void startEntry();
+    void again();
 
     LinkDeviceLook m_look;
-    Core& m_core;
-    std::optional<QString> m_asking;
-    std::optional<DeviceLoginInfo> m_info;
-    std::optional<DeviceLoginInfo> m_approved;
-    std::optional<QString> m_error;
+    LinkDeviceFlow m_flow;
+    Parts m_parts;
     bool m_scanning = false;
-    bool m_busy = false;
-    bool m_done = false;
     bool m_opened = false;
-    int m_appearance = 0;
     std::function<void()> m_dismiss;
-
-    QuibTextLabel* m_title;
-    QWidget* m_column;
-    GlyphDisc* m_disc;
-    QuibTextLabel* m_intro;
-    QWidget* m_entry;
-    QuibGlassButton* m_scan = nullptr;
-    QLineEdit* m_field;
-    QuibGlassSurface* m_fieldGlass;
-    BusyGlassButton* m_confirm;
-    QWidget* m_questionBlock;
-    QWidget* m_panel;
-    QuibTextLabel* m_questionText;
-    BusyGlassButton* m_allow;
-    QuibGlassButton* m_cancel;
-    ApprovedView* m_approvedView = nullptr;
-    SettingsError* m_errorLine;
-    QRScannerPresenter* m_scanner;
 };
 
 // The screen as the account card and the settings push it; they add the back bar (and

@@ -2,30 +2,23 @@
 // The invitation to attach an e-mail address, for users who logged in with an
 // anonymous key: one row that opens the account's web cabinet in the browser.
 
-#include <QCoroTask>
 #include <QWidget>
 
 class AppModel;
-class Core;
+class CabinetLink;
 class QuibPlainButton;
 
-class LinkEmailRow : public QWidget
+class LinkEmailRow final : public QWidget
 {
     Q_OBJECT
 public:
     explicit LinkEmailRow(AppModel& model, QWidget* parent = nullptr);
 
-    // The service the cabinet link is asked of; the shared one unless a test says otherwise.
-    void setCore(Core& core) { m_core = &core; }
-
-    // Asks for the cabinet page and opens it (the maker's main page when that fails).
-    QCoro::Task<> open();
-
-    bool opening() const { return m_opening; }
+    // What the row opens: the cabinet page (the maker's main page when that fails).
+    CabinetLink& cabinet() const { return *m_cabinet; }
     QuibPlainButton* button() const { return m_button; }
 
 private:
-    Core* m_core;
-    bool m_opening = false;
+    CabinetLink* m_cabinet;
     QuibPlainButton* m_button;
 };

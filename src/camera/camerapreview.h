@@ -9,7 +9,7 @@
 
 class FrameSource;
 
-class CameraPreview : public QWidget
+class CameraPreview final : public QWidget
 {
     Q_OBJECT
 public:

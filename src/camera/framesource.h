@@ -31,7 +31,7 @@ Q_SIGNALS:
 };
 
 // A source that delivers what it is fed, while it runs. Tests use it in place of a camera.
-class FedFrameSource : public FrameSource
+class FedFrameSource final : public FrameSource
 {
     Q_OBJECT
 public:

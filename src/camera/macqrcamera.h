@@ -15,7 +15,7 @@
 
 class FrameSource;
 
-class MacQRCamera : public QObject
+class MacQRCamera final : public QObject
 {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@
 
 namespace {
 // The scan frame over the picture and, on a failure, the error box.
-class ScanOverlay : public QWidget
+class ScanOverlay final : public QWidget
 {
 public:
     ScanOverlay(const MacQRScannerLook& look, const std::optional<QString>& error, QWidget* parent)

@@ -26,7 +26,7 @@ struct MacQRScannerLook
     int cardRadius = 28;
 };
 
-class MacQRScanner : public QuibGlassSurface
+class MacQRScanner final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

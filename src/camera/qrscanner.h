@@ -16,7 +16,7 @@ bool supported();
 } // namespace QRScanner
 
 // The dimmed layer over the window that holds the scanner card in its middle.
-class QRScannerSheet : public QWidget
+class QRScannerSheet final : public QWidget
 {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ private:
 
 // The presenter: shows a new sheet (and so a new camera) each time the flag turns on,
 // and takes it away when the flag turns off.
-class QRScannerPresenter : public QObject
+class QRScannerPresenter final : public QObject
 {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@
 
 class QCamera;
 
-class QtCameraSource : public FrameSource
+class QtCameraSource final : public FrameSource
 {
     Q_OBJECT
 public:

@@ -74,10 +74,10 @@ AnonSignupPanel::AnonSignupPanel(AppModel& model, QWidget* parent) : QWidget(par
                             QuibFont::body(), m_consent);
     explain->setObjectName(QStringLiteral("hint"));
     consent->addWidget(explain);
-    m_agreeSwitch = new SettingsSwitch(false);
-    consent->addWidget(switchRow(QStringLiteral("Без ключа доступ не вернуть"), m_agreeSwitch, m_consent));
-    m_create = new LoginButton(QStringLiteral("Создать ключ доступа"), m_consent);
-    consent->addWidget(m_create);
+    m_parts.agree = new SettingsSwitch(false);
+    consent->addWidget(switchRow(QStringLiteral("Без ключа доступ не вернуть"), m_parts.agree, m_consent));
+    m_parts.create = new LoginButton(QStringLiteral("Создать ключ доступа"), m_consent);
+    consent->addWidget(m_parts.create);
     column->addWidget(m_consent);
 
     // Step 2: the key, its copy and the login.
@@ -99,31 +99,31 @@ AnonSignupPanel::AnonSignupPanel(AppModel& model, QWidget* parent) : QWidget(par
     auto* keyBlock = new QuibGlassSurface(look.keyRadius, QuibGlass{std::nullopt, false}, m_keyStep);
     auto* keyBox = new QVBoxLayout(keyBlock);
     keyBox->setContentsMargins(look.keyPad, look.keyPad, look.keyPad, look.keyPad);
-    m_key = new QLabel(keyBlock);
+    m_parts.key = new QLabel(keyBlock);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(15);
-    m_key->setFont(mono);
-    m_key->setWordWrap(true);
-    m_key->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_key->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    keyBox->addWidget(m_key);
+    m_parts.key->setFont(mono);
+    m_parts.key->setWordWrap(true);
+    m_parts.key->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_parts.key->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    keyBox->addWidget(m_parts.key);
     keyStep->addWidget(keyBlock);
-    m_copy = new QuibPlainButton(QString(), m_keyStep);
-    m_copy->setFont(QuibFont::body(QFont::DemiBold));
-    m_copy->setMinimumSize(look.copyMin, look.copyMin);
-    keyStep->addWidget(m_copy, 0, Qt::AlignLeft);
-    m_savedSwitch = new SettingsSwitch(false);
-    keyStep->addWidget(switchRow(QStringLiteral("Ключ сохранён"), m_savedSwitch, m_keyStep));
-    m_login = new LoginButton(QStringLiteral("Войти"), m_keyStep);
-    keyStep->addWidget(m_login);
+    m_parts.copy = new QuibPlainButton(QString(), m_keyStep);
+    m_parts.copy->setFont(QuibFont::body(QFont::DemiBold));
+    m_parts.copy->setMinimumSize(look.copyMin, look.copyMin);
+    keyStep->addWidget(m_parts.copy, 0, Qt::AlignLeft);
+    m_parts.saved = new SettingsSwitch(false);
+    keyStep->addWidget(switchRow(QStringLiteral("Ключ сохранён"), m_parts.saved, m_keyStep));
+    m_parts.login = new LoginButton(QStringLiteral("Войти"), m_keyStep);
+    keyStep->addWidget(m_parts.login);
     column->addWidget(m_keyStep);
 
-    connect(m_agreeSwitch, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setAgreed);
-    connect(m_savedSwitch, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setSaved);
-    connect(m_create, &QAbstractButton::clicked, this,
+    connect(m_parts.agree, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setAgreed);
+    connect(m_parts.saved, &SettingsSwitch::flipRequested, this, &AnonSignupPanel::setSaved);
+    connect(m_parts.create, &QAbstractButton::clicked, this,
             [this] { createKey(QPointer<AnonSignupPanel>(this)); });
-    connect(m_copy, &QAbstractButton::clicked, this, &AnonSignupPanel::copy);
-    connect(m_login, &QAbstractButton::clicked, this, [this] {
+    connect(m_parts.copy, &QAbstractButton::clicked, this, &AnonSignupPanel::copy);
+    connect(m_parts.login, &QAbstractButton::clicked, this, [this] {
         if (!m_words)
             return;
         const QString key = *m_words;
@@ -179,15 +179,15 @@ void AnonSignupPanel::refresh()
     m_keyStep->setVisible(m_words.has_value());
     if (follow)
         FocusScope::land(m_keyStep);
-    m_agreeSwitch->setOn(m_agreed);
-    m_savedSwitch->setOn(m_saved);
-    m_create->setEnabled(m_agreed && !busy);
-    m_create->setBusy(busy && !m_words);
-    m_login->setEnabled(m_saved && !busy);
-    m_login->setBusy(busy && m_words.has_value());
-    m_key->setText(m_words.value_or(QString()));
-    m_copy->setText(L(m_copied ? QStringLiteral("Скопировано") : QStringLiteral("Скопировать ключ")));
-    m_copy->setLabelColor(pal.emerald);
+    m_parts.agree->setOn(m_agreed);
+    m_parts.saved->setOn(m_saved);
+    m_parts.create->setEnabled(m_agreed && !busy);
+    m_parts.create->setBusy(busy && !m_words);
+    m_parts.login->setEnabled(m_saved && !busy);
+    m_parts.login->setBusy(busy && m_words.has_value());
+    m_parts.key->setText(m_words.value_or(QString()));
+    m_parts.copy->setText(L(m_copied ? QStringLiteral("Скопировано") : QStringLiteral("Скопировать ключ")));
+    m_parts.copy->setLabelColor(pal.emerald);
     const auto paint = [](QWidget* w, const QColor& c) {
         QPalette p = w->palette();
         p.setColor(QPalette::WindowText, c);

@@ -14,7 +14,7 @@ class QLabel;
 class QuibPlainButton;
 class SettingsSwitch;
 
-class AnonSignupPanel : public QWidget
+class AnonSignupPanel final : public QWidget
 {
     Q_OBJECT
 public:
@@ -28,12 +28,17 @@ public:
     void setAgreed(bool on);
     void setSaved(bool on);
 
-    LoginButton* createButton() const { return m_create; }
-    LoginButton* loginButton() const { return m_login; }
-    QuibPlainButton* copyButton() const { return m_copy; }
-    SettingsSwitch* agreeSwitch() const { return m_agreeSwitch; }
-    SettingsSwitch* savedSwitch() const { return m_savedSwitch; }
-    QLabel* keyLabel() const { return m_key; }
+    // The two steps' widgets.
+    struct Parts
+    {
+        LoginButton* create = nullptr;
+        LoginButton* login = nullptr;
+        QuibPlainButton* copy = nullptr;
+        SettingsSwitch* agree = nullptr;
+        SettingsSwitch* saved = nullptr;
+        QLabel* key = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
     // Which step shows: the consent (1) or the key (2).
     int step() const { return m_words ? 2 : 1; }
 
@@ -49,11 +54,6 @@ private:
     bool m_saved = false;
 
     QWidget* m_consent;
-    SettingsSwitch* m_agreeSwitch;
-    LoginButton* m_create;
+    Parts m_parts;
     QWidget* m_keyStep;
-    QLabel* m_key;
-    QuibPlainButton* m_copy;
-    SettingsSwitch* m_savedSwitch;
-    LoginButton* m_login;
 };

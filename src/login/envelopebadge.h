@@ -13,7 +13,7 @@ struct EnvelopeBadgeLook
     double bounceSeconds = 0.5, bounceScale = 0.22;
 };
 
-class EnvelopeBadge : public QWidget
+class EnvelopeBadge final : public QWidget
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@ struct LoginButtonLook
     double padX = 20;
 };
 
-class LoginButton : public QuibGlassButton
+class LoginButton final : public QuibGlassButton
 {
     Q_OBJECT
 public:

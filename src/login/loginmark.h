@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-class LoginMark : public QWidget
+class LoginMark final : public QWidget
 {
     Q_OBJECT
 public:

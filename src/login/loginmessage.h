@@ -11,7 +11,7 @@ class GlyphView;
 class QLabel;
 class QuibTransitionLayer;
 
-class LoginMessage : public QWidget
+class LoginMessage final : public QWidget
 {
     Q_OBJECT
 public:

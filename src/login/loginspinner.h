@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class LoginSpinner : public QWidget
+class LoginSpinner final : public QWidget
 {
     Q_OBJECT
 public:

@@ -70,7 +70,7 @@ LoginView::LoginView(AppModel& model, QWidget* parent) : QWidget(parent), m_mode
     m_stage = new SlideStage(this);
     outer->addWidget(m_stage);
     buildForm();
-    m_stage->addPage(m_formPage);
+    m_stage->addPage(m_parts.form);
 
     // The glass of a field shows where the keyboard focus is.
     connect(qApp, &QApplication::focusChanged, this, &LoginView::syncFocus);
@@ -88,9 +88,9 @@ LoginView::~LoginView()
 
 void LoginView::syncFocus()
 {
-    m_emailBox->setFocused(m_email->hasFocus());
-    m_passwordBox->setFocused(m_password->hasFocus());
-    m_keyBox->setFocused(m_key->hasFocus());
+    m_parts.emailBox->setFocused(m_parts.email->hasFocus());
+    m_parts.passwordBox->setFocused(m_parts.password->hasFocus());
+    m_parts.keyBox->setFocused(m_parts.key->hasFocus());
 }
 
 void LoginView::showEvent(QShowEvent* event)
@@ -99,7 +99,7 @@ void LoginView::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (m_stage->current() == m_formPage)
+    if (m_stage->current() == m_parts.form)
         focusForMode();
 }
 
@@ -111,7 +111,7 @@ bool LoginView::reduceMotion() const
 void LoginView::buildForm()
 {
     const LoginLook look;
-    m_formPage = screenScroll();
+    m_parts.form = screenScroll();
     auto* page = new ScrollPage;
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(look.side, 0, look.side, look.bottom);
@@ -126,10 +126,10 @@ void LoginView::buildForm()
     m_backRow = new QWidget(holder);
     auto* backBox = new QHBoxLayout(m_backRow);
     backBox->setContentsMargins(0, look.backTop, 0, 0);
-    m_backButton = new QuibGlassButton(L(QStringLiteral("Назад")), false, m_backRow);
-    m_backButton->setSymbol(QStringLiteral("chevron.left"));
-    m_backButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    backBox->addWidget(m_backButton);
+    m_parts.back = new QuibGlassButton(L(QStringLiteral("Назад")), false, m_backRow);
+    m_parts.back->setSymbol(QStringLiteral("chevron.left"));
+    m_parts.back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    backBox->addWidget(m_parts.back);
     backBox->addStretch(1);
     column->addWidget(m_backRow);
 
@@ -147,8 +147,8 @@ void LoginView::buildForm()
     title->setFont(largeTitle(look.titlePixels));
     title->setAlignment(Qt::AlignCenter);
     titles->addWidget(title);
-    m_subtitle = new ShrinkLabel(QuibFont::subheadline(), look.subtitleMinScale, holder);
-    titles->addWidget(m_subtitle);
+    m_parts.subtitle = new ShrinkLabel(QuibFont::subheadline(), look.subtitleMinScale, holder);
+    titles->addWidget(m_parts.subtitle);
     column->addLayout(titles);
 
     // The mode block: fields, panels and the main button.
@@ -156,38 +156,38 @@ void LoginView::buildForm()
     auto* block = new QVBoxLayout(m_block);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(look.blockSpacing);
-    m_email = new QLineEdit;
-    m_email->setPlaceholderText(L(QStringLiteral("Почта")));
-    m_email->setAccessibleName(m_email->placeholderText());
-    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+    m_parts.email = new QLineEdit;
+    m_parts.email->setPlaceholderText(L(QStringLiteral("Почта")));
+    m_parts.email->setAccessibleName(m_parts.email->placeholderText());
+    m_parts.email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
                                  Qt::ImhNoPredictiveText);
-    plainInput(m_email);
-    m_emailBox = new GlassField(QStringLiteral("envelope.fill"), m_email, m_block);
-    block->addWidget(m_emailBox);
-    m_password = new QLineEdit;
-    m_password->setPlaceholderText(L(QStringLiteral("Пароль")));
-    m_password->setAccessibleName(m_password->placeholderText());
-    m_password->setEchoMode(QLineEdit::Password);
-    plainInput(m_password);
-    m_passwordBox = new GlassField(QStringLiteral("lock.fill"), m_password, m_block);
-    block->addWidget(m_passwordBox);
-    m_key = new QPlainTextEdit;
-    m_key->setPlaceholderText(L(QStringLiteral("12 слов ключа")));
-    m_key->setAccessibleName(m_key->placeholderText());
-    m_key->setTabChangesFocus(true);
-    m_key->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_key->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_key->document()->setDocumentMargin(0);
-    plainInput(m_key);
-    m_key->viewport()->setAutoFillBackground(false);
-    m_keyBox = new GlassField(QStringLiteral("key.fill"), m_key, m_block);
-    block->addWidget(m_keyBox);
-    m_main = new LoginButton(QStringLiteral("Получить код"), m_block);
-    block->addWidget(m_main);
+    plainInput(m_parts.email);
+    m_parts.emailBox = new GlassField(QStringLiteral("envelope.fill"), m_parts.email, m_block);
+    block->addWidget(m_parts.emailBox);
+    m_parts.password = new QLineEdit;
+    m_parts.password->setPlaceholderText(L(QStringLiteral("Пароль")));
+    m_parts.password->setAccessibleName(m_parts.password->placeholderText());
+    m_parts.password->setEchoMode(QLineEdit::Password);
+    plainInput(m_parts.password);
+    m_parts.passwordBox = new GlassField(QStringLiteral("lock.fill"), m_parts.password, m_block);
+    block->addWidget(m_parts.passwordBox);
+    m_parts.key = new QPlainTextEdit;
+    m_parts.key->setPlaceholderText(L(QStringLiteral("12 слов ключа")));
+    m_parts.key->setAccessibleName(m_parts.key->placeholderText());
+    m_parts.key->setTabChangesFocus(true);
+    m_parts.key->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_parts.key->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_parts.key->document()->setDocumentMargin(0);
+    plainInput(m_parts.key);
+    m_parts.key->viewport()->setAutoFillBackground(false);
+    m_parts.keyBox = new GlassField(QStringLiteral("key.fill"), m_parts.key, m_block);
+    block->addWidget(m_parts.keyBox);
+    m_parts.main = new LoginButton(QStringLiteral("Получить код"), m_block);
+    block->addWidget(m_parts.main);
     column->addWidget(m_block);
 
-    m_message = new LoginMessage(holder);
-    column->addWidget(m_message);
+    m_parts.message = new LoginMessage(holder);
+    column->addWidget(m_parts.message);
 
     m_others = new QWidget(holder);
     auto* others = new QVBoxLayout(m_others);
@@ -204,40 +204,40 @@ void LoginView::buildForm()
         others->addWidget(b, 0, Qt::AlignHCenter);
         const Mode to = target;
         connect(b, &QAbstractButton::clicked, this, [this, to] { chooseMode(to); });
-        m_otherButtons.append({target, b});
+        m_parts.others.append({target, b});
     }
     // The list and the link keep closer to each other than the blocks above.
     auto* tail = new QVBoxLayout;
     tail->setSpacing(0);
     tail->addWidget(m_others);
     tail->addSpacing(look.privacyTop);
-    m_privacy = new QuibPlainButton(L(QStringLiteral("Политика конфиденциальности")), holder);
-    m_privacy->setFont(QuibFont::footnote());
-    tail->addWidget(m_privacy, 0, Qt::AlignHCenter);
+    m_parts.privacy = new QuibPlainButton(L(QStringLiteral("Политика конфиденциальности")), holder);
+    m_parts.privacy->setFont(QuibFont::footnote());
+    tail->addWidget(m_parts.privacy, 0, Qt::AlignHCenter);
     column->addLayout(tail);
     column->addStretch(1);
-    m_formPage->setWidget(page);
+    m_parts.form->setWidget(page);
     // Set after setWidget(), which turns the fill on: the backdrop shows through the page.
     page->setAutoFillBackground(false);
 
     // The screen starts on its mail field; Tab walks the form in reading order.
-    FocusScope::setFirst(this, m_email);
-    setTabOrder(m_email, m_password);
-    setTabOrder(m_password, m_main);
+    FocusScope::setFirst(this, m_parts.email);
+    setTabOrder(m_parts.email, m_parts.password);
+    setTabOrder(m_parts.password, m_parts.main);
 
-    connect(m_backButton, &QAbstractButton::clicked, this, [this] { chooseMode(Mode::code); });
-    connect(m_privacy, &QAbstractButton::clicked, this,
+    connect(m_parts.back, &QAbstractButton::clicked, this, [this] { chooseMode(Mode::code); });
+    connect(m_parts.privacy, &QAbstractButton::clicked, this,
             [] { UrlOpener::open(legalURL(QStringLiteral("privacy"))); });
-    connect(m_main, &QAbstractButton::clicked, this, &LoginView::runMain);
-    connect(m_email, &QLineEdit::returnPressed, this, [this] {
+    connect(m_parts.main, &QAbstractButton::clicked, this, &LoginView::runMain);
+    connect(m_parts.email, &QLineEdit::returnPressed, this, [this] {
         if (m_mode == Mode::code)
             sendCode();
         else if (m_mode == Mode::password)
-            m_password->setFocus(Qt::TabFocusReason);
+            m_parts.password->setFocus(Qt::TabFocusReason);
     });
-    connect(m_email, &QLineEdit::textChanged, this, &LoginView::refresh);
-    connect(m_password, &QLineEdit::textChanged, this, &LoginView::refresh);
-    connect(m_key, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_parts.email, &QLineEdit::textChanged, this, &LoginView::refresh);
+    connect(m_parts.password, &QLineEdit::textChanged, this, &LoginView::refresh);
+    connect(m_parts.key, &QPlainTextEdit::textChanged, this, [this] {
         fitKeyField();
         refresh();
     });
@@ -248,35 +248,30 @@ void LoginView::fitKeyField()
 {
     // From three to five lines: the field grows with the text, then scrolls.
     const LoginLook look;
-    const QFontMetrics fm(m_key->font());
+    const QFontMetrics fm(m_parts.key->font());
     int lines = 0;
-    for (QTextBlock b = m_key->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = m_parts.key->document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
     lines = std::clamp(lines, look.keyMinLines, look.keyMaxLines);
-    m_key->setFixedHeight(lines * fm.lineSpacing() + 2 * m_key->frameWidth() + 4);
+    m_parts.key->setFixedHeight(lines * fm.lineSpacing() + 2 * m_parts.key->frameWidth() + 4);
 }
 
-QuibPlainButton* LoginView::otherButton(Mode mode) const
+QuibPlainButton* LoginView::Parts::other(Mode mode) const
 {
-    for (const auto& [m, b] : m_otherButtons) {
+    for (const auto& [m, b] : others) {
         if (m == mode)
             return b;
     }
     return nullptr;
 }
 
-QWidget* LoginView::form() const
-{
-    return m_formPage;
-}
-
 std::optional<LoginView::Field> LoginView::focus() const
 {
-    if (m_email->hasFocus())
+    if (m_parts.email->hasFocus())
         return Field::email;
-    if (m_password->hasFocus())
+    if (m_parts.password->hasFocus())
         return Field::password;
-    if (m_key->hasFocus())
+    if (m_parts.key->hasFocus())
         return Field::key;
     return std::nullopt;
 }
@@ -313,30 +308,30 @@ void LoginView::applyMode()
     m_mark->setMarkWidth(code ? look.markCode : look.markOther);
     m_markSpace->changeSize(0, code ? look.markSpaceCode : look.markSpaceOther, QSizePolicy::Minimum,
                             QSizePolicy::Fixed);
-    m_subtitle->setText(L(subtitleKey(m_mode)));
-    m_emailBox->setVisible(code || m_mode == Mode::password);
-    m_passwordBox->setVisible(m_mode == Mode::password);
-    m_keyBox->setVisible(m_mode == Mode::key);
-    m_main->setVisible(code || m_mode == Mode::password || m_mode == Mode::key);
-    m_main->setText(L(code ? QStringLiteral("Получить код") : QStringLiteral("Войти")));
+    m_parts.subtitle->setText(L(subtitleKey(m_mode)));
+    m_parts.emailBox->setVisible(code || m_mode == Mode::password);
+    m_parts.passwordBox->setVisible(m_mode == Mode::password);
+    m_parts.keyBox->setVisible(m_mode == Mode::key);
+    m_parts.main->setVisible(code || m_mode == Mode::password || m_mode == Mode::key);
+    m_parts.main->setText(L(code ? QStringLiteral("Получить код") : QStringLiteral("Войти")));
     m_others->setVisible(code);
 
     // The panels start afresh each time their mode opens, and end when it closes.
     auto* block = static_cast<QVBoxLayout*>(m_block->layout());
-    if (m_mode == Mode::qr && !m_qr) {
-        m_qr = new QrLoginPanel(m_model, m_timing, m_block);
-        block->insertWidget(0, m_qr);
-    } else if (m_mode != Mode::qr && m_qr) {
-        delete m_qr;
+    if (m_mode == Mode::qr && !m_parts.qr) {
+        m_parts.qr = new QrLoginPanel(m_model, m_timing, m_block);
+        block->insertWidget(0, m_parts.qr);
+    } else if (m_mode != Mode::qr && m_parts.qr) {
+        delete m_parts.qr;
     }
-    if (m_mode == Mode::anon && !m_anon) {
-        m_anon = new AnonSignupPanel(m_model, m_block);
-        block->insertWidget(0, m_anon);
-    } else if (m_mode != Mode::anon && m_anon) {
-        delete m_anon;
+    if (m_mode == Mode::anon && !m_parts.anon) {
+        m_parts.anon = new AnonSignupPanel(m_model, m_block);
+        block->insertWidget(0, m_parts.anon);
+    } else if (m_mode != Mode::anon && m_parts.anon) {
+        delete m_parts.anon;
     }
-    if (m_formPage->widget() && m_formPage->widget()->layout())
-        m_formPage->widget()->layout()->invalidate();
+    if (m_parts.form->widget() && m_parts.form->widget()->layout())
+        m_parts.form->widget()->layout()->invalidate();
     refresh();
     if (code && m_codeSent)
         showCodeEntry();
@@ -348,18 +343,18 @@ void LoginView::focusForMode()
 {
     switch (m_mode) {
     case Mode::code:
-        m_email->setFocus(Qt::OtherFocusReason);
+        m_parts.email->setFocus(Qt::OtherFocusReason);
         break;
     case Mode::password:
-        (m_email->text().isEmpty() ? m_email : m_password)->setFocus(Qt::OtherFocusReason);
+        (m_parts.email->text().isEmpty() ? m_parts.email : m_parts.password)->setFocus(Qt::OtherFocusReason);
         break;
     case Mode::key:
-        m_key->setFocus(Qt::OtherFocusReason);
+        m_parts.key->setFocus(Qt::OtherFocusReason);
         break;
     case Mode::qr:
     case Mode::anon:
         // No field there: the panel's first control takes the focus, else the way back.
-        if (!FocusScope::land(m_mode == Mode::qr ? static_cast<QWidget*>(m_qr) : m_anon))
+        if (!FocusScope::land(m_mode == Mode::qr ? static_cast<QWidget*>(m_parts.qr) : m_parts.anon))
             FocusScope::land(m_backRow);
         break;
     }
@@ -371,11 +366,11 @@ bool LoginView::mainEnabled() const
         return false;
     switch (m_mode) {
     case Mode::code:
-        return isEmail(m_email->text()) && !m_sending;
+        return isEmail(m_parts.email->text()) && !m_sending;
     case Mode::password:
-        return !m_email->text().isEmpty() && !m_password->text().isEmpty();
+        return !m_parts.email->text().isEmpty() && !m_parts.password->text().isEmpty();
     case Mode::key:
-        return !m_key->toPlainText().isEmpty();
+        return !m_parts.key->toPlainText().isEmpty();
     case Mode::qr:
     case Mode::anon:
         return false;
@@ -386,21 +381,21 @@ bool LoginView::mainEnabled() const
 void LoginView::refresh()
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
-    m_subtitle->setColor(pal.hint);
-    for (const auto& [mode, b] : std::as_const(m_otherButtons))
+    m_parts.subtitle->setColor(pal.hint);
+    for (const auto& [mode, b] : std::as_const(m_parts.others))
         b->setLabelColor(pal.emerald);
-    m_privacy->setLabelColor(pal.hint);
+    m_parts.privacy->setLabelColor(pal.hint);
     // Typed text and placeholders in the theme's colours, whatever the window palette says.
     for (QWidget* input :
-         {static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_key)}) {
+         {static_cast<QWidget*>(m_parts.email), static_cast<QWidget*>(m_parts.password), static_cast<QWidget*>(m_parts.key)}) {
         QPalette p = input->palette();
         p.setColor(QPalette::Text, pal.text);
         p.setColor(QPalette::PlaceholderText, pal.hint);
         input->setPalette(p);
     }
-    m_main->setEnabled(mainEnabled());
-    m_main->setBusy(m_model.busy());
-    m_message->setMessage(m_model.message());
+    m_parts.main->setEnabled(mainEnabled());
+    m_parts.main->setBusy(m_model.busy());
+    m_parts.message->setMessage(m_model.message());
 }
 
 void LoginView::runMain()
@@ -415,15 +410,15 @@ void LoginView::runMain()
         setFocus(Qt::OtherFocusReason);
         {
             // Arguments of the model's coroutines go in as named values, never as temporaries.
-            const QString email = m_email->text();
-            const QString password = m_password->text();
+            const QString email = m_parts.email->text();
+            const QString password = m_parts.password->text();
             m_model.loginWithPassword(email, password);
         }
         break;
     case Mode::key:
         setFocus(Qt::OtherFocusReason);
         {
-            const QString key = m_key->toPlainText();
+            const QString key = m_parts.key->toPlainText();
             m_model.loginWithKey(key);
         }
         break;
@@ -435,13 +430,13 @@ void LoginView::runMain()
 
 void LoginView::sendCode()
 {
-    if (!isEmail(m_email->text()) || m_model.busy() || m_sending)
+    if (!isEmail(m_parts.email->text()) || m_model.busy() || m_sending)
         return;
     m_sending = true;
     // No field keeps the focus while the request runs.
     setFocus(Qt::OtherFocusReason);
     refresh();
-    sendCodeTask(QPointer<LoginView>(this), m_email->text());
+    sendCodeTask(QPointer<LoginView>(this), m_parts.email->text());
 }
 
 QCoro::Task<> LoginView::sendCodeTask(QPointer<LoginView> self, QString email)
@@ -465,22 +460,22 @@ QCoro::Task<> LoginView::sendCodeTask(QPointer<LoginView> self, QString email)
 void LoginView::showCodeEntry()
 {
     m_codeSent = true;
-    if (m_mode != Mode::code || m_otp)
+    if (m_mode != Mode::code || m_parts.otp)
         return;
-    m_otp = new OTPView(
-        m_model, m_email->text(), m_retryAfter, m_codeHint, [this] { backFromCodeEntry(); }, m_timing);
-    m_stage->addPage(m_otp);
-    m_stage->showPage(m_otp, true, reduceMotion());
+    m_parts.otp = new OTPView(
+        m_model, m_parts.email->text(), m_retryAfter, m_codeHint, [this] { backFromCodeEntry(); }, m_timing);
+    m_stage->addPage(m_parts.otp);
+    m_stage->showPage(m_parts.otp, true, reduceMotion());
 }
 
 void LoginView::backFromCodeEntry()
 {
     m_codeSent = false;
     m_model.setMessage(std::nullopt);
-    m_stage->showPage(m_formPage, false, reduceMotion());
+    m_stage->showPage(m_parts.form, false, reduceMotion());
     // The code typed and the countdown end with the entry.
-    if (m_otp)
-        m_otp->deleteLater();
-    m_otp = nullptr;
-    m_email->setFocus(Qt::OtherFocusReason);
+    if (m_parts.otp)
+        m_parts.otp->deleteLater();
+    m_parts.otp = nullptr;
+    m_parts.email->setFocus(Qt::OtherFocusReason);
 }

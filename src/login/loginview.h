@@ -29,7 +29,7 @@ class ShrinkLabel;
 class SlideStage;
 class LoginMark;
 
-class LoginView : public QWidget
+class LoginView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -58,22 +58,31 @@ public:
     // Asks for a code for the address typed, when it is one and nothing runs.
     void sendCode();
 
-    QLineEdit* emailField() const { return m_email; }
-    QLineEdit* passwordField() const { return m_password; }
-    QPlainTextEdit* keyField() const { return m_key; }
-    GlassField* emailBox() const { return m_emailBox; }
-    GlassField* passwordBox() const { return m_passwordBox; }
-    GlassField* keyBox() const { return m_keyBox; }
-    LoginButton* mainButton() const { return m_main; }
-    QuibGlassButton* backButton() const { return m_backButton; }
-    LoginMessage* messageLine() const { return m_message; }
-    ShrinkLabel* subtitle() const { return m_subtitle; }
-    QuibPlainButton* otherButton(Mode mode) const;
-    QuibPlainButton* privacyLink() const { return m_privacy; }
-    QWidget* form() const;
-    OTPView* otp() const { return m_otp; }
-    QrLoginPanel* qrPanel() const { return m_qr; }
-    AnonSignupPanel* anonPanel() const { return m_anon; }
+    // The screen's widgets; the code entry and the QR and new-account panels exist only
+    // while their way in is chosen.
+    struct Parts
+    {
+        QLineEdit* email = nullptr;
+        QLineEdit* password = nullptr;
+        QPlainTextEdit* key = nullptr;
+        GlassField* emailBox = nullptr;
+        GlassField* passwordBox = nullptr;
+        GlassField* keyBox = nullptr;
+        LoginButton* main = nullptr;
+        QuibGlassButton* back = nullptr;
+        LoginMessage* message = nullptr;
+        ShrinkLabel* subtitle = nullptr;
+        QuibPlainButton* privacy = nullptr;
+        QScrollArea* form = nullptr;
+        QPointer<OTPView> otp;
+        QPointer<QrLoginPanel> qr;
+        QPointer<AnonSignupPanel> anon;
+        QList<QPair<Mode, QuibPlainButton*>> others;
+        // The button in the list of other ways in that chooses `mode`.
+        QuibPlainButton* other(Mode mode) const;
+    };
+    const Parts& parts() const { return m_parts; }
+
     // The subtitle text key of a mode.
     static QString subtitleKey(Mode mode);
     // Whether the main button of the current mode may be pressed (none in QR and anon).
@@ -105,26 +114,11 @@ private:
     bool m_shownOnce = false;
     std::optional<QString> m_codeHint;
 
+    Parts m_parts;
     SlideStage* m_stage = nullptr;
-    QScrollArea* m_formPage = nullptr;
     QWidget* m_backRow = nullptr;
-    QuibGlassButton* m_backButton = nullptr;
     QSpacerItem* m_markSpace = nullptr;
     LoginMark* m_mark = nullptr;
-    ShrinkLabel* m_subtitle = nullptr;
     QWidget* m_block = nullptr;
-    QLineEdit* m_email = nullptr;
-    QLineEdit* m_password = nullptr;
-    QPlainTextEdit* m_key = nullptr;
-    GlassField* m_emailBox = nullptr;
-    GlassField* m_passwordBox = nullptr;
-    GlassField* m_keyBox = nullptr;
-    LoginButton* m_main = nullptr;
-    QPointer<QrLoginPanel> m_qr;
-    QPointer<AnonSignupPanel> m_anon;
-    LoginMessage* m_message = nullptr;
     QWidget* m_others = nullptr;
-    QList<QPair<Mode, QuibPlainButton*>> m_otherButtons;
-    QuibPlainButton* m_privacy = nullptr;
-    QPointer<OTPView> m_otp;
 };

@@ -23,7 +23,7 @@ struct OtpCellsLook
     double rise = 0.35; // of the cell height: a new digit comes up from below
 };
 
-class OtpCells : public QWidget
+class OtpCells final : public QWidget
 {
     Q_OBJECT
 public:

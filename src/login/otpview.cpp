@@ -52,15 +52,15 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     column->setSpacing(look.spacing);
 
     auto* backRow = new QHBoxLayout;
-    m_backButton = new QuibGlassButton(L(QStringLiteral("Изменить почту")), false, content);
-    m_backButton->setSymbol(QStringLiteral("chevron.left"));
-    m_backButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    backRow->addWidget(m_backButton);
+    m_parts.back = new QuibGlassButton(L(QStringLiteral("Изменить почту")), false, content);
+    m_parts.back->setSymbol(QStringLiteral("chevron.left"));
+    m_parts.back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    backRow->addWidget(m_parts.back);
     backRow->addStretch(1);
     column->addLayout(backRow);
 
-    m_envelope = new EnvelopeBadge(content);
-    column->addWidget(m_envelope, 0, Qt::AlignHCenter);
+    m_parts.envelope = new EnvelopeBadge(content);
+    column->addWidget(m_parts.envelope, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(L(QStringLiteral("Введите код")), content);
     title->setFont(titleFont(look.titlePixels));
@@ -68,37 +68,37 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
     titles->addWidget(title);
-    m_subtitle = new ShrinkLabel(QuibFont::subheadline(), look.subtitleMinScale, content);
-    m_subtitle->setText(m_hint ? L(*m_hint) : L(QStringLiteral("Отправили на")) + u' ' + m_email);
-    titles->addWidget(m_subtitle);
+    m_parts.subtitle = new ShrinkLabel(QuibFont::subheadline(), look.subtitleMinScale, content);
+    m_parts.subtitle->setText(m_hint ? L(*m_hint) : L(QStringLiteral("Отправили на")) + u' ' + m_email);
+    titles->addWidget(m_parts.subtitle);
     column->addLayout(titles);
 
-    m_cells = new OtpCells(content);
-    m_cells->setReduceMotion(reduceMotion());
-    column->addWidget(m_cells, 0, Qt::AlignHCenter);
+    m_parts.cells = new OtpCells(content);
+    m_parts.cells->setReduceMotion(reduceMotion());
+    column->addWidget(m_parts.cells, 0, Qt::AlignHCenter);
 
-    m_message = new LoginMessage(content);
-    column->addWidget(m_message);
-    m_spinner = new LoginSpinner(look.spinner, content);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_parts.message = new LoginMessage(content);
+    column->addWidget(m_parts.message);
+    m_parts.spinner = new LoginSpinner(look.spinner, content);
+    column->addWidget(m_parts.spinner, 0, Qt::AlignHCenter);
 
-    m_resend = new QuibPlainButton(QString(), content);
-    m_resend->setFont(QuibFont::callout(QFont::Medium));
-    m_resend->setFocusRingEnabled(true);
-    m_resend->setMinimumHeight(look.resendHeight);
-    column->addWidget(m_resend, 0, Qt::AlignHCenter);
+    m_parts.resend = new QuibPlainButton(QString(), content);
+    m_parts.resend->setFont(QuibFont::callout(QFont::Medium));
+    m_parts.resend->setFocusRingEnabled(true);
+    m_parts.resend->setMinimumHeight(look.resendHeight);
+    column->addWidget(m_parts.resend, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(content);
     // After setWidget(), which turns the fill on: the backdrop shows through the page.
     content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
-    connect(m_backButton, &QAbstractButton::clicked, this, [this] {
+    connect(m_parts.back, &QAbstractButton::clicked, this, [this] {
         if (m_back)
             m_back();
     });
-    connect(m_cells->field(), &QLineEdit::textChanged, this, &OTPView::filter);
-    connect(m_resend, &QAbstractButton::clicked, this, [this] {
+    connect(m_parts.cells->field(), &QLineEdit::textChanged, this, &OTPView::filter);
+    connect(m_parts.resend, &QAbstractButton::clicked, this, [this] {
         if (m_wait > 0 || m_model.busy())
             return;
         resendTask(QPointer<OTPView>(this), m_email);
@@ -116,26 +116,26 @@ bool OTPView::reduceMotion() const
 
 QString OTPView::code() const
 {
-    return m_cells->field()->text();
+    return m_parts.cells->field()->text();
 }
 
 void OTPView::setCode(const QString& code)
 {
-    m_cells->field()->setText(code);
+    m_parts.cells->field()->setText(code);
 }
 
 bool OTPView::focused() const
 {
-    return m_cells->field()->hasFocus();
+    return m_parts.cells->field()->hasFocus();
 }
 
 void OTPView::setFocused(bool focused)
 {
     if (focused)
-        m_cells->field()->setFocus(Qt::OtherFocusReason);
-    else if (m_cells->field()->hasFocus())
-        m_cells->field()->clearFocus();
-    m_cells->update();
+        m_parts.cells->field()->setFocus(Qt::OtherFocusReason);
+    else if (m_parts.cells->field()->hasFocus())
+        m_parts.cells->field()->clearFocus();
+    m_parts.cells->update();
 }
 
 void OTPView::showEvent(QShowEvent* event)
@@ -181,9 +181,9 @@ QCoro::Task<> OTPView::submitTask(QPointer<OTPView> self, QString email, QString
     if (!self || !alive || model.status().loggedIn)
         co_return;
     ++self->m_shake;
-    self->m_cells->shake(self->reduceMotion());
+    self->m_parts.cells->shake(self->reduceMotion());
     if (self->m_shake == 1 && !self->reduceMotion())
-        self->m_envelope->bounce();
+        self->m_parts.envelope->bounce();
     self->setCode(QString());
     self->setFocused(true);
 }
@@ -240,10 +240,10 @@ QString OTPView::resendText() const
 void OTPView::refresh()
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
-    m_subtitle->setColor(pal.hint);
-    m_resend->setText(resendText());
-    m_resend->setLabelColor(m_wait <= 0 ? pal.emerald : pal.hint);
-    m_resend->setEnabled(m_wait <= 0 && !m_model.busy());
-    m_message->setMessage(m_model.message());
-    m_spinner->setRunning(!m_model.message() && m_model.busy());
+    m_parts.subtitle->setColor(pal.hint);
+    m_parts.resend->setText(resendText());
+    m_parts.resend->setLabelColor(m_wait <= 0 ? pal.emerald : pal.hint);
+    m_parts.resend->setEnabled(m_wait <= 0 && !m_model.busy());
+    m_parts.message->setMessage(m_model.message());
+    m_parts.spinner->setRunning(!m_model.message() && m_model.busy());
 }

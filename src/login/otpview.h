@@ -20,7 +20,7 @@ class QuibGlassButton;
 class QuibPlainButton;
 class ShrinkLabel;
 
-class OTPView : public QWidget
+class OTPView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -35,13 +35,18 @@ public:
     int shakes() const { return m_shake; }
     bool focused() const;
 
-    OtpCells* cells() const { return m_cells; }
-    QuibPlainButton* resendButton() const { return m_resend; }
-    QuibGlassButton* backButton() const { return m_backButton; }
-    ShrinkLabel* subtitle() const { return m_subtitle; }
-    LoginMessage* messageLine() const { return m_message; }
-    LoginSpinner* spinner() const { return m_spinner; }
-    EnvelopeBadge* envelope() const { return m_envelope; }
+    // The code entry's widgets.
+    struct Parts
+    {
+        OtpCells* cells = nullptr;
+        QuibPlainButton* resend = nullptr;
+        QuibGlassButton* back = nullptr;
+        ShrinkLabel* subtitle = nullptr;
+        LoginMessage* message = nullptr;
+        LoginSpinner* spinner = nullptr;
+        EnvelopeBadge* envelope = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
     // The resend link's text now.
     QString resendText() const;
 
@@ -72,11 +77,5 @@ private:
     bool m_appeared = false;
     bool m_counting = false;
 
-    QuibGlassButton* m_backButton = nullptr;
-    EnvelopeBadge* m_envelope = nullptr;
-    ShrinkLabel* m_subtitle = nullptr;
-    OtpCells* m_cells = nullptr;
-    LoginMessage* m_message = nullptr;
-    LoginSpinner* m_spinner = nullptr;
-    QuibPlainButton* m_resend = nullptr;
+    Parts m_parts;
 };

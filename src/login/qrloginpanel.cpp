@@ -28,7 +28,7 @@ struct QrLook
 };
 
 // The white plate the QR image sits on.
-class QrPlate : public QWidget
+class QrPlate final : public QWidget
 {
 public:
     QrPlate(double radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
@@ -75,38 +75,38 @@ QrLoginPanel::QrLoginPanel(AppModel& model, LoginTiming timing, QWidget* parent)
     m_qrPlate = new QrPlate(look.plateRadius, m_shown);
     auto* plateBox = new QVBoxLayout(m_qrPlate);
     plateBox->setContentsMargins(look.qrPad, look.qrPad, look.qrPad, look.qrPad);
-    m_qr = new QLabel(m_qrPlate);
-    m_qr->setFixedSize(look.qrSide, look.qrSide);
-    m_qr->setScaledContents(false);
+    m_parts.image = new QLabel(m_qrPlate);
+    m_parts.image->setFixedSize(look.qrSide, look.qrSide);
+    m_parts.image->setScaledContents(false);
     // A reader cannot use the picture; the code and the address under it say the same.
-    Accessibility::hide(m_qr);
-    plateBox->addWidget(m_qr);
+    Accessibility::hide(m_parts.image);
+    plateBox->addWidget(m_parts.image);
     shownBox->addWidget(m_qrPlate, 0, Qt::AlignHCenter);
 
-    m_code = new QLabel(m_shown);
+    m_parts.code = new QLabel(m_shown);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(int(look.codePixels));
     mono.setBold(true);
-    m_code->setFont(mono);
-    m_code->setAlignment(Qt::AlignCenter);
-    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    shownBox->addWidget(m_code);
+    m_parts.code->setFont(mono);
+    m_parts.code->setAlignment(Qt::AlignCenter);
+    m_parts.code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    shownBox->addWidget(m_parts.code);
 
-    m_instruction = new QLabel(L(instructionText), m_shown);
-    m_instruction->setFont(QuibFont::callout());
-    m_instruction->setWordWrap(true);
-    m_instruction->setAlignment(Qt::AlignCenter);
-    shownBox->addWidget(m_instruction);
+    m_parts.instruction = new QLabel(L(instructionText), m_shown);
+    m_parts.instruction->setFont(QuibFont::callout());
+    m_parts.instruction->setWordWrap(true);
+    m_parts.instruction->setAlignment(Qt::AlignCenter);
+    shownBox->addWidget(m_parts.instruction);
     column->addWidget(m_shown);
     m_shown->hide();
 
     const auto recolor = [this] {
-        QPalette p = m_instruction->palette();
+        QPalette p = m_parts.instruction->palette();
         p.setColor(QPalette::WindowText, QuibTheme::shared().palette().hint);
-        m_instruction->setPalette(p);
-        QPalette c = m_code->palette();
+        m_parts.instruction->setPalette(p);
+        QPalette c = m_parts.code->palette();
         c.setColor(QPalette::WindowText, QuibTheme::shared().palette().text);
-        m_code->setPalette(c);
+        m_parts.code->setPalette(c);
     };
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, recolor);
     recolor();
@@ -140,10 +140,10 @@ void QrLoginPanel::setLogin(const DeviceLogin& login)
         QPixmap pix = QPixmap::fromImage(image.scaled(QSize(look.qrSide, look.qrSide) * dpr,
                                                       Qt::IgnoreAspectRatio, Qt::FastTransformation));
         pix.setDevicePixelRatio(dpr);
-        m_qr->setPixmap(pix);
+        m_parts.image->setPixmap(pix);
         m_qrPlate->show();
     }
-    m_code->setText(login.code);
+    m_parts.code->setText(login.code);
     m_spinner->setRunning(false);
     m_waiting->hide();
     m_shown->show();

@@ -17,7 +17,7 @@ class LoginSpinner;
 class QLabel;
 class QuibGlassSurface;
 
-class QrLoginPanel : public QWidget
+class QrLoginPanel final : public QWidget
 {
     Q_OBJECT
 public:
@@ -32,9 +32,14 @@ public:
     bool running() const { return m_running; }
     // What is on show: the spinner, or the code with its picture and instruction.
     bool spinnerShown() const;
-    QLabel* codeLabel() const { return m_code; }
-    QLabel* qrImage() const { return m_qr; }
-    QLabel* instruction() const { return m_instruction; }
+    // What shows the code.
+    struct Parts
+    {
+        QLabel* code = nullptr;
+        QLabel* image = nullptr;
+        QLabel* instruction = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,7 +59,5 @@ private:
     LoginSpinner* m_spinner;
     QWidget* m_shown;
     QWidget* m_qrPlate;
-    QLabel* m_qr;
-    QLabel* m_code;
-    QLabel* m_instruction;
+    Parts m_parts;
 };

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class ShrinkLabel : public QWidget
+class ShrinkLabel final : public QWidget
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class SlideStage : public QWidget
+class SlideStage final : public QWidget
 {
     Q_OBJECT
 public:

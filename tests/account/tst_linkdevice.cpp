@@ -6,6 +6,7 @@
 
 #include "account/approvedview.h"
 #include "account/glyphdisc.h"
+#include "account/linkdeviceflow.h"
 #include "account/linkdeviceview.h"
 #include "camera/cameraaccess.h"
 #include "camera/camerapreview.h"
@@ -103,10 +104,10 @@ class TestLinkDevice : public QObject
 
     void typeAndAsk(LinkDeviceView* view, const QString& text)
     {
-        QTest::keyClicks(view->codeField(), text);
-        QVERIFY(view->confirmButton()->isEnabled());
-        QTest::mouseClick(view->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->asking().has_value());
+        QTest::keyClicks(view->parts().codeField, text);
+        QVERIFY(view->parts().confirm->isEnabled());
+        QTest::mouseClick(view->parts().confirm, Qt::LeftButton);
+        QTRY_VERIFY(view->flow().asking().has_value());
     }
 
 private Q_SLOTS:
@@ -114,7 +115,7 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<ScreenHost>();
         QuibTheme::shared().setPalette(QuibPalette::night());
-        LinkDeviceView::setSiteHosts({QStringLiteral("quib.example")});
+        LinkDeviceFlow::setSiteHosts({QStringLiteral("quib.example")});
         Haptics::shared().clear();
     }
     void cleanup()
@@ -147,7 +148,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(OptText, code);
-        QCOMPARE(LinkDeviceView::normalized(text), code);
+        QCOMPARE(LinkDeviceFlow::normalized(text), code);
     }
 
     void scanned_data()
@@ -185,7 +186,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, payload);
         QFETCH(OptText, code);
-        QCOMPARE(LinkDeviceView::scanned(payload, {QStringLiteral("quib.example")}), code);
+        QCOMPARE(LinkDeviceFlow::scanned(payload, {QStringLiteral("quib.example")}), code);
     }
 
     void wording_data()
@@ -216,9 +217,9 @@ private Q_SLOTS:
         device.deviceType = info.value("device_type").toString();
         if (info.contains("country"))
             device.country = info.value("country").toString();
-        QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), device), question);
+        QCOMPARE(LinkDeviceFlow::question(QStringLiteral("ABCD-2345"), device), question);
         QCOMPARE(ApprovedView::deviceLine(device), line);
-        QCOMPARE(LinkDeviceView::question(QStringLiteral("ABCD-2345"), std::nullopt), codeOnly("ABCD-2345"));
+        QCOMPARE(LinkDeviceFlow::question(QStringLiteral("ABCD-2345"), std::nullopt), codeOnly("ABCD-2345"));
     }
 
     // Before it comes on screen the confirmation waits small, low and clear; with reduced
@@ -239,16 +240,16 @@ private Q_SLOTS:
         m_f->desktop.setReduceMotion(reduce);
         ApprovedView view(std::nullopt, {}, {});
         QVERIFY(!view.shown());
-        QCOMPARE(view.disc()->scale(), scale);
-        QCOMPARE(view.disc()->opacity(), 0.0);
+        QCOMPARE(view.parts().disc->scale(), scale);
+        QCOMPARE(view.parts().disc->opacity(), 0.0);
         QCOMPARE(view.titleOffset(), offset);
-        QVERIFY(!view.deviceLabel());
+        QVERIFY(!view.parts().device);
         view.resize(400, 400);
         view.show();
         QVERIFY(view.shown());
         QTRY_COMPARE(view.progress(), 1.0);
-        QCOMPARE(view.disc()->scale(), 1.0);
-        QCOMPARE(view.disc()->opacity(), 1.0);
+        QCOMPARE(view.parts().disc->scale(), 1.0);
+        QCOMPARE(view.parts().disc->opacity(), 1.0);
         QCOMPARE(view.titleOffset(), 0.0);
     }
 
@@ -258,46 +259,46 @@ private Q_SLOTS:
         serveDemoLink(fake());
         auto* view = showScreen(false);
         QVERIFY(view);
-        QVERIFY(!view->scanButton());
+        QVERIFY(!view->parts().scan);
         QVERIFY(view->codeFocused());
-        QVERIFY(view->intro()->text().contains(QStringLiteral("Введите код с его экрана.")));
-        QTest::keyClicks(view->codeField(), "abcd-234");
-        QVERIFY(!view->confirmButton()->isEnabled());
-        QTest::keyClick(view->codeField(), Qt::Key_Return);
-        QVERIFY(!view->busy());
-        QTest::keyClicks(view->codeField(), "56");
-        QVERIFY(!view->confirmButton()->isEnabled());
-        QTest::keyClick(view->codeField(), Qt::Key_Backspace);
+        QVERIFY(view->parts().intro->text().contains(QStringLiteral("Введите код с его экрана.")));
+        QTest::keyClicks(view->parts().codeField, "abcd-234");
+        QVERIFY(!view->parts().confirm->isEnabled());
+        QTest::keyClick(view->parts().codeField, Qt::Key_Return);
+        QVERIFY(!view->flow().busy());
+        QTest::keyClicks(view->parts().codeField, "56");
+        QVERIFY(!view->parts().confirm->isEnabled());
+        QTest::keyClick(view->parts().codeField, Qt::Key_Backspace);
         m_f->save("linkdevice-entry");
 
-        QTest::keyClick(view->codeField(), Qt::Key_Return);
-        QTRY_VERIFY(view->asking().has_value());
+        QTest::keyClick(view->parts().codeField, Qt::Key_Return);
+        QTRY_VERIFY(view->flow().asking().has_value());
         const auto info = fake().requests("POST", "/api/login-device/info");
         QCOMPARE(info.size(), 1);
         QCOMPARE(bodyOf(info.first()), (QJsonObject{{"code", "ABCD-2345"}}));
-        QCOMPARE(view->questionLabel()->text(), tvQuestion);
-        QVERIFY(view->questionPanel()->isVisible());
-        QVERIFY(!view->codeField()->isVisible());
-        checkLaidOut(view->column());
+        QCOMPARE(view->parts().question->text(), tvQuestion);
+        QVERIFY(view->parts().questionPanel->isVisible());
+        QVERIFY(!view->parts().codeField->isVisible());
+        checkLaidOut(view->parts().column);
         m_f->save("linkdevice-question");
 
-        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->done());
+        QTest::mouseClick(view->parts().allow, Qt::LeftButton);
+        QTRY_VERIFY(view->flow().done());
         QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/approve").first()),
                  (QJsonObject{{"code", "ABCD-2345"}}));
-        QVERIFY(!view->asking() && !view->info());
-        QVERIFY(view->approvedView());
-        QTRY_VERIFY(view->approvedView()->isVisible());
-        QCOMPARE(view->approvedView()->deviceLabel()->text(), QStringLiteral("Гостиная · Android TV · Германия"));
+        QVERIFY(!view->flow().asking() && !view->flow().info());
+        QVERIFY(view->parts().approved);
+        QTRY_VERIFY(view->parts().approved->isVisible());
+        QCOMPARE(view->parts().approved->parts().device->text(), QStringLiteral("Гостиная · Android TV · Германия"));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
-        checkLaidOut(view->column());
+        checkLaidOut(view->parts().column);
         m_f->save("linkdevice-approved");
 
         // One more: back to an empty, focused field.
-        QTest::mouseClick(view->approvedView()->againButton(), Qt::LeftButton);
-        QVERIFY(!view->done());
-        QVERIFY(view->code().isEmpty());
-        QVERIFY(!view->approved());
+        QTest::mouseClick(view->parts().approved->parts().again, Qt::LeftButton);
+        QVERIFY(!view->flow().done());
+        QVERIFY(view->flow().code().isEmpty());
+        QVERIFY(!view->flow().approved());
         QTRY_VERIFY(view->codeFocused());
         QCOMPARE(Haptics::shared().requests().size(), 2);
     }
@@ -317,10 +318,10 @@ private Q_SLOTS:
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "wxyz9876");
-        QVERIFY(!view->info());
-        QCOMPARE(view->questionLabel()->text(), codeOnly("WXYZ-9876"));
-        QVERIFY(!view->error());
-        QVERIFY(!view->errorLine()->isVisible());
+        QVERIFY(!view->flow().info());
+        QCOMPARE(view->parts().question->text(), codeOnly("WXYZ-9876"));
+        QVERIFY(!view->flow().error());
+        QVERIFY(!view->parts().errorLine->isVisible());
     }
 
     void approveReplies_data()
@@ -345,18 +346,18 @@ private Q_SLOTS:
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "abcd2345");
-        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
-        QTRY_VERIFY(!view->busy());
-        QCOMPARE(view->done(), done);
-        QCOMPARE(view->error().value_or(QString()), error);
+        QTest::mouseClick(view->parts().allow, Qt::LeftButton);
+        QTRY_VERIFY(!view->flow().busy());
+        QCOMPARE(view->flow().done(), done);
+        QCOMPARE(view->flow().error().value_or(QString()), error);
         if (done) {
-            QCOMPARE(view->approved()->deviceName, QStringLiteral("Ф"));
+            QCOMPARE(view->flow().approved()->deviceName, QStringLiteral("Ф"));
         } else {
             // The question stays for another try.
-            QCOMPARE(view->asking(), OptText("ABCD-2345"));
-            QVERIFY(view->allowButton()->isEnabled());
-            QVERIFY(view->errorLine()->isVisible());
-            checkLaidOut(view->column());
+            QCOMPARE(view->flow().asking(), OptText("ABCD-2345"));
+            QVERIFY(view->parts().allow->isEnabled());
+            QVERIFY(view->parts().errorLine->isVisible());
+            checkLaidOut(view->parts().column);
         }
     }
 
@@ -369,21 +370,21 @@ private Q_SLOTS:
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "abcd2345");
-        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().allow, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(view->busy());
-        QVERIFY(view->allowButton()->busy());
-        view->approve(QStringLiteral("ABCD-2345"));
-        view->ask(QStringLiteral("QQQQ-2222"));
-        QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
-        QVERIFY(!view->asking() && !view->info());
-        QVERIFY(view->code().isEmpty());
+        QVERIFY(view->flow().busy());
+        QVERIFY(view->parts().allow->busy());
+        view->flow().approve(QStringLiteral("ABCD-2345"));
+        view->flow().ask(QStringLiteral("QQQQ-2222"));
+        QTest::mouseClick(view->parts().cancel, Qt::LeftButton);
+        QVERIFY(!view->flow().asking() && !view->flow().info());
+        QVERIFY(view->flow().code().isEmpty());
         fake().release();
-        QTRY_VERIFY(view->done());
+        QTRY_VERIFY(view->flow().done());
         QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
         QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
-        QVERIFY(!view->approved());
-        QVERIFY(!view->approvedView()->deviceLabel());
+        QVERIFY(!view->flow().approved());
+        QVERIFY(!view->parts().approved->parts().device);
     }
 
     // A screen closed while a request is out is never resumed into.
@@ -392,13 +393,63 @@ private Q_SLOTS:
         fake().on("POST", "/api/login-device/info", Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
         auto* view = showScreen(false);
         QVERIFY(view);
-        QTest::keyClicks(view->codeField(), "abcd2345");
-        QTest::keyClick(view->codeField(), Qt::Key_Return);
+        QTest::keyClicks(view->parts().codeField, "abcd2345");
+        QTest::keyClick(view->parts().codeField, Qt::Key_Return);
         QTRY_COMPARE(fake().heldCount(), 1);
         delete view;
         fake().release();
         QTRY_COMPARE(fake().heldCount(), 0);
         QVERIFY(m_f->service.drained());
+    }
+
+    // The flow alone, with no screen: a scanned link is asked about, the question names
+    // the device, the approval lands, and one more device starts from an empty code.
+    void flowRunsWithoutAScreen()
+    {
+        serveDemoLink(fake());
+        LinkDeviceFlow flow(*m_f->service.core);
+        QStringList replaced;
+        connect(&flow, &LinkDeviceFlow::codeReplaced, &flow, [&replaced](const QString& code) { replaced << code; });
+        flow.found(QStringLiteral("https://quib.example/l?c=abcd2345"));
+        QCOMPARE(flow.code(), QStringLiteral("ABCD-2345"));
+        QVERIFY(flow.busy());
+        QVERIFY(!flow.canAsk());
+        QTRY_VERIFY(flow.asking().has_value());
+        QCOMPARE(flow.question(), tvQuestion);
+        QVERIFY(flow.canAsk());
+        flow.approve(*flow.asking());
+        QTRY_VERIFY(flow.done());
+        QCOMPARE(flow.approved()->deviceName, QStringLiteral("Гостиная"));
+        QVERIFY(flow.question().isEmpty());
+        flow.again();
+        QVERIFY(!flow.done() && !flow.approved());
+        QVERIFY(flow.code().isEmpty());
+        QCOMPARE(replaced, (QStringList{QStringLiteral("ABCD-2345"), QString()}));
+
+        flow.found(QStringLiteral("hello there"));
+        QCOMPARE(flow.error(), OptText("Это не код входа QUIB"));
+        QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
+    }
+
+    // A site-hosts answer that comes after the screen went away changes nothing; the
+    // next appearance's answer counts.
+    void lateSiteHostsAreVoid()
+    {
+        const QStringList start{QStringLiteral("quib.example")};
+        fake().on("GET", "/api/site-hosts", Reply::held(Reply::json(R"({"hosts":["late.example"]})")));
+        LinkDeviceFlow flow(*m_f->service.core);
+        flow.appeared();
+        QTRY_COMPARE(fake().heldCount(), 1);
+        flow.disappeared();
+        fake().release();
+        QTRY_COMPARE(fake().heldCount(), 0);
+        QVERIFY(m_f->service.drained());
+        QCOMPARE(LinkDeviceFlow::siteHosts(), start);
+
+        fake().on("GET", "/api/site-hosts", Reply::json(R"({"hosts":["next.example"]})"));
+        flow.appeared();
+        QVERIFY(m_f->service.drained());
+        QCOMPARE(LinkDeviceFlow::siteHosts(), QStringList{QStringLiteral("next.example")});
     }
 
     void siteHosts_data()
@@ -422,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(view);
         QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
         QVERIFY(m_f->service.drained());
-        QCOMPARE(LinkDeviceView::siteHosts(), hosts);
+        QCOMPARE(LinkDeviceFlow::siteHosts(), hosts);
     }
 
     void scanResults_data()
@@ -447,16 +498,16 @@ private Q_SLOTS:
         QVERIFY(view->scanning());
         view->found(payload);
         QVERIFY(!view->scanning());
-        QVERIFY(!view->scanner()->sheet());
+        QVERIFY(!view->parts().scanner->sheet());
         if (!asked) {
-            QCOMPARE(view->error(), OptText("Это не код входа QUIB"));
-            QVERIFY(view->code().isEmpty());
+            QCOMPARE(view->flow().error(), OptText("Это не код входа QUIB"));
+            QVERIFY(view->flow().code().isEmpty());
             QCOMPARE(fake().count("POST", "/api/login-device/info"), 0);
-            checkLaidOut(view->column());
+            checkLaidOut(view->parts().column);
             return;
         }
-        QCOMPARE(view->code(), *asked);
-        QTRY_COMPARE(view->asking(), asked);
+        QCOMPARE(view->flow().code(), *asked);
+        QTRY_COMPARE(view->flow().asking(), asked);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/info").first()).value("code").toString(), *asked);
     }
 
@@ -498,25 +549,25 @@ private Q_SLOTS:
         FedCameras cameras;
         auto* view = showScreen(true);
         QVERIFY(view);
-        QVERIFY(view->scanButton());
+        QVERIFY(view->parts().scan);
         // The sheet opened by itself on first appearance.
         QVERIFY(view->scanning());
-        QRScannerSheet* sheet = view->scanner()->sheet();
+        QRScannerSheet* sheet = view->parts().scanner->sheet();
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(cameras.made, 1);
         QVERIFY(cameras.last->running());
         QVERIFY(cameras.last->feed(frameWith({QStringLiteral("https://quib.example/l?c=abcd2345")})));
-        QTRY_VERIFY(view->asking().has_value());
+        QTRY_VERIFY(view->flow().asking().has_value());
         QVERIFY(!view->scanning());
-        QCOMPARE(view->questionLabel()->text(), tvQuestion);
-        QTest::mouseClick(view->allowButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->done());
+        QCOMPARE(view->parts().question->text(), tvQuestion);
+        QTest::mouseClick(view->parts().allow, Qt::LeftButton);
+        QTRY_VERIFY(view->flow().done());
         QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
 
         // One more device: the scanner opens again, with a new camera.
-        QTest::mouseClick(view->approvedView()->againButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().approved->parts().again, Qt::LeftButton);
         QVERIFY(view->scanning());
-        QVERIFY(view->scanner()->sheet());
+        QVERIFY(view->parts().scanner->sheet());
         QCOMPARE(cameras.made, 2);
     }
 
@@ -527,21 +578,21 @@ private Q_SLOTS:
         FedCameras cameras;
         auto* view = showScreen(true);
         QVERIFY(view);
-        QRScannerSheet* sheet = view->scanner()->sheet();
+        QRScannerSheet* sheet = view->parts().scanner->sheet();
         QVERIFY(sheet);
         QPointer<FedFrameSource> source = cameras.last;
         QVERIFY(source->running());
         QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(!view->scanning());
-        QVERIFY(!view->scanner()->sheet());
+        QVERIFY(!view->parts().scanner->sheet());
         QTRY_VERIFY(!source);
         QVERIFY(view->isVisible());
         view->hide();
         view->show();
         QVERIFY(!view->scanning());
         // The scan button opens it again.
-        QTest::mouseClick(view->scanButton(), Qt::LeftButton);
-        QVERIFY(view->scanner()->sheet());
+        QTest::mouseClick(view->parts().scan, Qt::LeftButton);
+        QVERIFY(view->parts().scanner->sheet());
     }
 
     void sheetFailures_data()
@@ -563,10 +614,10 @@ private Q_SLOTS:
         cameras.hasDevice = device;
         auto* view = showScreen(true);
         QVERIFY(view);
-        MacQRScanner* scanner = view->scanner()->sheet()->scanner();
+        MacQRScanner* scanner = view->parts().scanner->sheet()->scanner();
         QCOMPARE(scanner->error(), OptText(error));
         QVERIFY(!cameras.last->running());
-        QVERIFY(view->scanner()->sheet()->isVisible());
+        QVERIFY(view->parts().scanner->sheet()->isVisible());
     }
 
     // Access asked for: granted starts the camera; refused shows the denied text; an
@@ -587,7 +638,7 @@ private Q_SLOTS:
         view->setScanning(false);
         view->setScanning(true);
         answer(false);
-        QCOMPARE(view->scanner()->sheet()->scanner()->error(), OptText(MacQRScanner::deniedText()));
+        QCOMPARE(view->parts().scanner->sheet()->scanner()->error(), OptText(MacQRScanner::deniedText()));
 
         view->setScanning(false);
         view->setScanning(true);
@@ -604,7 +655,7 @@ private Q_SLOTS:
         auto* view = m_f->show<LinkDeviceView>(QSize(560, 760));
         QVERIFY(view);
         QVERIFY(m_f->service.drained());
-        MacQRScanner* scanner = view->scanner()->sheet()->scanner();
+        MacQRScanner* scanner = view->parts().scanner->sheet()->scanner();
         QCOMPARE(scanner->error(), OptText("Камера не найдена"));
         QVERIFY(scanner->preview()->mirrored());
         const QRect card = scanner->geometry();

@@ -83,7 +83,7 @@ Call dataOf(QString path)
 // for them fails the same way for this stand-in.
 using PrivateRecord = LoginResult;
 
-struct Endpoint
+struct MatrixEndpoint
 {
     const char* name;
     QByteArray method;
@@ -92,74 +92,74 @@ struct Endpoint
     enum Kind { Plain, Optional, Ignored, Raw } kind;
 };
 
-const QList<Endpoint>& endpoints()
+const QList<MatrixEndpoint>& endpoints()
 {
-    static const QList<Endpoint> list{
-        {"status", "GET", "/api/status", sendAs<std::optional<Status>>("GET", "/api/status"), Endpoint::Optional},
-        {"settings", "GET", "/api/settings", sendAs<std::optional<Settings>>("GET", "/api/settings"), Endpoint::Optional},
-        {"settings write", "POST", "/api/settings", sendAs<Settings>("POST", "/api/settings"), Endpoint::Plain},
-        {"policy", "GET", "/api/policy", sendAs<std::optional<PolicyInfo>>("GET", "/api/policy"), Endpoint::Optional},
-        {"policy rules", "GET", "/api/policy", sendAs<std::optional<PolicyRules>>("GET", "/api/policy"), Endpoint::Optional},
+    static const QList<MatrixEndpoint> list{
+        {"status", "GET", "/api/status", sendAs<std::optional<Status>>("GET", "/api/status"), MatrixEndpoint::Optional},
+        {"settings", "GET", "/api/settings", sendAs<std::optional<Settings>>("GET", "/api/settings"), MatrixEndpoint::Optional},
+        {"settings write", "POST", "/api/settings", sendAs<Settings>("POST", "/api/settings"), MatrixEndpoint::Plain},
+        {"policy", "GET", "/api/policy", sendAs<std::optional<PolicyInfo>>("GET", "/api/policy"), MatrixEndpoint::Optional},
+        {"policy rules", "GET", "/api/policy", sendAs<std::optional<PolicyRules>>("GET", "/api/policy"), MatrixEndpoint::Optional},
         {"policy reset", "POST", "/api/policy/reset", sendAs<std::optional<PolicyInfo>>("POST", "/api/policy/reset"),
-         Endpoint::Optional},
-        {"reset", "POST", "/api/reset", sendAs<OkBody>("POST", "/api/reset"), Endpoint::Plain},
-        {"bug report", "POST", "/api/bugreport", sendAs<std::optional<BugResult>>("POST", "/api/bugreport"), Endpoint::Optional},
-        {"profiles", "GET", "/api/profiles", sendAs<ProfilesBody>("GET", "/api/profiles"), Endpoint::Plain},
-        {"probe", "GET", "/api/probe", sendAs<ProbeBody>("GET", "/api/probe"), Endpoint::Plain},
-        {"connect", "POST", "/api/connect", sendAs<AppModel::Ignored>("POST", "/api/connect"), Endpoint::Ignored},
-        {"disconnect", "POST", "/api/disconnect", sendAs<AppModel::Ignored>("POST", "/api/disconnect"), Endpoint::Ignored},
-        {"login", "POST", "/api/login", sendAs<LoginResult>("POST", "/api/login"), Endpoint::Plain},
-        {"code verify", "POST", "/api/login-code/verify", sendAs<LoginResult>("POST", "/api/login-code/verify"), Endpoint::Plain},
+         MatrixEndpoint::Optional},
+        {"reset", "POST", "/api/reset", sendAs<OkBody>("POST", "/api/reset"), MatrixEndpoint::Plain},
+        {"bug report", "POST", "/api/bugreport", sendAs<std::optional<BugResult>>("POST", "/api/bugreport"), MatrixEndpoint::Optional},
+        {"profiles", "GET", "/api/profiles", sendAs<ProfilesBody>("GET", "/api/profiles"), MatrixEndpoint::Plain},
+        {"probe", "GET", "/api/probe", sendAs<ProbeBody>("GET", "/api/probe"), MatrixEndpoint::Plain},
+        {"connect", "POST", "/api/connect", sendAs<AppModel::Ignored>("POST", "/api/connect"), MatrixEndpoint::Ignored},
+        {"disconnect", "POST", "/api/disconnect", sendAs<AppModel::Ignored>("POST", "/api/disconnect"), MatrixEndpoint::Ignored},
+        {"login", "POST", "/api/login", sendAs<LoginResult>("POST", "/api/login"), MatrixEndpoint::Plain},
+        {"code verify", "POST", "/api/login-code/verify", sendAs<LoginResult>("POST", "/api/login-code/verify"), MatrixEndpoint::Plain},
         {"code request", "POST", "/api/login-code/request", sendAs<PrivateRecord>("POST", "/api/login-code/request"),
-         Endpoint::Plain},
+         MatrixEndpoint::Plain},
         {"device start", "POST", "/api/login-device/start",
-         sendAs<std::optional<DeviceLogin>>("POST", "/api/login-device/start"), Endpoint::Optional},
+         sendAs<std::optional<DeviceLogin>>("POST", "/api/login-device/start"), MatrixEndpoint::Optional},
         {"device poll", "POST", "/api/login-device/poll", sendAs<PrivateRecord>("POST", "/api/login-device/poll"),
-         Endpoint::Plain},
-        {"anonymous signup", "POST", "/api/signup/anon", sendAs<PrivateRecord>("POST", "/api/signup/anon"), Endpoint::Plain},
-        {"logout", "POST", "/api/logout", sendAs<LoginResult>("POST", "/api/logout"), Endpoint::Plain},
-        {"account delete", "POST", "/api/account/delete", sendAs<PrivateRecord>("POST", "/api/account/delete"), Endpoint::Plain},
+         MatrixEndpoint::Plain},
+        {"anonymous signup", "POST", "/api/signup/anon", sendAs<PrivateRecord>("POST", "/api/signup/anon"), MatrixEndpoint::Plain},
+        {"logout", "POST", "/api/logout", sendAs<LoginResult>("POST", "/api/logout"), MatrixEndpoint::Plain},
+        {"account delete", "POST", "/api/account/delete", sendAs<PrivateRecord>("POST", "/api/account/delete"), MatrixEndpoint::Plain},
         {"cabinet link", "GET", "/api/cabinet-link", sendAs<std::optional<PrivateRecord>>("GET", "/api/cabinet-link?to=pay"),
-         Endpoint::Optional},
-        {"notices", "GET", "/api/notices", sendAs<std::optional<NoticesBody>>("GET", "/api/notices"), Endpoint::Optional},
-        {"notices dismiss", "POST", "/api/notices/dismiss", sendAs<OkBody>("POST", "/api/notices/dismiss"), Endpoint::Plain},
-        {"notices clear", "POST", "/api/notices/clear", sendAs<OkBody>("POST", "/api/notices/clear"), Endpoint::Plain},
-        {"notices seen", "POST", "/api/notices/seen", sendAs<OkBody>("POST", "/api/notices/seen"), Endpoint::Plain},
-        {"split", "GET", "/api/split", sendAs<std::optional<SplitState>>("GET", "/api/split"), Endpoint::Optional},
-        {"split write", "POST", "/api/split", sendAs<SplitState>("POST", "/api/split"), Endpoint::Plain},
-        {"history clear", "POST", "/api/history/clear", sendAs<OkBody>("POST", "/api/history/clear"), Endpoint::Plain},
-        {"devices", "GET", "/api/devices", sendAs<DevicesBody>("GET", "/api/devices"), Endpoint::Plain},
+         MatrixEndpoint::Optional},
+        {"notices", "GET", "/api/notices", sendAs<std::optional<NoticesBody>>("GET", "/api/notices"), MatrixEndpoint::Optional},
+        {"notices dismiss", "POST", "/api/notices/dismiss", sendAs<OkBody>("POST", "/api/notices/dismiss"), MatrixEndpoint::Plain},
+        {"notices clear", "POST", "/api/notices/clear", sendAs<OkBody>("POST", "/api/notices/clear"), MatrixEndpoint::Plain},
+        {"notices seen", "POST", "/api/notices/seen", sendAs<OkBody>("POST", "/api/notices/seen"), MatrixEndpoint::Plain},
+        {"split", "GET", "/api/split", sendAs<std::optional<SplitState>>("GET", "/api/split"), MatrixEndpoint::Optional},
+        {"split write", "POST", "/api/split", sendAs<SplitState>("POST", "/api/split"), MatrixEndpoint::Plain},
+        {"history clear", "POST", "/api/history/clear", sendAs<OkBody>("POST", "/api/history/clear"), MatrixEndpoint::Plain},
+        {"devices", "GET", "/api/devices", sendAs<DevicesBody>("GET", "/api/devices"), MatrixEndpoint::Plain},
         {"device remove", "POST", "/api/devices/remove", sendAs<DevicesBody>("POST", "/api/devices/remove"),
-         Endpoint::Plain},
-        {"referral", "GET", "/api/referral", sendAs<Referral>("GET", "/api/referral"), Endpoint::Plain},
-        {"telemetry", "POST", "/api/telemetry", sendAs<OkBody>("POST", "/api/telemetry"), Endpoint::Plain},
-        {"overrides", "GET", "/api/overrides", sendAs<OverridesBody>("GET", "/api/overrides"), Endpoint::Plain},
+         MatrixEndpoint::Plain},
+        {"referral", "GET", "/api/referral", sendAs<Referral>("GET", "/api/referral"), MatrixEndpoint::Plain},
+        {"telemetry", "POST", "/api/telemetry", sendAs<OkBody>("POST", "/api/telemetry"), MatrixEndpoint::Plain},
+        {"overrides", "GET", "/api/overrides", sendAs<OverridesBody>("GET", "/api/overrides"), MatrixEndpoint::Plain},
         {"overrides import", "POST", "/api/overrides/import", sendAs<OverridesBody>("POST", "/api/overrides/import"),
-         Endpoint::Plain},
+         MatrixEndpoint::Plain},
         {"overrides clear", "POST", "/api/overrides/clear", sendAs<OverridesBody>("POST", "/api/overrides/clear"),
-         Endpoint::Plain},
-        {"support chat", "GET", "/api/support/chat", sendAs<ChatState>("GET", "/api/support/chat"), Endpoint::Plain},
-        {"support send", "POST", "/api/support/chat", sendAs<ChatSent>("POST", "/api/support/chat"), Endpoint::Plain},
-        {"support human", "POST", "/api/support/human", sendAs<OkBody>("POST", "/api/support/human"), Endpoint::Plain},
-        {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), Endpoint::Plain},
-        {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), Endpoint::Optional},
-        {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), Endpoint::Plain},
-        {"games", "GET", "/api/games", sendAs<std::optional<GamesState>>("GET", "/api/games"), Endpoint::Optional},
+         MatrixEndpoint::Plain},
+        {"support chat", "GET", "/api/support/chat", sendAs<ChatState>("GET", "/api/support/chat"), MatrixEndpoint::Plain},
+        {"support send", "POST", "/api/support/chat", sendAs<ChatSent>("POST", "/api/support/chat"), MatrixEndpoint::Plain},
+        {"support human", "POST", "/api/support/human", sendAs<OkBody>("POST", "/api/support/human"), MatrixEndpoint::Plain},
+        {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), MatrixEndpoint::Plain},
+        {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), MatrixEndpoint::Optional},
+        {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), MatrixEndpoint::Plain},
+        {"games", "GET", "/api/games", sendAs<std::optional<GamesState>>("GET", "/api/games"), MatrixEndpoint::Optional},
         {"games switch", "POST", "/api/games", sendAs<std::optional<GamesState>>("POST", "/api/games"),
-         Endpoint::Optional},
-        {"apps", "GET", "/api/apps", sendAs<DesktopAppsBody>("GET", "/api/apps"), Endpoint::Plain},
-        {"apps write", "POST", "/api/apps", sendAs<DesktopAppsBody>("POST", "/api/apps"), Endpoint::Plain},
-        {"app icon", "GET", "/api/apps/icon", dataOf("/api/apps/icon?id=browser"), Endpoint::Raw},
-        {"game icon", "GET", "/api/games/icon", dataOf("/api/games/icon?id=arena"), Endpoint::Raw},
+         MatrixEndpoint::Optional},
+        {"apps", "GET", "/api/apps", sendAs<DesktopAppsBody>("GET", "/api/apps"), MatrixEndpoint::Plain},
+        {"apps write", "POST", "/api/apps", sendAs<DesktopAppsBody>("POST", "/api/apps"), MatrixEndpoint::Plain},
+        {"app icon", "GET", "/api/apps/icon", dataOf("/api/apps/icon?id=browser"), MatrixEndpoint::Raw},
+        {"game icon", "GET", "/api/games/icon", dataOf("/api/games/icon?id=arena"), MatrixEndpoint::Raw},
         {"device info", "POST", "/api/login-device/info", sendAs<DeviceLoginInfo>("POST", "/api/login-device/info"),
-         Endpoint::Plain},
+         MatrixEndpoint::Plain},
         {"device approve", "POST", "/api/login-device/approve", sendAs<OkBody>("POST", "/api/login-device/approve"),
-         Endpoint::Plain},
+         MatrixEndpoint::Plain},
         {"site hosts", "GET", "/api/site-hosts", sendAs<std::optional<PrivateRecord>>("GET", "/api/site-hosts"),
-         Endpoint::Optional},
-        {"own servers", "GET", "/api/own", dataOf("/api/own"), Endpoint::Raw},
-        {"connections", "GET", "/api/connections", dataOf("/api/connections"), Endpoint::Raw},
-        {"history", "GET", "/api/history", dataOf("/api/history"), Endpoint::Raw},
+         MatrixEndpoint::Optional},
+        {"own servers", "GET", "/api/own", dataOf("/api/own"), MatrixEndpoint::Raw},
+        {"connections", "GET", "/api/connections", dataOf("/api/connections"), MatrixEndpoint::Raw},
+        {"history", "GET", "/api/history", dataOf("/api/history"), MatrixEndpoint::Raw},
     };
     return list;
 }
@@ -333,13 +333,13 @@ void TestFaultMatrix::brokenService_data()
     const QString noAnswer = Core::noAnswerText;
 
     for (int i = 0; i < endpoints().size(); ++i) {
-        const Endpoint& e = endpoints().at(i);
-        const bool raw = e.kind == Endpoint::Raw;
-        const bool ignored = e.kind == Endpoint::Ignored;
+        const MatrixEndpoint& e = endpoints().at(i);
+        const bool raw = e.kind == MatrixEndpoint::Raw;
+        const bool ignored = e.kind == MatrixEndpoint::Ignored;
         // A 2xx body that is not the record: the caller's decoding failure, or none for
         // a raw read (the screen decodes it), or nothing at all for an ignored answer.
         const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
+        const int nullBody = int(raw || ignored ? End::Value : e.kind == MatrixEndpoint::Optional ? End::None : End::Decode);
         const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
 
         row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
@@ -373,7 +373,7 @@ void TestFaultMatrix::brokenService()
     QFETCH(int, end);
     QFETCH(QString, message);
     QFETCH(int, requests);
-    const Endpoint& e = endpoints().at(endpoint);
+    const MatrixEndpoint& e = endpoints().at(endpoint);
 
     ServiceFixture f;
     f.service.on(e.method, e.path, reply);

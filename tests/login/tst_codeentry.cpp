@@ -27,10 +27,10 @@ class TestCodeEntry : public QObject
     OTPView* enter(LoginScreen& s, const QByteArray& reply = R"({"retryAfter":65})")
     {
         m_f->fake().on("POST", "/api/login-code/request", Reply::json(reply));
-        s.view->emailField()->setText(QStringLiteral(" me@mail.ru "));
+        s.view->parts().email->setText(QStringLiteral(" me@mail.ru "));
         s.view->sendCode();
-        [&] { QTRY_VERIFY(s.view->otp() && s.view->otp()->isVisible()); }();
-        return s.view->otp();
+        [&] { QTRY_VERIFY(s.view->parts().otp && s.view->parts().otp->isVisible()); }();
+        return s.view->parts().otp;
     }
 
     int verifies() const { return m_f->count("POST", "/api/login-code/verify"); }
@@ -68,9 +68,9 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/verify", m_f->admits());
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
-        otp->cells()->field()->setText(pasted);
+        otp->parts().cells->field()->setText(pasted);
         QCOMPARE(otp->code(), sent);
-        QCOMPARE(otp->cells()->cellText(5), codePoints(sent).at(5));
+        QCOMPARE(otp->parts().cells->cellText(5), codePoints(sent).at(5));
         QTRY_VERIFY(m_model->status().loggedIn);
         const auto requests = m_f->fake().requests("POST", "/api/login-code/verify");
         QCOMPARE(requests.size(), 1);
@@ -82,14 +82,14 @@ private Q_SLOTS:
     {
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
-        QLineEdit* field = otp->cells()->field();
+        QLineEdit* field = otp->parts().cells->field();
         QVERIFY(otp->focused());
-        QCOMPARE(otp->cells()->activeCell(), 0);
+        QCOMPARE(otp->parts().cells->activeCell(), 0);
         m_model->setMessage(QStringLiteral("Код не подошёл"));
         QTest::keyClicks(field, QStringLiteral("1a2"));
         QCOMPARE(otp->code(), QStringLiteral("12"));
-        QCOMPARE(otp->cells()->cellText(1), QStringLiteral("2"));
-        QCOMPARE(otp->cells()->activeCell(), 2);
+        QCOMPARE(otp->parts().cells->cellText(1), QStringLiteral("2"));
+        QCOMPARE(otp->parts().cells->activeCell(), 2);
         // A digit clears the message line; a letter changes nothing else.
         QVERIFY(!m_model->message());
         s.save(QStringLiteral("code-entry-midway"));
@@ -101,16 +101,16 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/verify", Reply::json(R"({"loggedIn":false})"));
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
-        QLineEdit* field = otp->cells()->field();
+        QLineEdit* field = otp->parts().cells->field();
         QTest::keyClicks(field, QStringLiteral("123456"));
         QTRY_COMPARE(otp->shakes(), 1);
         QCOMPARE(verifies(), 1);
         QVERIFY(otp->code().isEmpty());
         QVERIFY(otp->focused());
-        QCOMPARE(otp->cells()->activeCell(), 0);
+        QCOMPARE(otp->parts().cells->activeCell(), 0);
         QCOMPARE(m_model->message(), OptText(AppModel::codeRefusedText));
-        QCOMPARE(otp->messageLine()->shownText(), AppModel::codeRefusedText);
-        QCOMPARE(otp->envelope()->bounces(), 1);
+        QCOMPARE(otp->parts().message->shownText(), AppModel::codeRefusedText);
+        QCOMPARE(otp->parts().envelope->bounces(), 1);
         s.save(QStringLiteral("code-entry-refused"));
         // An edit that leaves no digit keeps the message; the next digit clears it.
         QTest::keyClicks(field, QStringLiteral("x"));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         // A second refusal shakes again; the envelope bounced only the first time.
         QTest::keyClicks(field, QStringLiteral("77777"));
         QTRY_COMPARE(otp->shakes(), 2);
-        QCOMPARE(otp->envelope()->bounces(), 1);
+        QCOMPARE(otp->parts().envelope->bounces(), 1);
     }
 
     void sixthDigitWhileBusyWaits()
@@ -145,7 +145,7 @@ private Q_SLOTS:
         OTPView* otp = enter(s, "{}");
         QCOMPARE(otp->wait(), 65);
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:05"));
-        QVERIFY(!otp->resendButton()->isEnabled());
+        QVERIFY(!otp->parts().resend->isEnabled());
         s.save(QStringLiteral("code-entry-counting"));
         QCOMPARE(m_f->timer.asked.size(), 1);
         QCOMPARE(m_f->timer.asked[0], std::chrono::milliseconds(1000));
@@ -158,13 +158,13 @@ private Q_SLOTS:
             m_f->passWaits();
         QCOMPARE(otp->wait(), 0);
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить код ещё раз"));
-        QVERIFY(otp->resendButton()->isEnabled());
+        QVERIFY(otp->parts().resend->isEnabled());
         // Nothing left to count: no wait runs.
         QVERIFY(m_f->timer.pending.isEmpty());
 
         // A resend answered without a wait counts 60 s again, over empty cells.
         otp->setCode(QStringLiteral("12"));
-        otp->resendButton()->click();
+        otp->parts().resend->click();
         QTRY_COMPARE(otp->wait(), 60);
         QVERIFY(otp->code().isEmpty());
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:00"));
@@ -182,11 +182,11 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/request",
                        Reply::json(R"({"error":"Письмо не ушло.","reason":"send_failed"})", 502));
         otp->setCode(QStringLiteral("12"));
-        otp->resendButton()->click();
+        otp->parts().resend->click();
         QTRY_VERIFY(m_model->message().has_value());
         QTRY_VERIFY(!m_model->busy());
         QCOMPARE(otp->wait(), 0);
-        QVERIFY(otp->resendButton()->isEnabled());
+        QVERIFY(otp->parts().resend->isEnabled());
         QCOMPARE(otp->code(), QStringLiteral("12"));
     }
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         LoginScreen s(*m_model, *m_f);
         QPointer<OTPView> otp = enter(s);
         QCOMPARE(m_f->timer.pending.size(), 1);
-        otp->backButton()->click();
+        otp->parts().back->click();
         QTRY_VERIFY(!otp);
         m_f->timer.wakeAll();
         QVERIFY(m_f->timer.pending.isEmpty());

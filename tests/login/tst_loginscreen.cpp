@@ -82,18 +82,18 @@ private Q_SLOTS:
         LoginView& v = *s.view;
         QCOMPARE(v.mode(), Mode::code);
         QVERIFY(!v.codeSent());
-        QCOMPARE(v.subtitle()->text(), QStringLiteral("Вход по почте"));
-        QCOMPARE(v.mainButton()->text(), QStringLiteral("Получить код"));
-        QVERIFY(!v.backButton()->isVisible());
-        QVERIFY(v.emailBox()->isVisible());
-        QVERIFY(!v.passwordBox()->isVisible());
-        QVERIFY(!v.mainButton()->isEnabled());
+        QCOMPARE(v.parts().subtitle->text(), QStringLiteral("Вход по почте"));
+        QCOMPARE(v.parts().main->text(), QStringLiteral("Получить код"));
+        QVERIFY(!v.parts().back->isVisible());
+        QVERIFY(v.parts().emailBox->isVisible());
+        QVERIFY(!v.parts().passwordBox->isVisible());
+        QVERIFY(!v.parts().main->isEnabled());
         // The address field has the focus, and its glass shows it.
         QCOMPARE(v.focus(), LoginView::Field::email);
-        QVERIFY(v.emailBox()->focused());
+        QVERIFY(v.parts().emailBox->focused());
         for (Mode m : {Mode::password, Mode::key, Mode::qr, Mode::anon})
-            QVERIFY(v.otherButton(m)->isVisible());
-        QCOMPARE(v.otherButton(Mode::qr)->text(), QStringLiteral("Войти по QR-коду"));
+            QVERIFY(v.parts().other(m)->isVisible());
+        QCOMPARE(v.parts().other(Mode::qr)->text(), QStringLiteral("Войти по QR-коду"));
     }
 
     // However often Return comes while the request runs, one request goes, without the
@@ -105,19 +105,19 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/request", slow);
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("  me@mail.ru "));
-        QVERIFY(v.mainButton()->isEnabled());
+        type(v.parts().email, QStringLiteral("  me@mail.ru "));
+        QVERIFY(v.parts().main->isEnabled());
         for (int i = 0; i < 4; ++i)
-            QTest::keyClick(v.emailField(), Qt::Key_Return);
+            QTest::keyClick(v.parts().email, Qt::Key_Return);
         v.sendCode();
         QVERIFY(v.sending());
-        QVERIFY(!v.mainButton()->isEnabled());
-        QVERIFY(v.mainButton()->busy());
-        QTRY_VERIFY(v.otp());
+        QVERIFY(!v.parts().main->isEnabled());
+        QVERIFY(v.parts().main->busy());
+        QTRY_VERIFY(v.parts().otp);
         const auto sent = m_f->fake().requests("POST", "/api/login-code/request");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent[0]).value("email").toString(), QStringLiteral("me@mail.ru"));
-        QCOMPARE(v.otp()->subtitle()->text(), QStringLiteral("Отправили на   me@mail.ru "));
+        QCOMPARE(v.parts().otp->parts().subtitle->text(), QStringLiteral("Отправили на   me@mail.ru "));
         QVERIFY(!v.sending());
     }
 
@@ -125,14 +125,14 @@ private Q_SLOTS:
     {
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.r"));
-        QVERIFY(!v.mainButton()->isEnabled());
-        QTest::keyClick(v.emailField(), Qt::Key_Return);
-        v.mainButton()->click();
+        type(v.parts().email, QStringLiteral("me@mail.r"));
+        QVERIFY(!v.parts().main->isEnabled());
+        QTest::keyClick(v.parts().email, Qt::Key_Return);
+        v.parts().main->click();
         QVERIFY(!v.sending());
         QCOMPARE(m_f->count("POST", "/api/login-code/request"), 0);
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        QVERIFY(v.mainButton()->isEnabled());
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        QVERIFY(v.parts().main->isEnabled());
     }
 
     void codeRequestOutcomes_data()
@@ -169,22 +169,22 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/request", reply);
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        v.mainButton()->click();
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        v.parts().main->click();
         QTRY_VERIFY(!v.sending());
         QCOMPARE(v.codeSent(), entry);
-        QCOMPARE(bool(v.otp()), entry);
+        QCOMPARE(bool(v.parts().otp), entry);
         QCOMPARE(m_model->message(), message);
         if (entry) {
             QCOMPARE(v.retryAfter(), wait);
             QCOMPARE(v.codeHint(), hint);
-            QCOMPARE(v.otp()->wait(), wait);
-            QCOMPARE(v.otp()->subtitle()->text(), hint ? *hint : QStringLiteral("Отправили на me@mail.ru"));
+            QCOMPARE(v.parts().otp->wait(), wait);
+            QCOMPARE(v.parts().otp->parts().subtitle->text(), hint ? *hint : QStringLiteral("Отправили на me@mail.ru"));
         } else {
             // The form stays with the message under it, and the button works again.
-            QVERIFY(v.form()->isVisible());
-            QCOMPARE(v.messageLine()->shownText(), *message);
-            QVERIFY(v.mainButton()->isEnabled());
+            QVERIFY(v.parts().form->isVisible());
+            QCOMPARE(v.parts().message->shownText(), *message);
+            QVERIFY(v.parts().main->isEnabled());
         }
     }
 
@@ -197,12 +197,12 @@ private Q_SLOTS:
                        refusal(QStringLiteral("уже"), QStringLiteral("cooldown")));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        v.mainButton()->click();
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        v.parts().main->click();
         QTRY_VERIFY(m_model->message().has_value());
-        QTRY_VERIFY(v.mainButton()->isEnabled());
+        QTRY_VERIFY(v.parts().main->isEnabled());
         m_f->clock.advance(5000);
-        v.mainButton()->click();
+        v.parts().main->click();
         QTRY_COMPARE(m_model->message(), OptText(AppModel::codeWaitText));
         QVERIFY(!v.codeSent());
         QCOMPARE(m_f->count("POST", "/api/login-code/request"), 2);
@@ -213,21 +213,21 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-code/request", Reply::json("{}"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        v.mainButton()->click();
-        QTRY_VERIFY(v.otp());
-        QPointer<OTPView> otp = v.otp();
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        v.parts().main->click();
+        QTRY_VERIFY(v.parts().otp);
+        QPointer<OTPView> otp = v.parts().otp;
         m_model->setMessage(QStringLiteral("Код не подошёл"));
-        otp->backButton()->click();
+        otp->parts().back->click();
         QVERIFY(!v.codeSent());
         QVERIFY(!m_model->message());
         QTRY_VERIFY(!otp);
-        QVERIFY(v.form()->isVisible());
-        QCOMPARE(v.emailField()->text(), QStringLiteral("me@mail.ru"));
+        QVERIFY(v.parts().form->isVisible());
+        QCOMPARE(v.parts().email->text(), QStringLiteral("me@mail.ru"));
         // A second request shows a fresh entry.
-        v.mainButton()->click();
-        QTRY_VERIFY(v.otp());
-        QVERIFY(v.otp()->code().isEmpty());
+        v.parts().main->click();
+        QTRY_VERIFY(v.parts().otp);
+        QVERIFY(v.parts().otp->code().isEmpty());
     }
 
     // The form and the code entry stand on the backdrop: where they draw nothing, the
@@ -245,11 +245,11 @@ private Q_SLOTS:
                     return false;
             return true;
         };
-        QVERIFY(v.form()->isVisible());
+        QVERIFY(v.parts().form->isVisible());
         QVERIFY(showsBackdrop());
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        v.mainButton()->click();
-        QTRY_VERIFY(v.otp() && v.otp()->isVisible());
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        v.parts().main->click();
+        QTRY_VERIFY(v.parts().otp && v.parts().otp->isVisible());
         QVERIFY(showsBackdrop());
     }
 
@@ -257,34 +257,34 @@ private Q_SLOTS:
     {
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
         m_model->setMessage(QStringLiteral("Проверьте адрес почты"));
-        QCOMPARE(v.messageLine()->shownText(), QStringLiteral("Проверьте адрес почты"));
-        v.otherButton(Mode::password)->click();
+        QCOMPARE(v.parts().message->shownText(), QStringLiteral("Проверьте адрес почты"));
+        v.parts().other(Mode::password)->click();
         QCOMPARE(v.mode(), Mode::password);
         QVERIFY(!m_model->message());
-        QCOMPARE(v.subtitle()->text(), QStringLiteral("Вход по паролю"));
-        QVERIFY(v.backButton()->isVisible());
-        QVERIFY(!v.otherButton(Mode::key)->isVisible());
-        QCOMPARE(v.emailField()->text(), QStringLiteral("me@mail.ru"));
-        QVERIFY(v.passwordBox()->isVisible());
+        QCOMPARE(v.parts().subtitle->text(), QStringLiteral("Вход по паролю"));
+        QVERIFY(v.parts().back->isVisible());
+        QVERIFY(!v.parts().other(Mode::key)->isVisible());
+        QCOMPARE(v.parts().email->text(), QStringLiteral("me@mail.ru"));
+        QVERIFY(v.parts().passwordBox->isVisible());
         // The address is there, so the password takes the focus; Return in the address moves on.
         QCOMPARE(v.focus(), LoginView::Field::password);
-        v.emailField()->setFocus();
-        QTest::keyClick(v.emailField(), Qt::Key_Return);
+        v.parts().email->setFocus();
+        QTest::keyClick(v.parts().email, Qt::Key_Return);
         QCOMPARE(v.focus(), LoginView::Field::password);
         QCOMPARE(m_f->count("POST", "/api/login-code/request"), 0);
 
         m_model->setMessage(QStringLiteral("Не удалось войти"));
-        v.backButton()->click();
+        v.parts().back->click();
         QCOMPARE(v.mode(), Mode::code);
         QVERIFY(!m_model->message());
-        QCOMPARE(v.emailField()->text(), QStringLiteral("me@mail.ru"));
+        QCOMPARE(v.parts().email->text(), QStringLiteral("me@mail.ru"));
 
-        v.otherButton(Mode::key)->click();
+        v.parts().other(Mode::key)->click();
         QCOMPARE(v.focus(), LoginView::Field::key);
-        QVERIFY(!v.emailBox()->isVisible());
-        QCOMPARE(v.subtitle()->text(), QStringLiteral("Вход по ключу"));
+        QVERIFY(!v.parts().emailBox->isVisible());
+        QCOMPARE(v.parts().subtitle->text(), QStringLiteral("Вход по ключу"));
     }
 
     void passwordLoginSendsWhatWasTyped()
@@ -293,12 +293,12 @@ private Q_SLOTS:
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         v.chooseMode(Mode::password);
-        type(v.emailField(), QStringLiteral(" any "));
-        QVERIFY(!v.mainButton()->isEnabled());
-        type(v.passwordField(), QStringLiteral("   "));
+        type(v.parts().email, QStringLiteral(" any "));
+        QVERIFY(!v.parts().main->isEnabled());
+        type(v.parts().password, QStringLiteral("   "));
         // Spaces are a password too; the address is not checked here.
-        QVERIFY(v.mainButton()->isEnabled());
-        v.mainButton()->click();
+        QVERIFY(v.parts().main->isEnabled());
+        v.parts().main->click();
         QTRY_VERIFY(m_model->status().loggedIn);
         const auto sent = m_f->fake().requests("POST", "/api/login");
         QCOMPARE(sent.size(), 1);
@@ -313,13 +313,13 @@ private Q_SLOTS:
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         v.chooseMode(Mode::key);
-        QVERIFY(!v.mainButton()->isEnabled());
-        v.keyField()->setPlainText(QStringLiteral(" alpha bravo\ncharlie "));
-        QVERIFY(v.mainButton()->isEnabled());
-        v.mainButton()->click();
+        QVERIFY(!v.parts().main->isEnabled());
+        v.parts().key->setPlainText(QStringLiteral(" alpha bravo\ncharlie "));
+        QVERIFY(v.parts().main->isEnabled());
+        v.parts().main->click();
         QTRY_COMPARE(m_model->message(), OptText(AppModel::keyRefusedText));
-        QCOMPARE(v.messageLine()->shownText(), AppModel::keyRefusedText);
-        QCOMPARE(v.keyField()->toPlainText(), QStringLiteral(" alpha bravo\ncharlie "));
+        QCOMPARE(v.parts().message->shownText(), AppModel::keyRefusedText);
+        QCOMPARE(v.parts().key->toPlainText(), QStringLiteral(" alpha bravo\ncharlie "));
         const auto sent = m_f->fake().requests("POST", "/api/login");
         QCOMPARE(bodyOf(sent[0]).value("key").toString(), QStringLiteral(" alpha bravo\ncharlie "));
         QCOMPARE(bodyOf(sent[0]).value("email").toString(), QString());
@@ -330,39 +330,39 @@ private Q_SLOTS:
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         v.chooseMode(Mode::key);
-        const int three = v.keyField()->height();
-        v.keyField()->setPlainText(QStringLiteral("a\nb\nc\nd"));
-        const int four = v.keyField()->height();
-        v.keyField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
-        const int most = v.keyField()->height();
+        const int three = v.parts().key->height();
+        v.parts().key->setPlainText(QStringLiteral("a\nb\nc\nd"));
+        const int four = v.parts().key->height();
+        v.parts().key->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
+        const int most = v.parts().key->height();
         QVERIFY(four > three);
         QVERIFY(most > four);
-        v.keyField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj"));
-        QCOMPARE(v.keyField()->height(), most);
+        v.parts().key->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj"));
+        QCOMPARE(v.parts().key->height(), most);
     }
 
     void busyShowsTheSpinnerInEveryMode()
     {
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
-        v.passwordField()->setText(QStringLiteral("p"));
-        v.keyField()->setPlainText(QStringLiteral("k"));
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
+        v.parts().password->setText(QStringLiteral("p"));
+        v.parts().key->setPlainText(QStringLiteral("k"));
         for (Mode m : {Mode::code, Mode::password, Mode::key}) {
             v.chooseMode(m);
-            QVERIFY(v.mainButton()->isEnabled());
+            QVERIFY(v.parts().main->isEnabled());
             m_model->setBusy(true);
-            QVERIFY2(!v.mainButton()->isEnabled(), qPrintable(v.subtitle()->text()));
-            QVERIFY(v.mainButton()->spinnerShown());
+            QVERIFY2(!v.parts().main->isEnabled(), qPrintable(v.parts().subtitle->text()));
+            QVERIFY(v.parts().main->spinnerShown());
             m_model->setBusy(false);
-            QVERIFY(!v.mainButton()->spinnerShown());
-            QVERIFY(v.mainButton()->isEnabled());
+            QVERIFY(!v.parts().main->spinnerShown());
+            QVERIFY(v.parts().main->isEnabled());
         }
         // The QR and new-account modes have no main button of the screen.
         v.chooseMode(Mode::qr);
-        QVERIFY(!v.mainButton()->isVisible());
+        QVERIFY(!v.parts().main->isVisible());
         v.chooseMode(Mode::anon);
-        QVERIFY(!v.mainButton()->isVisible());
+        QVERIFY(!v.parts().main->isVisible());
     }
 
     // Every mode rendered for a look; the switch between them keeps the column in place.
@@ -372,17 +372,17 @@ private Q_SLOTS:
                        Reply::json("{\"code\":\"QB-4127\",\"url\":\"https://quib.example/tv/QB-4127\"}"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
-        type(v.emailField(), QStringLiteral("me@mail.ru"));
+        type(v.parts().email, QStringLiteral("me@mail.ru"));
         s.save(QStringLiteral("mode-code"));
         v.chooseMode(Mode::password);
-        v.passwordField()->setText(QStringLiteral("secret"));
+        v.parts().password->setText(QStringLiteral("secret"));
         s.save(QStringLiteral("mode-password"));
         v.chooseMode(Mode::key);
-        v.keyField()->setPlainText(
+        v.parts().key->setPlainText(
             QStringLiteral("river amber lantern cobalt meadow quiet falcon ember violet harbor"));
         s.save(QStringLiteral("mode-key"));
         v.chooseMode(Mode::qr);
-        QTRY_VERIFY(v.qrPanel() && v.qrPanel()->login());
+        QTRY_VERIFY(v.parts().qr && v.parts().qr->login());
         s.save(QStringLiteral("mode-qr"));
         v.chooseMode(Mode::anon);
         s.save(QStringLiteral("mode-anon"));
@@ -400,18 +400,18 @@ private Q_SLOTS:
         m_model->setMessage(
             QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает."));
         QCoreApplication::processEvents();
-        QWidget* line = v.messageLine();
-        QWidget* list = v.otherButton(Mode::password);
+        QWidget* line = v.parts().message;
+        QWidget* list = v.parts().other(Mode::password);
         QTRY_VERIFY(line->height() >= line->heightForWidth(line->width()));
         const QRect lineRect(line->mapTo(&s.host, QPoint(0, 0)), line->size());
         const QRect listRect(list->mapTo(&s.host, QPoint(0, 0)), list->size());
-        const QRect buttonRect(v.mainButton()->mapTo(&s.host, QPoint(0, 0)), v.mainButton()->size());
+        const QRect buttonRect(v.parts().main->mapTo(&s.host, QPoint(0, 0)), v.parts().main->size());
         QVERIFY(!lineRect.intersects(listRect));
         QVERIFY(!lineRect.intersects(buttonRect));
         QVERIFY(lineRect.top() >= buttonRect.bottom());
         s.save(QStringLiteral("code-message"));
         m_model->setMessage(std::nullopt);
-        QTRY_VERIFY(!v.messageLine()->isVisible());
+        QTRY_VERIFY(!v.parts().message->isVisible());
     }
 };
 

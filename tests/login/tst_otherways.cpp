@@ -76,11 +76,11 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login-device/poll", Reply::json(R"({"pending":true})"));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
-        QrLoginPanel* qr = s.view->qrPanel();
+        QrLoginPanel* qr = s.view->parts().qr;
         QTRY_VERIFY(qr->login().has_value());
-        QCOMPARE(qr->codeLabel()->text(), QStringLiteral("QB-4127"));
+        QCOMPARE(qr->parts().code->text(), QStringLiteral("QB-4127"));
         QVERIFY(!qr->spinnerShown());
-        QVERIFY(!qr->qrImage()->pixmap().isNull());
+        QVERIFY(!qr->parts().image->pixmap().isNull());
         // The first poll goes one period after the code is shown, and each one after that.
         QCOMPARE(polls(), 0);
         QCOMPARE(m_f->timer.asked.size(), 1);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
         m_f->passWaits();
         QTRY_VERIFY(m_model->status().loggedIn);
-        QTRY_VERIFY(!s.view->qrPanel()->running());
+        QTRY_VERIFY(!s.view->parts().qr->running());
         QCOMPARE(m_model->message(), OptText(QStringLiteral("Устройств в аккаунте уже пять.")));
         QCOMPARE(starts(), 1);
     }
@@ -181,8 +181,8 @@ private Q_SLOTS:
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(starts(), 1);
         QTRY_VERIFY(m_model->message().has_value());
-        QTRY_VERIFY(!s.view->qrPanel()->running());
-        QVERIFY(s.view->qrPanel()->spinnerShown());
+        QTRY_VERIFY(!s.view->parts().qr->running());
+        QVERIFY(s.view->parts().qr->spinnerShown());
         QCOMPARE(m_model->message(),
                  OptText(QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже")));
         QVERIFY(m_f->timer.asked.isEmpty());
@@ -207,7 +207,7 @@ private Q_SLOTS:
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
         s.view->chooseMode(Mode::code);
-        QVERIFY(!s.view->qrPanel());
+        QVERIFY(!s.view->parts().qr);
         m_f->passWaits();
         QCOMPARE(polls(), 0);
         QCOMPARE(m_f->timer.asked.size(), 1);
@@ -224,35 +224,35 @@ private Q_SLOTS:
         m_f->fake().on("POST", "/api/login", m_f->admits());
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::anon);
-        AnonSignupPanel* anon = s.view->anonPanel();
+        AnonSignupPanel* anon = s.view->parts().anon;
         QCOMPARE(anon->step(), 1);
-        QVERIFY(!anon->createButton()->isEnabled());
+        QVERIFY(!anon->parts().create->isEnabled());
         s.save(QStringLiteral("anon-consent"));
-        anon->agreeSwitch()->click();
-        QVERIFY(anon->createButton()->isEnabled());
-        anon->agreeSwitch()->click();
-        QVERIFY(!anon->createButton()->isEnabled());
-        anon->agreeSwitch()->click();
-        anon->createButton()->click();
+        anon->parts().agree->click();
+        QVERIFY(anon->parts().create->isEnabled());
+        anon->parts().agree->click();
+        QVERIFY(!anon->parts().create->isEnabled());
+        anon->parts().agree->click();
+        anon->parts().create->click();
         QTRY_COMPARE(anon->step(), 2);
-        QCOMPARE(anon->keyLabel()->text(), words);
-        QVERIFY(!anon->createButton()->isVisible());
-        QVERIFY(!anon->loginButton()->isEnabled());
-        QCOMPARE(anon->copyButton()->text(), QStringLiteral("Скопировать ключ"));
+        QCOMPARE(anon->parts().key->text(), words);
+        QVERIFY(!anon->parts().create->isVisible());
+        QVERIFY(!anon->parts().login->isEnabled());
+        QCOMPARE(anon->parts().copy->text(), QStringLiteral("Скопировать ключ"));
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        anon->copyButton()->click();
+        anon->parts().copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), words);
-        QCOMPARE(anon->copyButton()->text(), QStringLiteral("Скопировано"));
+        QCOMPARE(anon->parts().copy->text(), QStringLiteral("Скопировано"));
         s.save(QStringLiteral("anon-key"));
-        anon->savedSwitch()->click();
-        QVERIFY(anon->loginButton()->isEnabled());
-        anon->loginButton()->click();
+        anon->parts().saved->click();
+        QVERIFY(anon->parts().login->isEnabled());
+        anon->parts().login->click();
         QTRY_VERIFY(m_model->status().loggedIn);
         QCOMPARE(bodyOf(m_f->fake().requests("POST", "/api/login")[0]).value("key").toString(), words);
         // Leaving the mode and coming back starts at the consent again.
         s.view->chooseMode(Mode::code);
         s.view->chooseMode(Mode::anon);
-        QCOMPARE(s.view->anonPanel()->step(), 1);
+        QCOMPARE(s.view->parts().anon->step(), 1);
     }
 
     void everyWayInReachesTheTabs_data()
@@ -279,23 +279,23 @@ private Q_SLOTS:
         login->setTiming(m_f->timing());
         switch (Mode(mode)) {
         case Mode::code:
-            login->emailField()->setText(QStringLiteral("me@mail.ru"));
-            login->mainButton()->click();
-            QTRY_VERIFY(login->otp() && login->otp()->isVisible());
-            login->otp()->cells()->field()->setText(QStringLiteral("654321"));
+            login->parts().email->setText(QStringLiteral("me@mail.ru"));
+            login->parts().main->click();
+            QTRY_VERIFY(login->parts().otp && login->parts().otp->isVisible());
+            login->parts().otp->parts().cells->field()->setText(QStringLiteral("654321"));
             QTRY_COMPARE(model->message(), OptText(AppModel::codeRefusedText));
-            login->otp()->cells()->field()->setText(DemoService::demoCode);
+            login->parts().otp->parts().cells->field()->setText(DemoService::demoCode);
             break;
         case Mode::password:
             login->chooseMode(Mode::password);
-            login->emailField()->setText(QStringLiteral("me@mail.ru"));
-            login->passwordField()->setText(QStringLiteral("secret"));
-            login->mainButton()->click();
+            login->parts().email->setText(QStringLiteral("me@mail.ru"));
+            login->parts().password->setText(QStringLiteral("secret"));
+            login->parts().main->click();
             break;
         case Mode::key:
             login->chooseMode(Mode::key);
-            login->keyField()->setPlainText(DemoService::demoWords);
-            login->mainButton()->click();
+            login->parts().key->setPlainText(DemoService::demoWords);
+            login->parts().main->click();
             break;
         case Mode::qr:
             login->chooseMode(Mode::qr);
@@ -306,12 +306,12 @@ private Q_SLOTS:
             break;
         case Mode::anon: {
             login->chooseMode(Mode::anon);
-            AnonSignupPanel* anon = login->anonPanel();
+            AnonSignupPanel* anon = login->parts().anon;
             anon->setAgreed(true);
-            anon->createButton()->click();
+            anon->parts().create->click();
             QTRY_COMPARE(anon->step(), 2);
             anon->setSaved(true);
-            anon->loginButton()->click();
+            anon->parts().login->click();
             break;
         }
         }

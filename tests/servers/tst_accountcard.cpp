@@ -173,19 +173,17 @@ private Q_SLOTS:
         m_f->fake().on("GET", "/api/cabinet-link", FakeService::Reply::json(body, code));
 
         AccountCard card(*model);
-        card.setCore(*m_f->service.core);
-        auto renew = card.renew();
-        QVERIFY(card.opening());
-        QVERIFY(!card.renewButton()->isEnabled());
-        QVERIFY(card.renewButton()->busy());
+        auto renew = card.renewal().open();
+        QVERIFY(card.renewal().opening());
+        QVERIFY(!card.parts().renew->isEnabled());
+        QVERIFY(card.parts().renew->busy());
         awaitTask(std::move(renew));
-        QVERIFY(!card.opening());
-        QVERIFY(card.renewButton()->isEnabled());
-        QVERIFY(!card.renewButton()->busy());
+        QVERIFY(!card.renewal().opening());
+        QVERIFY(card.parts().renew->isEnabled());
+        QVERIFY(!card.parts().renew->busy());
 
         LinkEmailRow row(*model);
-        row.setCore(*m_f->service.core);
-        auto open = row.open();
+        auto open = row.cabinet().open();
         QVERIFY(!row.button()->isEnabled());
         awaitTask(std::move(open));
         QVERIFY(row.button()->isEnabled());
@@ -202,11 +200,10 @@ private Q_SLOTS:
 
     void noServiceOpensTheFallback()
     {
-        auto model = m_f->make();
-        AccountCard card(*model);
         Core missing(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
-        card.setCore(missing);
-        awaitTask(card.renew());
+        TestModel model(missing, m_f->clock);
+        AccountCard card(model);
+        awaitTask(card.renewal().open());
         QCOMPARE(m_opened, QList<QUrl>{pricingPage()});
         QCOMPARE(pricingPage().scheme(), QStringLiteral("https"));
         QCOMPARE(pricingPage().host(), mainPage().host());
@@ -219,18 +216,18 @@ private Q_SLOTS:
         AccountCard card(*model);
         card.resize(520, card.sizeHint().height());
         card.show();
-        QCOMPARE(card.renewButton()->shownLabel().text, QStringLiteral("Продлить подписку"));
-        QCOMPARE(card.renewButton()->shownLabel().symbol, QStringLiteral("creditcard.fill"));
-        QCOMPARE(card.qrButton()->width(), card.renewButton()->width()); // the row is shared equally
+        QCOMPARE(card.parts().renew->shownLabel().text, QStringLiteral("Продлить подписку"));
+        QCOMPARE(card.parts().renew->shownLabel().symbol, QStringLiteral("creditcard.fill"));
+        QCOMPARE(card.parts().qr->width(), card.parts().renew->width()); // the row is shared equally
 
         card.resize(300, card.sizeHint().height());
         QApplication::processEvents();
-        QCOMPARE(card.renewButton()->shownLabel().text, QStringLiteral("Продлить"));
-        QCOMPARE(card.renewButton()->shownLabel().symbol, QStringLiteral("creditcard.fill"));
+        QCOMPARE(card.parts().renew->shownLabel().text, QStringLiteral("Продлить"));
+        QCOMPARE(card.parts().renew->shownLabel().symbol, QStringLiteral("creditcard.fill"));
 
-        card.renewButton()->resize(card.renewButton()->minimumSizeHint().width(), card.renewButton()->height());
-        QCOMPARE(card.renewButton()->shownLabel().text, QStringLiteral("Продлить"));
-        QVERIFY(card.renewButton()->shownLabel().symbol.isEmpty());
+        card.parts().renew->resize(card.parts().renew->minimumSizeHint().width(), card.parts().renew->height());
+        QCOMPARE(card.parts().renew->shownLabel().text, QStringLiteral("Продлить"));
+        QVERIFY(card.parts().renew->shownLabel().symbol.isEmpty());
     }
 
     void qrPushesTheLinkingScreen()
@@ -245,7 +242,7 @@ private Q_SLOTS:
         stack.resize(440, 700);
         stack.show();
 
-        QTest::mouseClick(card->qrButton(), Qt::LeftButton);
+        QTest::mouseClick(card->parts().qr, Qt::LeftButton);
         QCOMPARE(stack.depth(), 2);
         QVERIFY(qobject_cast<LinkDeviceView*>(stack.top()));
         auto* back = stack.top()->findChild<QuibBackButton*>();
@@ -295,7 +292,7 @@ private Q_SLOTS:
                                     {"subscription", QJsonObject{{"name", "Месяц"}, {"expire", "2027-06-30T12:00:00Z"}}}});
             screen->resize(320, 560);
             QApplication::processEvents();
-            QCOMPARE(card->renewButton()->shownLabel().text, QStringLiteral("Продлить"));
+            QCOMPARE(card->parts().renew->shownLabel().text, QStringLiteral("Продлить"));
             saveScreenPng(*screen, QStringLiteral("account-%1-narrow").arg(pal->id));
         }
     }

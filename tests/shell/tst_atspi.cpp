@@ -527,7 +527,7 @@ private Q_SLOTS:
         QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Выйти"));
         key(Qt::Key_Return);
         QTRY_VERIFY(root->login());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->emailField()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->parts().email));
         STEP(root->login());
 #undef STEP
     }

@@ -501,15 +501,15 @@ private Q_SLOTS:
 
         // The code entry: one field named for the code, the painted cells not read.
         login->chooseMode(LoginView::Mode::code);
-        login->emailField()->setText(QStringLiteral("me@example.com"));
+        login->parts().email->setText(QStringLiteral("me@example.com"));
         login->sendCode();
-        QTRY_VERIFY(login->otp());
+        QTRY_VERIFY(login->parts().otp);
         QVERIFY(m_f->service.drained());
         check(login, QStringLiteral("login-code"));
         all = tree(login);
         const Element* code = find(all, QAccessible::EditableText, QStringLiteral("Код из письма"));
         QVERIFY2(code, qPrintable(condensed(all).join(u'\n')));
-        QTest::keyClicks(login->otp()->findChild<QLineEdit*>(), QStringLiteral("12"));
+        QTest::keyClicks(login->parts().otp->findChild<QLineEdit*>(), QStringLiteral("12"));
         QCOMPARE(find(tree(login), QAccessible::EditableText, QStringLiteral("Код из письма"))->value,
                  QStringLiteral("12"));
     }
@@ -618,7 +618,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         LoginView* login = nullptr;
         QTRY_VERIFY((login = m_window->root()->login()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login->emailField()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login->parts().email));
         for (QuibGlassButton* b : dialogButtons)
             if (FocusHalo* halo = FocusHalo::of(b))
                 QVERIFY(!halo->shown());
@@ -683,8 +683,8 @@ private Q_SLOTS:
         if (!card)
             card = qobject_cast<AccountCard*>(settings->parts().accountCard);
         QVERIFY(card);
-        card->qrButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(card->qrButton(), Qt::Key_Return);
+        card->parts().qr->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->parts().qr, Qt::Key_Return);
         QCOMPARE(tabs->stack()->depth(), 2);
         auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
         QVERIFY(view);
@@ -855,12 +855,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         LoginView* login = nullptr;
         QTRY_VERIFY((login = m_window->root()->login()));
-        login->emailField()->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(login->emailField(), QStringLiteral("me@example.com"));
-        QTest::keyClick(login->emailField(), Qt::Key_Return);
-        QTRY_VERIFY(login->otp());
+        login->parts().email->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(login->parts().email, QStringLiteral("me@example.com"));
+        QTest::keyClick(login->parts().email, Qt::Key_Return);
+        QTRY_VERIFY(login->parts().otp);
         QuibFrameClock::shared().setInstant(false); // the fade runs as it does for a user
-        QTest::keyClicks(login->otp()->findChild<QLineEdit*>(), DemoService::demoCode);
+        QTest::keyClicks(login->parts().otp->findChild<QLineEdit*>(), DemoService::demoCode);
         QTRY_VERIFY(m_window->root()->tabs());
         QTRY_VERIFY2(focusFault(m_window->root()->tabs()).isEmpty(), qPrintable(focusFault(m_window->root()->tabs())));
         QuibFrameClock::shared().setInstant(true);
