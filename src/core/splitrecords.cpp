@@ -32,8 +32,9 @@ qsizetype SplitState::textSizeHint() const
 {
     qsizetype size = 0;
     for (const std::optional<QStringList>* list : {&domains, &cidrs})
-        for (const QString& entry : list->value_or(QStringList{}))
-            size += entry.size() + 3; // quotes and a comma
+        if (*list)
+            for (const QString& entry : **list)
+                size += entry.size() + 3; // quotes and a comma
     return size;
 }
 

@@ -100,14 +100,17 @@ QCoro::Task<> SplitTunnel::write(SplitState state, std::optional<SplitState> pre
     if (!self)
         co_return;
     ++m_writesEnded;
-    // Only the latest write decides what is shown.
-    if (seq != m_seq)
+    // Only the latest write decides what is shown. A long state let go of here is freed
+    // on the list worker.
+    if (seq != m_seq) {
+        QuibListFeed::release(std::move(previous));
         co_return;
+    }
     if (written.failure) {
-        m_split = std::move(previous);
+        QuibListFeed::release(std::exchange(m_split, std::move(previous)));
         m_error = std::move(written.failure);
     } else {
-        m_split = std::move(written.value);
+        QuibListFeed::release(std::make_pair(std::exchange(m_split, std::move(written.value)), std::move(previous)));
         m_error.reset();
     }
     update();

@@ -8,6 +8,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblisttext.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
@@ -18,11 +19,13 @@
 #include "splitmodel.h"
 #include "splittunnel.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +35,26 @@ struct SplitLook
     int blockSpacing = 20, entryGap = 8;
     int rowPadX = 14, rowPadY = 8, rowSpacing = 12, iconWidth = 24, iconSize = 18, lineSpacing = 2;
     int hitArea = 44;
+    int keptBlocks = 600; // rows' texts kept laid out, per list
 };
+
+// Lays `text` out in lines of at most `width`, breaking inside a word only when it alone
+// is wider than the line; returns the height taken.
+int wrapSplitText(QTextLayout& layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(y));
+}
 
 // A titled block whose card is a painted list.
 QWidget* splitListSection(const QString& title, const QString& icon, QuibList* list)
@@ -81,7 +103,7 @@ public:
 
     int textHeight(const SplitEntryRow& row, int width) const
     {
-        int h = paintTextBlock(QuibFont::body(), displayableText(row.text), width);
+        int h = block(row.text, width).height;
         if (!m_service)
             h += m_look.lineSpacing + QFontMetrics(QuibFont::caption()).height();
         return h;
@@ -102,25 +124,45 @@ public:
             paintRowDivider(p, rect, at.texts.left() - rect.left());
         p.setRenderHint(QPainter::Antialiasing);
         const int w = at.texts.width();
-        const int block = textHeight(row, w);
-        const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
+        const int top = at.texts.top() + std::max(0, (at.texts.height() - textHeight(row, w)) / 2);
         p.setPen(m_service ? palette.hint : palette.text);
-        const int textHeight =
-            paintTextBlock(QuibFont::body(), displayableText(row.text), w, &p, QPointF(at.texts.left(), top));
+        const Block& text = block(row.text, w);
+        text.layout.draw(&p, QPointF(at.texts.left(), top));
         if (m_service)
             return;
         const QFont caption = QuibFont::caption();
-        p.setFont(caption);
         p.setPen(palette.hint);
-        p.drawText(QRect(at.texts.left(), top + textHeight + m_look.lineSpacing, w, QFontMetrics(caption).height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
+        m_caption.draw(p, QRect(at.texts.left(), top + text.height + m_look.lineSpacing, w, QFontMetrics(caption).height()),
+                       caption, L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
         QuibGlyph(row.cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), m_look.iconSize)
             .paint(p, QRectF(at.icon), palette.hint);
         QuibGlyph(QStringLiteral("trash"), m_look.iconSize).paint(p, QRectF(at.remove), palette.hint);
     }
 
 private:
+    // A row's text wrapped to a width. Each is laid out once and kept while its row is
+    // painted now and then: the screen repaints around a list (a row removed, the field
+    // typed in) without shaping every row in view again.
+    struct Block
+    {
+        QTextLayout layout;
+        int height = 0;
+    };
+    const Block& block(const QString& text, int width) const
+    {
+        const QFont font = QuibFont::body();
+        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
+        if (const Block* hit = m_blocks.object(key))
+            return *hit;
+        auto* made = new Block;
+        made->layout.setText(displayableText(text));
+        made->layout.setFont(font);
+        made->layout.setCacheEnabled(true);
+        made->height = wrapSplitText(made->layout, width);
+        m_blocks.insert(key, made);
+        return *made;
+    }
+
     static const SplitEntryRow& rowAt(const QModelIndex& index)
     {
         return static_cast<const SplitEntriesModel*>(index.model())->row(index.row());
@@ -128,6 +170,8 @@ private:
 
     bool m_service;
     SplitLook m_look;
+    QuibListText m_caption;
+    mutable QCache<QString, Block> m_blocks{m_look.keptBlocks};
 };
 
 SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(new SplitTunnel(core, this))
