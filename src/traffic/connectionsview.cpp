@@ -4,15 +4,15 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/settingserror.h"
-#include "design/kit/settingsrows.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
-#include "traffic/activeconnections.h"
-#include "traffic/connectionsmodel.h"
 #include "routes.h"
 #include "screen/screenparts.h"
+#include "traffic/activeconnections.h"
+#include "traffic/connectionsmodel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -128,8 +128,8 @@ void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, S
     const QFont detailFont = QuibFont::caption();
     const QFontMetrics tm(titleFont), dm(detailFont);
     p.setPen(palette.text);
-    m_text.draw(p, QRect(inner.left(), inner.top(), textWidth, tm.height()), titleFont, ConnectionsModel::title(conn),
-                Qt::AlignLeft, Qt::ElideMiddle);
+    m_text.draw(p, QRect(inner.left(), inner.top(), textWidth, tm.height()), titleFont,
+                ConnectionsModel::title(conn), Qt::AlignLeft, Qt::ElideMiddle);
     p.setPen(palette.hint);
     m_text.draw(p, QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
                 detailFont, ConnectionsModel::detail(conn));

@@ -1,13 +1,13 @@
 #include "sitejournal.h"
 
 #include "core/account.h"
-#include "platform/sharedhelpers.h"
 #include "core/core.h"
 #include "core/l10n.h"
-#include "platform/bytes.h"
-#include "screen/pollloop.h"
 #include "journalmodel.h"
+#include "platform/bytes.h"
+#include "platform/sharedhelpers.h"
 #include "routes.h"
+#include "screen/pollloop.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // while the screen is shown, its rows grouped by site under the search, a tap on a row,
 // the clear, and the texts a copy puts on the clipboard.
 
-#include "notices/noticewait.h"
 #include "core/trafficrecords.h"
+#include "notices/noticewait.h"
 
 #include <QCoroTask>
 #include <QObject>

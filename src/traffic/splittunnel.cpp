@@ -12,8 +12,7 @@
 
 namespace {
 // Reads a reply's body as T, off the GUI thread when it is large.
-template <typename T>
-QCoro::Task<Attempt<T>> splitDecode(QByteArray body)
+template <typename T> QCoro::Task<Attempt<T>> splitDecode(QByteArray body)
 {
     struct Out
     {
@@ -110,7 +109,8 @@ QCoro::Task<> SplitTunnel::write(SplitState state, std::optional<SplitState> pre
         QuibListFeed::release(std::exchange(m_split, std::move(previous)));
         m_error = std::move(written.failure);
     } else {
-        QuibListFeed::release(std::make_pair(std::exchange(m_split, std::move(written.value)), std::move(previous)));
+        QuibListFeed::release(
+            std::make_pair(std::exchange(m_split, std::move(written.value)), std::move(previous)));
         m_error.reset();
     }
     update();
@@ -160,7 +160,8 @@ void SplitTunnel::update()
     if (m_split) {
         m_own->set(m_split->domains.value_or(QStringList{}), m_split->cidrs.value_or(QStringList{}));
         if (m_policy)
-            m_service->set(m_policy->domains.value_or(QStringList{}), m_policy->cidrs.value_or(QStringList{}));
+            m_service->set(m_policy->domains.value_or(QStringList{}),
+                           m_policy->cidrs.value_or(QStringList{}));
         else
             m_service->set({}, {});
     }

@@ -3,16 +3,16 @@
 #include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
-#include "design/controls/quibglyph.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
+#include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
-#include "design/kit/settingsdivider.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "screen/screenparts.h"
@@ -22,8 +22,8 @@
 #include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -97,7 +97,8 @@ public:
         out.remove = QRect(inner.right() + 1 - m_look.hitArea, inner.center().y() - m_look.hitArea / 2 + 1,
                            m_look.hitArea, m_look.hitArea);
         const int left = out.icon.right() + 1 + m_look.rowSpacing;
-        out.texts = QRect(left, inner.top(), std::max(0, out.remove.left() - m_look.rowSpacing - left), inner.height());
+        out.texts = QRect(left, inner.top(), std::max(0, out.remove.left() - m_look.rowSpacing - left),
+                          inner.height());
         return out;
     }
 
@@ -132,8 +133,10 @@ public:
             return;
         const QFont caption = QuibFont::caption();
         p.setPen(palette.hint);
-        m_caption.draw(p, QRect(at.texts.left(), top + text.height + m_look.lineSpacing, w, QFontMetrics(caption).height()),
-                       caption, L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
+        m_caption.draw(
+            p,
+            QRect(at.texts.left(), top + text.height + m_look.lineSpacing, w, QFontMetrics(caption).height()),
+            caption, L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
         QuibGlyph(row.cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), m_look.iconSize)
             .paint(p, QRectF(at.icon), palette.hint);
         QuibGlyph(QStringLiteral("trash"), m_look.iconSize).paint(p, QRectF(at.remove), palette.hint);
@@ -217,8 +220,8 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(ne
     };
     ui.enable = SettingsRows::toggle(enableText, enableNote, QStringLiteral("arrow.triangle.branch"),
                                      shows(&SplitState::enabled), flip(&SplitState::enabled));
-    ui.list = SettingsRows::toggle(listText, listNote, QStringLiteral("globe"), shows(&SplitState::russiaDirect),
-                                   flip(&SplitState::russiaDirect));
+    ui.list = SettingsRows::toggle(listText, listNote, QStringLiteral("globe"),
+                                   shows(&SplitState::russiaDirect), flip(&SplitState::russiaDirect));
     auto* switches = SettingsRows::section(titleText, QStringLiteral("arrow.triangle.branch"), std::nullopt,
                                            {ui.enable, SettingsRows::divider(), ui.list});
     blocks->addWidget(switches);

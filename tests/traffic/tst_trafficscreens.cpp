@@ -555,6 +555,34 @@ private Q_SLOTS:
         QTRY_COMPARE(shownText(view, view->parts().empty), SplitView::emptyText);
     }
 
+    // A long list is written out and its rows compared away from the GUI thread: the wire
+    // carries the whole list less the removed entry, and the rows end as the reply.
+    void splitLongListRemove()
+    {
+        QStringList sites;
+        for (int i = 0; i < 6000; ++i)
+            sites.append(QStringLiteral("site%1.example.ru").arg(i, 5, 10, QLatin1Char('0')));
+        const QJsonObject state{{"domains", QJsonArray::fromStringList(sites)}};
+        fake().on("GET", "/api/split", Reply::json(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        auto* view = new SplitView(core());
+        ShownScreen shown(view, *m_model);
+        QTRY_COMPARE(view->tunnel().own().rowCount(), 6000);
+        QVERIFY(view->tunnel().split()->textSizeHint() >= Aside::from);
+        QVERIFY(view->tunnel().own().rowCount() >= SplitEntriesModel::asideFrom);
+
+        view->parts().ownList->trigger(3000, QuibList::activateAction);
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        sites.removeAt(3000);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").first()).value("domains").toVariant().toStringList(),
+                 sites);
+        QTRY_COMPARE(view->tunnel().writesEnded(), 1);
+        QTRY_VERIFY(!view->tunnel().own().busy());
+        QCOMPARE(view->tunnel().own().texts(), sites);
+        QVERIFY(!view->tunnel().error());
+    }
+
     void splitReadFailures()
     {
         // No service: the error line and nothing else.
