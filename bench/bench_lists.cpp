@@ -18,10 +18,14 @@
 #include "model/appmodel.h"
 #include "notices/views/noticesview.h"
 #include "screen/quibscreen.h"
+#include "traffic/activeconnections.h"
+#include "traffic/connectionsmodel.h"
 #include "traffic/connectionsview.h"
 #include "traffic/journalmodel.h"
+#include "traffic/sitejournal.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitmodel.h"
+#include "traffic/splittunnel.h"
 #include "traffic/splitview.h"
 
 #include <QAbstractEventDispatcher>
@@ -413,8 +417,8 @@ int main(int argc, char** argv)
                 // Until the rows for the text are shown: a long journal works them out aside.
                 const double spent = spin(stall, [&] {
                     if (!done)
-                        view->searchField()->setText(QString::fromUtf8(typed));
-                    return std::exchange(done, true) && !view->model().busy();
+                        view->parts().search->setText(QString::fromUtf8(typed));
+                    return std::exchange(done, true) && !view->journal().model().busy();
                 });
                 f.keystroke = std::max(f.keystroke, spent);
                 f.keystrokeStall = std::max(f.keystrokeStall, stall.worst);
@@ -453,7 +457,10 @@ int main(int argc, char** argv)
         };
         const auto make = [&] { return new ConnectionsView(model, core); };
         const auto arrived = [](int n) {
-            return [n](ConnectionsView* v) { return v->list() && v->list()->size() == n; };
+            return [n](ConnectionsView* v) {
+                const auto& list = v->connections().model().list();
+                return list && list->size() == n;
+            };
         };
         const QString route = QStringLiteral("/api/connections");
         repeated("connections", [&](int n) {
@@ -481,7 +488,10 @@ int main(int argc, char** argv)
         };
         const auto make = [&] { return new SiteJournalView(core); };
         const auto arrived = [](int n) {
-            return [n](SiteJournalView* v) { return v->visits() && v->visits()->size() == n; };
+            return [n](SiteJournalView* v) {
+                const auto& visits = v->journal().model().visits();
+                return visits && visits->size() == n;
+            };
         };
         const QString route = QStringLiteral("/api/history");
         repeated("journal", [&](int n) {
@@ -593,36 +603,38 @@ int main(int argc, char** argv)
             Figures f;
             const double rss = rssMb(), heap = heapMb();
             auto* view = new SplitView(core);
+            SplitTunnel& tunnel = view->tunnel();
             QWidget* frame = quibScreen(view, model);
             frame->resize(420, 760);
             f.show = spin(stall, [&] {
                 if (!frame->isVisible())
                     frame->show();
-                return view->policy().has_value() && core.openExchanges() == 0;
+                return tunnel.policy().has_value() && !tunnel.own().busy() && core.openExchanges() == 0;
             });
             f.showStall = stall.worst;
-            if (view->ownModel().rowCount() != n)
+            if (tunnel.own().rowCount() != n)
                 std::printf("split: the list did not arrive\n");
 
             // A write answered with `reply`, from the change to the reply on screen.
             const auto answered = [&](const QByteArray& reply, std::function<void()> change, double& spent,
                                       double& worst) {
                 written.set(reply);
-                const int ended = view->writesEnded();
+                const int ended = tunnel.writesEnded();
                 bool started = false;
+                // Until the reply's rows are on screen: a long list is compared aside.
                 spent = spin(stall, [&] {
                     if (!std::exchange(started, true))
                         change();
-                    return view->writesEnded() > ended && core.openExchanges() == 0;
+                    return tunnel.writesEnded() > ended && core.openExchanges() == 0 && !tunnel.own().busy();
                 });
                 worst = stall.worst;
             };
             // The delete button of a row in the middle.
-            answered(removed, [&] { view->ownList()->trigger(n / 2, QuibList::activateAction); }, f.flip,
+            answered(removed, [&] { view->parts().ownList->trigger(n / 2, QuibList::activateAction); }, f.flip,
                      f.flipStall);
             // A reply in which 1 % of the entries are others.
-            answered(changed, [&] { view->save(*view->split()); }, f.changed, f.changedStall);
-            answered(changed, [&] { view->save(*view->split()); }, f.same, f.sameStall);
+            answered(changed, [&] { tunnel.save(*tunnel.split()); }, f.changed, f.changedStall);
+            answered(changed, [&] { tunnel.save(*tunnel.split()); }, f.same, f.sameStall);
             f.rss = rssMb() - rss;
             f.heap = heapMb() - heap;
             delete frame;

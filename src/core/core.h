@@ -71,8 +71,15 @@ public:
     QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false)
     {
         std::optional<QByteArray> bytes;
-        if constexpr (!std::is_same_v<Body, NoBody>)
-            bytes = encodeJson(body);
+        if constexpr (!std::is_same_v<Body, NoBody>) {
+            // A body that says it is long (a list written whole) is written out off the GUI
+            // thread, as a long reply is read; any other is written here.
+            qsizetype size = 0;
+            if constexpr (requires { { body.textSizeHint() } -> std::convertible_to<qsizetype>; })
+                size = body.textSizeHint();
+            std::function<QByteArray()> encode = [body = std::move(body)] { return encodeJson(body); };
+            bytes = co_await Aside::run<QByteArray>(size, std::move(encode));
+        }
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
                                              replyCap<T>());
         // A large reply is decoded off the GUI thread; the record comes back whole.

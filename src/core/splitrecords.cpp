@@ -28,6 +28,16 @@ template <> struct JsonFields<PolicyRules>
 JSON_RECORD_CODEC(SplitState)
 JSON_RECORD_CODEC(PolicyRules)
 
+qsizetype SplitState::textSizeHint() const
+{
+    qsizetype size = 0;
+    for (const std::optional<QStringList>* list : {&domains, &cidrs})
+        if (*list)
+            for (const QString& entry : **list)
+                size += entry.size() + 3; // quotes and a comma
+    return size;
+}
+
 namespace SplitEntries {
 
 namespace {

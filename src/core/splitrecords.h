@@ -16,6 +16,8 @@ struct SplitState
     std::optional<QStringList> cidrs;
     std::optional<bool> russiaDirect;
     bool operator==(const SplitState&) const = default;
+    // About how long the record is as JSON text: a long one is written off the GUI thread.
+    qsizetype textSizeHint() const;
 };
 
 struct PolicyRules

@@ -2,8 +2,9 @@
 
 #include "core/jsoncodec.h"
 #include "design/kit/quiblistfeed.h"
+#include "endpoint.h"
+#include "platform/bytes.h"
 #include "routes.h"
-#include "traffic/connectionsview.h"
 
 #include <QPointer>
 
@@ -19,6 +20,23 @@ struct Read
 
 ConnectionsModel::ConnectionsModel(QObject* parent) : QAbstractListModel(parent) {}
 
+QString ConnectionsModel::routeLabel(const QString& route)
+{
+    return Routes::connectionsLabel(route);
+}
+
+QString ConnectionsModel::title(const ActiveConn& conn)
+{
+    return conn.host.isEmpty() ? conn.addr : conn.host;
+}
+
+QString ConnectionsModel::detail(const ActiveConn& conn)
+{
+    QString out = endpointText(conn.host, conn.addr, conn.port, conn.network);
+    out += QStringLiteral(" · ↑ ") + bytes(conn.up) + QStringLiteral(" ↓ ") + bytes(conn.down);
+    return out;
+}
+
 int ConnectionsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_count;
@@ -31,10 +49,10 @@ QVariant ConnectionsModel::data(const QModelIndex& index, int role) const
     const ActiveConn& c = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ConnectionsView::title(c);
+        return ConnectionsModel::title(c);
     case Qt::AccessibleTextRole:
-        return ConnectionsView::title(c) + QStringLiteral(", ") + ConnectionsView::detail(c) + QStringLiteral(", ") +
-               ConnectionsView::routeLabel(c.route);
+        return ConnectionsModel::title(c) + QStringLiteral(", ") + ConnectionsModel::detail(c) +
+               QStringLiteral(", ") + ConnectionsModel::routeLabel(c.route);
     default:
         return {};
     }

@@ -10,11 +10,16 @@
 
 #include <optional>
 
-class ConnectionsModel : public QAbstractListModel
+class ConnectionsModel final : public QAbstractListModel
 {
     Q_OBJECT
 public:
     explicit ConnectionsModel(QObject* parent = nullptr);
+
+    static QString routeLabel(const QString& route);
+    // The two lines of a row.
+    static QString title(const ActiveConn& conn);
+    static QString detail(const ActiveConn& conn);
 
     // None until the first poll that succeeded.
     const std::optional<QList<ActiveConn>>& list() const { return m_list; }

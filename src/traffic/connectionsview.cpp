@@ -1,21 +1,18 @@
 #include "connectionsview.h"
 
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/settingserror.h"
-#include "design/kit/settingsrows.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
-#include "traffic/connectionsmodel.h"
-#include "screen/pollloop.h"
-#include "endpoint.h"
 #include "routes.h"
-#include "platform/bytes.h"
 #include "screen/screenparts.h"
+#include "traffic/activeconnections.h"
+#include "traffic/connectionsmodel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -33,7 +30,7 @@ bool tunnelUp(const AppModel& model)
 } // namespace
 
 // One connection: title and detail line at the leading side, the route at the trailing.
-class ConnRows : public QuibListRows
+class ConnRows final : public QuibListRows
 {
 public:
     explicit ConnRows(const ConnectionsModel& model) : m_model(model) {}
@@ -47,28 +44,25 @@ private:
 };
 
 ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
-    : QWidget(parent), m_model(model), m_core(core)
+    : QWidget(parent), m_model(model), m_connections(new ActiveConnections(core, this))
 {
     const ScreenLook look;
-    m_frame = TitledFrame::fill(this, L(titleText));
+    Parts& ui = m_parts;
+    ui.frame = TitledFrame::fill(this, L(titleText));
 
-    m_failure = SettingsRows::errorText(failedText);
-    m_frame->column()->addWidget(m_failure);
-    m_header = footnoteLine(QString());
-    m_frame->column()->addWidget(m_header);
-    m_list = new ConnectionsModel(this);
-    m_painter = std::make_unique<ConnRows>(*m_list);
-    m_rows = new QuibList;
-    m_rows->setAccessibleName(L(titleText));
-    m_rows->setCard(look.cardRadius);
-    m_rows->setPadding(4, 4);
-    m_rows->setRows(m_painter.get());
-    m_rows->setModel(m_list);
-    m_frame->column()->addWidget(m_rows);
-    connect(m_list, &ConnectionsModel::changed, this, &ConnectionsView::refresh);
-
-    m_poll = new PollLoop(
-        period, [this] { return load(); }, this);
+    ui.failure = SettingsRows::errorText(failedText);
+    ui.frame->column()->addWidget(ui.failure);
+    ui.header = footnoteLine(QString());
+    ui.frame->column()->addWidget(ui.header);
+    m_painter = std::make_unique<ConnRows>(m_connections->model());
+    ui.rows = new QuibList;
+    ui.rows->setAccessibleName(L(titleText));
+    ui.rows->setCard(look.cardRadius);
+    ui.rows->setPadding(4, 4);
+    ui.rows->setRows(m_painter.get());
+    ui.rows->setModel(&m_connections->model());
+    ui.frame->column()->addWidget(ui.rows);
+    connect(m_connections, &ActiveConnections::changed, this, &ConnectionsView::refresh);
     connect(&model, &AppModel::vpnChanged, this, &ConnectionsView::refresh);
     refresh();
 }
@@ -76,102 +70,33 @@ ConnectionsView::ConnectionsView(AppModel& model, Core& core, QWidget* parent)
 ConnectionsView::~ConnectionsView()
 {
     // The rows' painter goes before the widgets do.
-    m_rows->setModel(nullptr);
-}
-
-const std::optional<QList<ActiveConn>>& ConnectionsView::list() const
-{
-    return m_list->list();
-}
-
-bool ConnectionsView::failed() const
-{
-    return m_list->failed();
-}
-
-int ConnectionsView::rowUpdates() const
-{
-    return m_list->rowUpdates();
-}
-
-QString ConnectionsView::routeLabel(const QString& route)
-{
-    return Routes::connectionsLabel(route);
-}
-
-QString ConnectionsView::title(const ActiveConn& conn)
-{
-    return conn.host.isEmpty() ? conn.addr : conn.host;
-}
-
-QString ConnectionsView::detail(const ActiveConn& conn)
-{
-    QString out = endpointText(conn.host, conn.addr, conn.port, conn.network);
-    out += QStringLiteral(" · ↑ ") + bytes(conn.up) + QStringLiteral(" ↓ ") + bytes(conn.down);
-    return out;
+    m_parts.rows->setModel(nullptr);
 }
 
 void ConnectionsView::setSleeper(NoticeWait::Sleeper sleeper)
 {
-    m_poll->setSleeper(std::move(sleeper));
-}
-
-bool ConnectionsView::polling() const
-{
-    return m_poll->running();
+    m_connections->setSleeper(std::move(sleeper));
 }
 
 void ConnectionsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_poll->start();
+    m_connections->start();
 }
 
 void ConnectionsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_poll->stop();
-}
-
-QCoro::Task<> ConnectionsView::load()
-{
-    QPointer<ConnectionsView> self(this);
-    std::optional<QByteArray> body = co_await m_core.data(QStringLiteral("/api/connections"), timeout);
-    if (!self)
-        co_return;
-    co_await m_list->take(std::move(body));
+    m_connections->stop();
 }
 
 void ConnectionsView::refresh()
 {
-    const bool up = tunnelUp(m_model);
-    const std::optional<QList<ActiveConn>>& list = m_list->list();
-    m_failure->setVisible(m_list->failed() && !list && up);
-    QString header;
-    if (!up)
-        header = L(tunnelOffText);
-    else if (list && !list->isEmpty())
-        header = L(countText, {QString::number(list->size())});
-    else if (list)
-        header = L(noneText);
-    m_header->setText(header);
-    m_header->setVisible(!header.isEmpty());
-    m_rows->setVisible(list && !list->isEmpty());
-}
-
-QString ConnectionsView::headerShown() const
-{
-    return m_header->isVisibleTo(this) ? m_header->text() : QString();
-}
-
-bool ConnectionsView::failureShown() const
-{
-    return m_failure->isVisibleTo(this);
-}
-
-bool ConnectionsView::cardShown() const
-{
-    return m_rows->isVisibleTo(this);
+    const ActiveConnections::Shown shown = m_connections->shown(tunnelUp(m_model));
+    m_parts.failure->setVisible(shown.failure);
+    m_parts.header->setText(shown.header);
+    m_parts.header->setVisible(!shown.header.isEmpty());
+    m_parts.rows->setVisible(shown.rows);
 }
 
 // ---- row ------------------------------------------------------------------
@@ -193,7 +118,7 @@ void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, S
         paintRowDivider(p, rect, look.dividerIndent);
 
     const QFont routeFont = QuibFont::footnote();
-    const QString route = ConnectionsView::routeLabel(conn.route);
+    const QString route = ConnectionsModel::routeLabel(conn.route);
     const int routeWidth = m_text.width(routeFont, route);
     const QRect inner = rect.adjusted(look.padX, look.padY, -look.padX, -look.padY);
     const QRect routeRect(inner.right() - routeWidth + 1, inner.top(), routeWidth, inner.height());
@@ -203,11 +128,11 @@ void ConnRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, S
     const QFont detailFont = QuibFont::caption();
     const QFontMetrics tm(titleFont), dm(detailFont);
     p.setPen(palette.text);
-    m_text.draw(p, QRect(inner.left(), inner.top(), textWidth, tm.height()), titleFont, ConnectionsView::title(conn),
-                Qt::AlignLeft, Qt::ElideMiddle);
+    m_text.draw(p, QRect(inner.left(), inner.top(), textWidth, tm.height()), titleFont,
+                ConnectionsModel::title(conn), Qt::AlignLeft, Qt::ElideMiddle);
     p.setPen(palette.hint);
     m_text.draw(p, QRect(inner.left(), inner.top() + tm.height() + look.lineSpacing, textWidth, dm.height()),
-                detailFont, ConnectionsView::detail(conn));
+                detailFont, ConnectionsModel::detail(conn));
     p.setPen(Routes::color(conn.route));
     m_text.draw(p, routeRect, routeFont, route, Qt::AlignRight);
 }

@@ -17,7 +17,7 @@ struct JournalLook
     int visitLead = 36, visitTrail = 12, visitPadY = 6, visitsBottom = 4;
 };
 
-class JournalRows : public QuibListRows
+class JournalRows final : public QuibListRows
 {
 public:
     explicit JournalRows(const JournalModel& model) : m_model(model) {}

@@ -49,7 +49,7 @@ struct JournalIndex
     static JournalIndex of(QList<SiteVisit> visits, const QString& unnamed);
 };
 
-class JournalModel : public QuibKeyedRows<JournalRow>
+class JournalModel final : public QuibKeyedRows<JournalRow>
 {
     Q_OBJECT
 public:

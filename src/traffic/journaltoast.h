@@ -17,7 +17,7 @@ struct ToastLook
     std::chrono::milliseconds stay{1500};
 };
 
-class JournalToast : public QWidget
+class JournalToast final : public QWidget
 {
     Q_OBJECT
 public:

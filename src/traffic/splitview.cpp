@@ -1,33 +1,31 @@
 #include "splitview.h"
 
-#include "core/attempt.h"
-#include "core/currenterror.h"
-#include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
-#include "design/controls/quibglyph.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quiblist.h"
-#include "design/kit/quiblistfeed.h"
+#include "design/kit/quiblisttext.h"
+#include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
-#include "design/kit/settingsdivider.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "screen/screenparts.h"
 #include "splitmodel.h"
-#include "core/trafficrecords.h"
+#include "splittunnel.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
-#include <QPointer>
+#include <QMouseEvent>
 #include <QShowEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,39 +35,25 @@ struct SplitLook
     int blockSpacing = 20, entryGap = 8;
     int rowPadX = 14, rowPadY = 8, rowSpacing = 12, iconWidth = 24, iconSize = 18, lineSpacing = 2;
     int hitArea = 44;
+    int keptBlocks = 600; // rows' texts kept laid out, per list
 };
 
-// Reads a reply's body as T, off the GUI thread when it is large.
-template <typename T>
-QCoro::Task<Attempt<T>> splitDecode(QByteArray body)
+// Lays `text` out in lines of at most `width`, breaking inside a word only when it alone
+// is wider than the line; returns the height taken.
+int wrapSplitText(QTextLayout& layout, int width)
 {
-    struct Out
-    {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<Out()> work = [body] {
-        Out out;
-        try {
-            out.value = decodeJson<T>(body);
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        return out;
-    };
-    Out out = co_await QuibListFeed::run<Out>(body.size(), std::move(work));
-    Attempt<T> read;
-    if (out.error) {
-        try {
-            std::rethrow_exception(out.error);
-        } catch (...) {
-            read.failure = describeCurrentError();
-        }
-    } else {
-        read.value = std::move(out.value);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
     }
-    co_return read;
+    layout.endLayout();
+    return int(std::ceil(y));
 }
 
 // A titled block whose card is a painted list.
@@ -92,7 +76,7 @@ QWidget* splitListSection(const QString& title, const QString& icon, QuibList* l
 
 // An entry of the user's own (symbol, the text over its kind, the delete button) or of
 // the service's (the text alone). The text wraps and the row grows with it.
-class SplitRowPainter : public QuibListRows
+class SplitRowPainter final : public QuibListRows
 {
 public:
     explicit SplitRowPainter(bool service) : m_service(service) {}
@@ -113,13 +97,14 @@ public:
         out.remove = QRect(inner.right() + 1 - m_look.hitArea, inner.center().y() - m_look.hitArea / 2 + 1,
                            m_look.hitArea, m_look.hitArea);
         const int left = out.icon.right() + 1 + m_look.rowSpacing;
-        out.texts = QRect(left, inner.top(), std::max(0, out.remove.left() - m_look.rowSpacing - left), inner.height());
+        out.texts = QRect(left, inner.top(), std::max(0, out.remove.left() - m_look.rowSpacing - left),
+                          inner.height());
         return out;
     }
 
     int textHeight(const SplitEntryRow& row, int width) const
     {
-        int h = paintTextBlock(QuibFont::body(), displayableText(row.text), width);
+        int h = block(row.text, width).height;
         if (!m_service)
             h += m_look.lineSpacing + QFontMetrics(QuibFont::caption()).height();
         return h;
@@ -140,25 +125,47 @@ public:
             paintRowDivider(p, rect, at.texts.left() - rect.left());
         p.setRenderHint(QPainter::Antialiasing);
         const int w = at.texts.width();
-        const int block = textHeight(row, w);
-        const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
+        const int top = at.texts.top() + std::max(0, (at.texts.height() - textHeight(row, w)) / 2);
         p.setPen(m_service ? palette.hint : palette.text);
-        const int textHeight =
-            paintTextBlock(QuibFont::body(), displayableText(row.text), w, &p, QPointF(at.texts.left(), top));
+        const Block& text = block(row.text, w);
+        text.layout.draw(&p, QPointF(at.texts.left(), top));
         if (m_service)
             return;
         const QFont caption = QuibFont::caption();
-        p.setFont(caption);
         p.setPen(palette.hint);
-        p.drawText(QRect(at.texts.left(), top + textHeight + m_look.lineSpacing, w, QFontMetrics(caption).height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
+        m_caption.draw(
+            p,
+            QRect(at.texts.left(), top + text.height + m_look.lineSpacing, w, QFontMetrics(caption).height()),
+            caption, L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
         QuibGlyph(row.cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), m_look.iconSize)
             .paint(p, QRectF(at.icon), palette.hint);
         QuibGlyph(QStringLiteral("trash"), m_look.iconSize).paint(p, QRectF(at.remove), palette.hint);
     }
 
 private:
+    // A row's text wrapped to a width. Each is laid out once and kept while its row is
+    // painted now and then: the screen repaints around a list (a row removed, the field
+    // typed in) without shaping every row in view again.
+    struct Block
+    {
+        QTextLayout layout;
+        int height = 0;
+    };
+    const Block& block(const QString& text, int width) const
+    {
+        const QFont font = QuibFont::body();
+        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
+        if (const Block* hit = m_blocks.object(key))
+            return *hit;
+        auto* made = new Block;
+        made->layout.setText(displayableText(text));
+        made->layout.setFont(font);
+        made->layout.setCacheEnabled(true);
+        made->height = wrapSplitText(made->layout, width);
+        m_blocks.insert(key, made);
+        return *made;
+    }
+
     static const SplitEntryRow& rowAt(const QModelIndex& index)
     {
         return static_cast<const SplitEntriesModel*>(index.model())->row(index.row());
@@ -166,54 +173,57 @@ private:
 
     bool m_service;
     SplitLook m_look;
+    QuibListText m_caption;
+    mutable QCache<QString, Block> m_blocks{m_look.keptBlocks};
 };
 
-SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
+SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(new SplitTunnel(core, this))
 {
     const SplitLook look;
     const ScreenLook frameLook;
-    m_frame = TitledFrame::fill(this, L(titleText));
-    QVBoxLayout* column = m_frame->column();
+    Parts& ui = m_parts;
+    ui.frame = TitledFrame::fill(this, L(titleText));
+    QVBoxLayout* column = ui.frame->column();
     column->setSpacing(look.blockSpacing);
 
-    m_errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_errorLine);
+    ui.error = SettingsRows::errorText(std::nullopt);
+    column->addWidget(ui.error);
 
-    m_spinnerRow = new QWidget;
-    auto* spinnerRow = new QHBoxLayout(m_spinnerRow);
+    ui.spinner = new QWidget;
+    auto* spinnerRow = new QHBoxLayout(ui.spinner);
     spinnerRow->setContentsMargins(0, frameLook.spinnerTop, 0, 0);
     spinnerRow->addWidget(new SpinnerWheel(frameLook.spinner), 0, Qt::AlignHCenter);
-    column->addWidget(m_spinnerRow);
+    column->addWidget(ui.spinner);
 
-    m_content = new QWidget;
-    auto* blocks = new QVBoxLayout(m_content);
+    ui.content = new QWidget;
+    auto* blocks = new QVBoxLayout(ui.content);
     blocks->setContentsMargins(0, 0, 0, 0);
     blocks->setSpacing(look.blockSpacing);
-    column->addWidget(m_content);
+    column->addWidget(ui.content);
 
     // The switches show the state as drawn; a flip saves a copy with the new value.
-    m_enable = SettingsRows::toggle(
-        enableText, enableNote, QStringLiteral("arrow.triangle.branch"),
-        [this] { return m_split && m_split->enabled.value_or(false); },
-        [this](bool on) {
-            if (!m_split)
+    const auto flip = [this](std::optional<bool> SplitState::*field) {
+        return [this, field](bool on) {
+            const std::optional<SplitState>& split = m_tunnel->split();
+            if (!split)
                 return;
-            SplitState next = *m_split;
-            next.enabled = on;
-            save(next);
-        });
-    m_list = SettingsRows::toggle(
-        listText, listNote, QStringLiteral("globe"),
-        [this] { return m_split && m_split->russiaDirect.value_or(false); },
-        [this](bool on) {
-            if (!m_split)
-                return;
-            SplitState next = *m_split;
-            next.russiaDirect = on;
-            save(next);
-        });
+            SplitState next = *split;
+            next.*field = on;
+            m_tunnel->save(std::move(next));
+        };
+    };
+    const auto shows = [this](std::optional<bool> SplitState::*field) {
+        return [this, field] {
+            const std::optional<SplitState>& split = m_tunnel->split();
+            return split && ((*split).*field).value_or(false);
+        };
+    };
+    ui.enable = SettingsRows::toggle(enableText, enableNote, QStringLiteral("arrow.triangle.branch"),
+                                     shows(&SplitState::enabled), flip(&SplitState::enabled));
+    ui.list = SettingsRows::toggle(listText, listNote, QStringLiteral("globe"),
+                                   shows(&SplitState::russiaDirect), flip(&SplitState::russiaDirect));
     auto* switches = SettingsRows::section(titleText, QStringLiteral("arrow.triangle.branch"), std::nullopt,
-                                           {m_enable, SettingsRows::divider(), m_list});
+                                           {ui.enable, SettingsRows::divider(), ui.list});
     blocks->addWidget(switches);
 
     auto* entry = new QWidget;
@@ -221,48 +231,50 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_core(core
     entryRow->setContentsMargins(0, 0, 0, 0);
     entryRow->setSpacing(look.entryGap);
     auto* field = new CapsuleField(L(placeholderText));
-    m_input = field->edit();
+    ui.input = field->edit();
     entryRow->addWidget(field, 1);
-    m_add = new QuibGlassButton(QString(), true);
-    m_add->setSymbol(QStringLiteral("plus"));
-    m_add->setAccessibleName(L(addText));
-    m_add->setTint(QuibTheme::shared().palette().emeraldStrong);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_add,
-            [this] { m_add->setTint(QuibTheme::shared().palette().emeraldStrong); });
-    entryRow->addWidget(m_add);
+    ui.add = new QuibGlassButton(QString(), true);
+    ui.add->setSymbol(QStringLiteral("plus"));
+    ui.add->setAccessibleName(L(addText));
+    ui.add->setTint(QuibTheme::shared().palette().emeraldStrong);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, ui.add,
+            [this] { m_parts.add->setTint(QuibTheme::shared().palette().emeraldStrong); });
+    entryRow->addWidget(ui.add);
     blocks->addWidget(entry);
-    connect(m_input, &QLineEdit::returnPressed, this, &SplitView::addFromField);
-    connect(m_add, &QAbstractButton::clicked, this, &SplitView::addFromField);
+    connect(ui.input, &QLineEdit::returnPressed, this, &SplitView::addFromField);
+    connect(ui.add, &QAbstractButton::clicked, this, &SplitView::addFromField);
 
-    m_own = new SplitEntriesModel(false, this);
-    m_service = new SplitEntriesModel(true, this);
     m_ownPainter = std::make_unique<SplitRowPainter>(false);
     m_servicePainter = std::make_unique<SplitRowPainter>(true);
 
-    m_ownList = new QuibList;
-    m_ownList->setRows(m_ownPainter.get());
-    m_ownList->setModel(m_own);
-    m_ownList->installEventFilter(this);
-    connect(m_ownList, &QuibList::activated, this, &SplitView::removeRow);
-    m_ownBox = splitListSection(ownTitle, QStringLiteral("list.bullet"), m_ownList);
-    blocks->addWidget(m_ownBox);
-    m_empty = footnoteLine(L(emptyText));
-    blocks->addWidget(m_empty);
+    ui.ownList = new QuibList;
+    ui.ownList->setRows(m_ownPainter.get());
+    ui.ownList->setModel(&m_tunnel->own());
+    ui.ownList->installEventFilter(this);
+    connect(ui.ownList, &QuibList::activated, m_tunnel, &SplitTunnel::removeRow);
+    ui.ownBox = splitListSection(ownTitle, QStringLiteral("list.bullet"), ui.ownList);
+    blocks->addWidget(ui.ownBox);
+    ui.empty = footnoteLine(L(emptyText));
+    blocks->addWidget(ui.empty);
 
-    m_serviceList = new QuibList;
-    m_serviceList->setRows(m_servicePainter.get());
-    m_serviceList->setModel(m_service);
-    m_serviceBox = splitListSection(serviceTitle, QStringLiteral("checkmark.shield"), m_serviceList);
-    blocks->addWidget(m_serviceBox);
+    ui.serviceList = new QuibList;
+    ui.serviceList->setRows(m_servicePainter.get());
+    ui.serviceList->setModel(&m_tunnel->service());
+    ui.serviceBox = splitListSection(serviceTitle, QStringLiteral("checkmark.shield"), ui.serviceList);
+    blocks->addWidget(ui.serviceBox);
 
+    connect(m_tunnel, &SplitTunnel::changed, this, &SplitView::render);
+    // A long list's rows arrive after the change that asked for them.
+    connect(&m_tunnel->own(), &SplitEntriesModel::changed, this, &SplitView::renderLists);
+    connect(&m_tunnel->service(), &SplitEntriesModel::changed, this, &SplitView::renderLists);
     render();
 }
 
 SplitView::~SplitView()
 {
     // The rows' painters go before the lists do.
-    m_ownList->setModel(nullptr);
-    m_serviceList->setModel(nullptr);
+    m_parts.ownList->setModel(nullptr);
+    m_parts.serviceList->setModel(nullptr);
 }
 
 void SplitView::showEvent(QShowEvent* event)
@@ -270,159 +282,59 @@ void SplitView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    detach(read());
-}
-
-QCoro::Task<> SplitView::read()
-{
-    QPointer<SplitView> self(this);
-    // Leaving and coming back starts a new read; the old one's answers are dropped.
-    delete std::exchange(m_reading, new QObject(this));
-    QPointer<QObject> token(m_reading);
-    const auto reply = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/split"), readTimeout);
-    if (!self || !token)
-        co_return;
-    Attempt<std::optional<SplitState>> state{std::nullopt, reply.failure};
-    if (reply.value)
-        state = co_await splitDecode<std::optional<SplitState>>(reply.value->bytes);
-    if (!self || !token)
-        co_return;
-    if (state.value)
-        m_split = std::move(*state.value);
-    else
-        m_error = state.failure;
-    render();
-    // The rules only add notes: a failed read means none.
-    auto policy = co_await attemptRead<std::optional<PolicyRules>>(m_core, QStringLiteral("/api/policy"), readTimeout);
-    if (!self || !token)
-        co_return;
-    m_policy = std::move(policy.value).value_or(std::nullopt);
-    render();
-}
-
-void SplitView::save(SplitState state)
-{
-    std::optional<SplitState> previous = m_split;
-    m_split = state;
-    const qint64 seq = ++m_seq;
-    render();
-    detach(write(std::move(state), std::move(previous), seq));
-}
-
-QCoro::Task<> SplitView::write(SplitState state, std::optional<SplitState> previous, qint64 seq)
-{
-    QPointer<SplitView> self(this);
-    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, QStringLiteral("POST"),
-                                                            QStringLiteral("/api/split"), std::move(state), writeTimeout);
-    if (!self)
-        co_return;
-    Attempt<SplitState> written{std::nullopt, reply.failure};
-    // Only the latest write's reply is read.
-    if (reply.value && seq == m_seq)
-        written = co_await splitDecode<SplitState>(reply.value->bytes);
-    if (self)
-        ++m_writesEnded;
-    // Only the latest write decides what is shown.
-    if (!self || seq != self->m_seq)
-        co_return;
-    if (written.failure) {
-        m_split = std::move(previous);
-        m_error = std::move(written.failure);
-    } else {
-        m_split = std::move(written.value);
-        m_error.reset();
-    }
-    render();
+    detach(m_tunnel->read());
 }
 
 void SplitView::addFromField()
 {
-    if (m_split)
-        add(*m_split);
+    if (m_tunnel->split())
+        add(*m_tunnel->split());
 }
 
 void SplitView::add(SplitState state)
 {
-    const QString text = trimSpacesAndTabs(m_input->text()).toLower();
-    if (text.isEmpty())
-        return;
-    if (isAddress(text)) {
-        QStringList list = state.cidrs.value_or(QStringList{});
-        list.append(text);
-        state.cidrs = SplitEntries::sortedUnique(std::move(list));
-    } else {
-        const QString site = domain(text);
-        if (site.isEmpty())
-            return;
-        QStringList list = state.domains.value_or(QStringList{});
-        list.append(site);
-        state.domains = SplitEntries::sortedUnique(std::move(list));
-    }
-    m_input->clear();
-    save(std::move(state));
-}
-
-void SplitView::remove(SplitState state, const QString& value, bool cidr)
-{
-    std::optional<QStringList>& list = cidr ? state.cidrs : state.domains;
-    QStringList kept = list.value_or(QStringList{});
-    kept.removeAll(value);
-    list = std::move(kept);
-    save(std::move(state));
+    if (m_tunnel->add(std::move(state), m_parts.input->text()))
+        m_parts.input->clear();
 }
 
 void SplitView::render()
 {
-    m_errorLine->setText(m_error);
-    m_spinnerRow->setVisible(!m_split && !m_error);
-    const bool appearing = m_split && m_content->isHidden();
-    m_content->setVisible(m_split.has_value());
-    if (!m_split)
+    const Parts& ui = m_parts;
+    const std::optional<SplitState>& split = m_tunnel->split();
+    ui.error->setText(m_tunnel->error());
+    ui.spinner->setVisible(!split && !m_tunnel->error());
+    const bool appearing = split && ui.content->isHidden();
+    ui.content->setVisible(split.has_value());
+    if (!split)
         return;
-    m_enable->refresh();
-    m_list->refresh();
+    ui.enable->refresh();
+    ui.list->refresh();
     // Content that comes into view shows its switches where they are, without a slide.
     if (appearing) {
-        m_enable->control()->setOn(m_enable->shown(), true);
-        m_list->control()->setOn(m_list->shown(), true);
+        ui.enable->control()->setOn(ui.enable->shown(), true);
+        ui.list->control()->setOn(ui.list->shown(), true);
     }
-    renderOwn();
-    renderService();
+    renderLists();
 }
 
-void SplitView::renderOwn()
+void SplitView::renderLists()
 {
-    m_own->set(m_split->domains.value_or(QStringList{}), m_split->cidrs.value_or(QStringList{}));
-    const bool any = m_own->rowCount() > 0;
-    m_ownBox->setVisible(any);
-    m_empty->setVisible(!any);
-}
-
-void SplitView::renderService()
-{
-    if (m_policy)
-        m_service->set(m_policy->domains.value_or(QStringList{}), m_policy->cidrs.value_or(QStringList{}));
-    else
-        m_service->set({}, {});
-    m_serviceBox->setVisible(m_service->rowCount() > 0);
-}
-
-void SplitView::removeRow(int row)
-{
-    if (!m_split || row < 0 || row >= m_own->rowCount())
+    if (!m_tunnel->split())
         return;
-    const SplitEntryRow entry = m_own->row(row);
-    remove(*m_split, entry.text, entry.cidr);
+    const bool any = m_tunnel->own().rowCount() > 0;
+    m_parts.ownBox->setVisible(any);
+    m_parts.empty->setVisible(!any);
+    m_parts.serviceBox->setVisible(m_tunnel->service().rowCount() > 0);
 }
 
 QRect SplitView::removeRect(int row) const
 {
-    return m_ownPainter->parts(m_ownList->rowRect(row)).remove;
+    return m_ownPainter->parts(m_parts.ownList->rowRect(row)).remove;
 }
 
 QRect SplitView::textRect(QuibList* list, int row) const
 {
-    const SplitRowPainter& painter = list == m_ownList ? *m_ownPainter : *m_servicePainter;
+    const SplitRowPainter& painter = list == m_parts.ownList ? *m_ownPainter : *m_servicePainter;
     const QRect texts = painter.parts(list->rowRect(row)).texts;
     const auto* model = static_cast<const SplitEntriesModel*>(list->model());
     const int h = painter.textHeight(model->row(row), texts.width());
@@ -431,48 +343,24 @@ QRect SplitView::textRect(QuibList* list, int row) const
 
 bool SplitView::eventFilter(QObject* watched, QEvent* event)
 {
+    QuibList* own = m_parts.ownList;
     // Only the delete button removes an entry; a click elsewhere picks the row.
-    if (watched == m_ownList &&
+    if (watched == own &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
-        const int row = m_ownList->rowAt(at.y());
+        const int row = own->rowAt(at.y());
         if (row >= 0 && mouse->button() == Qt::LeftButton && !removeRect(row).contains(at)) {
-            m_ownList->setCurrentRow(row);
-            m_ownList->setFocus(Qt::MouseFocusReason);
+            own->setCurrentRow(row);
+            own->setFocus(Qt::MouseFocusReason);
             return true;
         }
-    } else if (watched == m_ownList && event->type() == QEvent::KeyPress) {
+    } else if (watched == own && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            removeRow(m_ownList->currentRow());
+            m_tunnel->removeRow(own->currentRow());
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool SplitView::spinnerShown() const
-{
-    return m_spinnerRow->isVisibleTo(this);
-}
-
-bool SplitView::contentShown() const
-{
-    return m_content->isVisibleTo(this);
-}
-
-QStringList SplitView::ownShown() const
-{
-    return m_ownBox->isVisibleTo(this) ? m_own->texts() : QStringList{};
-}
-
-QStringList SplitView::serviceShown() const
-{
-    return m_serviceBox->isVisibleTo(this) ? m_service->texts() : QStringList{};
-}
-
-QString SplitView::emptyShown() const
-{
-    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
 }

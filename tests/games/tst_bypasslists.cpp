@@ -14,6 +14,7 @@
 #include "model/testmodel.h"
 #include "screen/screenparts.h"
 #include "traffic/splitmodel.h"
+#include "traffic/splittunnel.h"
 #include "traffic/splitview.h"
 
 #include <QAccessible>
@@ -86,7 +87,7 @@ class TestBypassLists : public QObject
         AppsView* apps = nullptr;
         SplitView* split = nullptr;
         std::unique_ptr<ShownScreen> shown;
-        QuibList* list() const { return apps ? apps->listOf("media") : split->ownList(); }
+        QuibList* list() const { return apps ? apps->listOf("media") : split->parts().ownList; }
         // What a row reads as, for an entry of that name.
         QString spoken(const QString& name, bool on = false) const
         {
@@ -125,7 +126,7 @@ class TestBypassLists : public QObject
             s.apps->set(QStringLiteral("entry00.example"), false);
         } else {
             fake().on("POST", "/api/split", Reply::json(reply));
-            s.split->save(*s.split->split());
+            s.split->tunnel().save(*s.split->tunnel().split());
         }
         QTRY_COMPARE(fake().count("POST", s.apps ? "/api/apps" : "/api/split"), before + 1);
         QTRY_VERIFY(m_f->service.drained());
@@ -360,7 +361,7 @@ private Q_SLOTS:
         const QString words = QStringLiteral("very long words in one entry that keep going ").repeated(4).trimmed();
         const QStringList names{QStringLiteral("short.example"), unbroken, words, QStringLiteral("tail.example")};
         auto s = open(QStringLiteral("split"), names, QSize(width, 900));
-        QuibList* list = s->split->ownList();
+        QuibList* list = s->split->parts().ownList;
         QCoreApplication::processEvents();
         const int oneLine = list->rowRect(0).height();
         QVERIFY(list->rowRect(1).height() > oneLine);

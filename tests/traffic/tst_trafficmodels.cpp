@@ -7,6 +7,7 @@
 #include "design/kit/quiblistfeed.h"
 #include "traffic/connectionsmodel.h"
 #include "traffic/journalmodel.h"
+#include "traffic/splitmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -70,6 +71,16 @@ private:
     std::shared_ptr<QSemaphore> m_go = std::make_shared<QSemaphore>();
     bool m_released = false;
 };
+
+// `n` sites, the ones numbered in `renamed` with a new name.
+QStringList splitSites(int n, const QList<int>& renamed = {})
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out.append(QStringLiteral("site%1.example.ru").arg(i) +
+                   (renamed.contains(i) ? QStringLiteral(".new") : QString()));
+    return out;
+}
 
 QByteArray connectionsBody(const QJsonArray& list)
 {
@@ -136,6 +147,48 @@ private Q_SLOTS:
         QVERIFY(kept.isValid());
         QCOMPARE(kept.data(QuibList::keyRole).toString(), key);
         QCOMPARE(model.rowUpdates(), updates + 1); // the one site whose total moved
+    }
+
+    // Long lists are compared aside: the rows end as the latest list given, whatever was
+    // still being worked out when it came, and rows that stay keep their identity.
+    void splitEntriesFollowTheLatestList_data()
+    {
+        QTest::addColumn<QStringList>("latest");
+        const int n = int(SplitEntriesModel::asideFrom) + 500;
+        // The list shown: taken at once, and the longer one worked out before it must not land.
+        QTest::newRow("back to the rows shown") << splitSites(n);
+        QTest::newRow("a short list") << splitSites(3);
+        QTest::newRow("another long list") << splitSites(n + 10, {1, 700});
+    }
+    void splitEntriesFollowTheLatestList()
+    {
+        QFETCH(QStringList, latest);
+        SplitEntriesModel model(false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int n = int(SplitEntriesModel::asideFrom) + 500;
+        const QStringList addresses{QStringLiteral("10.0.0.0/8")};
+        model.set(splitSites(n), addresses);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.texts(), splitSites(n) + addresses);
+        const QPersistentModelIndex kept(model.index(n - 1));
+        const int updates = model.rowUpdates();
+
+        {
+            HeldWorker held;
+            QStringList removed = splitSites(n, {5});
+            removed.removeAt(n / 2);
+            model.set(removed, addresses);
+            QVERIFY(model.busy());
+            model.set(latest, addresses);
+        }
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.texts(), latest + addresses);
+        if (latest.size() > 3) {
+            QVERIFY(kept.isValid());
+            QCOMPARE(kept.data(Qt::DisplayRole).toString(), latest.at(n - 1));
+        }
+        if (latest == splitSites(n))
+            QCOMPARE(model.rowUpdates(), updates);
     }
 
     void connectionsFollowTheReply_data()

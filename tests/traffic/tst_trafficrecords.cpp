@@ -4,9 +4,10 @@
 #include "core/jsoncodec.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
-#include "traffic/connectionsview.h"
+#include "traffic/connectionsmodel.h"
 #include "traffic/journalmodel.h"
 #include "traffic/sitegrouping.h"
+#include "traffic/sitejournal.h"
 #include "traffic/sitejournalview.h"
 #include "core/splitrecords.h"
 #include "traffic/splitview.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
             decodeConnections(R"({"connections":[{},{"host":"Mail.Example.COM","port":null,"up":5}]})");
         QCOMPARE(body.connections->size(), 2);
         QCOMPARE(body.connections->at(0), ActiveConn{});
-        QCOMPARE(ConnectionsView::routeLabel(body.connections->at(0).route), QStringLiteral("Через туннель"));
+        QCOMPARE(ConnectionsModel::routeLabel(body.connections->at(0).route), QStringLiteral("Через туннель"));
         // A connection keeps the case of its host.
         QCOMPARE(body.connections->at(1).host, QStringLiteral("Mail.Example.COM"));
         QCOMPARE(body.connections->at(1).port, 0);
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, connections);
         QFETCH(QString, journal);
         QFETCH(QColor, color);
-        QCOMPARE(ConnectionsView::routeLabel(tag), connections);
+        QCOMPARE(ConnectionsModel::routeLabel(tag), connections);
         QCOMPARE(SiteJournalView::routeLabel(tag), journal);
         QCOMPARE(SiteJournalView::routeColor(tag), color);
         QCOMPARE(SiteJournalView::routeColor(std::nullopt), QuibTheme::shared().palette().text);
@@ -183,14 +184,14 @@ private Q_SLOTS:
         c.addr = QStringLiteral("203.0.113.5");
         c.port = 443;
         c.up = 1200;
-        QCOMPARE(ConnectionsView::title(c), QStringLiteral("203.0.113.5"));
-        QCOMPARE(ConnectionsView::detail(c), QStringLiteral(":443 · ↑ 1,2") + nbsp + "КБ ↓ 0" + nbsp + "Б");
+        QCOMPARE(ConnectionsModel::title(c), QStringLiteral("203.0.113.5"));
+        QCOMPARE(ConnectionsModel::detail(c), QStringLiteral(":443 · ↑ 1,2") + nbsp + "КБ ↓ 0" + nbsp + "Б");
         c.host = QStringLiteral("example.com");
         c.network = QStringLiteral("UDP");
-        QCOMPARE(ConnectionsView::title(c), QStringLiteral("example.com"));
-        QVERIFY(!ConnectionsView::detail(c).contains(QStringLiteral("UDP")));
+        QCOMPARE(ConnectionsModel::title(c), QStringLiteral("example.com"));
+        QVERIFY(!ConnectionsModel::detail(c).contains(QStringLiteral("UDP")));
         c.network = QStringLiteral("udp");
-        QVERIFY(ConnectionsView::detail(c).startsWith(QStringLiteral("203.0.113.5:443 · UDP · ↑ ")));
+        QVERIFY(ConnectionsModel::detail(c).startsWith(QStringLiteral("203.0.113.5:443 · UDP · ↑ ")));
     }
 
     void siteOfHost_data()
@@ -411,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(g.bytes(), max);
         QCOMPARE(g.connections(), max);
         QCOMPARE(saturatingAdd(std::numeric_limits<qint64>::min(), -1), std::numeric_limits<qint64>::min());
-        QCOMPARE(SiteJournalView::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)})
+        QCOMPARE(SiteJournal::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)})
                      .section(u'\t', 5),
                  QStringLiteral("8388608") + nbsp + QStringLiteral("ТБ"));
     }

@@ -6,20 +6,26 @@
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/kit/settingserror.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "model/testmodel.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
 #include "design/kit/quiblist.h"
+#include "traffic/activeconnections.h"
 #include "traffic/connectionsmodel.h"
 #include "traffic/connectionsview.h"
 #include "traffic/journalgroup.h"
 #include "traffic/journalmodel.h"
 #include "traffic/journaltoast.h"
+#include "traffic/sitejournal.h"
 #include "traffic/sitejournalview.h"
+#include "traffic/splitmodel.h"
+#include "traffic/splittunnel.h"
 #include "traffic/splitview.h"
 #include "screen/screenparts.h"
+#include "design/controls/quibtextlabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,10 +60,30 @@ QJsonObject bodyOf(const FakeService::Request& r)
 QStringList sitesShown(const SiteJournalView* view)
 {
     QStringList out;
-    for (const JournalRow& r : view->model().rows())
+    for (const JournalRow& r : view->journal().model().rows())
         if (r.kind == JournalRow::Kind::site)
             out << r.site;
     return out;
+}
+
+// What a screen shows, read from its parts: a hidden part reads as absent.
+bool isShown(const QWidget* view, const QWidget* part)
+{
+    return part->isVisibleTo(view);
+}
+
+QString shownText(const QWidget* view, const QuibTextLabel* line)
+{
+    return isShown(view, line) ? line->text() : QString();
+}
+
+// The entries of one of the split lists as shown, in order.
+QStringList shownEntries(const SplitView* view, bool service)
+{
+    const SplitView::Parts& ui = view->parts();
+    if (!isShown(view, service ? ui.serviceBox : ui.ownBox))
+        return {};
+    return (service ? view->tunnel().service() : view->tunnel().own()).texts();
 }
 
 // A click on a row of a painted list, where it is on screen.
@@ -69,7 +95,7 @@ void clickRow(QuibList* list, int row)
 
 const JournalRow& journalRow(const SiteJournalView* view, int row)
 {
-    return view->model().row(row);
+    return view->journal().model().row(row);
 }
 
 } // namespace
@@ -107,16 +133,16 @@ private Q_SLOTS:
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->list().has_value());
-        QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
-        QVERIFY(view->cardShown());
-        QCOMPARE(view->rows()->count(), 2);
-        QCOMPARE(ConnectionsView::title(view->model().at(1)), QStringLiteral("203.0.113.5"));
+        QTRY_VERIFY(view->connections().model().list().has_value());
+        QCOMPARE(shownText(view, view->parts().header), ActiveConnections::tunnelOffText);
+        QVERIFY(isShown(view, view->parts().rows));
+        QCOMPARE(view->parts().rows->count(), 2);
+        QCOMPARE(ConnectionsModel::title(view->connections().model().at(1)), QStringLiteral("203.0.113.5"));
         // The header follows the tunnel without a poll.
         tunnel(VpnStatus::connected);
-        QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 2"));
+        QCOMPARE(shownText(view, view->parts().header), QStringLiteral("Соединений: 2"));
         shown.save(QStringLiteral("traffic-connections"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
         QCOMPARE(fake().requests("GET", "/api/connections").first().header("x-quib-token"),
                  ServiceFixture::token);
     }
@@ -128,38 +154,38 @@ private Q_SLOTS:
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->failed());
+        QTRY_VERIFY(view->connections().model().failed());
         // Tunnel down: only the tunnel-off header.
-        QVERIFY(!view->failureShown());
-        QCOMPARE(view->headerShown(), ConnectionsView::tunnelOffText);
+        QVERIFY(!isShown(view, view->parts().failure));
+        QCOMPARE(shownText(view, view->parts().header), ActiveConnections::tunnelOffText);
         // Tunnel up before any list: only the failure line.
         tunnel(VpnStatus::reasserting);
-        QVERIFY(view->failureShown());
-        QCOMPARE(view->headerShown(), QString());
-        QVERIFY(!view->cardShown());
+        QVERIFY(isShown(view, view->parts().failure));
+        QCOMPARE(shownText(view, view->parts().header), QString());
+        QVERIFY(!isShown(view, view->parts().rows));
         shown.save(QStringLiteral("traffic-connections-failed"));
 
         // A list arrives, then polls fail: the rows stay, no failure line.
         fake().queue("GET", "/api/connections",
                      Reply::json(R"({"connections":[{"host":"a.example","port":1}]})"));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(!view->failed());
-        QCOMPARE(view->headerShown(), QStringLiteral("Соединений: 1"));
+        QTRY_VERIFY(!view->connections().model().failed());
+        QCOMPARE(shownText(view, view->parts().header), QStringLiteral("Соединений: 1"));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(view->failed());
-        QVERIFY(!view->failureShown());
-        QCOMPARE(view->rows()->count(), 1);
-        QVERIFY(view->cardShown());
+        QTRY_VERIFY(view->connections().model().failed());
+        QVERIFY(!isShown(view, view->parts().failure));
+        QCOMPARE(view->parts().rows->count(), 1);
+        QVERIFY(isShown(view, view->parts().rows));
 
         // An empty list and a reply with a wrongly typed field.
         fake().queue("GET", "/api/connections", Reply::json("{}"));
         m_f->sleeper.wakeAll();
-        QTRY_COMPARE(view->headerShown(), ConnectionsView::noneText);
-        QVERIFY(!view->cardShown());
+        QTRY_COMPARE(shownText(view, view->parts().header), ActiveConnections::noneText);
+        QVERIFY(!isShown(view, view->parts().rows));
         fake().queue("GET", "/api/connections", Reply::json(R"({"connections":[{"port":"443"}]})"));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(view->failed());
-        QCOMPARE(view->list()->size(), 0);
+        QTRY_VERIFY(view->connections().model().failed());
+        QCOMPARE(view->connections().model().list()->size(), 0);
     }
 
     // Polls wait 2 s after each answer, leave unchanged rows alone, and stop with the screen.
@@ -173,22 +199,22 @@ private Q_SLOTS:
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(m_f->sleeper.asked.last(), std::chrono::milliseconds(2000));
         QCOMPARE(fake().count("GET", "/api/connections"), 1);
-        const int painted = view->rowUpdates();
+        const int painted = view->connections().model().rowUpdates();
         QCOMPARE(painted, 2);
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(fake().count("GET", "/api/connections"), 2);
-        QCOMPARE(view->rowUpdates(), painted); // same reply: no row touched
+        QCOMPARE(view->connections().model().rowUpdates(), painted); // same reply: no row touched
 
         // One connection's counters move: only its row is repainted.
         QByteArray moved = twoConnections;
         moved.replace("\"down\":0", "\"down\":4096");
         fake().on("GET", "/api/connections", Reply::json(moved));
         m_f->sleeper.wakeAll();
-        QTRY_COMPARE(view->rowUpdates(), painted + 1);
+        QTRY_COMPARE(view->connections().model().rowUpdates(), painted + 1);
 
         shown.frame->hide();
-        QVERIFY(!view->polling());
+        QVERIFY(!view->connections().polling());
         const int before = fake().count("GET", "/api/connections");
         m_f->sleeper.wakeAll();
         QVERIFY(m_f->sleeper.pending.isEmpty());
@@ -208,40 +234,40 @@ private Q_SLOTS:
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(view->spinnerShown());
-        QVERIFY(!view->failureShown());
-        QVERIFY(!view->copyAllButton()->isEnabled());
-        QVERIFY(!view->clearButton()->isEnabled());
+        QVERIFY(isShown(view, view->parts().spinner));
+        QVERIFY(!isShown(view, view->parts().failure));
+        QVERIFY(!view->parts().copyAll->isEnabled());
+        QVERIFY(!view->parts().clear->isEnabled());
         shown.save(QStringLiteral("traffic-journal-waiting"));
 
         QCOMPARE(fake().heldCount(), 1);
         fake().release();
-        QTRY_VERIFY(view->visits().has_value());
-        QVERIFY(!view->spinnerShown());
-        QVERIFY(view->copyAllButton()->isEnabled());
+        QTRY_VERIFY(view->journal().model().visits().has_value());
+        QVERIFY(!isShown(view, view->parts().spinner));
+        QVERIFY(view->parts().copyAll->isEnabled());
         QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
-        QCOMPARE(view->model().summary(journalRow(view, 0)).text(),
+        QCOMPARE(view->journal().model().summary(journalRow(view, 0)).text(),
                  QStringLiteral("23 соединения · 1,5") + QChar(0xA0) + QStringLiteral("КБ · Разные · 2 адреса"));
         QVERIFY(!journalRow(view, 0).expanded);
-        QCOMPARE(view->rows()->count(), 3);
+        QCOMPARE(view->parts().rows->count(), 3);
 
         // Opening a group lists its visits newest first.
-        clickRow(view->rows(), 0);
+        clickRow(view->parts().rows, 0);
         QVERIFY(journalRow(view, 0).expanded);
         QCOMPARE(journalRow(view, 1).visit.host, QStringLiteral("shop.example.com"));
         QVERIFY(JournalModel::visitDetail(journalRow(view, 1).visit).contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
-        QCOMPARE(view->rows()->count(), 5);
-        QCOMPARE(view->rows()->rowText(0), QStringLiteral("example.com, ") + view->model().summary(journalRow(view, 0)).text());
+        QCOMPARE(view->parts().rows->count(), 5);
+        QCOMPARE(view->parts().rows->rowText(0), QStringLiteral("example.com, ") + view->journal().model().summary(journalRow(view, 0)).text());
         QCoreApplication::processEvents();
-        checkLaidOut(view->rows()->parentWidget());
+        checkLaidOut(view->parts().rows->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
 
         // The same reply again leaves every row as it was.
-        const int updates = view->rowUpdates();
+        const int updates = view->journal().model().rowUpdates();
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        QCOMPARE(view->rowUpdates(), updates);
+        QCOMPARE(view->journal().model().rowUpdates(), updates);
     }
 
     void journalFailureAndEmpty()
@@ -251,15 +277,15 @@ private Q_SLOTS:
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->failed());
-        QVERIFY(view->failureShown());
-        QVERIFY(!view->spinnerShown());
-        QCOMPARE(view->emptyShown(), QString());
+        QTRY_VERIFY(view->journal().model().failed());
+        QVERIFY(isShown(view, view->parts().failure));
+        QVERIFY(!isShown(view, view->parts().spinner));
+        QCOMPARE(shownText(view, view->parts().empty), QString());
         m_f->sleeper.wakeAll();
-        QTRY_COMPARE(view->emptyShown(), SiteJournalView::emptyText);
-        QVERIFY(!view->failureShown());
-        QVERIFY(!view->copyAllButton()->isEnabled());
-        QVERIFY(!view->clearButton()->isEnabled());
+        QTRY_COMPARE(shownText(view, view->parts().empty), SiteJournal::emptyText);
+        QVERIFY(!isShown(view, view->parts().failure));
+        QVERIFY(!view->parts().copyAll->isEnabled());
+        QVERIFY(!view->parts().clear->isEnabled());
         shown.save(QStringLiteral("traffic-journal-empty"));
     }
 
@@ -269,24 +295,24 @@ private Q_SLOTS:
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->visits().has_value());
-        clickRow(view->rows(), view->siteRow("bbc.co.uk"));
+        QTRY_VERIFY(view->journal().model().visits().has_value());
+        clickRow(view->parts().rows, view->journal().siteRow("bbc.co.uk"));
 
         // A query opens every group it keeps; emptying it brings back exactly the open ones.
-        QTest::keyClicks(view->searchField(), QStringLiteral(" EXAMPLE "));
+        QTest::keyClicks(view->parts().search, QStringLiteral(" EXAMPLE "));
         QCOMPARE(sitesShown(view), QStringList{"example.com"});
         QVERIFY(journalRow(view, 0).expanded);
-        QCOMPARE(view->rows()->count(), 3);
-        view->searchField()->clear();
+        QCOMPARE(view->parts().rows->count(), 3);
+        view->parts().search->clear();
         QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
-        QVERIFY(journalRow(view, view->siteRow("bbc.co.uk")).expanded);
-        QVERIFY(!journalRow(view, view->siteRow("example.com")).expanded);
-        QCOMPARE(view->rows()->count(), 4);
+        QVERIFY(journalRow(view, view->journal().siteRow("bbc.co.uk")).expanded);
+        QVERIFY(!journalRow(view, view->journal().siteRow("example.com")).expanded);
+        QCOMPARE(view->parts().rows->count(), 4);
 
-        QTest::keyClicks(view->searchField(), QStringLiteral("nothing-like-this"));
-        QCOMPARE(view->emptyShown(), SiteJournalView::notFoundText);
-        QVERIFY(view->copyAllButton()->isEnabled());
-        QTest::mouseClick(view->copyAllButton(), Qt::LeftButton);
+        QTest::keyClicks(view->parts().search, QStringLiteral("nothing-like-this"));
+        QCOMPARE(shownText(view, view->parts().empty), SiteJournal::notFoundText);
+        QVERIFY(view->parts().copyAll->isEnabled());
+        QTest::mouseClick(view->parts().copyAll, Qt::LeftButton);
         const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(0).section(u'\t', 1),
@@ -296,21 +322,21 @@ private Q_SLOTS:
                                                        .toLocalTime()
                                                        .toString("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("\t—\t203.0.113.9:53\tТуннель\t1\t")));
-        QCOMPARE(view->toast(), std::optional<QString>(SiteJournalView::copiedText));
-        view->searchField()->clear();
+        QCOMPARE(view->parts().toast->text(), std::optional<QString>(SiteJournalView::copiedText));
+        view->parts().search->clear();
 
         // A tap on a visit copies its line and repeats it in the toast.
         Haptics::shared().clear();
-        clickRow(view->rows(), view->siteRow("example.com"));
-        int row = view->siteRow("example.com") + 1;
+        clickRow(view->parts().rows, view->journal().siteRow("example.com"));
+        int row = view->journal().siteRow("example.com") + 1;
         while (journalRow(view, row).visit.route != "direct")
             ++row;
-        clickRow(view->rows(), row);
+        clickRow(view->parts().rows, row);
         const QString line = QStringLiteral("mail.example.com 93.184.216.34:443 Напрямую");
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
-        QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано: ") + line));
+        QCOMPARE(view->parts().toast->text(), std::optional<QString>(QStringLiteral("Скопировано: ") + line));
         QCOMPARE(Haptics::shared().requests().size(), 1);
-        QTRY_VERIFY(view->toastView()->shownAmount() > 0.99);
+        QTRY_VERIFY(view->parts().toast->shownAmount() > 0.99);
         shown.save(QStringLiteral("traffic-journal-toast"));
 
         // The toast's own wait ends it; an older wait does not end a newer toast.
@@ -318,9 +344,9 @@ private Q_SLOTS:
         view->copy(QStringLiteral("x"), QStringLiteral("Скопировано"));
         for (const auto& wake : oldWaits)
             wake();
-        QCOMPARE(view->toast(), std::optional<QString>(QStringLiteral("Скопировано")));
+        QCOMPARE(view->parts().toast->text(), std::optional<QString>(QStringLiteral("Скопировано")));
         m_f->sleeper.wakeAll();
-        QVERIFY(!view->toast());
+        QVERIFY(!view->parts().toast->text());
     }
 
     void journalClear_data()
@@ -338,18 +364,18 @@ private Q_SLOTS:
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->visits().has_value());
-        clickRow(view->rows(), view->siteRow("example.com"));
-        QVERIFY(!view->open().isEmpty());
+        QTRY_VERIFY(view->journal().model().visits().has_value());
+        clickRow(view->parts().rows, view->journal().siteRow("example.com"));
+        QVERIFY(!view->journal().model().open().isEmpty());
         // The poll after the clear is held, so the emptied list shows first.
         fake().queue("GET", "/api/history", Reply::held(Reply::json(R"({"visits":[]})")));
-        QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().clear, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/history/clear").first()), QJsonObject());
-        QCOMPARE(view->visits()->size(), 0);
-        QVERIFY(view->open().isEmpty());
-        QCOMPARE(view->emptyShown(), SiteJournalView::emptyText);
-        QVERIFY(!view->failureShown());
+        QCOMPARE(view->journal().model().visits()->size(), 0);
+        QVERIFY(view->journal().model().open().isEmpty());
+        QCOMPARE(shownText(view, view->parts().empty), SiteJournal::emptyText);
+        QVERIFY(!isShown(view, view->parts().failure));
         fake().release();
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
     }
@@ -365,15 +391,15 @@ private Q_SLOTS:
                   Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->policy().has_value());
-        QVERIFY(view->contentShown());
-        QVERIFY(!view->spinnerShown());
-        QVERIFY(view->enableToggle()->shown());
-        QVERIFY(!view->listToggle()->shown());
-        QCOMPARE(view->ownShown(), (QStringList{"zeta.org", "example.ru", "10.0.0.0/8"}));
-        QCOMPARE(view->serviceShown(), QStringList{"192.168.0.0/16"});
+        QTRY_VERIFY(view->tunnel().policy().has_value());
+        QVERIFY(isShown(view, view->parts().content));
+        QVERIFY(!isShown(view, view->parts().spinner));
+        QVERIFY(view->parts().enable->shown());
+        QVERIFY(!view->parts().list->shown());
+        QCOMPARE(shownEntries(view, false), (QStringList{"zeta.org", "example.ru", "10.0.0.0/8"}));
+        QCOMPARE(shownEntries(view, true), QStringList{"192.168.0.0/16"});
         QCoreApplication::processEvents();
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("traffic-split"));
     }
 
@@ -404,10 +430,10 @@ private Q_SLOTS:
         fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->split().has_value());
-        QTest::keyClicks(view->input(), typed);
-        QTest::keyClick(view->input(), Qt::Key_Return);
-        QCOMPARE(view->input()->text(), QString());
+        QTRY_VERIFY(view->tunnel().split().has_value());
+        QTest::keyClicks(view->parts().input, typed);
+        QTest::keyClick(view->parts().input, Qt::Key_Return);
+        QCOMPARE(view->parts().input->text(), QString());
         QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
         const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
         QCOMPARE(body.value(key).toVariant().toStringList(), sent);
@@ -426,16 +452,16 @@ private Q_SLOTS:
         fake().on("GET", "/api/policy", Reply::json(R"({"error":"x"})", 500));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->split().has_value());
-        QCOMPARE(view->emptyShown(), SplitView::emptyText);
-        QVERIFY(view->serviceShown().isEmpty());
-        QTest::keyClicks(view->input(), QStringLiteral("   "));
-        QTest::mouseClick(view->addButton(), Qt::LeftButton);
-        QCOMPARE(view->input()->text(), QStringLiteral("   "));
-        view->input()->setText(QStringLiteral("https://"));
-        QTest::keyClick(view->input(), Qt::Key_Return);
-        QCOMPARE(view->input()->text(), QStringLiteral("https://"));
-        QCOMPARE(view->seq(), 0);
+        QTRY_VERIFY(view->tunnel().split().has_value());
+        QCOMPARE(shownText(view, view->parts().empty), SplitView::emptyText);
+        QVERIFY(shownEntries(view, true).isEmpty());
+        QTest::keyClicks(view->parts().input, QStringLiteral("   "));
+        QTest::mouseClick(view->parts().add, Qt::LeftButton);
+        QCOMPARE(view->parts().input->text(), QStringLiteral("   "));
+        view->parts().input->setText(QStringLiteral("https://"));
+        QTest::keyClick(view->parts().input, Qt::Key_Return);
+        QCOMPARE(view->parts().input->text(), QStringLiteral("https://"));
+        QCOMPARE(view->tunnel().seq(), 0);
         shown.save(QStringLiteral("traffic-split-empty"));
     }
 
@@ -455,29 +481,29 @@ private Q_SLOTS:
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["second.reply"]})")));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->split().has_value());
-        view->input()->setText(QStringLiteral("one.com"));
-        view->add(*view->split());
-        view->input()->setText(QStringLiteral("two.com"));
-        view->add(*view->split());
-        QCOMPARE(view->ownShown(), (QStringList{"one.com", "two.com"}));
+        QTRY_VERIFY(view->tunnel().split().has_value());
+        view->parts().input->setText(QStringLiteral("one.com"));
+        view->add(*view->tunnel().split());
+        view->parts().input->setText(QStringLiteral("two.com"));
+        view->add(*view->tunnel().split());
+        QCOMPARE(shownEntries(view, false), (QStringList{"one.com", "two.com"}));
         QTRY_COMPARE(fake().heldCount(), 2);
         QCOMPARE(
             bodyOf(fake().requests("POST", "/api/split").at(1)).value("domains").toVariant().toStringList(),
             (QStringList{"one.com", "two.com"}));
         if (firstAnswersLast) {
             fake().release(1);
-            QTRY_COMPARE(view->ownShown(), QStringList{"second.reply"});
+            QTRY_COMPARE(shownEntries(view, false), QStringList{"second.reply"});
             fake().release(0);
         } else {
             fake().release(0);
             fake().release(0);
-            QTRY_COMPARE(view->ownShown(), QStringList{"second.reply"});
+            QTRY_COMPARE(shownEntries(view, false), QStringList{"second.reply"});
         }
         // The first write's late reply is dropped: the end state stays the second's.
-        QTRY_COMPARE(view->writesEnded(), 2);
-        QCOMPARE(view->ownShown(), QStringList{"second.reply"});
-        QCOMPARE(view->split()->domains, std::optional<QStringList>(QStringList{"second.reply"}));
+        QTRY_COMPARE(view->tunnel().writesEnded(), 2);
+        QCOMPARE(shownEntries(view, false), QStringList{"second.reply"});
+        QCOMPARE(view->tunnel().split()->domains, std::optional<QStringList>(QStringList{"second.reply"}));
     }
 
     // The latest write fails: what was shown before it comes back, with the service's text.
@@ -489,25 +515,25 @@ private Q_SLOTS:
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"error":"Сервис занят"})", 409)));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->split().has_value());
+        QTRY_VERIFY(view->tunnel().split().has_value());
         // Switch on, then add: the add fails and puts back the still unconfirmed switch.
-        view->enableToggle()->control()->click();
-        QVERIFY(view->split()->enabled.value_or(false));
-        view->input()->setText(QStringLiteral("lost.com"));
-        view->add(*view->split());
+        view->parts().enable->control()->click();
+        QVERIFY(view->tunnel().split()->enabled.value_or(false));
+        view->parts().input->setText(QStringLiteral("lost.com"));
+        view->add(*view->tunnel().split());
         QTRY_COMPARE(fake().heldCount(), 2);
         fake().release(1);
-        QTRY_VERIFY(view->error().has_value());
-        QCOMPARE(*view->error(), QStringLiteral("Сервис занят"));
-        QCOMPARE(view->ownShown(), QStringList{"keep.me"});
-        QVERIFY(view->split()->enabled.value_or(false));
-        QVERIFY(view->enableToggle()->shown());
-        QCOMPARE(view->input()->text(), QString()); // a failed add loses the typed text
+        QTRY_VERIFY(view->tunnel().error().has_value());
+        QCOMPARE(*view->tunnel().error(), QStringLiteral("Сервис занят"));
+        QCOMPARE(shownEntries(view, false), QStringList{"keep.me"});
+        QVERIFY(view->tunnel().split()->enabled.value_or(false));
+        QVERIFY(view->parts().enable->shown());
+        QCOMPARE(view->parts().input->text(), QString()); // a failed add loses the typed text
         shown.save(QStringLiteral("traffic-split-error"));
         fake().release(0);
-        QTRY_COMPARE(view->writesEnded(), 2);
-        QCOMPARE(view->ownShown(), QStringList{"keep.me"});
-        QVERIFY(view->error().has_value());
+        QTRY_COMPARE(view->tunnel().writesEnded(), 2);
+        QCOMPARE(shownEntries(view, false), QStringList{"keep.me"});
+        QVERIFY(view->tunnel().error().has_value());
     }
 
     void splitSwitchesAndRemove()
@@ -517,16 +543,44 @@ private Q_SLOTS:
         fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->split().has_value());
-        view->enableToggle()->control()->click();
+        QTRY_VERIFY(view->tunnel().split().has_value());
+        view->parts().enable->control()->click();
         QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(0)),
                  (QJsonObject{{"enabled", true}, {"domains", QJsonArray{"only.one"}}}));
-        view->remove(*view->split(), QStringLiteral("only.one"), false);
+        view->tunnel().remove(*view->tunnel().split(), QStringLiteral("only.one"), false);
         QTRY_COMPARE(fake().count("POST", "/api/split"), 2);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(1)),
                  (QJsonObject{{"enabled", true}, {"domains", QJsonArray{}}}));
-        QTRY_COMPARE(view->emptyShown(), SplitView::emptyText);
+        QTRY_COMPARE(shownText(view, view->parts().empty), SplitView::emptyText);
+    }
+
+    // A long list is written out and its rows compared away from the GUI thread: the wire
+    // carries the whole list less the removed entry, and the rows end as the reply.
+    void splitLongListRemove()
+    {
+        QStringList sites;
+        for (int i = 0; i < 6000; ++i)
+            sites.append(QStringLiteral("site%1.example.ru").arg(i, 5, 10, QLatin1Char('0')));
+        const QJsonObject state{{"domains", QJsonArray::fromStringList(sites)}};
+        fake().on("GET", "/api/split", Reply::json(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+        fake().on("GET", "/api/policy", Reply::json("null"));
+        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        auto* view = new SplitView(core());
+        ShownScreen shown(view, *m_model);
+        QTRY_COMPARE(view->tunnel().own().rowCount(), 6000);
+        QVERIFY(view->tunnel().split()->textSizeHint() >= Aside::from);
+        QVERIFY(view->tunnel().own().rowCount() >= SplitEntriesModel::asideFrom);
+
+        view->parts().ownList->trigger(3000, QuibList::activateAction);
+        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        sites.removeAt(3000);
+        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").first()).value("domains").toVariant().toStringList(),
+                 sites);
+        QTRY_COMPARE(view->tunnel().writesEnded(), 1);
+        QTRY_VERIFY(!view->tunnel().own().busy());
+        QCOMPARE(view->tunnel().own().texts(), sites);
+        QVERIFY(!view->tunnel().error());
     }
 
     void splitReadFailures()
@@ -536,19 +590,19 @@ private Q_SLOTS:
         fake().on("GET", "/api/policy", Reply::json(R"({"domains":["x"]})"));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->error().has_value());
-        QVERIFY(!view->spinnerShown());
-        QVERIFY(!view->contentShown());
+        QTRY_VERIFY(view->tunnel().error().has_value());
+        QVERIFY(!isShown(view, view->parts().spinner));
+        QVERIFY(!isShown(view, view->parts().content));
         shown.save(QStringLiteral("traffic-split-noservice"));
 
         // A null state keeps the spinner.
         fake().on("GET", "/api/split", Reply::json("null"));
         auto* second = new SplitView(core());
         ShownScreen again(second, *m_model);
-        QTRY_VERIFY(second->policy().has_value());
-        QVERIFY(!second->split());
-        QVERIFY(second->spinnerShown());
-        QVERIFY(!second->error());
+        QTRY_VERIFY(second->tunnel().policy().has_value());
+        QVERIFY(!second->tunnel().split());
+        QVERIFY(isShown(second, second->parts().spinner));
+        QVERIFY(!second->tunnel().error());
     }
 };
 
