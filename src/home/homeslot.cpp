@@ -11,7 +11,7 @@ HomeSlot::HomeSlot(QWidget* content, bool shown, QWidget* parent)
 {
     m_layer->setShownNow(shown);
     setVisible(shown);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_room.setCallback([this] {
