@@ -7,9 +7,7 @@
 
 FitRow::FitRow(int spacing, QWidget* parent) : QWidget(parent), m_spacing(spacing)
 {
-    // Not a fixed height: a fixed policy caps the row at its side-by-side height, which
-    // is less than it needs once stacked.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
