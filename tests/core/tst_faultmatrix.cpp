@@ -91,6 +91,8 @@ struct Endpoint
     Call call;
     enum Kind { Plain, Optional, Ignored, Raw } kind;
 };
+// The client's table has an Endpoint of its own: outside this file's namespace, this name.
+using FaultRoute = Endpoint;
 
 const QList<Endpoint>& endpoints()
 {
@@ -333,13 +335,13 @@ void TestFaultMatrix::brokenService_data()
     const QString noAnswer = Core::noAnswerText;
 
     for (int i = 0; i < endpoints().size(); ++i) {
-        const Endpoint& e = endpoints().at(i);
-        const bool raw = e.kind == Endpoint::Raw;
-        const bool ignored = e.kind == Endpoint::Ignored;
+        const FaultRoute& e = endpoints().at(i);
+        const bool raw = e.kind == FaultRoute::Raw;
+        const bool ignored = e.kind == FaultRoute::Ignored;
         // A 2xx body that is not the record: the caller's decoding failure, or none for
         // a raw read (the screen decodes it), or nothing at all for an ignored answer.
         const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
+        const int nullBody = int(raw || ignored ? End::Value : e.kind == FaultRoute::Optional ? End::None : End::Decode);
         const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
 
         row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
@@ -373,7 +375,7 @@ void TestFaultMatrix::brokenService()
     QFETCH(int, end);
     QFETCH(QString, message);
     QFETCH(int, requests);
-    const Endpoint& e = endpoints().at(endpoint);
+    const FaultRoute& e = endpoints().at(endpoint);
 
     ServiceFixture f;
     f.service.on(e.method, e.path, reply);
