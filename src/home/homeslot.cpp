@@ -11,6 +11,8 @@ HomeSlot::HomeSlot(QWidget* content, bool shown, QWidget* parent)
 {
     m_layer->setShownNow(shown);
     setVisible(shown);
+    // Not a fixed height: a column caps a fixed block at its size hint, measured at the
+    // content's preferred width, which is lower than a card whose buttons stack needs.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
