@@ -22,7 +22,7 @@ struct CrashBannerLook
     double radius = 24, tint = 0.14, icon = 18;
 };
 
-class CrashBanner : public QuibGlassSurface
+class CrashBanner final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

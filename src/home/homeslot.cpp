@@ -11,7 +11,9 @@ HomeSlot::HomeSlot(QWidget* content, bool shown, QWidget* parent)
 {
     m_layer->setShownNow(shown);
     setVisible(shown);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not a fixed height: a column caps a fixed block at its size hint, measured at the
+    // content's preferred width, which is lower than a card whose buttons stack needs.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_room.setCallback([this] {

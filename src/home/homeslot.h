@@ -12,7 +12,7 @@ class QuibTransitionLayer;
 struct QuibTransition;
 class QuibTiming;
 
-class HomeSlot : public QWidget
+class HomeSlot final : public QWidget
 {
     Q_OBJECT
 public:

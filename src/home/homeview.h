@@ -35,7 +35,7 @@ struct HomeLook
     int maxWidth = 560;
 };
 
-class HomeView : public QWidget
+class HomeView final : public QWidget
 {
     Q_OBJECT
 public:

@@ -12,7 +12,7 @@
 #include <cmath>
 
 // The red capsule with the count in white bold digits.
-class NoticesBadge : public QWidget
+class NoticesBadge final : public QWidget
 {
 public:
     NoticesBadge(const NoticesBellLook& look, QWidget* parent) : QWidget(parent), m_look(look)

@@ -21,7 +21,7 @@ struct NoticesBellLook
     double minSide = 15, padX = 4, fontPixels = 9;
 };
 
-class NoticesBell : public QuibBarButton
+class NoticesBell final : public QuibBarButton
 {
     Q_OBJECT
 public:

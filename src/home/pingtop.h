@@ -21,7 +21,7 @@ struct PingTopLook
     int rows = 3;
 };
 
-class PingTop : public QWidget
+class PingTop final : public QWidget
 {
     Q_OBJECT
 public:

@@ -17,7 +17,7 @@
 
 namespace {
 // The small spinner before the retry text; it turns only while on screen.
-class LineSpinner : public QWidget
+class LineSpinner final : public QWidget
 {
 public:
     LineSpinner(int side, QWidget* parent) : QWidget(parent), m_spinner([this] { update(); })

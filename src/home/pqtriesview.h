@@ -17,7 +17,7 @@ struct PQTriesLook
     int defaultMax = 5;
 };
 
-class PQTriesView : public QWidget
+class PQTriesView final : public QWidget
 {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ namespace {
 constexpr qint64 gib = qint64(1) << 30;
 
 // The bar: a capsule track with the used part filled.
-class QuotaBar : public QWidget
+class QuotaBar final : public QWidget
 {
 public:
     QuotaBar(const SpecialQuota* quota, double height, QWidget* parent) : QWidget(parent), m_quota(quota)

@@ -12,7 +12,7 @@ struct QuotaLineLook
     double barHeight = 4;
 };
 
-class QuotaLine : public QWidget
+class QuotaLine final : public QWidget
 {
     Q_OBJECT
 public:

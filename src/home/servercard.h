@@ -18,7 +18,7 @@ struct ServerCardLook
     double chevron = 13, radius = 26;
 };
 
-class ServerCard : public QWidget
+class ServerCard final : public QWidget
 {
     Q_OBJECT
 public:

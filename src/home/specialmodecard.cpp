@@ -13,7 +13,7 @@
 
 namespace {
 // The orange disc with the antenna.
-class AntennaDisc : public QWidget
+class AntennaDisc final : public QWidget
 {
 public:
     AntennaDisc(int side, int glyph, QWidget* parent) : QWidget(parent), m_glyph(glyph)

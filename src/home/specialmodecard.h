@@ -15,7 +15,7 @@ struct SpecialModeCardLook
     int disc = 38, glyph = 20;
 };
 
-class SpecialModeCard : public QuibGlassSurface
+class SpecialModeCard final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

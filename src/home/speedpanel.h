@@ -19,7 +19,7 @@ struct SpeedPanelLook
     double minTop = 65536, headroom = 1.15;
 };
 
-class SpeedPanel : public QWidget
+class SpeedPanel final : public QWidget
 {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "ownpoll.h"
 #include "ownserverview.h"
 #include "ownstore.h"
+#include "screen/fitrow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,9 +45,12 @@ OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     m_glass = new QuibGlassSurface(m_look.cardRadius, cardGlass(server, m_look.connectedTint), this);
     outer->addWidget(m_glass);
-    auto* row = new QHBoxLayout(m_glass);
+    auto* inGlass = new QVBoxLayout(m_glass);
+    inGlass->setContentsMargins(0, 0, 0, 0);
+    // In a narrow window the control goes under the name rather than squeezing it.
+    auto* row = new FitRow(m_look.cardSpacing, m_glass);
     row->setContentsMargins(m_look.cardPad, m_look.cardPad, m_look.cardPad, m_look.cardPad);
-    row->setSpacing(m_look.cardSpacing);
+    inGlass->addWidget(row);
 
     auto* label = new QWidget;
     auto* labelRow = new QHBoxLayout(label);
@@ -62,10 +66,11 @@ OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* 
     m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_open->setAccessibleDescription(L(QStringLiteral("Адрес, протоколы и SOCKS5")));
     connect(m_open, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_server); });
-    row->addWidget(m_open, 1);
+    const int least = int(std::ceil(m_look.flag)) + m_look.labelSpacing + m_look.leastTexts;
+    row->addWidget(m_open, FitRow::Cell{1, {}, least});
 
     m_action = new OwnAction(model, server, m_glass);
-    row->addWidget(m_action, 0, Qt::AlignVCenter);
+    row->addWidget(m_action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
 
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &OwnServerCard::apply);
     apply();

@@ -26,13 +26,15 @@ struct OwnSectionLook
 {
     int spacing = 10;
     int cardPad = 14, cardSpacing = 12, labelSpacing = 14;
+    // The name and state keep at least this width beside the control.
+    int leastTexts = 96;
     double cardRadius = 22, connectedTint = 0.16, flag = 40;
     double fadeSeconds = 0.2, listResponse = 0.5;
     int withServersMs = 5000, emptyMs = 60000;
 };
 
 // The card of one own server.
-class OwnServerCard : public QWidget
+class OwnServerCard final : public QWidget
 {
     Q_OBJECT
 public:
@@ -60,7 +62,7 @@ private:
     OwnAction* m_action;
 };
 
-class OwnServersSection : public QWidget
+class OwnServersSection final : public QWidget
 {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@
 #include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
+#include "screen/fitrow.h"
 #include "screen/quibscreen.h"
 #include "screen/scrollpage.h"
 
@@ -210,16 +211,21 @@ QWidget* OwnServerView::buildHeaderSection(const OwnServer& s)
     section->setObjectName(QStringLiteral("serverSection"));
 
     const SettingsRowsLook rows;
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(rows.side, rows.rowPadY, rows.side, rows.rowPadY);
-    row->setSpacing(m_look.headerSpacing);
-    row->addWidget(new OwnFlag(ownFlag(s), m_look.flag), 0, Qt::AlignVCenter);
+    // In a narrow window the control goes under the name rather than squeezing it.
+    auto* header = new FitRow(m_look.headerSpacing);
+    header->setContentsMargins(rows.side, rows.rowPadY, rows.side, rows.rowPadY);
+    auto* label = new QWidget;
+    auto* labelRow = new QHBoxLayout(label);
+    labelRow->setContentsMargins(0, 0, 0, 0);
+    labelRow->setSpacing(m_look.headerSpacing);
+    labelRow->addWidget(new OwnFlag(ownFlag(s), m_look.flag), 0, Qt::AlignVCenter);
     auto* texts = new OwnCardTexts(3);
     texts->setTexts(ownDisplayName(s.name), s.state);
-    row->addWidget(texts, 1);
+    labelRow->addWidget(texts, 1);
+    const int least = int(std::ceil(m_look.flag)) + m_look.headerSpacing + m_look.leastTexts;
+    header->addWidget(label, FitRow::Cell{1, {}, least});
     m_action = new OwnAction(m_model, s);
-    row->addWidget(m_action, 0, Qt::AlignVCenter);
+    header->addWidget(m_action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
     section->addRow(header);
 
     const OwnCopy copier = [this](const QString& key, const QString& value) { copy(key, value); };

@@ -24,6 +24,8 @@ struct OwnServerViewLook
 {
     int pad = 16, extraBottom = 60, spacing = 24, downGap = 12, downInset = 6;
     int headerSpacing = 12, headerTextSpacing = 2, maxWidth = 560;
+    // The name and state keep at least this width beside the control.
+    int leastTexts = 96;
     double flag = 32;
     int pollMs = 5000, confirmMs = 1500;
     // The confirmation capsule.
@@ -32,7 +34,7 @@ struct OwnServerViewLook
 };
 
 // The capsule over the top edge that says what was just copied.
-class OwnCopiedBadge : public QWidget
+class OwnCopiedBadge final : public QWidget
 {
     Q_OBJECT
 public:
@@ -49,7 +51,7 @@ private:
     QString m_text;
 };
 
-class OwnServerView : public QWidget
+class OwnServerView final : public QWidget
 {
     Q_OBJECT
 public:

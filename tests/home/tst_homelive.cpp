@@ -11,6 +11,12 @@
 #include "home/gamemodechip.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
+#include "own/ownaction.h"
+#include "own/owncardtexts.h"
+#include "own/ownserver.h"
+#include "own/ownserverssection.h"
+#include "own/ownstore.h"
+#include "shell/layoutaudit.h"
 #include "shell/maintabbar.h"
 #include "switches/powercontrol.h"
 #include "homefixture.h"
@@ -238,6 +244,92 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->busy());
         CHECK_BLOCKS(view, "failed connect");
         savePng(host, QStringLiteral("home-live-7-failed"));
+        service.clearRoutes();
+    }
+
+    // In a window narrower than the crash card's buttons and the own-server cards' rows
+    // the blocks stack what they hold, and still get the height that needs while the
+    // state changes under them: the crash card comes, own servers arrive, the tunnel
+    // comes up and drops, the crash is cleared.
+    void narrowWindowWhileTheStateChanges()
+    {
+        ModelFixture f;
+        QuietLooks looks;
+        auto model = f.make<OpenModel>();
+        FakeService& service = f.fake();
+        QJsonObject status;
+        service.on("GET", "/api/status", [&status](const FakeService::Request&) {
+            return FakeService::Reply::json(statusBody(status));
+        });
+        service.on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        QByteArray own = R"({"servers":[]})";
+        service.on("GET", "/api/own", [&own](const FakeService::Request&) { return FakeService::Reply::json(own); });
+        model->feed(status);
+        model->setVpnKnown(true);
+
+        LiveScreen screen(*model);
+        Backdrop& host = screen.host;
+        HomeView* view = screen.view;
+        host.resize(320, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // Nothing wider than the window, nothing cut.
+        const auto step = [&](const char* name) {
+            checkBlocks(view, name);
+            if (QTest::currentTestFailed())
+                return;
+            savePng(host, QStringLiteral("home-live-narrow-") + QString::fromLatin1(name).replace(u' ', u'-'));
+            QTRY_VERIFY2(layoutaudit::faults(&host).isEmpty(),
+                         qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") +
+                                    layoutaudit::faults(&host).join(QStringLiteral("; "))));
+        };
+        step("off");
+        if (QTest::currentTestFailed())
+            return;
+
+        const auto poll = [&](const QJsonObject& next) {
+            status = next;
+            AppModel::detach(model->tick());
+        };
+        poll(QJsonObject{{"crashed", true}});
+        QTRY_VERIFY(view->crashShown());
+        step("crash card");
+        if (QTest::currentTestFailed())
+            return;
+
+        // What the service lists from now on, and what the section's poll brought.
+        own = R"({"servers":[
+            {"nodeId":1,"name":"🇩🇪 Франкфурт-на-Майне, домашний сервер на даче","state":"ready"},
+            {"nodeId":2,"name":"Дача","country":"nl","state":"down"}]})";
+        OwnStore::shared().setServers(decodeJson<OwnBody>(own).servers);
+        step("own servers");
+        if (QTest::currentTestFailed())
+            return;
+        // The names keep room to be read: the controls went under them.
+        const QList<OwnServerCard*> cards = view->findChild<OwnServersSection*>()->cards();
+        QCOMPARE(cards.size(), 2);
+        for (OwnServerCard* card : cards) {
+            QVERIFY(card->texts()->width() >= OwnSectionLook().leastTexts);
+            QVERIFY(card->action()->geometry().top() > card->openButton()->geometry().bottom());
+        }
+
+        poll(QJsonObject{{"crashed", true}, {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}});
+        QTRY_VERIFY(model->looksUp());
+        step("connected");
+        if (QTest::currentTestFailed())
+            return;
+
+        poll(QJsonObject{{"crashed", true}, {"state", "offline"}});
+        QTRY_VERIFY(!model->looksUp());
+        QTRY_VERIFY(view->speedButtonShown());
+        step("tunnel dropped");
+        if (QTest::currentTestFailed())
+            return;
+
+        poll(QJsonObject{{"state", "offline"}});
+        QTRY_VERIFY(!view->crashShown());
+        step("crash cleared");
+        OwnStore::shared().setServers({});
         service.clearRoutes();
     }
 

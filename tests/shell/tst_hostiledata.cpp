@@ -224,10 +224,7 @@ struct KnownFault
     QList<int> widths;
     const char* why;
 };
-const QList<KnownFault> knownFaults = {
-    {"own server", {300}, "the copy rows need 3 px more than the window has"},
-    {"home", {300}, "the own-server cards need 13 px more than the window has; the crash card's slot stays lower than the card once its buttons stack"},
-};
+const QList<KnownFault> knownFaults = {};
 
 QString knownFault(const QString& screen, int width)
 {
