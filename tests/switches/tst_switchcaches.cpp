@@ -111,41 +111,47 @@ private Q_SLOTS:
     {
         QWidget host;
         host.resize(40, 30);
-        LayerCache cache;
+        struct Square
+        {
+            QColor color;
+            bool operator==(const Square&) const = default;
+        };
+        LayerCache<Square> cache;
         int draws = 0;
+        const auto draw = [&](QPainter& q, const Square& s) {
+            ++draws;
+            q.fillRect(QRect(5, 5, 10, 10), s.color);
+        };
         QImage target(host.size(), QImage::Format_ARGB32_Premultiplied);
-        const auto frame = [&](const QString& key, const QColor& color) {
+        const auto frame = [&](const QColor& color) {
             target.fill(Qt::transparent);
             QPainter p(&target);
-            cache.paint(p, &host, key, [&](QPainter& q) {
-                ++draws;
-                q.fillRect(QRect(5, 5, 10, 10), color);
-            });
+            cache.paint(p, &host, {color}, draw);
         };
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 1); // the first frame of a key draws straight through
         QVERIFY(!cache.kept());
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 2); // the second one keeps it
         QVERIFY(cache.kept());
-        frame(QStringLiteral("red"), Qt::red);
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 2);
         QCOMPARE(cache.renders(), 1);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::red));
         QCOMPARE(target.pixelColor(20, 20).alpha(), 0);
         // A new key is drawn again, never copied from the old image.
-        frame(QStringLiteral("blue"), Qt::blue);
+        frame(Qt::blue);
         QCOMPARE(draws, 3);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
-        frame(QStringLiteral("blue"), Qt::blue);
+        frame(Qt::blue);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
         // The same key at another transform is another layer.
         target.fill(Qt::transparent);
         {
             QPainter p(&target);
             p.translate(10, 0);
-            cache.paint(p, &host, QStringLiteral("blue"), [&](QPainter& q) { q.fillRect(QRect(5, 5, 10, 10), Qt::blue); });
+            cache.paint(p, &host, {Qt::blue}, draw);
         }
         QCOMPARE(target.pixelColor(18, 8), QColor(Qt::blue));
         QCOMPARE(target.pixelColor(8, 8).alpha(), 0);
