@@ -26,7 +26,7 @@ struct HoodieLook
 // the middle of its sides, with a shallow arch for a base.
 QPainterPath hoodShape(const QRectF& r);
 
-class HoodieFigure : public SwitchView
+class HoodieFigure final : public SwitchView
 {
     Q_OBJECT
 public:
