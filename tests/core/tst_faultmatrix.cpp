@@ -91,6 +91,8 @@ struct Endpoint
     Call call;
     enum Kind { Plain, Optional, Ignored, Raw } kind;
 };
+// The service client has an Endpoint of its own.
+using MatrixEndpoint = Endpoint;
 
 const QList<Endpoint>& endpoints()
 {
@@ -333,13 +335,13 @@ void TestFaultMatrix::brokenService_data()
     const QString noAnswer = Core::noAnswerText;
 
     for (int i = 0; i < endpoints().size(); ++i) {
-        const Endpoint& e = endpoints().at(i);
-        const bool raw = e.kind == Endpoint::Raw;
-        const bool ignored = e.kind == Endpoint::Ignored;
+        const MatrixEndpoint& e = endpoints().at(i);
+        const bool raw = e.kind == MatrixEndpoint::Raw;
+        const bool ignored = e.kind == MatrixEndpoint::Ignored;
         // A 2xx body that is not the record: the caller's decoding failure, or none for
         // a raw read (the screen decodes it), or nothing at all for an ignored answer.
         const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
+        const int nullBody = int(raw || ignored ? End::Value : e.kind == MatrixEndpoint::Optional ? End::None : End::Decode);
         const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
 
         row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
@@ -373,7 +375,7 @@ void TestFaultMatrix::brokenService()
     QFETCH(int, end);
     QFETCH(QString, message);
     QFETCH(int, requests);
-    const Endpoint& e = endpoints().at(endpoint);
+    const MatrixEndpoint& e = endpoints().at(endpoint);
 
     ServiceFixture f;
     f.service.on(e.method, e.path, reply);
