@@ -39,10 +39,10 @@ struct ShadowMask
     qsizetype sizeInBytes() const { return image.sizeInBytes(); }
 };
 
-// The switches' shapes are a few dozen, their masks about a megabyte at most: the budgets
-// hold every style's shadows and glows at once, in both looks of the knob.
-constexpr qsizetype shadowMaskBytes = 24 << 20;
-constexpr qsizetype shadowTintBytes = 32 << 20;
+// The masks of all seven styles take about half a megabyte (the blur keeps them at half
+// size); tints come in one per colour, and an accent or palette change adds a set.
+constexpr qsizetype shadowMaskBytes = 2 << 20;
+constexpr qsizetype shadowTintBytes = 4 << 20;
 
 KeptValues<ShadowMaskKey, ShadowMask, KeptBytes>& shadowMasks()
 {
