@@ -10,11 +10,9 @@
 #include "model/countries.h"
 #include "own/ownstore.h"
 #include "platform/accessibility.h"
-#include "platform/shapedline.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -52,10 +50,9 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
     connect(&model, &AppModel::busyChanged, this, &StatusPill::onModel);
     // An own server is named from the own-server list, which may come after its id.
     connect(&OwnStore::shared(), &OwnStore::serversChanged, this, [this] {
-        if (!m_serverParts)
+        if (!m_memo.holdsServer())
             return;
-        m_serverParts.reset();
-        m_layouts = {};
+        m_memo.forget();
         updateGeometry();
         update();
         Accessibility::nameChanged(this);
@@ -265,24 +262,10 @@ double StatusPill::shownOpacity() const
     return 0.0;
 }
 
-double StatusPill::advance(const QFont& font, const QString& text) const
-{
-    return m_widths.get(QChar(font.weight()) + text, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
-}
-
 PillLayout StatusPill::layout(const PillContent& c, double maxWidth) const
 {
     const QString timerText = c.timerFrom ? elapsedText(clockSeconds(*c.timerFrom)) : QString();
-    const QString locale = QLocale().name();
-    for (const auto& kept : m_layouts) {
-        if (kept && kept->content == c && kept->maxWidth == maxWidth && kept->timerText == timerText
-            && kept->locale == locale)
-            return kept->layout;
-    }
-    PillLayout l = measure(c, maxWidth, timerText);
-    m_layouts[1] = std::move(m_layouts[0]);
-    m_layouts[0] = KeptLayout{c, maxWidth, timerText, locale, l};
-    return l;
+    return m_memo.layout(c, maxWidth, timerText, [&] { return measure(c, maxWidth, timerText); });
 }
 
 PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QString& timerText) const
@@ -290,11 +273,11 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     const QFont& font = m_regular.font;
     const QFont& bold = m_bold.font;
     PillLayout l;
-    const ServerParts* parts = c.server ? &serverParts(*c.server) : nullptr;
+    const PillServer* parts = c.server ? &serverParts(*c.server) : nullptr;
     const QString title = parts ? parts->title : QString();
     const double flagWidth = parts ? parts->flagWidth : 0.0;
     const QString text = c.text.isEmpty() ? QString() : L(c.text);
-    const double textWidth = text.isEmpty() ? 0.0 : advance(font, text);
+    const double textWidth = text.isEmpty() ? 0.0 : m_memo.advance(font, text);
     l.timerText = timerText;
     const double rest = c.timerFrom ? std::max(m_look.trailingMinWidth, clockAdvance(font, l.timerText))
                                     : m_look.trailingMinWidth;
@@ -319,12 +302,11 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     double titleWidth = 0;
     if (c.server) {
         l.title = title;
-        titleWidth = advance(bold, title);
+        titleWidth = m_memo.advance(bold, title);
         if (fixed + titleWidth > maxWidth) {
             const double room = std::max(0.0, maxWidth - fixed);
-            l.title = m_elided.get(
-                {title, room}, [&] { return QFontMetricsF(bold).elidedText(title, Qt::ElideRight, room); });
-            titleWidth = l.title.isEmpty() ? 0.0 : advance(bold, l.title);
+            l.title = m_memo.elided(bold, title, room);
+            titleWidth = l.title.isEmpty() ? 0.0 : m_memo.advance(bold, l.title);
         }
     }
 
@@ -361,23 +343,19 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     return l;
 }
 
-const StatusPill::ServerParts& StatusPill::serverParts(const QString& server) const
+const PillServer& StatusPill::serverParts(const QString& server) const
 {
-    const QString locale = QLocale().name();
-    if (!m_serverParts || m_serverParts->server != server || m_serverParts->locale != locale) {
+    return m_memo.server(server, [&] {
         // An own server's id reads as the server's name, with the name's flag.
         const OwnStore& store = OwnStore::shared();
         const QString flag = plainFlag(store.title(server).value_or(server));
-        m_serverParts = ServerParts{server, locale, flag, store.lineTitle(server),
-                                    FlagDot::measure(flag, m_look.flagSize).width()};
-    }
-    return *m_serverParts;
+        return PillServer{server, flag, store.lineTitle(server), FlagDot::measure(flag, m_look.flagSize).width()};
+    });
 }
 
 void StatusPill::drawLine(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const
 {
-    const QStaticText& line =
-        m_lines.get(QChar(face.font.weight()) + text, [&] { return shapedLine(text, face.font); });
+    const QStaticText& line = m_memo.line(face.font, text);
     p.setFont(face.font);
     const double top = r.top() + (r.height() - face.height) / 2;
     p.drawStaticText(QPointF(r.left(), top), line);
@@ -387,7 +365,7 @@ double StatusPill::clockAdvance(const QFont& font, const QString& text) const
 {
     double width = 0;
     for (const QChar ch : text)
-        width += advance(font, QString(ch));
+        width += m_memo.advance(font, QString(ch));
     return width;
 }
 
@@ -396,7 +374,7 @@ void StatusPill::drawClock(QPainter& p, const QRectF& r, const TextFace& face, c
     double x = r.left();
     for (const QChar ch : text) {
         const QString one(ch);
-        const double w = advance(face.font, one);
+        const double w = m_memo.advance(face.font, one);
         drawLine(p, QRectF(x, r.top(), w, r.height()), face, one);
         x += w;
     }
@@ -439,11 +417,7 @@ void StatusPill::changeEvent(QEvent* event)
     case QEvent::LanguageChange:
     case QEvent::LocaleChange:
     case QEvent::FontChange:
-        m_layouts = {};
-        m_widths.clear();
-        m_serverParts.reset();
-        m_lines.clear();
-        m_elided.clear();
+        m_memo.forget();
         break;
     default:
         break;

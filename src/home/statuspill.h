@@ -4,13 +4,11 @@
 // the server and a running clock. It sends nothing and has no action.
 #include "design/controls/minispinner.h"
 #include "design/motion/quibanimatedvalue.h"
-#include "platform/keptvalues.h"
+#include "pillmemo.h"
 
 #include <QDateTime>
-#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -28,29 +26,7 @@ struct StatusPillLook
     int reportCatchMs = 50;
 };
 
-// What the pill shows; equal contents draw the same.
-struct PillContent
-{
-    QString symbol;
-    bool spinner = false;
-    std::optional<QString> server; // a selection value or profile name: flag and title
-    QString text;                  // a display key
-    bool trailing = false;         // the brand dot and what follows it
-    bool trailingSpinner = false;
-    std::optional<QDateTime> timerFrom;
-    bool operator==(const PillContent&) const = default;
-};
-
-// Where the parts of one content sit, relative to the capsule's top-left corner.
-struct PillLayout
-{
-    QSizeF size;   // the capsule
-    QString title; // the server's title, shortened at its end when the line is too narrow
-    QRectF symbol, spinner, flag, titleRect, text, dot, trailingSpinner, timer;
-    QString timerText;
-};
-
-class StatusPill : public QWidget
+class StatusPill final : public QWidget
 {
     Q_OBJECT
 public:
@@ -106,13 +82,7 @@ private:
     PillLayout layout(const PillContent& c, double maxWidth) const;
     PillLayout measure(const PillContent& c, double maxWidth, const QString& timerText) const;
     // A server's flag, its title in the current language and the flag's width.
-    struct ServerParts
-    {
-        QString server, locale;
-        QString flag, title;
-        double flagWidth = 0;
-    };
-    const ServerParts& serverParts(const QString& server) const;
+    const PillServer& serverParts(const QString& server) const;
     // The pill writes in one face at two weights; kept text is keyed by weight.
     struct TextFace
     {
@@ -126,7 +96,6 @@ private:
     // character from kept glyphs, so a tick shapes no text.
     double clockAdvance(const QFont& font, const QString& text) const;
     void drawClock(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const;
-    double advance(const QFont& font, const QString& text) const;
     QRectF capsuleFor(const QSizeF& size) const;
     // Repaints only what the spinners cover while nothing else moves.
     void updateSpinners();
@@ -151,22 +120,8 @@ private:
     const TextFace m_regular, m_bold;
     // The height of the line: its text or a flag, whichever is taller.
     const double m_lineHeight;
-    // Text widths by weight and text: shaping the flag's emoji decodes its image each time.
-    mutable KeptValues<QString, double> m_widths{64};
-    struct KeptLayout
-    {
-        PillContent content;
-        double maxWidth = 0;
-        QString timerText;
-        QString locale; // the server's name and the texts are in its language
-        PillLayout layout;
-    };
-    mutable std::array<std::optional<KeptLayout>, 2> m_layouts;
-    mutable std::optional<ServerParts> m_serverParts;
-    mutable KeptValues<QString, QStaticText> m_lines{32};
-    // Titles cut to a room (bold), by title and room: the minimum size asks for one at
-    // every layout pass, and cutting shapes the whole title.
-    mutable KeptValues<std::pair<QString, double>, QString> m_elided{16};
+    // Widths, shaped lines, cut titles, the server's parts and the last layouts.
+    mutable PillMemo m_memo;
     // The capsule's size at the last paint.
     QSizeF m_laidOut;
 };

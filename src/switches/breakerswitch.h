@@ -12,7 +12,7 @@ struct BreakerLook
     double springResponse = 0.5, springDamping = 0.62;
 };
 
-class BreakerSwitch : public SwitchView
+class BreakerSwitch final : public SwitchView
 {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 // rest. Stopping eases back to 1 over 0.3 s. Apply scale() about the content's bottom centre.
 #include "continuousmotion.h"
 
-class Breathe : public ContinuousMotion
+class Breathe final : public ContinuousMotion
 {
 public:
     Breathe(std::function<void()> repaint, double amount, double period);

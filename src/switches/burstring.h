@@ -11,7 +11,7 @@ struct BurstRingLook
     double scaleBase = 0.7, scaleGrowth = 1.1, peakOpacity = 0.7;
 };
 
-class BurstRing : public QWidget
+class BurstRing final : public QWidget
 {
     Q_OBJECT
 public:

@@ -24,6 +24,7 @@ struct ClassicLook
     double arcDiameter() const { return h - 10; }
     // The knob's leading edge: pending wins over on.
     double knobX(bool on, bool pending) const { return inset + (pending ? (w - h) / 2 : on ? (w - h) : 0.0); }
+    bool operator==(const ClassicLook&) const = default;
 };
 
 struct ClassicTrack
@@ -35,6 +36,7 @@ struct ClassicEdge
 {
     QColor color;
     double width;
+    bool operator==(const ClassicEdge&) const = default;
 };
 
 struct ClassicGlow
@@ -42,6 +44,7 @@ struct ClassicGlow
     QColor color;
     double radius;
     double down;
+    bool operator==(const ClassicGlow&) const = default;
 };
 
 namespace ClassicColors {

@@ -1,6 +1,6 @@
 #include "classicswitch.h"
 
-#include "classicknob.h"
+#include "classiclayers.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -187,13 +187,6 @@ void ClassicSwitch::paintEvent(QPaintEvent*)
     paintKnob(p, pal, pend);
 }
 
-namespace {
-QString colorKey(const QColor& c)
-{
-    return QString::number(c.rgba64(), 16);
-}
-} // namespace
-
 void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix, double pend)
 {
     using namespace ClassicColors;
@@ -207,23 +200,12 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
     const QColor offColor = alpha(offGlow.color, 1 - onMix), onColor = alpha(onGlow.color, onMix);
     const ClassicTrack off = track(pal, false);
     const ClassicTrack on = track(pal, true);
-    const QColor from = mix(off.from, on.from, onMix), to = mix(off.to, on.to, onMix);
-    const QString belowKey = QStringLiteral("%1/%2/%3|%4/%5/%6|%7|%8")
-                                 .arg(colorKey(offColor))
-                                 .arg(offGlow.radius)
-                                 .arg(offGlow.down)
-                                 .arg(colorKey(onColor))
-                                 .arg(onGlow.radius)
-                                 .arg(onGlow.down)
-                                 .arg(colorKey(from), colorKey(to));
-    m_below.paint(p, this, belowKey, [&](QPainter& q) {
-        SoftShadow::paint(q, QStringLiteral("track"), capsule, offGlow.radius, offColor, offGlow.down);
-        SoftShadow::paint(q, QStringLiteral("track"), capsule, onGlow.radius, onColor, onGlow.down);
-        QLinearGradient g(t.topLeft(), t.topRight());
-        g.setColorAt(0, from);
-        g.setColorAt(1, to);
-        q.fillPath(capsule, g);
-    });
+    const ClassicLayers::Below below{t,
+                                     {offColor, offGlow.radius, offGlow.down},
+                                     {onColor, onGlow.radius, onGlow.down},
+                                     mix(off.from, on.from, onMix),
+                                     mix(off.to, on.to, onMix)};
+    m_below.paint(p, this, below, [](QPainter& q, const ClassicLayers::Below& b) { ClassicLayers::paint(q, b); });
 
     if (m_shimmer.active() || pend > 0.0) {
         p.save();
@@ -235,13 +217,8 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
 
     const ClassicEdge e0 = edge(pal, false, m_state.accent);
     const ClassicEdge e1 = edge(pal, true, m_state.accent);
-    const double width = e0.width + (e1.width - e0.width) * onMix;
-    const QColor edgeColor = mix(e0.color, e1.color, onMix);
-    m_edge.paint(p, this, colorKey(edgeColor) + QLatin1Char('/') + QString::number(width), [&](QPainter& q) {
-        q.setPen(QPen(edgeColor, width));
-        q.setBrush(Qt::NoBrush);
-        q.drawPath(QPainterPath(capsule));
-    });
+    const ClassicEdge outline{mix(e0.color, e1.color, onMix), e0.width + (e1.width - e0.width) * onMix};
+    m_edge.paint(p, this, {t, outline}, [](QPainter& q, const ClassicLayers::Edge& e) { ClassicLayers::paint(q, e); });
 }
 
 void ClassicSwitch::paintWords(QPainter& p, const QuibPalette& pal, double onMix, double pend) const
@@ -306,26 +283,10 @@ void ClassicSwitch::paintKnob(QPainter& p, const QuibPalette& pal, double pend)
         p.drawArc(QRectF(-d / 2, -d / 2, d, d), 0, int(-m_look.arcSweep * 360 * 16));
         p.restore();
     }
-    const double s = m_look.symbolSize * m_symbolBounce.value();
-    // The disc's glass shows the backdrop under it: its copy is part of the key.
+    // The disc's glass shows the backdrop under it.
     const GlassBackdrop::Slice under = GlassBackdrop::under(this);
-    const QString knobKey = QStringLiteral("%1,%2,%3,%4|%5|%6|%7|%8,%9,%10,%11,%12")
-                                .arg(disc.x())
-                                .arg(disc.y())
-                                .arg(disc.width())
-                                .arg(s)
-                                .arg(pal.dark)
-                                .arg(colorKey(pal.background) + colorKey(pal.glassTint.value_or(QColor())) +
-                                     colorKey(pal.glassEdge.value_or(QColor())))
-                                .arg(colorKey(m_state.accent))
-                                .arg(under.pixmap.cacheKey())
-                                .arg(under.source.x())
-                                .arg(under.source.y())
-                                .arg(under.source.width())
-                                .arg(under.source.height());
-    m_knob.paint(p, this, knobKey, [&](QPainter& q) {
-        ClassicKnob::paint(q, this, disc, !pal.dark, pal, m_look);
-        QuibGlyph(QStringLiteral("power"), s).paint(q, QRectF(c.x() - s / 2, c.y() - s / 2, s, s), m_state.accent);
-    });
+    const ClassicLayers::Knob knob{disc,   m_look.symbolSize * m_symbolBounce.value(), m_state.accent, pal, m_look,
+                                   under.pixmap.cacheKey(), under.source};
+    m_knob.paint(p, this, knob, [this](QPainter& q, const ClassicLayers::Knob& k) { ClassicLayers::paint(q, this, k); });
     p.restore();
 }

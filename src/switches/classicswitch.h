@@ -3,6 +3,7 @@
 // right (on), the word on the free side, and a power symbol on the knob. While pending
 // the knob waits in the middle with a turning arc, the words blur away and a light
 // band sweeps the track. Any click on the track calls the state's action once.
+#include "classiclayers.h"
 #include "classiclook.h"
 #include "design/motion/frameticker.h"
 #include "design/motion/quibanimatedvalue.h"
@@ -10,7 +11,7 @@
 #include "shimmer.h"
 #include "switchview.h"
 
-class ClassicSwitch : public SwitchView
+class ClassicSwitch final : public SwitchView
 {
     Q_OBJECT
 public:
@@ -57,5 +58,7 @@ private:
     double m_arcStart = 0.0;
     QRectF m_lastBand; // the band of the last frame, in logical coordinates
     // The still layers: glow and track, outline, knob.
-    LayerCache m_below, m_edge, m_knob;
+    LayerCache<ClassicLayers::Below> m_below;
+    LayerCache<ClassicLayers::Edge> m_edge;
+    LayerCache<ClassicLayers::Knob> m_knob;
 };

@@ -17,7 +17,7 @@ struct CoveredToggleLook
     double openAngle = -120.0, perspective = 0.5;
 };
 
-class CoveredToggle : public SwitchView
+class CoveredToggle final : public SwitchView
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <cmath>
 
 using namespace StylePaint;
 
@@ -91,7 +92,7 @@ void HoodieFigure::scheduleBlink()
     });
 }
 
-void HoodieFigure::flatten(Flat& flat, const QString& key, void (HoodieFigure::*draw)(QPainter&) const)
+void HoodieFigure::flatten(Flat& flat, const FlatKey& key, void (HoodieFigure::*draw)(QPainter&) const)
 {
     if (key == flat.key)
         return;
@@ -131,9 +132,11 @@ void HoodieFigure::updateBreath()
 void HoodieFigure::paintEvent(QPaintEvent*)
 {
     const double on = std::clamp(m_onMix.value(), 0.0, 1.2);
-    const QString look = QStringLiteral("%1|%2|%3").arg(on, 0, 'f', 4).arg(m_state.accent.rgba(), 0, 16).arg(devicePixelRatioF());
+    const auto step = [](double v) { return qint64(std::llround(v * 10000.0)); };
+    FlatKey look{step(on), 0, m_state.accent.rgba(), devicePixelRatioF()};
     flatten(m_halo, look, &HoodieFigure::paintHalo);
-    flatten(m_figure, look + QStringLiteral("|%1").arg(m_blink.value(), 0, 'f', 4), &HoodieFigure::paintFigure);
+    look.blink = step(m_blink.value());
+    flatten(m_figure, look, &HoodieFigure::paintFigure);
     QPainter p(this);
     beginPaint(p);
     const QRectF f = frameRect();

@@ -26,7 +26,7 @@ struct HoodieLook
 // the middle of its sides, with a shallow arch for a base.
 QPainterPath hoodShape(const QRectF& r);
 
-class HoodieFigure : public SwitchView
+class HoodieFigure final : public SwitchView
 {
     Q_OBJECT
 public:
@@ -52,15 +52,24 @@ protected:
 private:
     // A part of the figure flattened once per look, so a breath only scales an image; a
     // clear border of a few pixels around it.
+    // What a flattened part is drawn from: the on change and the blink in steps of 1/10000
+    // (finer steps do not show), the accent and the resolution.
+    struct FlatKey
+    {
+        qint64 on = -1, blink = 0;
+        QRgb accent = 0;
+        qreal dpr = 0;
+        bool operator==(const FlatKey&) const = default;
+    };
     struct Flat
     {
         QImage image;
         StylePaint::ImageOutline outline;
-        QString key;
+        FlatKey key;
         int renders = 0;
     };
     void scheduleBlink();
-    void flatten(Flat& flat, const QString& key, void (HoodieFigure::*draw)(QPainter&) const);
+    void flatten(Flat& flat, const FlatKey& key, void (HoodieFigure::*draw)(QPainter&) const);
     void paintHalo(QPainter& p) const;
     void paintFigure(QPainter& p) const;
     // Repaints what the figure covers at any breath.

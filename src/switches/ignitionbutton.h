@@ -12,7 +12,7 @@ struct IgnitionLook
     double pressedScale = 0.95, pressedDarken = 0.05;
 };
 
-class IgnitionButton : public SwitchView
+class IgnitionButton final : public SwitchView
 {
     Q_OBJECT
 public:

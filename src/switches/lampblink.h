@@ -4,7 +4,7 @@
 // only while blinking.
 #include "design/motion/frameticker.h"
 
-class LampBlink
+class LampBlink final
 {
 public:
     LampBlink(std::function<void()> repaint, double dim, double stepSeconds = 0.35);

@@ -4,41 +4,27 @@
 #include <QWidget>
 #include <cmath>
 
-namespace {
-QString transformKey(const QTransform& t)
+LayerFrame LayerFrame::of(const QPainter& painter, const QWidget* widget)
 {
-    return QStringLiteral("%1,%2,%3,%4,%5,%6")
-        .arg(t.m11(), 0, 'g', 12)
-        .arg(t.m12(), 0, 'g', 12)
-        .arg(t.m21(), 0, 'g', 12)
-        .arg(t.m22(), 0, 'g', 12)
-        .arg(t.dx(), 0, 'g', 12)
-        .arg(t.dy(), 0, 'g', 12);
+    return {painter.worldTransform(), widget->size(), widget->devicePixelRatioF(), int(painter.renderHints())};
 }
-} // namespace
 
-void LayerCache::paint(QPainter& painter, const QWidget* widget, const QString& key,
-                       const std::function<void(QPainter&)>& draw)
+LayerImage::Kept LayerImage::paintLayer(QPainter& painter, const QWidget* widget, bool same, bool still,
+                                        const std::function<void(QPainter&)>& draw)
 {
-    const qreal dpr = widget->devicePixelRatioF();
-    const QString full = key + QLatin1Char('|') + transformKey(painter.worldTransform()) + QLatin1Char('|') +
-                         QString::number(widget->width()) + QLatin1Char('x') + QString::number(widget->height()) +
-                         QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') +
-                         QString::number(int(painter.renderHints()));
-    const bool still = full == m_lastKey;
-    m_lastKey = full;
     // The image holds the layer at full opacity.
     if (painter.opacity() < 1.0) {
         draw(painter);
-        return;
+        return Kept::unchanged;
     }
-    if (full != m_key) {
+    Kept kept = Kept::unchanged;
+    if (!same) {
         m_image = QImage();
-        m_key.clear();
         if (!still) {
             draw(painter);
-            return;
+            return Kept::nothing;
         }
+        const qreal dpr = widget->devicePixelRatioF();
         const QSize px(int(std::ceil(widget->width() * dpr)), int(std::ceil(widget->height() * dpr)));
         m_image = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(dpr);
@@ -49,8 +35,8 @@ void LayerCache::paint(QPainter& painter, const QWidget* widget, const QString& 
             q.setWorldTransform(painter.worldTransform());
             draw(q);
         }
-        m_key = full;
         ++m_renders;
+        kept = Kept::named;
     }
     painter.save();
     painter.resetTransform();
@@ -60,11 +46,5 @@ void LayerCache::paint(QPainter& painter, const QWidget* widget, const QString& 
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), m_image);
     painter.restore();
-}
-
-void LayerCache::clear()
-{
-    m_image = QImage();
-    m_key.clear();
-    m_lastKey.clear();
+    return kept;
 }

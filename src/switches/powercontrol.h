@@ -18,7 +18,7 @@ struct PowerControlLook
     int ringMargin = 8;
 };
 
-class PowerControl : public QWidget
+class PowerControl final : public QWidget
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ struct ShimmerLook
     double peakOpacity = 0.22;
 };
 
-class Shimmer
+class Shimmer final
 {
 public:
     explicit Shimmer(std::function<void()> repaint);

@@ -126,6 +126,13 @@ void SlideToProtect::mouseReleaseEvent(QMouseEvent* event)
     m_drag.animateTo(0.0, QuibTiming::spring(0.35, 0.75));
 }
 
+void SlideToProtect::paintTrack(QPainter& p, const Track& track)
+{
+    const QPainterPath shape = capsule(track.frame);
+    p.fillPath(shape, track.fill);
+    p.strokePath(shape, QPen(track.edge, 1));
+}
+
 void SlideToProtect::paintEvent(QPaintEvent*)
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
@@ -136,15 +143,8 @@ void SlideToProtect::paintEvent(QPaintEvent*)
     beginPaint(p);
     const QRectF f = frameRect();
 
-    // Track: a kept layer while only the label's ink moves.
     const QColor fill = mix(alpha(pal.ink, 0.06), alpha(pal.brand, 0.28), on);
-    const QColor edge = alpha(accent, 0.45);
-    m_track.paint(p, this, QStringLiteral("%1|%2").arg(fill.rgba(), 0, 16).arg(edge.rgba(), 0, 16),
-                  [&](QPainter& q) {
-                      const QPainterPath track = capsule(f);
-                      q.fillPath(track, fill);
-                      q.strokePath(track, QPen(edge, 1));
-                  });
+    m_track.paint(p, this, {f, fill, alpha(accent, 0.45)}, &SlideToProtect::paintTrack);
 
     // Label, kept clear of the knob's end, fading as the knob travels.
     const double leading = lerp(h + 4, 16, on), trailing = lerp(16, h + 4, on);

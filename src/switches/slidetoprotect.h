@@ -17,7 +17,7 @@ struct SlideLook
     int sweeps = 3;
 };
 
-class SlideToProtect : public SwitchView
+class SlideToProtect final : public SwitchView
 {
     Q_OBJECT
 public:
@@ -45,12 +45,20 @@ protected:
 
 private:
     QRectF knobRect() const;
+    // The track: a kept layer while only the label's ink moves.
+    struct Track
+    {
+        QRectF frame;
+        QColor fill, edge;
+        bool operator==(const Track&) const = default;
+    };
+    static void paintTrack(QPainter& p, const Track& track);
 
     SlideLook m_look;
     QuibAnimatedValue m_onMix;
     QuibAnimatedValue m_drag{0.0};
     QuibAnimatedValue m_sweep{0.0};
-    LayerCache m_track;
+    LayerCache<Track> m_track;
     bool m_sweepStarted = false;
     // The press being followed: where it began, and whether it is a drag of the knob.
     std::optional<QPointF> m_pressAt;

@@ -3,7 +3,7 @@
 // Stopping eases back to 0° over 0.4 s.
 #include "continuousmotion.h"
 
-class Spin : public ContinuousMotion
+class Spin final : public ContinuousMotion
 {
 public:
     Spin(std::function<void()> repaint, double period);

@@ -14,7 +14,7 @@ class QPainter;
 namespace StylePaint {
 // Where an image holds anything: per row, the first and last column with alpha above
 // zero. Made once per image, it lets a draw leave out the clear parts of its rows.
-class ImageOutline
+class ImageOutline final
 {
 public:
     ImageOutline() = default;

@@ -21,7 +21,7 @@ void advance(double seconds);
 int waiting();
 } // namespace SwitchSteps
 
-class SwitchStep : public QObject
+class SwitchStep final : public QObject
 {
     Q_OBJECT
 public:

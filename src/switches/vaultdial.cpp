@@ -97,9 +97,9 @@ const QImage& VaultDial::face(double dpr)
     return m_face;
 }
 
-void VaultDial::paintBack(QPainter& p) const
+void VaultDial::paintBack(QPainter& p, const Back& back)
 {
-    const QPointF c = frameRect().center();
+    const QPointF c = back.centre;
     const QPainterPath housing = circle(c, 250);
     glow(p, QStringLiteral("vault-housing"), housing, 18, alpha(Qt::black, 0.6), 10);
     QLinearGradient metal(c + QPointF(-125, -125), c + QPointF(125, 125));
@@ -108,17 +108,17 @@ void VaultDial::paintBack(QPainter& p) const
     p.fillPath(housing, metal);
 }
 
-void VaultDial::paintFront(QPainter& p) const
+void VaultDial::paintFront(QPainter& p, const Front& front)
 {
-    const QColor accent = m_state.accent;
-    const QPointF c = frameRect().center();
+    const QColor accent = front.accent;
+    const QPointF c = front.centre;
     // Marker, just outside the rim.
     p.fillPath(triangleShape(QRectF(c.x() - 8, c.y() - 132 - 6, 16, 12)), accent);
     // Lock knob.
     const QPainterPath knob = circle(c, 96);
-    glow(p, QStringLiteral("vault-knob"), knob, 14, alpha(accent, m_state.on ? 0.6 : 0.2));
+    glow(p, QStringLiteral("vault-knob"), knob, 14, alpha(accent, front.on ? 0.6 : 0.2));
     p.fillPath(knob, grey(0.12));
-    symbol(p, m_state.on ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill"), 36, c, accent);
+    symbol(p, front.on ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill"), 36, c, accent);
     p.strokePath(knob, QPen(alpha(accent, 0.6), 2));
 }
 
@@ -129,11 +129,10 @@ void VaultDial::paintEvent(QPaintEvent*)
     QPainter p(this);
     beginPaint(p);
     const QPointF c = frameRect().center();
-    m_back.paint(p, this, QStringLiteral("back"), [this](QPainter& q) { paintBack(q); });
+    m_back.paint(p, this, {c}, &VaultDial::paintBack);
     // The dial, turned by the combination and the spin.
     const double side = 210 + 2 * faceBorder;
     drawTurned(p, face(dpr), QRectF(c - QPointF(side / 2, side / 2), QSizeF(side, side)),
                turn() + spinAngle());
-    const QString front = QStringLiteral("front|%1|%2").arg(m_state.accent.rgba(), 0, 16).arg(m_state.on);
-    m_front.paint(p, this, front, [this](QPainter& q) { paintFront(q); });
+    m_front.paint(p, this, {c, m_state.accent, m_state.on}, &VaultDial::paintFront);
 }

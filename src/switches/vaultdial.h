@@ -18,7 +18,7 @@ struct VaultLook
 // The marker: a triangle pointing down in its rectangle.
 QPainterPath triangleShape(const QRectF& r);
 
-class VaultDial : public SwitchView
+class VaultDial final : public SwitchView
 {
     Q_OBJECT
 public:
@@ -40,8 +40,22 @@ private:
     void turnBy(double degrees, double response, double damping);
     const QImage& face(double dpr);
     // The still parts behind and in front of the dial.
-    void paintBack(QPainter& p) const;
-    void paintFront(QPainter& p) const;
+    // The still layers: the housing (drawn from the frame alone), and the marker and the
+    // lock knob over the dial.
+    struct Back
+    {
+        QPointF centre;
+        bool operator==(const Back&) const = default;
+    };
+    struct Front
+    {
+        QPointF centre;
+        QColor accent;
+        bool on = false;
+        bool operator==(const Front&) const = default;
+    };
+    static void paintBack(QPainter& p, const Back& back);
+    static void paintFront(QPainter& p, const Front& front);
 
     VaultLook m_look;
     QuibAnimatedValue m_turn{0.0};
@@ -50,6 +64,7 @@ private:
     // clear border of a few pixels around it.
     static constexpr double faceBorder = 2;
     QImage m_face;
-    LayerCache m_back, m_front;
+    LayerCache<Back> m_back;
+    LayerCache<Front> m_front;
     int m_faceRenders = 0;
 };

@@ -91,6 +91,8 @@ struct MatrixEndpoint
     Call call;
     enum Kind { Plain, Optional, Ignored, Raw } kind;
 };
+// The service client has an Endpoint of its own.
+using MatrixEndpoint = Endpoint;
 
 const QList<MatrixEndpoint>& endpoints()
 {

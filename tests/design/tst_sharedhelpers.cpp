@@ -1,3 +1,4 @@
+#include "platform/keptvalues.h"
 #include "platform/sharedhelpers.h"
 
 #include <QLocale>
@@ -155,6 +156,50 @@ private Q_SLOTS:
     }
 
     void qrCodeRefusesBadScale() { QVERIFY(::qrCode("x", 0).isNull()); }
+
+    // The keyed store keeps what was used last: over its budget the value unused for the
+    // longest goes first, a value is made once while kept, and one value over the whole
+    // budget is still kept (alone) until the next is made.
+    void keptValuesLetTheLeastRecentlyUsedGo()
+    {
+        struct Weight
+        {
+            qsizetype operator()(const QString& v) const { return v.size(); }
+        };
+        KeptValues<int, QString, Weight> kept(10);
+        QStringList made;
+        const auto get = [&](int key, const QString& value) {
+            return kept.get(key, [&] {
+                made << value;
+                return value;
+            });
+        };
+        QCOMPARE(get(1, QStringLiteral("aaaa")), QStringLiteral("aaaa"));
+        get(2, QStringLiteral("bbbb"));
+        QCOMPARE(get(1, QStringLiteral("other")), QStringLiteral("aaaa")); // kept: not made again
+        QCOMPARE(kept.cost(), 8);
+        get(3, QStringLiteral("cc")); // exactly the budget
+        QCOMPARE(kept.size(), 3);
+        get(4, QStringLiteral("d")); // 2 was used longest ago
+        QVERIFY(!kept.contains(2));
+        QVERIFY(kept.contains(1) && kept.contains(3) && kept.contains(4));
+        QCOMPARE(kept.cost(), 7);
+        get(5, QStringLiteral("eeeeeeeeeeee")); // over the budget alone
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.contains(5));
+        get(2, QStringLiteral("bb"));
+        QVERIFY(!kept.contains(5));
+        QCOMPARE(made, QStringList({"aaaa", "bbbb", "cc", "d", "eeeeeeeeeeee", "bb"}));
+        kept.clear();
+        QCOMPARE(kept.size(), 0);
+        QCOMPARE(kept.cost(), 0);
+        // By count: a store of three keeps the three used last.
+        KeptValues<QString, int> counted(3);
+        for (const char* key : {"a", "b", "c", "a", "d"})
+            counted.get(QString::fromLatin1(key), [] { return 0; });
+        QVERIFY(!counted.contains(QStringLiteral("b")));
+        QCOMPARE(counted.size(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSharedHelpers)

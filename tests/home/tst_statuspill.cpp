@@ -122,6 +122,53 @@ private Q_SLOTS:
         QCOMPARE(pixelsApart(ticked, shown(), 0), 0);
     }
 
+    // What the pill keeps goes together: a new default locale or a forget() leaves no
+    // server's parts and no layout behind, and only the last two layouts are kept.
+    void keptPartsGoTogether()
+    {
+        PillMemo memo;
+        int servers = 0, layouts = 0;
+        const auto server = [&] {
+            ++servers;
+            return PillServer{QStringLiteral("s"), {}, QStringLiteral("Сервер"), 10};
+        };
+        const auto measure = [&] {
+            ++layouts;
+            return PillLayout{};
+        };
+        PillContent c;
+        c.server = QStringLiteral("s");
+        const auto use = [&](double width) {
+            memo.server(QStringLiteral("s"), server);
+            memo.layout(c, width, QStringLiteral("0:01"), measure);
+        };
+        use(100);
+        use(100);
+        QCOMPARE(servers, 1);
+        QCOMPARE(layouts, 1);
+        use(50);
+        use(100);
+        QCOMPARE(layouts, 2);
+        use(30); // the layout at 100 is the oldest of three now
+        use(100);
+        QCOMPARE(layouts, 4);
+
+        const QLocale was;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        use(100);
+        QLocale::setDefault(was);
+        QCOMPARE(servers, 2);
+        QCOMPARE(layouts, 5);
+        use(100); // back in the first locale: made again there
+        QCOMPARE(servers, 3);
+        QCOMPARE(layouts, 6);
+        memo.forget();
+        QVERIFY(!memo.holdsServer());
+        use(100);
+        QCOMPARE(servers, 4);
+        QCOMPARE(layouts, 7);
+    }
+
     void aNewNameLaysThePillOutAgain()
     {
         Phases::on(*m_model, QJsonObject{{"profile", QStringLiteral("Сервер короткий")}});

@@ -3,6 +3,7 @@
 // goes stale: after a change of palette, accent, state, zoom or reduced graphics, the
 // switch that had its layers kept draws what a freshly made one draws.
 #include "common/fixtures.h"
+#include "switches/classiclayers.h"
 #include "switches/classicswitch.h"
 #include "switches/hoodiefigure.h"
 #include "switches/layercache.h"
@@ -54,6 +55,54 @@ int pixelsApart(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x)
             apart += a.pixel(x, y) != b.pixel(x, y);
     return apart;
+}
+
+// One field of a layer's key, changed.
+template <typename Key>
+struct FieldChange
+{
+    const char* field;
+    std::function<void(Key&)> change;
+    bool drawn = true; // false for what names the widget's backdrop, which the glass reads itself
+};
+
+// Keeps the layer of `base`, then changes each field in turn: every change must make the
+// layer again, the kept layer must show what the changed key draws straight, and that
+// drawing must differ from the old one (the layer is drawn from its key, not from elsewhere).
+template <typename Key>
+void everyFieldMakesANewLayer(const Key& base, const std::vector<FieldChange<Key>>& changes,
+                              const std::function<void(QPainter&, const Key&)>& draw)
+{
+    QWidget host;
+    host.resize(390, 220);
+    const auto frame = [&](LayerCache<Key>& cache, const Key& key) {
+        QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        cache.paint(p, &host, key, draw);
+        p.end();
+        return img;
+    };
+    LayerCache<Key> first;
+    const QImage before = frame(first, base);
+    for (const auto& [field, change, drawn] : changes) {
+        LayerCache<Key> cache;
+        frame(cache, base);
+        frame(cache, base);
+        QCOMPARE(cache.renders(), 1);
+        Key next = base;
+        change(next);
+        QVERIFY2(!(next == base), field);
+        frame(cache, next);
+        const QImage kept = frame(cache, next);
+        QVERIFY2(cache.renders() == 2, field);
+        LayerCache<Key> fresh;
+        const QImage straight = frame(fresh, next);
+        QVERIFY2(maxDifference(kept, straight) <= 3, field);
+        if (drawn)
+            QVERIFY2(maxDifference(before, straight) > 8, field);
+    }
 }
 
 // Collects the regions a widget is asked to paint.
@@ -111,44 +160,96 @@ private Q_SLOTS:
     {
         QWidget host;
         host.resize(40, 30);
-        LayerCache cache;
+        struct Square
+        {
+            QColor color;
+            bool operator==(const Square&) const = default;
+        };
+        LayerCache<Square> cache;
         int draws = 0;
+        const auto draw = [&](QPainter& q, const Square& s) {
+            ++draws;
+            q.fillRect(QRect(5, 5, 10, 10), s.color);
+        };
         QImage target(host.size(), QImage::Format_ARGB32_Premultiplied);
-        const auto frame = [&](const QString& key, const QColor& color) {
+        const auto frame = [&](const QColor& color) {
             target.fill(Qt::transparent);
             QPainter p(&target);
-            cache.paint(p, &host, key, [&](QPainter& q) {
-                ++draws;
-                q.fillRect(QRect(5, 5, 10, 10), color);
-            });
+            cache.paint(p, &host, {color}, draw);
         };
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 1); // the first frame of a key draws straight through
         QVERIFY(!cache.kept());
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 2); // the second one keeps it
         QVERIFY(cache.kept());
-        frame(QStringLiteral("red"), Qt::red);
-        frame(QStringLiteral("red"), Qt::red);
+        frame(Qt::red);
+        frame(Qt::red);
         QCOMPARE(draws, 2);
         QCOMPARE(cache.renders(), 1);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::red));
         QCOMPARE(target.pixelColor(20, 20).alpha(), 0);
         // A new key is drawn again, never copied from the old image.
-        frame(QStringLiteral("blue"), Qt::blue);
+        frame(Qt::blue);
         QCOMPARE(draws, 3);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
-        frame(QStringLiteral("blue"), Qt::blue);
+        frame(Qt::blue);
         QCOMPARE(target.pixelColor(8, 8), QColor(Qt::blue));
         // The same key at another transform is another layer.
         target.fill(Qt::transparent);
         {
             QPainter p(&target);
             p.translate(10, 0);
-            cache.paint(p, &host, QStringLiteral("blue"), [&](QPainter& q) { q.fillRect(QRect(5, 5, 10, 10), Qt::blue); });
+            cache.paint(p, &host, {Qt::blue}, draw);
         }
         QCOMPARE(target.pixelColor(18, 8), QColor(Qt::blue));
         QCOMPARE(target.pixelColor(8, 8).alpha(), 0);
+    }
+
+    // The rocker's layers are named by everything they are drawn from: a change of any
+    // one value makes the layer again, and it shows the new value.
+    void everyFieldOfTheRockersLayersCounts()
+    {
+        SwitchFixture fx;
+        const QRectF track(44, 44, 300, 132);
+        const ClassicLayers::Below below{track,
+                                         {QColor(255, 120, 0, 90), 22, 6},
+                                         {QColor(40, 200, 120, 140), 30, 8},
+                                         QColor(20, 30, 40),
+                                         QColor(60, 70, 80)};
+        everyFieldMakesANewLayer<ClassicLayers::Below>(
+            below,
+            {{"track", [](auto& k) { k.track.translate(6, 3); }},
+             {"off colour", [](auto& k) { k.off.color = QColor(0, 120, 255, 90); }},
+             {"off radius", [](auto& k) { k.off.radius = 12; }},
+             {"off drop", [](auto& k) { k.off.down = 14; }},
+             {"on colour", [](auto& k) { k.on.color = QColor(200, 40, 120, 140); }},
+             {"on radius", [](auto& k) { k.on.radius = 10; }},
+             {"on drop", [](auto& k) { k.on.down = 0; }},
+             {"fill from", [](auto& k) { k.from = QColor(200, 30, 40); }},
+             {"fill to", [](auto& k) { k.to = QColor(60, 170, 80); }}},
+            [](QPainter& q, const ClassicLayers::Below& k) { ClassicLayers::paint(q, k); });
+
+        everyFieldMakesANewLayer<ClassicLayers::Edge>(
+            {track, {QColor(255, 255, 255, 60), 1.5}},
+            {{"track", [](auto& k) { k.track.adjust(0, 0, -20, 0); }},
+             {"colour", [](auto& k) { k.edge.color = QColor(255, 120, 0, 200); }},
+             {"width", [](auto& k) { k.edge.width = 4; }}},
+            [](QPainter& q, const ClassicLayers::Edge& k) { ClassicLayers::paint(q, k); });
+
+        QWidget glassHost;
+        const ClassicLayers::Knob knob{QRectF(53, 53, 114, 114), 40, QColor(255, 140, 0), QuibPalette::day(),
+                                       ClassicLook(), 0, QRectF()};
+        everyFieldMakesANewLayer<ClassicLayers::Knob>(
+            knob,
+            {{"disc", [](auto& k) { k.disc.translate(40, 0); }},
+             {"symbol", [](auto& k) { k.symbol = 52; }},
+             {"accent", [](auto& k) { k.accent = QColor(40, 120, 250); }},
+             {"palette", [](auto& k) { k.palette = QuibPalette::night(); }},
+             {"look", [](auto& k) { k.look.knobShadowOpacity = 0.5; }},
+             {"backdrop", [](auto& k) { k.backdrop = 7; }, false},
+             {"backdrop part", [](auto& k) { k.backdropSource = QRectF(0, 0, 10, 10); }, false}},
+            [&](QPainter& q, const ClassicLayers::Knob& k) { ClassicLayers::paint(q, &glassHost, k); });
     }
 
     void keptLayersFollowEveryChange_data()

@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -168,27 +167,40 @@ const QHash<QString, QString>& ligatures()
     return table;
 }
 
+// An own image at a pixel size in one colour.
+struct GlyphImageKey
+{
+    QString suffix;
+    int pixels = 0;
+    QRgb color = 0;
+    bool operator==(const GlyphImageKey&) const = default;
+};
+size_t qHash(const GlyphImageKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.suffix, k.pixels, k.color);
+}
+// A few hundred icons of toolbar size; pool threads keep their own.
+constexpr qsizetype glyphImageBytes = 2 << 20;
+
 // The own image rendered at a pixel size and recoloured: the SVGs are drawn in
 // black and take the caller's colour through their alpha.
-QPixmap ownImage(const QString& suffix, int pixels, const QColor& color)
+QImage renderOwnImage(const QString& suffix, int pixels, const QColor& color)
 {
-    const QString key = QStringLiteral("quibglyph:%1:%2:%3").arg(suffix).arg(pixels).arg(color.rgba(), 0, 16);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
     QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    {
-        QSvgRenderer svg(QuibGlyph::imagePath(suffix));
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        svg.render(&p, QRectF(0, 0, pixels, pixels));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), color);
-    }
-    cached = QPixmap::fromImage(img);
-    QPixmapCache::insert(key, cached);
-    return cached;
+    QSvgRenderer svg(QuibGlyph::imagePath(suffix));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(0, 0, pixels, pixels));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), color);
+    return img;
+}
+const QImage& ownImage(const QString& suffix, int pixels, const QColor& color)
+{
+    thread_local KeptValues<GlyphImageKey, QImage, KeptBytes> images(glyphImageBytes);
+    return images.get(GlyphImageKey{suffix, pixels, color.rgba()},
+                      [&] { return renderOwnImage(suffix, pixels, color); });
 }
 // The icon font has no atom (its nearest is a flask): three orbits round a nucleus,
 // drawn to fill the same square a font glyph of this size fills.
@@ -259,11 +271,11 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
     if (const auto suffix = imageSuffix(m_name)) {
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const int pixels = std::max(1, int(std::ceil(m_size * dpr)));
-        QPixmap px = ownImage(*suffix, pixels, color);
+        const QImage& image = ownImage(*suffix, pixels, color);
         const QRectF target(rect.center().x() - m_size / 2.0, rect.center().y() - m_size / 2.0, m_size, m_size);
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(target, px, QRectF(px.rect()));
+        painter.drawImage(target, image, QRectF(image.rect()));
         painter.restore();
         return;
     }

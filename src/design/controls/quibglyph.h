@@ -12,7 +12,7 @@
 
 class QPainter;
 
-class QuibGlyph
+class QuibGlyph final
 {
 public:
     QuibGlyph(QString name, double size) : m_name(std::move(name)), m_size(size) {}
