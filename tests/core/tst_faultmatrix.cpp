@@ -91,8 +91,6 @@ struct MatrixEndpoint
     Call call;
     enum Kind { Plain, Optional, Ignored, Raw } kind;
 };
-// The service client has an Endpoint of its own.
-using MatrixEndpoint = Endpoint;
 
 const QList<MatrixEndpoint>& endpoints()
 {
