@@ -1,6 +1,6 @@
 // The account card and the e-mail row: what they show and which page they open.
 
-#include "serversfixture.h"
+#include "servers/serversfixture.h"
 #include "shell/shellfixture.h"
 
 #include "account/accountcard.h"
