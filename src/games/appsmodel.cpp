@@ -1,7 +1,11 @@
 #include "appsmodel.h"
 
+#include "core/attempt.h"
+#include "core/core.h"
 #include "core/currenterror.h"
+#include "core/detach.h"
 #include "core/trafficrecords.h"
+#include "http/endpoints.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 
@@ -128,7 +132,10 @@ QVariant AppsGroupModel::data(const QModelIndex& index, int role) const
     }
 }
 
-AppsModel::AppsModel(QObject* parent) : QObject(parent) {}
+AppsModel::AppsModel(Core& core, IconCache& icons, QObject* parent)
+    : QObject(parent), m_core(core), m_icons(icons)
+{
+}
 
 AppsModel::~AppsModel() = default;
 
@@ -136,6 +143,110 @@ QString AppsModel::groupOf(const QString& kind)
 {
     static const QString other = QStringLiteral("other");
     return AppsRules::kindTitle(kind) == AppsRules::kindTitle(other) ? other : kind;
+}
+
+std::optional<IconRef> AppsModel::iconOf(const DesktopApp& app)
+{
+    if (!app.icon)
+        return std::nullopt;
+    return IconCache::appIcon(app.id);
+}
+
+void AppsModel::dropLoad()
+{
+    delete std::exchange(m_loading, nullptr);
+}
+
+QCoro::Task<> AppsModel::load()
+{
+    QPointer<AppsModel> self(this);
+    delete std::exchange(m_loading, new QObject(this));
+    QPointer<QObject> token(m_loading);
+    const auto first = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::apps);
+    if (!self || !token)
+        co_return;
+    if (first.value) {
+        const Taken taken = co_await take(first.value->bytes, false);
+        if (!self || !token)
+            co_return;
+        if (taken.outcome == Outcome::failed)
+            m_error = taken.failure;
+    } else {
+        m_error = first.failure;
+    }
+    Q_EMIT changed();
+    const auto fresh = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::appsRescan, Core::NoBody{},
+                                                            QStringLiteral("refresh=1"));
+    if (!self || !token || !fresh.value)
+        co_return;
+    const Taken taken = co_await take(fresh.value->bytes, true);
+    if (!self || !token || taken.outcome != Outcome::applied)
+        co_return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppsModel::set(QString id, bool on)
+{
+    QSet<QString> ids = m_pending.value_or([this] {
+        const QStringList chosen = chosenIds();
+        return QSet<QString>(chosen.begin(), chosen.end());
+    }());
+    if (on)
+        ids.insert(id);
+    else
+        ids.remove(id);
+    m_pending = ids;
+    ++m_writesOut;
+    DirectApps body{QStringList(ids.begin(), ids.end())};
+    body.direct.sort();
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> AppsModel::write(DirectApps body)
+{
+    QPointer<AppsModel> self(this);
+    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::appsWrite, std::move(body));
+    if (!self)
+        co_return;
+    std::optional<QString> failure = reply.failure;
+    if (reply.value) {
+        const Taken taken = co_await take(reply.value->bytes, false);
+        if (!self)
+            co_return;
+        if (taken.outcome == Outcome::failed)
+            failure = taken.failure;
+    }
+    ++m_writesEnded;
+    // Once no write is out, the next flip starts from the list on screen again.
+    if (--m_writesOut == 0)
+        m_pending.reset();
+    m_error = failure;
+    Q_EMIT changed();
+}
+
+std::optional<QImage> AppsModel::icon(const DesktopApp& app)
+{
+    const std::optional<IconRef> ref = iconOf(app);
+    if (!ref)
+        return std::nullopt;
+    if (std::optional<QImage> known = m_icons.known(*ref))
+        return known;
+    if (!m_icons.isMissing(*ref) && !m_asked.contains(ref->path())) {
+        m_asked.insert(ref->path());
+        detach(fetchIcon(*ref));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> AppsModel::fetchIcon(IconRef icon)
+{
+    QPointer<AppsModel> self(this);
+    co_await m_icons.image(icon);
+    if (!self)
+        co_return;
+    m_asked.remove(icon.path());
+    Q_EMIT iconArrived();
 }
 
 QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
