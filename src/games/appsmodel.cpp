@@ -70,22 +70,30 @@ AppsIndex AppsIndex::of(QList<DesktopApp> apps, const AppsIndex& before)
     return out;
 }
 
-AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
+AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query, bool withRows)
 {
     const QString q = trimSpacesAndTabs(query).toLower();
-    QList<QList<AppRow>> rows(index.groups.size());
+    QList<QList<int>> picks(index.groups.size());
     AppsGrouping out;
     for (qsizetype i = 0; i < index.apps.size(); ++i) {
         if (!q.isEmpty() && !index.names.at(i).contains(q) && !index.ids.at(i).contains(q))
             continue;
         ++out.shown;
-        rows[index.group.at(i)].append(AppRow{index.keys.at(i), index.apps.at(i)});
+        picks[index.group.at(i)].append(int(i));
     }
-    for (qsizetype g = 0; g < rows.size(); ++g) {
-        if (rows.at(g).isEmpty())
+    for (qsizetype g = 0; g < picks.size(); ++g) {
+        if (picks.at(g).isEmpty())
             continue;
-        out.kinds.append(index.groups.at(g));
-        out.rows.insert(index.groups.at(g), std::move(rows[g]));
+        const QString& kind = index.groups.at(g);
+        out.kinds.append(kind);
+        if (withRows) {
+            QList<AppRow> rows;
+            rows.reserve(picks.at(g).size());
+            for (int i : picks.at(g))
+                rows.append(AppRow{index.keys.at(i), index.apps.at(i)});
+            out.rows.insert(kind, std::move(rows));
+        }
+        out.picks.insert(kind, std::move(picks[g]));
     }
     // By title in code-point order, the trading group last.
     static const QString trading = QStringLiteral("trading");
@@ -101,6 +109,42 @@ AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
 AppsGroupModel::AppsGroupModel(QString kind, QObject* parent)
     : QuibKeyedRows<AppRow>(parent), m_kind(std::move(kind))
 {
+}
+
+int AppsGroupModel::repick(const AppsIndex& index, const QList<int>& was, const QList<int>& picks)
+{
+    // Past this many runs of rows that leave or come, one reset costs the view less.
+    static constexpr qsizetype mostRuns = 16;
+    const auto extend = [](QList<std::pair<int, int>>& runs, int row) {
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
+    };
+    QuibKeyedPlan plan;
+    // Only the rows that come are read from `next`; the others stay empty.
+    QList<AppRow> next(picks.size());
+    qsizetype a = 0, b = 0;
+    while (!plan.reset && (a < was.size() || b < picks.size())) {
+        if (b == picks.size() || (a < was.size() && was.at(a) < picks.at(b))) {
+            extend(plan.removed, int(a++));
+        } else if (a == was.size() || picks.at(b) < was.at(a)) {
+            next[b] = AppRow{index.keys.at(picks.at(b)), index.apps.at(picks.at(b))};
+            extend(plan.inserted, int(b++));
+        } else {
+            ++a, ++b;
+        }
+        plan.reset = plan.removed.size() + plan.inserted.size() > mostRuns || was.isEmpty() || picks.isEmpty();
+    }
+    if (plan.reset) {
+        plan = QuibKeyedPlan{};
+        plan.reset = true;
+        for (qsizetype row = 0; row < picks.size(); ++row)
+            next[row] = AppRow{index.keys.at(picks.at(row)), index.apps.at(picks.at(row))};
+    }
+    // Removals are applied from the end.
+    std::reverse(plan.removed.begin(), plan.removed.end());
+    return applyPlan(std::move(next), plan);
 }
 
 QString AppsGroupModel::spoken(const DesktopApp& app)
@@ -342,7 +386,8 @@ void AppsModel::setQuery(const QString& query)
 
 void AppsModel::regroup()
 {
-    show(AppsGrouping::of(m_index, m_query));
+    // The list read stays: the rows follow from the apps' places, without copies.
+    show(AppsGrouping::of(m_index, m_query, false));
 }
 
 void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
@@ -352,13 +397,19 @@ void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
         if (!m_groups.contains(kind))
             m_groups.insert(kind, new AppsGroupModel(kind, this));
     for (AppsGroupModel* group : std::as_const(m_groups)) {
-        if (same.contains(group->kind()))
+        const QString& kind = group->kind();
+        const QList<int> picks = grouping.picks.value(kind);
+        if (same.contains(kind))
             continue;
-        QList<AppRow> next = grouping.rows.take(group->kind());
-        // A group the reply or the search left as it was costs one comparison.
-        if (next != group->rows())
-            m_rowUpdates += group->set(std::move(next));
+        if (const auto rows = grouping.rows.find(kind); rows != grouping.rows.end()) {
+            // A group the reply left as it was costs one comparison.
+            if (*rows != group->rows())
+                m_rowUpdates += group->set(std::move(*rows));
+        } else if (picks != m_picks.value(kind)) {
+            m_rowUpdates += group->repick(m_index, m_picks.value(kind), picks);
+        }
     }
+    m_picks = std::move(grouping.picks);
     m_kinds = std::move(grouping.kinds);
     ++m_shownVersion;
     Q_EMIT changed();

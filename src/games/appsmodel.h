@@ -25,6 +25,8 @@ struct AppRow
     bool operator==(const AppRow&) const = default;
 };
 
+struct AppsIndex;
+
 // One group's rows, in the order of the list.
 class AppsGroupModel final : public QuibKeyedRows<AppRow>
 {
@@ -35,6 +37,10 @@ public:
     // What a reader hears for a row: the name, the second line and the switch's position.
     static QString spoken(const DesktopApp& app);
     int set(QList<AppRow> rows) { return applyRows(std::move(rows)); }
+    // A search over the same list: the rows become the apps at `picks` of `index`, where
+    // they were those at `was`. Both ascending, so rows only leave and come: their steps
+    // follow from the two lists of places, without comparing rows.
+    int repick(const AppsIndex& index, const QList<int>& was, const QList<int>& picks);
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
@@ -58,11 +64,12 @@ struct AppsIndex
 // The apps a search lets through, by group.
 struct AppsGrouping
 {
-    QStringList kinds;            // the groups with rows, in screen order
-    QHash<QString, QList<AppRow>> rows;
+    QStringList kinds;                 // the groups with rows, in screen order
+    QHash<QString, QList<int>> picks;  // per group, its apps' places in the index, ascending
+    QHash<QString, QList<AppRow>> rows; // per group, its rows, when asked for
     int shown = 0;
 
-    static AppsGrouping of(const AppsIndex& index, const QString& query);
+    static AppsGrouping of(const AppsIndex& index, const QString& query, bool withRows = true);
 };
 
 class AppsModel final : public QObject
@@ -154,6 +161,7 @@ private:
     int m_shownCount = 0;
     QStringList m_kinds;
     QHash<QString, AppsGroupModel*> m_groups;
+    QHash<QString, QList<int>> m_picks; // what each group shows, as places in m_index
     int m_rowUpdates = 0;
     qint64 m_tickets = 0, m_applied = 0;
     qint64 m_shownVersion = 0; // grows with every change of the groups' rows

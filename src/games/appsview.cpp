@@ -244,15 +244,20 @@ void AppsView::placeSections()
     const QStringList& kinds = m_model->kinds();
     if (kinds == m_parts.placed)
         return;
-    for (const QString& kind : std::as_const(m_parts.placed)) {
-        QWidget* box = m_parts.sections.value(kind).box;
-        m_groupsHolder->removeWidget(box);
-        box->hide();
-    }
-    for (const QString& kind : kinds) {
-        QWidget* box = sectionOf(kind).box;
-        m_groupsHolder->addWidget(box);
-        box->show();
+    // Only the groups that come or go are shown or hidden: a block hidden and shown again,
+    // or taken out of the column and put back, repaints everything under it. A hidden block
+    // stays in the column, where it takes no room.
+    for (const QString& kind : std::as_const(m_parts.placed))
+        if (!kinds.contains(kind))
+            m_parts.sections.value(kind).box->hide();
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        QWidget* box = sectionOf(kinds.at(i)).box;
+        if (m_groupsHolder->indexOf(box) != i) {
+            m_groupsHolder->removeWidget(box);
+            m_groupsHolder->insertWidget(int(i), box);
+        }
+        if (box->isHidden())
+            box->show();
     }
     m_parts.placed = kinds;
 }

@@ -308,6 +308,9 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
+// The table's entry, told apart from the client's endpoint table outside this file.
+using FaultEndpoint = Endpoint;
+
 } // namespace
 
 class TestFaultMatrix : public QObject
@@ -333,13 +336,13 @@ void TestFaultMatrix::brokenService_data()
     const QString noAnswer = Core::noAnswerText;
 
     for (int i = 0; i < endpoints().size(); ++i) {
-        const Endpoint& e = endpoints().at(i);
-        const bool raw = e.kind == Endpoint::Raw;
-        const bool ignored = e.kind == Endpoint::Ignored;
+        const FaultEndpoint& e = endpoints().at(i);
+        const bool raw = e.kind == FaultEndpoint::Raw;
+        const bool ignored = e.kind == FaultEndpoint::Ignored;
         // A 2xx body that is not the record: the caller's decoding failure, or none for
         // a raw read (the screen decodes it), or nothing at all for an ignored answer.
         const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(raw || ignored ? End::Value : e.kind == Endpoint::Optional ? End::None : End::Decode);
+        const int nullBody = int(raw || ignored ? End::Value : e.kind == FaultEndpoint::Optional ? End::None : End::Decode);
         const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
 
         row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
@@ -373,7 +376,7 @@ void TestFaultMatrix::brokenService()
     QFETCH(int, end);
     QFETCH(QString, message);
     QFETCH(int, requests);
-    const Endpoint& e = endpoints().at(endpoint);
+    const FaultEndpoint& e = endpoints().at(endpoint);
 
     ServiceFixture f;
     f.service.on(e.method, e.path, reply);

@@ -7,10 +7,12 @@
 #include "fakeservice/demogames.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
+#include "games/appsmodel.h"
 #include "games/gamemode.h"
 #include "games/iconcache.h"
 #include "home/gamemodechip.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -207,6 +209,57 @@ private Q_SLOTS:
     }
 
     // ---- apps -----------------------------------------------------------
+
+    // A search moves a group's rows by the apps' places alone: the rows end as the picked
+    // apps, few runs of leaving and coming rows go as removals and insertions (the list
+    // keeps the heights it measured), many as one reset.
+    void appsRepick_data()
+    {
+        QTest::addColumn<QList<int>>("was");
+        QTest::addColumn<QList<int>>("picks");
+        QTest::addColumn<bool>("reset");
+        QList<int> all(40), evens, firstHalf;
+        std::iota(all.begin(), all.end(), 0);
+        for (int i = 0; i < 40; ++i) {
+            if (i % 2 == 0)
+                evens.append(i);
+            if (i < 20)
+                firstHalf.append(i);
+        }
+        QTest::newRow("narrowed to a run") << all << firstHalf << false;
+        QTest::newRow("widened from a run") << firstHalf << all << false;
+        QTest::newRow("runs here and there") << all << QList<int>{0, 1, 5, 6, 7, 30, 39} << false;
+        QTest::newRow("one in two left") << all << evens << true;
+        QTest::newRow("one in two back") << evens << all << true;
+        QTest::newRow("swapped halves") << firstHalf << QList<int>{20, 21, 22} << false;
+        QTest::newRow("emptied") << all << QList<int>{} << true;
+        QTest::newRow("filled") << QList<int>{} << evens << true;
+    }
+    void appsRepick()
+    {
+        QFETCH(QList<int>, was);
+        QFETCH(QList<int>, picks);
+        QFETCH(bool, reset);
+        QList<DesktopApp> apps;
+        for (int i = 0; i < 40; ++i)
+            apps.append(appsFrom(QStringLiteral(R"({"active":true,"apps":[{"id":"a%1","name":"App %1"}]})").arg(i).toUtf8()).first());
+        const AppsIndex index = AppsIndex::of(apps, {});
+        AppsGroupModel group(QStringLiteral("other"));
+        group.repick(index, {}, was);
+        QCOMPARE(group.rowCount(), was.size());
+        QSignalSpy resets(&group, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&group, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&group, &QAbstractItemModel::rowsInserted);
+        group.repick(index, was, picks);
+        QStringList ids, expected;
+        for (const AppRow& r : group.rows())
+            ids.append(r.app.id + u'/' + r.id);
+        for (int i : picks)
+            expected.append(apps.at(i).id + u'/' + apps.at(i).id);
+        QCOMPARE(ids, expected);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QCOMPARE(removed.isEmpty() && inserted.isEmpty(), reset);
+    }
 
     void appsDecoding()
     {

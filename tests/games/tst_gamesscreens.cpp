@@ -366,6 +366,71 @@ private Q_SLOTS:
         QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
     }
 
+    // A search shows and hides only the groups that come and go: the others are never
+    // hidden and shown again (that repaints the whole column), and the blocks stand in the
+    // groups' order, one under the other, as the groups come back.
+    void appsSearchKeepsStayingGroups()
+    {
+        fake().on("GET", "/api/apps", Reply::json(mixedApps));
+        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        auto* view = new AppsView(core(), *m_icons);
+        ShownScreen shown(view, *m_model, QSize(440, 1400));
+        QTRY_VERIFY(view->model().loaded());
+        const QStringList all = view->parts().placed;
+        QCOMPARE(all.size(), 8);
+        // The groups on screen from the top, "overlap" after a block that reaches into the next.
+        const auto boxOrder = [view] {
+            QList<std::pair<QWidget*, QString>> boxes;
+            for (const QString& kind : view->parts().placed)
+                boxes.append({view->parts().sections.value(kind).box, kind});
+            std::stable_sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) {
+                return a.first->y() < b.first->y();
+            });
+            QStringList order;
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                if (i > 0 && boxes.at(i).first->geometry().top() <= boxes.at(i - 1).first->geometry().bottom())
+                    order.append(QStringLiteral("overlap"));
+                order.append(boxes.at(i).second);
+            }
+            return order;
+        };
+        QHash<QString, int> hidden;
+        struct HideSpy : QObject
+        {
+            QHash<QString, int>* count;
+            QString kind;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Hide)
+                    ++(*count)[kind];
+                return false;
+            }
+        };
+        std::vector<std::unique_ptr<HideSpy>> spies;
+        for (const QString& kind : all) {
+            spies.push_back(std::make_unique<HideSpy>());
+            spies.back()->count = &hidden;
+            spies.back()->kind = kind;
+            view->parts().sections.value(kind).box->installEventFilter(spies.back().get());
+        }
+
+        // "t": Chatter, Orbit Browser, Tool and the notes' id.
+        search(*view)->setText(QStringLiteral("t"));
+        const QStringList kept{"browser", "messenger", "other", "dev"};
+        QCOMPARE(view->parts().placed, kept);
+        QTRY_COMPARE(boxOrder(), kept);
+        checkLaidOut(view->parts().frame->column()->parentWidget());
+        search(*view)->clear();
+        QCOMPARE(view->parts().placed, all);
+        QTRY_COMPARE(boxOrder(), all);
+        checkLaidOut(view->parts().frame->column()->parentWidget());
+        for (const QString& kind : kept)
+            QCOMPARE(hidden.value(kind), 0);
+        for (const QString& kind : all)
+            if (!kept.contains(kind))
+                QCOMPARE(hidden.value(kind), 1);
+    }
+
     // A flip sends the whole chosen set; two flips before the first reply both arrive;
     // the only chosen app switched off sends an empty list; a failure springs back.
     void appsWrites()
