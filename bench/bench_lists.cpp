@@ -13,6 +13,7 @@
 
 #include "core/detach.h"
 #include "design/kit/quiblist.h"
+#include "games/appsmodel.h"
 #include "games/appsview.h"
 #include "games/iconcache.h"
 #include "model/appmodel.h"
@@ -547,28 +548,28 @@ int main(int argc, char** argv)
             f.show = spin(stall, [&] {
                 if (!frame->isVisible())
                     frame->show();
-                return view->loaded() && core.openExchanges() == 0;
+                return view->model().loaded() && core.openExchanges() == 0;
             });
             f.showStall = stall.worst;
-            if (view->apps().size() != n)
+            if (view->model().apps().size() != n)
                 std::printf("apps: the list did not arrive\n");
 
             // A write answered with `reply`, from the flip to the reply on screen.
             const auto answered = [&](const QByteArray& reply, double& spent, double& worst) {
                 written.set(reply);
-                const int ended = view->writesEnded();
+                const int ended = view->model().writesEnded();
                 bool started = false;
                 spent = spin(stall, [&] {
                     if (!std::exchange(started, true))
-                        detach(view->set(QStringLiteral("org.example.app1"), true));
-                    return view->writesEnded() > ended;
+                        detach(view->model().set(QStringLiteral("org.example.app1"), true));
+                    return view->model().writesEnded() > ended;
                 });
                 worst = stall.worst;
             };
             answered(flipped, f.flip, f.flipStall);
             answered(changed, f.changed, f.changedStall);
             answered(changed, f.same, f.sameStall);
-            typed(view->search(),
+            typed(view->parts().searchEdit,
                   {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}, f);
             f.rss = rssMb() - rss;
             f.heap = heapMb() - heap;

@@ -1,7 +1,11 @@
 #include "appsmodel.h"
 
+#include "core/attempt.h"
+#include "core/core.h"
 #include "core/currenterror.h"
+#include "core/detach.h"
 #include "core/trafficrecords.h"
+#include "http/endpoints.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 
@@ -66,22 +70,30 @@ AppsIndex AppsIndex::of(QList<DesktopApp> apps, const AppsIndex& before)
     return out;
 }
 
-AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
+AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query, bool withRows)
 {
     const QString q = trimSpacesAndTabs(query).toLower();
-    QList<QList<AppRow>> rows(index.groups.size());
+    QList<QList<int>> picks(index.groups.size());
     AppsGrouping out;
     for (qsizetype i = 0; i < index.apps.size(); ++i) {
         if (!q.isEmpty() && !index.names.at(i).contains(q) && !index.ids.at(i).contains(q))
             continue;
         ++out.shown;
-        rows[index.group.at(i)].append(AppRow{index.keys.at(i), index.apps.at(i)});
+        picks[index.group.at(i)].append(int(i));
     }
-    for (qsizetype g = 0; g < rows.size(); ++g) {
-        if (rows.at(g).isEmpty())
+    for (qsizetype g = 0; g < picks.size(); ++g) {
+        if (picks.at(g).isEmpty())
             continue;
-        out.kinds.append(index.groups.at(g));
-        out.rows.insert(index.groups.at(g), std::move(rows[g]));
+        const QString& kind = index.groups.at(g);
+        out.kinds.append(kind);
+        if (withRows) {
+            QList<AppRow> rows;
+            rows.reserve(picks.at(g).size());
+            for (int i : picks.at(g))
+                rows.append(AppRow{index.keys.at(i), index.apps.at(i)});
+            out.rows.insert(kind, std::move(rows));
+        }
+        out.picks.insert(kind, std::move(picks[g]));
     }
     // By title in code-point order, the trading group last.
     static const QString trading = QStringLiteral("trading");
@@ -97,6 +109,42 @@ AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query)
 AppsGroupModel::AppsGroupModel(QString kind, QObject* parent)
     : QuibKeyedRows<AppRow>(parent), m_kind(std::move(kind))
 {
+}
+
+int AppsGroupModel::repick(const AppsIndex& index, const QList<int>& was, const QList<int>& picks)
+{
+    // Past this many runs of rows that leave or come, one reset costs the view less.
+    static constexpr qsizetype mostRuns = 16;
+    const auto extend = [](QList<std::pair<int, int>>& runs, int row) {
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
+    };
+    QuibKeyedPlan plan;
+    // Only the rows that come are read from `next`; the others stay empty.
+    QList<AppRow> next(picks.size());
+    qsizetype a = 0, b = 0;
+    while (!plan.reset && (a < was.size() || b < picks.size())) {
+        if (b == picks.size() || (a < was.size() && was.at(a) < picks.at(b))) {
+            extend(plan.removed, int(a++));
+        } else if (a == was.size() || picks.at(b) < was.at(a)) {
+            next[b] = AppRow{index.keys.at(picks.at(b)), index.apps.at(picks.at(b))};
+            extend(plan.inserted, int(b++));
+        } else {
+            ++a, ++b;
+        }
+        plan.reset = plan.removed.size() + plan.inserted.size() > mostRuns || was.isEmpty() || picks.isEmpty();
+    }
+    if (plan.reset) {
+        plan = QuibKeyedPlan{};
+        plan.reset = true;
+        for (qsizetype row = 0; row < picks.size(); ++row)
+            next[row] = AppRow{index.keys.at(picks.at(row)), index.apps.at(picks.at(row))};
+    }
+    // Removals are applied from the end.
+    std::reverse(plan.removed.begin(), plan.removed.end());
+    return applyPlan(std::move(next), plan);
 }
 
 QString AppsGroupModel::spoken(const DesktopApp& app)
@@ -128,7 +176,10 @@ QVariant AppsGroupModel::data(const QModelIndex& index, int role) const
     }
 }
 
-AppsModel::AppsModel(QObject* parent) : QObject(parent) {}
+AppsModel::AppsModel(Core& core, IconCache& icons, QObject* parent)
+    : QObject(parent), m_core(core), m_icons(icons)
+{
+}
 
 AppsModel::~AppsModel() = default;
 
@@ -136,6 +187,110 @@ QString AppsModel::groupOf(const QString& kind)
 {
     static const QString other = QStringLiteral("other");
     return AppsRules::kindTitle(kind) == AppsRules::kindTitle(other) ? other : kind;
+}
+
+std::optional<IconRef> AppsModel::iconOf(const DesktopApp& app)
+{
+    if (!app.icon)
+        return std::nullopt;
+    return IconCache::appIcon(app.id);
+}
+
+void AppsModel::dropLoad()
+{
+    delete std::exchange(m_loading, nullptr);
+}
+
+QCoro::Task<> AppsModel::load()
+{
+    QPointer<AppsModel> self(this);
+    delete std::exchange(m_loading, new QObject(this));
+    QPointer<QObject> token(m_loading);
+    const auto first = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::apps);
+    if (!self || !token)
+        co_return;
+    if (first.value) {
+        const Taken taken = co_await take(first.value->bytes, false);
+        if (!self || !token)
+            co_return;
+        if (taken.outcome == Outcome::failed)
+            m_error = taken.failure;
+    } else {
+        m_error = first.failure;
+    }
+    Q_EMIT changed();
+    const auto fresh = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::appsRescan, Core::NoBody{},
+                                                            QStringLiteral("refresh=1"));
+    if (!self || !token || !fresh.value)
+        co_return;
+    const Taken taken = co_await take(fresh.value->bytes, true);
+    if (!self || !token || taken.outcome != Outcome::applied)
+        co_return;
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppsModel::set(QString id, bool on)
+{
+    QSet<QString> ids = m_pending.value_or([this] {
+        const QStringList chosen = chosenIds();
+        return QSet<QString>(chosen.begin(), chosen.end());
+    }());
+    if (on)
+        ids.insert(id);
+    else
+        ids.remove(id);
+    m_pending = ids;
+    ++m_writesOut;
+    DirectApps body{QStringList(ids.begin(), ids.end())};
+    body.direct.sort();
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> AppsModel::write(DirectApps body)
+{
+    QPointer<AppsModel> self(this);
+    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, Endpoints::appsWrite, std::move(body));
+    if (!self)
+        co_return;
+    std::optional<QString> failure = reply.failure;
+    if (reply.value) {
+        const Taken taken = co_await take(reply.value->bytes, false);
+        if (!self)
+            co_return;
+        if (taken.outcome == Outcome::failed)
+            failure = taken.failure;
+    }
+    ++m_writesEnded;
+    // Once no write is out, the next flip starts from the list on screen again.
+    if (--m_writesOut == 0)
+        m_pending.reset();
+    m_error = failure;
+    Q_EMIT changed();
+}
+
+std::optional<QImage> AppsModel::icon(const DesktopApp& app)
+{
+    const std::optional<IconRef> ref = iconOf(app);
+    if (!ref)
+        return std::nullopt;
+    if (std::optional<QImage> known = m_icons.known(*ref))
+        return known;
+    if (!m_icons.isMissing(*ref) && !m_asked.contains(ref->path())) {
+        m_asked.insert(ref->path());
+        detach(fetchIcon(*ref));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> AppsModel::fetchIcon(IconRef icon)
+{
+    QPointer<AppsModel> self(this);
+    co_await m_icons.image(icon);
+    if (!self)
+        co_return;
+    m_asked.remove(icon.path());
+    Q_EMIT iconArrived();
 }
 
 QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
@@ -231,7 +386,8 @@ void AppsModel::setQuery(const QString& query)
 
 void AppsModel::regroup()
 {
-    show(AppsGrouping::of(m_index, m_query));
+    // The list read stays: the rows follow from the apps' places, without copies.
+    show(AppsGrouping::of(m_index, m_query, false));
 }
 
 void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
@@ -241,13 +397,19 @@ void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
         if (!m_groups.contains(kind))
             m_groups.insert(kind, new AppsGroupModel(kind, this));
     for (AppsGroupModel* group : std::as_const(m_groups)) {
-        if (same.contains(group->kind()))
+        const QString& kind = group->kind();
+        const QList<int> picks = grouping.picks.value(kind);
+        if (same.contains(kind))
             continue;
-        QList<AppRow> next = grouping.rows.take(group->kind());
-        // A group the reply or the search left as it was costs one comparison.
-        if (next != group->rows())
-            m_rowUpdates += group->set(std::move(next));
+        if (const auto rows = grouping.rows.find(kind); rows != grouping.rows.end()) {
+            // A group the reply left as it was costs one comparison.
+            if (*rows != group->rows())
+                m_rowUpdates += group->set(std::move(*rows));
+        } else if (picks != m_picks.value(kind)) {
+            m_rowUpdates += group->repick(m_index, m_picks.value(kind), picks);
+        }
     }
+    m_picks = std::move(grouping.picks);
     m_kinds = std::move(grouping.kinds);
     ++m_shownVersion;
     Q_EMIT changed();

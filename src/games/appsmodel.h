@@ -1,16 +1,21 @@
 #pragma once
-// The apps of the bypass screen without widgets: a reply is compared with the last one
-// and read (off the GUI thread when large), the search filters the apps already read, and
-// each group's rows are applied as changes, so a flip repaints one row and a keystroke
-// builds no widget.
+// The apps of the bypass screen without widgets: the reads and writes of the service, a
+// reply compared with the last one and read (off the GUI thread when large), the search
+// filtering the apps already read, and each group's rows applied as changes, so a flip
+// repaints one row and a keystroke builds no widget.
 
 #include "core/appsrecords.h"
 #include "design/kit/quibkeyedrows.h"
+#include "iconcache.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 
+#include <optional>
+
+class Core;
 
 struct AppRow
 {
@@ -20,8 +25,10 @@ struct AppRow
     bool operator==(const AppRow&) const = default;
 };
 
+struct AppsIndex;
+
 // One group's rows, in the order of the list.
-class AppsGroupModel : public QuibKeyedRows<AppRow>
+class AppsGroupModel final : public QuibKeyedRows<AppRow>
 {
     Q_OBJECT
 public:
@@ -30,6 +37,10 @@ public:
     // What a reader hears for a row: the name, the second line and the switch's position.
     static QString spoken(const DesktopApp& app);
     int set(QList<AppRow> rows) { return applyRows(std::move(rows)); }
+    // A search over the same list: the rows become the apps at `picks` of `index`, where
+    // they were those at `was`. Both ascending, so rows only leave and come: their steps
+    // follow from the two lists of places, without comparing rows.
+    int repick(const AppsIndex& index, const QList<int>& was, const QList<int>& picks);
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
@@ -53,14 +64,15 @@ struct AppsIndex
 // The apps a search lets through, by group.
 struct AppsGrouping
 {
-    QStringList kinds;            // the groups with rows, in screen order
-    QHash<QString, QList<AppRow>> rows;
+    QStringList kinds;                 // the groups with rows, in screen order
+    QHash<QString, QList<int>> picks;  // per group, its apps' places in the index, ascending
+    QHash<QString, QList<AppRow>> rows; // per group, its rows, when asked for
     int shown = 0;
 
-    static AppsGrouping of(const AppsIndex& index, const QString& query);
+    static AppsGrouping of(const AppsIndex& index, const QString& query, bool withRows = true);
 };
 
-class AppsModel : public QObject
+class AppsModel final : public QObject
 {
     Q_OBJECT
 public:
@@ -76,11 +88,28 @@ public:
         QString failure;
     };
 
-    explicit AppsModel(QObject* parent = nullptr);
+    AppsModel(Core& core, IconCache& icons, QObject* parent = nullptr);
     ~AppsModel() override;
 
     // Unknown kinds share the one group "other": they would all read "Прочее".
     static QString groupOf(const QString& kind);
+    // An app's icon at the service, none when it has no icon.
+    static std::optional<IconRef> iconOf(const DesktopApp& app);
+
+    // The list, then a fresh scan, quietly: its failure leaves what is shown. A load
+    // started anew, or dropped, takes no answer of the one before.
+    QCoro::Task<> load();
+    void dropLoad();
+    // Posts the chosen set with `id` added or removed. A flip made while an earlier write
+    // is still out starts from that write's set, so no flip is lost.
+    QCoro::Task<> set(QString id, bool on);
+    const std::optional<QString>& error() const { return m_error; }
+    // Writes whose reply or failure has been taken.
+    int writesEnded() const { return m_writesEnded; }
+
+    // The image of an app's icon when the cache has it; asks the cache once for one it
+    // does not know yet, and says `iconArrived` when that ends.
+    std::optional<QImage> icon(const DesktopApp& app);
 
     // One reply's body; `nullable`: a JSON null means none rather than a failure.
     QCoro::Task<Taken> take(QByteArray body, bool nullable);
@@ -101,14 +130,27 @@ public:
     int rowUpdates() const { return m_rowUpdates; }
 
 Q_SIGNALS:
-    // Anything shown changed: the list, the search's result or the groups.
+    // Anything shown changed: the list, the search's result, the groups or the error.
     void changed();
+    void iconArrived();
 
 private:
     struct Read;
+    QCoro::Task<> write(DirectApps body);
+    QCoro::Task<> fetchIcon(IconRef icon);
     void regroup();
     // Shows the grouping; groups named in `same` are known to be unchanged.
     void show(AppsGrouping grouping, const QSet<QString>& same = {});
+
+    Core& m_core;
+    IconCache& m_icons;
+    std::optional<QString> m_error;
+    // The set the writes still out will leave the service with.
+    std::optional<QSet<QString>> m_pending;
+    int m_writesOut = 0;
+    int m_writesEnded = 0;
+    QObject* m_loading = nullptr; // one per load; dropping it drops its answers
+    QSet<QString> m_asked;        // icon paths being fetched
 
     AppsIndex m_index;
     bool m_active = false;
@@ -119,6 +161,7 @@ private:
     int m_shownCount = 0;
     QStringList m_kinds;
     QHash<QString, AppsGroupModel*> m_groups;
+    QHash<QString, QList<int>> m_picks; // what each group shows, as places in m_index
     int m_rowUpdates = 0;
     qint64 m_tickets = 0, m_applied = 0;
     qint64 m_shownVersion = 0; // grows with every change of the groups' rows

@@ -4,8 +4,6 @@
 #include "iconcache.h"
 #include "remoteicon.h"
 
-#include "core/attempt.h"
-#include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
@@ -14,7 +12,6 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/quiblist.h"
-#include "design/kit/quiblistfeed.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
@@ -23,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -35,7 +31,7 @@ const DesktopApp& appAt(const QModelIndex& index)
 } // namespace
 
 // One app: icon, name over its second line, and the switch at the trailing side.
-class AppsRowPainter : public QuibListRows
+class AppsRowPainter final : public QuibListRows
 {
 public:
     using Icons = std::function<std::optional<QImage>(const DesktopApp&)>;
@@ -135,23 +131,24 @@ private:
 };
 
 AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent)
-    : QWidget(parent), m_core(core), m_icons(icons), m_model(new AppsModel(this)),
-      m_painter(std::make_unique<AppsRowPainter>([this](const DesktopApp& app) { return icon(app); }))
+    : QWidget(parent), m_model(new AppsModel(core, icons, this)),
+      m_painter(std::make_unique<AppsRowPainter>([this](const DesktopApp& app) { return m_model->icon(app); }))
 {
-    m_frame = TitledFrame::fill(this, L(titleText));
-    QVBoxLayout* column = m_frame->column();
+    Parts& p = m_parts;
+    p.frame = TitledFrame::fill(this, L(titleText));
+    QVBoxLayout* column = p.frame->column();
     column->setSpacing(m_look.blockSpacing);
 
-    m_headline = footnoteLine(QString());
-    column->addWidget(m_headline);
+    p.headline = footnoteLine(QString());
+    column->addWidget(p.headline);
 
-    m_errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_errorLine);
+    p.error = SettingsRows::errorText(std::nullopt);
+    column->addWidget(p.error);
 
-    m_search = new CapsuleField(L(searchText));
-    m_searchEdit = m_search->edit();
-    connect(m_searchEdit, &QLineEdit::textChanged, m_model, &AppsModel::setQuery);
-    column->addWidget(m_search);
+    p.search = new CapsuleField(L(searchText));
+    p.searchEdit = p.search->edit();
+    connect(p.searchEdit, &QLineEdit::textChanged, m_model, &AppsModel::setQuery);
+    column->addWidget(p.search);
 
     auto* groups = new QWidget;
     m_groupsHolder = new QVBoxLayout(groups);
@@ -159,35 +156,34 @@ AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent)
     m_groupsHolder->setSpacing(m_look.blockSpacing);
     column->addWidget(groups);
 
-    m_spinnerRow = new QWidget;
-    auto* spinnerRow = new QHBoxLayout(m_spinnerRow);
+    p.spinner = new QWidget;
+    auto* spinnerRow = new QHBoxLayout(p.spinner);
     spinnerRow->setContentsMargins(0, m_look.spinnerTop, 0, 0);
     spinnerRow->setSpacing(m_look.spinnerGap);
     spinnerRow->addStretch(1);
     spinnerRow->addWidget(new SpinnerWheel(m_look.spinner));
     spinnerRow->addWidget(new QuibTextLabel(L(loadingText), QuibFont::footnote(), QuibTextLabel::hintRole));
     spinnerRow->addStretch(1);
-    column->addWidget(m_spinnerRow);
+    column->addWidget(p.spinner);
 
-    m_nothing = footnoteLine(L(nothingText));
-    column->addWidget(m_nothing);
+    p.nothing = footnoteLine(L(nothingText));
+    column->addWidget(p.nothing);
 
     connect(m_model, &AppsModel::changed, this, &AppsView::render);
+    // An icon that arrived shows in the rows on screen.
+    connect(m_model, &AppsModel::iconArrived, this, [this] {
+        for (const Section& s : std::as_const(m_parts.sections))
+            if (s.list->isVisible())
+                s.list->update();
+    });
     render();
 }
 
 AppsView::~AppsView()
 {
     // The rows' painter goes before the lists do.
-    for (const Section& s : std::as_const(m_sections))
+    for (const Section& s : std::as_const(m_parts.sections))
         s.list->setModel(nullptr);
-}
-
-std::optional<QString> AppsView::iconPath(const DesktopApp& app)
-{
-    if (!app.icon)
-        return std::nullopt;
-    return IconCache::appPath(app.id);
 }
 
 QString AppsView::iconFallback(const DesktopApp& app)
@@ -196,144 +192,25 @@ QString AppsView::iconFallback(const DesktopApp& app)
                                                  : QStringLiteral("app.fill");
 }
 
-const QList<DesktopApp>& AppsView::apps() const
-{
-    return m_model->apps();
-}
-
-bool AppsView::active() const
-{
-    return m_model->active();
-}
-
-bool AppsView::loaded() const
-{
-    return m_model->loaded();
-}
-
-QString AppsView::query() const
-{
-    return m_searchEdit->text();
-}
-
 void AppsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    detach(load());
+    detach(m_model->load());
 }
 
 void AppsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        delete std::exchange(m_loading, nullptr);
-}
-
-QCoro::Task<> AppsView::load()
-{
-    QPointer<AppsView> self(this);
-    delete std::exchange(m_loading, new QObject(this));
-    QPointer<QObject> token(m_loading);
-    const auto first = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/apps"), readTimeout);
-    if (!self || !token)
-        co_return;
-    if (first.value) {
-        const AppsModel::Taken taken = co_await m_model->take(first.value->bytes, false);
-        if (!self || !token)
-            co_return;
-        if (taken.outcome == AppsModel::Outcome::failed)
-            m_error = taken.failure;
-    } else {
-        m_error = first.failure;
-    }
-    render();
-    // Then a fresh scan, quietly: its failure leaves what is shown.
-    const auto fresh = co_await attemptRead<QuibListFeed::Body>(m_core, QStringLiteral("/api/apps?refresh=1"),
-                                                           refreshTimeout);
-    if (!self || !token || !fresh.value)
-        co_return;
-    const AppsModel::Taken taken = co_await m_model->take(fresh.value->bytes, true);
-    if (!self || !token || taken.outcome != AppsModel::Outcome::applied)
-        co_return;
-    m_error.reset();
-    render();
-}
-
-QCoro::Task<> AppsView::set(QString id, bool on)
-{
-    QSet<QString> ids = m_pending.value_or([this] {
-        const QStringList chosen = m_model->chosenIds();
-        return QSet<QString>(chosen.begin(), chosen.end());
-    }());
-    if (on)
-        ids.insert(id);
-    else
-        ids.remove(id);
-    m_pending = ids;
-    ++m_writesOut;
-    DirectApps body{QStringList(ids.begin(), ids.end())};
-    body.direct.sort();
-    co_await write(std::move(body));
-}
-
-QCoro::Task<> AppsView::write(DirectApps body)
-{
-    QPointer<AppsView> self(this);
-    const auto reply = co_await attempt<QuibListFeed::Body>(m_core, QStringLiteral("POST"), QStringLiteral("/api/apps"),
-                                                       std::move(body), writeTimeout);
-    if (!self)
-        co_return;
-    std::optional<QString> failure = reply.failure;
-    if (reply.value) {
-        const AppsModel::Taken taken = co_await m_model->take(reply.value->bytes, false);
-        if (!self)
-            co_return;
-        if (taken.outcome == AppsModel::Outcome::failed)
-            failure = taken.failure;
-    }
-    ++m_writesEnded;
-    // Once no write is out, the next flip starts from the list on screen again.
-    if (--m_writesOut == 0)
-        m_pending.reset();
-    if (failure)
-        m_error = failure;
-    else
-        m_error.reset();
-    render();
-}
-
-QCoro::Task<> AppsView::fetchIcon(QString path)
-{
-    QPointer<AppsView> self(this);
-    co_await m_icons.image(path);
-    if (!self)
-        co_return;
-    m_asked.remove(path);
-    for (const Section& s : std::as_const(m_sections))
-        if (s.list->isVisible())
-            s.list->update();
-}
-
-std::optional<QImage> AppsView::icon(const DesktopApp& app) const
-{
-    const std::optional<QString> path = iconPath(app);
-    if (!path)
-        return std::nullopt;
-    if (std::optional<QImage> known = m_icons.known(*path))
-        return known;
-    if (!m_icons.isMissing(*path) && !m_asked.contains(*path)) {
-        m_asked.insert(*path);
-        detach(const_cast<AppsView*>(this)->fetchIcon(*path));
-    }
-    return std::nullopt;
+        m_model->dropLoad();
 }
 
 AppsView::Section& AppsView::sectionOf(const QString& kind)
 {
-    auto it = m_sections.find(kind);
-    if (it != m_sections.end())
+    auto it = m_parts.sections.find(kind);
+    if (it != m_parts.sections.end())
         return *it;
     const SettingsRowsLook kit;
     Section s;
@@ -359,25 +236,30 @@ AppsView::Section& AppsView::sectionOf(const QString& kind)
         column->addWidget(note);
     }
     s.box->hide();
-    return *m_sections.insert(kind, s);
+    return *m_parts.sections.insert(kind, s);
 }
 
 void AppsView::placeSections()
 {
     const QStringList& kinds = m_model->kinds();
-    if (kinds == m_placed)
+    if (kinds == m_parts.placed)
         return;
-    for (const QString& kind : std::as_const(m_placed)) {
-        QWidget* box = m_sections.value(kind).box;
-        m_groupsHolder->removeWidget(box);
-        box->hide();
+    // Only the groups that come or go are shown or hidden: a block hidden and shown again,
+    // or taken out of the column and put back, repaints everything under it. A hidden block
+    // stays in the column, where it takes no room.
+    for (const QString& kind : std::as_const(m_parts.placed))
+        if (!kinds.contains(kind))
+            m_parts.sections.value(kind).box->hide();
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        QWidget* box = sectionOf(kinds.at(i)).box;
+        if (m_groupsHolder->indexOf(box) != i) {
+            m_groupsHolder->removeWidget(box);
+            m_groupsHolder->insertWidget(int(i), box);
+        }
+        if (box->isHidden())
+            box->show();
     }
-    for (const QString& kind : kinds) {
-        QWidget* box = sectionOf(kind).box;
-        m_groupsHolder->addWidget(box);
-        box->show();
-    }
-    m_placed = kinds;
+    m_parts.placed = kinds;
 }
 
 void AppsView::flip(QuibList* list, int row)
@@ -386,7 +268,7 @@ void AppsView::flip(QuibList* list, int row)
     if (!group || row < 0 || row >= group->rowCount())
         return;
     const DesktopApp& app = group->row(row).app;
-    detach(set(app.id, !app.direct));
+    detach(m_model->set(app.id, !app.direct));
 }
 
 bool AppsView::eventFilter(QObject* watched, QEvent* event)
@@ -408,71 +290,13 @@ bool AppsView::eventFilter(QObject* watched, QEvent* event)
 
 void AppsView::render()
 {
-    m_headline->setText(L(AppsRules::headline(m_model->chosen(), m_model->active())));
-    m_errorLine->setText(m_error);
-    m_search->setVisible(m_model->apps().size() >= m_look.searchFrom);
+    const Parts& p = m_parts;
+    p.headline->setText(L(AppsRules::headline(m_model->chosen(), m_model->active())));
+    p.error->setText(m_model->error());
+    p.search->setVisible(m_model->apps().size() >= m_look.searchFrom);
     placeSections();
-    m_spinnerRow->setVisible(!m_model->loaded() && !m_error);
-    m_nothing->setVisible(m_model->loaded() && !m_model->apps().isEmpty() && m_model->shownCount() == 0);
-}
-
-QString AppsView::headlineShown() const
-{
-    return m_headline->text();
-}
-
-QString AppsView::errorShown() const
-{
-    return m_errorLine->isVisibleTo(this) ? m_errorLine->text() : QString();
-}
-
-bool AppsView::searchShown() const
-{
-    return m_search->isVisibleTo(this);
-}
-
-bool AppsView::spinnerShown() const
-{
-    return m_spinnerRow->isVisibleTo(this);
-}
-
-QString AppsView::nothingShown() const
-{
-    return m_nothing->isVisibleTo(this) ? m_nothing->text() : QString();
-}
-
-QStringList AppsView::sectionsShown() const
-{
-    QStringList out;
-    for (const QString& kind : m_placed) {
-        const Section s = m_sections.value(kind);
-        if (!s.box->isVisibleTo(this))
-            continue;
-        QStringList rows;
-        const auto* group = static_cast<const AppsGroupModel*>(s.list->model());
-        for (int i = 0; i < s.list->count(); ++i) {
-            const DesktopApp& a = group->row(i).app;
-            rows.append(a.name + u':' + AppsRules::detail(a) + u':' +
-                        (a.direct ? QStringLiteral("on") : QStringLiteral("off")));
-        }
-        out.append(QStringList{kindTitle(kind), kindIcon(kind),
-                               kind == QStringLiteral("trading") ? QStringLiteral("note") : QStringLiteral("-"),
-                               rows.join(u',')}
-                       .join(u'|'));
-    }
-    return out;
-}
-
-AppsView::Place AppsView::placeOf(const QString& id) const
-{
-    for (const QString& kind : m_placed) {
-        const Section s = m_sections.value(kind);
-        const auto* group = static_cast<const AppsGroupModel*>(s.list->model());
-        for (int i = 0; i < group->rowCount(); ++i)
-            if (group->row(i).app.id == id)
-                return {s.list, i};
-    }
-    return {};
+    p.spinner->setVisible(!m_model->loaded() && !m_model->error());
+    p.nothing->setVisible(m_model->loaded() && !m_model->apps().isEmpty() && m_model->shownCount() == 0);
 }
 
 QRect AppsView::switchRect(const Place& place) const
@@ -487,20 +311,4 @@ QRect AppsView::iconRect(const Place& place) const
     if (!place.list)
         return {};
     return m_painter->parts(place.list->rowRect(place.row)).icon;
-}
-
-std::optional<QImage> AppsView::iconShown(const QString& id) const
-{
-    const Place place = placeOf(id);
-    if (!place.list)
-        return std::nullopt;
-    const auto* group = static_cast<const AppsGroupModel*>(place.list->model());
-    const DesktopApp& app = group->row(place.row).app;
-    const std::optional<QString> path = iconPath(app);
-    return path ? m_icons.known(*path) : std::nullopt;
-}
-
-QuibList* AppsView::listOf(const QString& kind) const
-{
-    return m_sections.value(kind).list;
 }

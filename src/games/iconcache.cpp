@@ -1,9 +1,15 @@
 #include "iconcache.h"
 
 #include "core/core.h"
+#include "http/endpoints.h"
 
 #include <QPointer>
 #include <QUrl>
+
+QString IconRef::path() const
+{
+    return from ? from->target(query) : QString();
+}
 
 IconCache& IconCache::shared()
 {
@@ -13,22 +19,23 @@ IconCache& IconCache::shared()
 
 IconCache::IconCache(Core& core, QObject* parent) : QObject(parent), m_core(core) {}
 
-std::optional<QImage> IconCache::known(const QString& path) const
+std::optional<QImage> IconCache::known(const IconRef& icon) const
 {
-    const auto it = m_images.constFind(path);
+    const auto it = m_images.constFind(icon.path());
     if (it == m_images.cend())
         return std::nullopt;
     return *it;
 }
 
-QCoro::Task<std::optional<QImage>> IconCache::image(QString path)
+QCoro::Task<std::optional<QImage>> IconCache::image(IconRef icon)
 {
-    if (auto image = known(path))
+    const QString path = icon.path();
+    if (auto image = known(icon))
         co_return image;
-    if (m_missing.contains(path))
+    if (!icon.from || m_missing.contains(path))
         co_return std::nullopt;
     QPointer<IconCache> self(this);
-    const std::optional<QByteArray> body = co_await m_core.data(path, timeout);
+    const std::optional<QByteArray> body = co_await m_core.data(*icon.from, icon.query);
     if (!self)
         co_return std::nullopt;
     QImage image;
@@ -48,12 +55,12 @@ QString IconCache::queryEncoded(const QString& id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id, allowed));
 }
 
-QString IconCache::appPath(const QString& id)
+IconRef IconCache::appIcon(const QString& id)
 {
-    return QStringLiteral("/api/apps/icon?id=") + queryEncoded(id);
+    return {&Endpoints::appIcon, QStringLiteral("id=") + queryEncoded(id)};
 }
 
-QString IconCache::gamePath(const QString& id)
+IconRef IconCache::gameIcon(const QString& id)
 {
-    return QStringLiteral("/api/games/icon?id=") + queryEncoded(id);
+    return {&Endpoints::gameIcon, QStringLiteral("id=") + queryEncoded(id)};
 }

@@ -12,30 +12,39 @@
 #include <optional>
 
 class Core;
+struct Endpoint;
 
-class IconCache : public QObject
+// One icon of the service: the request that fetches it and its query ("id=<id>").
+struct IconRef
+{
+    const Endpoint* from = nullptr;
+    QString query;
+    // The request's path with its query: what goes over the wire, and the cache's key.
+    QString path() const;
+    bool operator==(const IconRef&) const = default;
+};
+
+class IconCache final : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr double timeout = 10; // seconds
-
     // The one cache of the run, on the shared service client.
     static IconCache& shared();
 
     explicit IconCache(Core& core, QObject* parent = nullptr);
 
-    // The icon at the service path, or none. Known paths answer at once.
-    QCoro::Task<std::optional<QImage>> image(QString path);
+    // The icon, or none. Known icons answer at once.
+    QCoro::Task<std::optional<QImage>> image(IconRef icon);
 
     // What the cache knows now, without asking the service.
-    std::optional<QImage> known(const QString& path) const;
-    bool isMissing(const QString& path) const { return m_missing.contains(path); }
+    std::optional<QImage> known(const IconRef& icon) const;
+    bool isMissing(const IconRef& icon) const { return m_missing.contains(icon.path()); }
 
-    // An id as it goes into an icon path's query: percent-encoded, except the characters
-    // a query may hold as they are ("&", "=", "+" and the like stay).
+    // An id as it goes into an icon's query: percent-encoded, except the characters a
+    // query may hold as they are ("&", "=", "+" and the like stay).
     static QString queryEncoded(const QString& id);
-    static QString appPath(const QString& id);
-    static QString gamePath(const QString& id);
+    static IconRef appIcon(const QString& id);
+    static IconRef gameIcon(const QString& id);
 
 private:
     Core& m_core;

@@ -11,18 +11,18 @@
 
 namespace {
 
-QCoro::Task<> fetch(QPointer<RemoteIcon> view, QPointer<QObject> token, IconCache* cache, QString path,
+QCoro::Task<> fetch(QPointer<RemoteIcon> view, QPointer<QObject> token, IconCache* cache, IconRef icon,
                     std::function<void(std::optional<QImage>)> done)
 {
-    std::optional<QImage> image = co_await cache->image(std::move(path));
+    std::optional<QImage> image = co_await cache->image(std::move(icon));
     if (view && token)
         done(std::move(image));
 }
 
 } // namespace
 
-RemoteIcon::RemoteIcon(std::optional<QString> path, QString fallback, IconCache& cache, QWidget* parent)
-    : QWidget(parent), m_path(std::move(path)), m_fallback(std::move(fallback)), m_cache(cache)
+RemoteIcon::RemoteIcon(std::optional<IconRef> icon, QString fallback, IconCache& cache, QWidget* parent)
+    : QWidget(parent), m_icon(std::move(icon)), m_fallback(std::move(fallback)), m_cache(cache)
 {
     setFixedSize(m_look.side, m_look.side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -33,28 +33,28 @@ RemoteIcon::RemoteIcon(std::optional<QString> path, QString fallback, IconCache&
     load();
 }
 
-void RemoteIcon::setPath(std::optional<QString> path)
+void RemoteIcon::setIcon(std::optional<IconRef> icon)
 {
-    if (path == m_path)
+    if (icon == m_icon)
         return;
-    m_path = std::move(path);
+    m_icon = std::move(icon);
     load();
 }
 
 void RemoteIcon::load()
 {
     delete std::exchange(m_loading, nullptr);
-    if (!m_path)
+    if (!m_icon)
         return;
-    // A path the cache already knows shows at once, without a turn of the event loop.
-    if (auto known = m_cache.known(*m_path)) {
+    // An icon the cache already knows shows at once, without a turn of the event loop.
+    if (auto known = m_cache.known(*m_icon)) {
         m_img = std::move(known);
         update();
         Q_EMIT imageChanged();
         return;
     }
     m_loading = new QObject(this);
-    auto task = fetch(this, m_loading, &m_cache, *m_path, [this](std::optional<QImage> image) {
+    auto task = fetch(this, m_loading, &m_cache, *m_icon, [this](std::optional<QImage> image) {
         delete std::exchange(m_loading, nullptr);
         m_img = std::move(image);
         update();

@@ -3,12 +3,12 @@
 // stretched to fill it, once the cache has it; the caller's placeholder symbol on a
 // faint plate until then, or for good when there is none.
 
+#include "iconcache.h"
+
 #include <QImage>
 #include <QWidget>
 
 #include <optional>
-
-class IconCache;
 
 struct RemoteIconLook
 {
@@ -16,15 +16,15 @@ struct RemoteIconLook
     double radius = 7, glyph = 15, plateOpacity = 0.08;
 };
 
-class RemoteIcon : public QWidget
+class RemoteIcon final : public QWidget
 {
     Q_OBJECT
 public:
-    RemoteIcon(std::optional<QString> path, QString fallback, IconCache& cache, QWidget* parent = nullptr);
+    RemoteIcon(std::optional<IconRef> icon, QString fallback, IconCache& cache, QWidget* parent = nullptr);
 
-    // A new path asks the cache (a load for the old one is dropped); none keeps what is shown.
-    void setPath(std::optional<QString> path);
-    const std::optional<QString>& path() const { return m_path; }
+    // A new icon asks the cache (a load for the old one is dropped); none keeps what is shown.
+    void setIcon(std::optional<IconRef> icon);
+    const std::optional<IconRef>& icon() const { return m_icon; }
     const QString& fallback() const { return m_fallback; }
     const std::optional<QImage>& image() const { return m_img; }
 
@@ -40,7 +40,7 @@ private:
     void load();
 
     RemoteIconLook m_look;
-    std::optional<QString> m_path;
+    std::optional<IconRef> m_icon;
     QString m_fallback;
     IconCache& m_cache;
     std::optional<QImage> m_img;

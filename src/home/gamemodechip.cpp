@@ -1,6 +1,5 @@
 #include "gamemodechip.h"
 
-#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/colorblend.h"
 #include "design/controls/focushalo.h"
@@ -14,14 +13,13 @@
 #include "design/controls/systemcolors.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransition.h"
-#include "core/gamesrecords.h"
+#include "gamemodeswitch.h"
 #include "home/homeslot.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
 
 #include <QEnterEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -199,92 +197,49 @@ std::optional<GameModeChip::Line> GameModeChip::line(VpnStatus vpn, const std::o
     return Line{games + QStringLiteral(" · ") + ping, shaky, hint};
 }
 
-GameModeChip::GameModeChip(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_switch(new GameModeSwitch(model, this))
 {
+    Parts& p = m_parts;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0); // the slots below take their spacing with them
 
-    m_button = new GameModeButton(this);
-    column->addWidget(m_button, 0, Qt::AlignHCenter);
-    connect(m_button, &QAbstractButton::clicked, this, [this] { AppModel::detach(flip()); });
+    p.button = new GameModeButton(this);
+    column->addWidget(p.button, 0, Qt::AlignHCenter);
+    connect(p.button, &QAbstractButton::clicked, this, [this] { AppModel::detach(m_switch->flip()); });
 
     // Changes with every status report: centred by itself, it lays out nothing around it.
-    m_line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
-    m_lineSlot = new HomeSlot(m_line, false, this);
-    m_lineSlot->setGaps(m_look.spacing, 0);
-    column->addWidget(m_lineSlot);
+    p.line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
+    p.lineSlot = new HomeSlot(p.line, false, this);
+    p.lineSlot->setGaps(m_look.spacing, 0);
+    column->addWidget(p.lineSlot);
 
-    m_hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
-    m_hint->setAlignment(Qt::AlignHCenter);
-    m_hint->setWordWrap(true);
-    m_hintSlot = new HomeSlot(m_hint, false, this);
-    m_hintSlot->setGaps(m_look.spacing, 0);
-    column->addWidget(m_hintSlot);
+    p.hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
+    p.hint->setAlignment(Qt::AlignHCenter);
+    p.hint->setWordWrap(true);
+    p.hintSlot = new HomeSlot(p.hint, false, this);
+    p.hintSlot->setGaps(m_look.spacing, 0);
+    column->addWidget(p.hintSlot);
 
-    m_hadGame = model.status().game.has_value();
-    connect(&model, &AppModel::statusChanged, this, &GameModeChip::statusChanged);
+    connect(m_switch, &GameModeSwitch::changed, this, &GameModeChip::render);
     connect(&model, &AppModel::vpnChanged, this, &GameModeChip::render);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &GameModeChip::render);
     render();
 }
 
-bool GameModeChip::on() const
-{
-    return m_pending.value_or(m_model.status().game.has_value());
-}
-
-void GameModeChip::statusChanged()
-{
-    // Once the service's game mode turns over, the chip follows the status again.
-    const bool hasGame = m_model.status().game.has_value();
-    if (hasGame != m_hadGame) {
-        m_hadGame = hasGame;
-        m_pending.reset();
-    }
-    render();
-}
-
-QCoro::Task<> GameModeChip::flip()
-{
-    QPointer<GameModeChip> self(this);
-    const bool wanted = !on();
-    m_pending = wanted;
-    m_busy = true;
-    render();
-    bool ok = false;
-    try {
-        const GamesSwitch body{wanted};
-        co_await m_model.service().send<GamesState>(QStringLiteral("POST"), QStringLiteral("/api/games"), body,
-                                                    switchTimeout);
-        ok = true;
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        co_await m_model.refreshStatus();
-        if (!self)
-            co_return;
-    } else {
-        m_pending.reset();
-    }
-    m_busy = false;
-    render();
-}
-
 void GameModeChip::render()
 {
-    const bool isOn = on();
+    const Parts& p = m_parts;
+    const bool isOn = m_switch->on();
     // A change of `on` animates with the chip's spring; the first state is taken at once.
     const bool switched = m_shownOn && *m_shownOn != isOn;
     m_shownOn = isOn;
-    m_button->setOn(isOn, switched);
-    m_button->setEnabled(!m_busy);
+    p.button->setOn(isOn, switched);
+    p.button->setEnabled(!m_switch->busy());
     const QString tip = L(isOn ? tipWhenOn : tipWhenOff);
-    if (m_button->toolTip() != tip)
-        m_button->setToolTip(tip);
+    if (p.button->toolTip() != tip)
+        p.button->setToolTip(tip);
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
     const QuibTiming spring = QuibTiming::spring(m_look.springResponse, m_look.springDamping);
@@ -297,32 +252,12 @@ void GameModeChip::render()
     // The new text first: a fade starts from a picture of the content.
     if (l) {
         const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
-        m_line->setColor(color);
-        m_line->setText(l->text);
+        p.line->setColor(color);
+        p.line->setText(l->text);
     }
-    show(m_lineSlot, l.has_value());
+    show(p.lineSlot, l.has_value());
     const bool hinted = l && l->hint;
     if (hinted)
-        m_hint->setText(L(*l->hint));
-    show(m_hintSlot, hinted);
-}
-
-QString GameModeChip::lineShown() const
-{
-    return m_lineSlot->isShown() ? m_line->text() : QString();
-}
-
-QColor GameModeChip::lineColor() const
-{
-    return m_line->color();
-}
-
-double GameModeChip::lineOpacity() const
-{
-    return m_lineSlot->isHidden() ? 0.0 : m_lineSlot->lift().opacity;
-}
-
-QString GameModeChip::hintShown() const
-{
-    return m_hintSlot->isShown() ? m_hint->text() : QString();
+        p.hint->setText(L(*l->hint));
+    show(p.hintSlot, hinted);
 }

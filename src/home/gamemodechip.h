@@ -8,12 +8,12 @@
 #include "model/vpnstatus.h"
 
 #include <QAbstractButton>
-#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
+class GameModeSwitch;
 class HomeSlot;
 class LiveLine;
 class QuibTextLabel;
@@ -32,7 +32,7 @@ struct GameModeChipLook
 };
 
 // The capsule itself: painted, so its glass, tint and badge follow the state at once.
-class GameModeButton : public QAbstractButton
+class GameModeButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
@@ -64,7 +64,7 @@ private:
     QuibAnimatedValue m_onness{0.0};
 };
 
-class GameModeChip : public QWidget
+class GameModeChip final : public QWidget
 {
     Q_OBJECT
 public:
@@ -74,7 +74,6 @@ public:
     static inline const QString tipWhenOn = QStringLiteral("Выключить игровой режим");
     static inline const QString tipWhenOff =
         QStringLiteral("Туннель перейдёт на сервер рядом с серверами игры, с самым низким и ровным пингом");
-    static constexpr double switchTimeout = 10; // seconds
 
     struct Line
     {
@@ -89,33 +88,27 @@ public:
     // The line for a tunnel state and the status's game part; none while not connected.
     static std::optional<Line> line(VpnStatus vpn, const std::optional<GameStatus>& game);
 
-    bool on() const;
-    bool busy() const { return m_busy; }
-    const std::optional<bool>& pending() const { return m_pending; }
-    QCoro::Task<> flip();
+    // What the chip switches: the position asked for, the request out.
+    GameModeSwitch& gameMode() const { return *m_switch; }
 
-    // What is on screen.
-    GameModeButton* button() const { return m_button; }
-    QString lineShown() const; // empty without a line
-    QColor lineColor() const;
-    double lineOpacity() const; // 0 without a line; between while it fades
-    QString hintShown() const; // empty without a hint
+    // The chip's blocks, for tests. The line and the hint fade in and out when game mode
+    // is switched, and come and go at once when only the status changes.
+    struct Parts
+    {
+        GameModeButton* button = nullptr;
+        LiveLine* line = nullptr;
+        QuibTextLabel* hint = nullptr;
+        HomeSlot* lineSlot = nullptr;
+        HomeSlot* hintSlot = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 private:
     void render();
-    void statusChanged();
 
     AppModel& m_model;
     GameModeChipLook m_look;
-    std::optional<bool> m_pending;
-    bool m_busy = false;
-    bool m_hadGame = false;
-    GameModeButton* m_button;
-    LiveLine* m_line;
-    QuibTextLabel* m_hint;
-    // The line and the hint fade in and out when game mode is switched, and come and go
-    // at once when only the status changes.
-    HomeSlot* m_lineSlot;
-    HomeSlot* m_hintSlot;
+    GameModeSwitch* m_switch;
+    Parts m_parts;
     std::optional<bool> m_shownOn;
 };

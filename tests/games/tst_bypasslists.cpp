@@ -10,6 +10,7 @@
 #include "design/kit/quiblist.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
+#include "games/gamesprobe.h"
 #include "games/iconcache.h"
 #include "model/testmodel.h"
 #include "screen/screenparts.h"
@@ -87,7 +88,7 @@ class TestBypassLists : public QObject
         AppsView* apps = nullptr;
         SplitView* split = nullptr;
         std::unique_ptr<ShownScreen> shown;
-        QuibList* list() const { return apps ? apps->listOf("media") : split->parts().ownList; }
+        QuibList* list() const { return apps ? gamesprobe::listOf(*apps, "media") : split->parts().ownList; }
         // What a row reads as, for an entry of that name.
         QString spoken(const QString& name, bool on = false) const
         {
@@ -123,7 +124,7 @@ class TestBypassLists : public QObject
         const int before = fake().count("POST", s.apps ? "/api/apps" : "/api/split");
         if (s.apps) {
             fake().on("POST", "/api/apps", Reply::json(reply));
-            s.apps->set(QStringLiteral("entry00.example"), false);
+            s.apps->model().set(QStringLiteral("entry00.example"), false);
         } else {
             fake().on("POST", "/api/split", Reply::json(reply));
             s.split->tunnel().save(*s.split->tunnel().split());
@@ -254,22 +255,22 @@ private Q_SLOTS:
         auto s = open(QStringLiteral("apps"), bypassNames(40));
         QuibList* list = s->list();
         list->setCurrentRow(17);
-        s->apps->search()->setText(QStringLiteral(" ENTRY1 "));
+        gamesprobe::search(*s->apps)->setText(QStringLiteral(" ENTRY1 "));
         QCOMPARE(list->count(), 10);
         QCOMPARE(list->rowText(0), s->spoken(QStringLiteral("entry10.example")));
         QCOMPARE(list->rowText(list->currentRow()), s->spoken(QStringLiteral("entry17.example")));
-        s->apps->search()->clear();
+        gamesprobe::search(*s->apps)->clear();
         QCOMPARE(list->count(), 40);
         QCOMPARE(list->rowText(list->currentRow()), s->spoken(QStringLiteral("entry17.example")));
-        s->apps->search()->setText(QStringLiteral("nothing-like-it"));
-        QCOMPARE(s->apps->sectionsShown(), QStringList());
-        QCOMPARE(s->apps->nothingShown(), AppsView::nothingText);
-        s->apps->search()->setText(QStringLiteral("17"));
-        QCOMPARE(bypassRows(s->apps->listOf("media")), QStringList{s->spoken(QStringLiteral("entry17.example"))});
-        s->apps->search()->clear();
+        gamesprobe::search(*s->apps)->setText(QStringLiteral("nothing-like-it"));
+        QCOMPARE(gamesprobe::sectionsShown(*s->apps), QStringList());
+        QCOMPARE(gamesprobe::nothingShown(*s->apps), AppsView::nothingText);
+        gamesprobe::search(*s->apps)->setText(QStringLiteral("17"));
+        QCOMPARE(bypassRows(gamesprobe::listOf(*s->apps, "media")), QStringList{s->spoken(QStringLiteral("entry17.example"))});
+        gamesprobe::search(*s->apps)->clear();
         QCOMPARE(list->count(), 40);
-        QCOMPARE(s->apps->nothingShown(), QString());
-        QCOMPARE(s->apps->sectionsShown().size(), 1);
+        QCOMPARE(gamesprobe::nothingShown(*s->apps), QString());
+        QCOMPARE(gamesprobe::sectionsShown(*s->apps).size(), 1);
     }
 
     // Each row is a list item named by its text and state; pressing it (reader, Space,

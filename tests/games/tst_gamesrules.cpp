@@ -7,10 +7,12 @@
 #include "fakeservice/demogames.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
-#include "games/gamesview.h"
+#include "games/appsmodel.h"
+#include "games/gamemode.h"
 #include "games/iconcache.h"
 #include "home/gamemodechip.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -51,13 +53,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         QFETCH(QString, sent);
-        QCOMPARE(IconCache::appPath(id), QStringLiteral("/api/apps/icon?id=") + sent);
-        QCOMPARE(IconCache::gamePath(id), QStringLiteral("/api/games/icon?id=") + sent);
+        QCOMPARE(IconCache::appIcon(id).path(), QStringLiteral("/api/apps/icon?id=") + sent);
+        QCOMPARE(IconCache::gameIcon(id).path(), QStringLiteral("/api/games/icon?id=") + sent);
 
         ServiceFixture f;
         f.service.on("GET", "/api/games/icon", Reply::json({}, 404));
         IconCache cache(*f.core);
-        QVERIFY(!awaitTask(cache.image(IconCache::gamePath(id))).has_value());
+        QVERIFY(!awaitTask(cache.image(IconCache::gameIcon(id))).has_value());
         QCOMPARE(f.service.requests().size(), 1);
         QCOMPARE(f.service.requests().first().path, QStringLiteral("/api/games/icon?id=") + sent);
     }
@@ -73,15 +75,15 @@ private Q_SLOTS:
         f.service.on("GET", "/api/apps/icon?id=text", Reply::json("not an image"));
         IconCache cache(*f.core);
         for (int round = 0; round < 2; ++round) {
-            const auto good = awaitTask(cache.image(QStringLiteral("/api/apps/icon?id=good")));
+            const auto good = awaitTask(cache.image(IconCache::appIcon("good")));
             QVERIFY(good.has_value());
             QCOMPARE(good->size(), QSize(64, 40));
-            QVERIFY(!awaitTask(cache.image(QStringLiteral("/api/apps/icon?id=gone"))).has_value());
-            QVERIFY(!awaitTask(cache.image(QStringLiteral("/api/apps/icon?id=text"))).has_value());
+            QVERIFY(!awaitTask(cache.image(IconCache::appIcon("gone"))).has_value());
+            QVERIFY(!awaitTask(cache.image(IconCache::appIcon("text"))).has_value());
         }
         QCOMPARE(f.service.count("GET", "/api/apps/icon"), 3);
-        QVERIFY(cache.isMissing(QStringLiteral("/api/apps/icon?id=gone")));
-        QVERIFY(cache.isMissing(QStringLiteral("/api/apps/icon?id=text")));
+        QVERIFY(cache.isMissing(IconCache::appIcon("gone")));
+        QVERIFY(cache.isMissing(IconCache::appIcon("text")));
 
         // No service: the path stays a placeholder after the service comes back.
         QUrl base;
@@ -92,8 +94,8 @@ private Q_SLOTS:
         }
         Core core(base, f.tokenFile.path());
         IconCache offline(core);
-        QVERIFY(!awaitTask(offline.image(QStringLiteral("/api/apps/icon?id=good"))).has_value());
-        QVERIFY(offline.isMissing(QStringLiteral("/api/apps/icon?id=good")));
+        QVERIFY(!awaitTask(offline.image(IconCache::appIcon("good"))).has_value());
+        QVERIFY(offline.isMissing(IconCache::appIcon("good")));
     }
 
     // ---- game records and texts -----------------------------------------
@@ -121,7 +123,7 @@ private Q_SLOTS:
             {"id":"b","name":"Beta","p2p":true},{"id":"c","name":"Gamma","other":true},
             {"id":"d","name":"Delta","other":true},{"id":"r","name":"Rus","direct":true}])";
         const auto with = [&](const char* rest) { return "{" + games + "," + QByteArray(rest) + "}"; };
-        using T = GamesView::Tone;
+        using T = GameMode::Tone;
         QTest::newRow("off") << with(R"("running":["a"],"node":"n")") << QString() << QString() << 0;
         QTest::newRow("no game") << with(R"("enabled":true,"running":["r","zz"],"node":"n")")
                                  << "Игра не запущена. Когда запустите — сервер подберётся сам." << "info.circle"
@@ -153,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, symbol);
         QFETCH(int, tone);
-        const auto line = GamesView::status(gamesFrom(json));
+        const auto line = GameMode::status(gamesFrom(json));
         QCOMPARE(line.has_value(), !text.isEmpty());
         if (!line)
             return;
@@ -183,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, game);
         QFETCH(QString, subtitle);
         const GamesState info = gamesFrom(R"({"running":["r"],"available":["de","jp","nl"]})");
-        QCOMPARE(GamesView::subtitle(decodeJson<DesktopGame>(game), info), subtitle);
+        QCOMPARE(GameMode::subtitle(decodeJson<DesktopGame>(game), info), subtitle);
     }
 
     // The hint names installed or running games with servers in Russia, until split
@@ -193,13 +195,13 @@ private Q_SLOTS:
         const GamesState info = gamesFrom(R"({"installed":["a","r","x"],"running":["q"],"catalog":[
             {"id":"a","name":"A"},{"id":"r","name":"R1","direct":true},{"id":"q","name":"R2","direct":true},
             {"id":"z","name":"R3","direct":true}]})");
-        const QString text = QStringLiteral("R1, R2") + GamesView::hintTail;
-        QCOMPARE(GamesView::russiaHint(info, SplitState{}), text);
-        QCOMPARE(GamesView::russiaHint(info, SplitState{true, {}, {}, false}), text);
-        QCOMPARE(GamesView::russiaHint(info, SplitState{false, {}, {}, true}), text);
-        QVERIFY(!GamesView::russiaHint(info, SplitState{true, {}, {}, true}));
-        QVERIFY(!GamesView::russiaHint(info, std::nullopt));
-        QVERIFY(!GamesView::russiaHint(gamesFrom(R"({"installed":["a"],"catalog":[{"id":"a","name":"A"}]})"),
+        const QString text = QStringLiteral("R1, R2") + GameMode::hintTail;
+        QCOMPARE(GameMode::russiaHint(info, SplitState{}), text);
+        QCOMPARE(GameMode::russiaHint(info, SplitState{true, {}, {}, false}), text);
+        QCOMPARE(GameMode::russiaHint(info, SplitState{false, {}, {}, true}), text);
+        QVERIFY(!GameMode::russiaHint(info, SplitState{true, {}, {}, true}));
+        QVERIFY(!GameMode::russiaHint(info, std::nullopt));
+        QVERIFY(!GameMode::russiaHint(gamesFrom(R"({"installed":["a"],"catalog":[{"id":"a","name":"A"}]})"),
                                        SplitState{}));
         // Shown games: installed ones in catalog order; unknown installed ids are not listed.
         QCOMPARE(info.shownGames().size(), 2);
@@ -207,6 +209,57 @@ private Q_SLOTS:
     }
 
     // ---- apps -----------------------------------------------------------
+
+    // A search moves a group's rows by the apps' places alone: the rows end as the picked
+    // apps, few runs of leaving and coming rows go as removals and insertions (the list
+    // keeps the heights it measured), many as one reset.
+    void appsRepick_data()
+    {
+        QTest::addColumn<QList<int>>("was");
+        QTest::addColumn<QList<int>>("picks");
+        QTest::addColumn<bool>("reset");
+        QList<int> all(40), evens, firstHalf;
+        std::iota(all.begin(), all.end(), 0);
+        for (int i = 0; i < 40; ++i) {
+            if (i % 2 == 0)
+                evens.append(i);
+            if (i < 20)
+                firstHalf.append(i);
+        }
+        QTest::newRow("narrowed to a run") << all << firstHalf << false;
+        QTest::newRow("widened from a run") << firstHalf << all << false;
+        QTest::newRow("runs here and there") << all << QList<int>{0, 1, 5, 6, 7, 30, 39} << false;
+        QTest::newRow("one in two left") << all << evens << true;
+        QTest::newRow("one in two back") << evens << all << true;
+        QTest::newRow("swapped halves") << firstHalf << QList<int>{20, 21, 22} << false;
+        QTest::newRow("emptied") << all << QList<int>{} << true;
+        QTest::newRow("filled") << QList<int>{} << evens << true;
+    }
+    void appsRepick()
+    {
+        QFETCH(QList<int>, was);
+        QFETCH(QList<int>, picks);
+        QFETCH(bool, reset);
+        QList<DesktopApp> apps;
+        for (int i = 0; i < 40; ++i)
+            apps.append(appsFrom(QStringLiteral(R"({"active":true,"apps":[{"id":"a%1","name":"App %1"}]})").arg(i).toUtf8()).first());
+        const AppsIndex index = AppsIndex::of(apps, {});
+        AppsGroupModel group(QStringLiteral("other"));
+        group.repick(index, {}, was);
+        QCOMPARE(group.rowCount(), was.size());
+        QSignalSpy resets(&group, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&group, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&group, &QAbstractItemModel::rowsInserted);
+        group.repick(index, was, picks);
+        QStringList ids, expected;
+        for (const AppRow& r : group.rows())
+            ids.append(r.app.id + u'/' + r.id);
+        for (int i : picks)
+            expected.append(apps.at(i).id + u'/' + apps.at(i).id);
+        QCOMPARE(ids, expected);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QCOMPARE(removed.isEmpty() && inserted.isEmpty(), reset);
+    }
 
     void appsDecoding()
     {

@@ -14,10 +14,14 @@
 #include "design/kit/quiblist.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
+#include "games/gamemode.h"
+#include "games/gamesprobe.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
 #include "games/remoteicon.h"
 #include "home/gamemodechip.h"
+#include "home/gamemodeswitch.h"
+#include "http/endpoints.h"
 #include "model/testmodel.h"
 #include "platform/preferences.h"
 #include "screen/quibscreen.h"
@@ -31,6 +35,7 @@
 
 namespace {
 using Reply = FakeService::Reply;
+using namespace gamesprobe;
 
 const QByteArray catalog = R"("catalog":[
   {"id":"arena","name":"Arena Tactics","countries":["us","de","jp","nl"]},
@@ -76,7 +81,7 @@ const QByteArray mixedApps = R"({"active":false,"apps":[
 // An app's row on screen: its switch's position, clicked as a user would.
 std::optional<bool> switchOn(const AppsView* view, const QString& id)
 {
-    const AppsView::Place at = view->placeOf(id);
+    const AppsView::Place at = placeOf(*view, id);
     if (!at.list)
         return std::nullopt;
     return at.list->model()->index(at.row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -84,7 +89,7 @@ std::optional<bool> switchOn(const AppsView* view, const QString& id)
 
 void clickSwitch(AppsView* view, const QString& id)
 {
-    const AppsView::Place at = view->placeOf(id);
+    const AppsView::Place at = placeOf(*view, id);
     QVERIFY(at.list);
     QTest::mouseClick(at.list, Qt::LeftButton, {}, view->switchRect(at).center());
 }
@@ -155,36 +160,36 @@ private Q_SLOTS:
         fake().on("GET", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 503));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(view->error().has_value());
+        QTRY_VERIFY(view->mode().error().has_value());
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        QCOMPARE(m_f->sleeper.asked.last(), GamesView::pollPeriod);
-        QCOMPARE(view->countShown(), GamesView::searchingText);
-        QVERIFY(!view->refreshButton()->isEnabled());
-        QVERIFY(!view->errorShown().isEmpty());
-        QVERIFY(!view->spinnerShown());
-        QVERIFY(!view->contentShown());
+        QCOMPARE(m_f->sleeper.asked.last(), GameMode::pollPeriod);
+        QCOMPARE(countShown(*view), GameMode::searchingText);
+        QVERIFY(!view->parts().refresh->isEnabled());
+        QVERIFY(!errorShown(*view).isEmpty());
+        QVERIFY(!spinnerShown(*view));
+        QVERIFY(!contentShown(*view));
         shown.save(QStringLiteral("games-down"));
 
         fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["tanks"])")));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(view->info().has_value());
-        QCOMPARE(view->errorShown(), QString());
+        QTRY_VERIFY(view->mode().info().has_value());
+        QCOMPARE(errorShown(*view), QString());
         // Four installed ids, one of them unknown to the catalog: counted, not listed.
-        QCOMPARE(view->countShown(), QStringLiteral("Найдено игр: 4"));
-        QVERIFY(view->refreshButton()->isEnabled());
-        QCOMPARE(view->rowsShown(),
+        QCOMPARE(countShown(*view), QStringLiteral("Найдено игр: 4"));
+        QVERIFY(view->parts().refresh->isEnabled());
+        QCOMPARE(rowsShown(*view),
                  (QStringList{"Arena Tactics|Сервер: de, jp|/api/games/icon?id=arena",
                               QStringLiteral("Танковый рейд|Запущена · Серверы в России — лучше без туннеля|-"),
                               "Duel Masters|Матч между игроками — ближайший сервер|-"}));
         // A game with servers in Russia running alone: row 2 of the status, and the hint.
-        QCOMPARE(view->statusShown(), QStringLiteral("Игра не запущена. Когда запустите — сервер подберётся сам."));
-        QCOMPARE(view->hintShown(), QStringLiteral("Танковый рейд") + GamesView::hintTail);
-        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::onText);
-        QVERIFY(view->modeToggle()->control()->isOn());
+        QCOMPARE(statusShown(*view), QStringLiteral("Игра не запущена. Когда запустите — сервер подберётся сам."));
+        QCOMPARE(hintShown(*view), QStringLiteral("Танковый рейд") + GameMode::hintTail);
+        QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
+        QVERIFY(view->parts().mode->control()->isOn());
         // The game's icon arrives; the placeholders ask for nothing.
         QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 1);
         QCOMPARE(fake().requests("GET", "/api/games/icon").first().path, QStringLiteral("/api/games/icon?id=arena"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("games"));
     }
 
@@ -196,23 +201,23 @@ private Q_SLOTS:
         fake().on("POST", "/api/split", Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(!view->hintShown().isEmpty());
-        QCOMPARE(view->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
-        QCOMPARE(view->statusColor(), SystemColors::teal());
-        QTest::mouseClick(view->hintButton(), Qt::LeftButton);
+        QTRY_VERIFY(!hintShown(*view).isEmpty());
+        QCOMPARE(statusShown(*view), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+        QCOMPARE(statusColor(*view), SystemColors::teal());
+        QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
         const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
         QCOMPARE(body, (QJsonObject{{"enabled", true}, {"russiaDirect", true}, {"domains", QJsonArray{"a.example"}}}));
-        QTRY_COMPARE(view->hintShown(), QString());
-        checkLaidOut(view->frame()->column()->parentWidget());
+        QTRY_COMPARE(hintShown(*view), QString());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // A refused hint request shows its error.
         fake().on("GET", "/api/split", Reply::json(R"({"enabled":false})"));
         fake().on("POST", "/api/split", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(!view->hintShown().isEmpty());
-        QTest::mouseClick(view->hintButton(), Qt::LeftButton);
-        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QTRY_VERIFY(!hintShown(*view).isEmpty());
+        QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
+        QTRY_VERIFY(!errorShown(*view).isEmpty());
     }
 
     // The game-mode switch moves only with the reply; a failure leaves it and shows why.
@@ -221,30 +226,30 @@ private Q_SLOTS:
         fake().on("GET", "/api/games", Reply::json(games(QByteArray())));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(view->contentShown());
+        QTRY_VERIFY(contentShown(*view));
         // Without "enabled": off, no status line.
-        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::offText);
-        QCOMPARE(view->statusShown(), QString());
+        QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::offText);
+        QCOMPARE(statusShown(*view), QString());
 
         fake().queue("POST", "/api/games", Reply::held(Reply::json(games(R"("enabled":true)"))));
-        QTest::mouseClick(view->modeToggle()->control(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().mode->control(), Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
-        QVERIFY(!view->modeToggle()->control()->isOn());
+        QVERIFY(!view->parts().mode->control()->isOn());
         fake().release();
-        QTRY_VERIFY(view->modeToggle()->control()->isOn());
-        QCOMPARE(view->modeToggle()->texts()->subtitle()->text(), GamesView::onText);
+        QTRY_VERIFY(view->parts().mode->control()->isOn());
+        QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
 
         fake().on("POST", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
-        QTest::mouseClick(view->modeToggle()->control(), Qt::LeftButton);
-        QTRY_VERIFY(!view->errorShown().isEmpty());
-        QVERIFY(view->modeToggle()->control()->isOn());
+        QTest::mouseClick(view->parts().mode->control(), Qt::LeftButton);
+        QTRY_VERIFY(!errorShown(*view).isEmpty());
+        QVERIFY(view->parts().mode->control()->isOn());
 
         // The overlay switch writes the preference at once.
-        QVERIFY(view->overlayToggle()->control()->isOn());
-        QTest::mouseClick(view->overlayToggle()->control(), Qt::LeftButton);
+        QVERIFY(view->parts().overlay->control()->isOn());
+        QTest::mouseClick(view->parts().overlay->control(), Qt::LeftButton);
         QCOMPARE(Prefs::gameOverlay.stored(), std::optional<bool>(false));
-        QVERIFY(!view->overlayToggle()->control()->isOn());
+        QVERIFY(!view->parts().overlay->control()->isOn());
     }
 
     // The rescan asks with refresh=1 and searches meanwhile; a null report brings the
@@ -254,25 +259,25 @@ private Q_SLOTS:
         fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true)")));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(view->contentShown());
+        QTRY_VERIFY(contentShown(*view));
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         fake().queue("GET", "/api/games?refresh=1", Reply::held(Reply::json(games(R"("installed":[])"))));
-        QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().refresh, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QCOMPARE(view->countShown(), GamesView::searchingText);
-        QVERIFY(!view->refreshButton()->isEnabled());
+        QCOMPARE(countShown(*view), GameMode::searchingText);
+        QVERIFY(!view->parts().refresh->isEnabled());
         fake().release();
-        QTRY_VERIFY(!view->rescanning());
-        QCOMPARE(view->countShown(), QStringLiteral("Найдено игр: 0"));
-        QCOMPARE(view->noneShown(), GamesView::noneText);
-        QCOMPARE(view->rowsShown(), QStringList());
-        checkLaidOut(view->frame()->column()->parentWidget());
+        QTRY_VERIFY(!view->mode().rescanning());
+        QCOMPARE(countShown(*view), QStringLiteral("Найдено игр: 0"));
+        QCOMPARE(noneShown(*view), GamesView::noneText);
+        QCOMPARE(rowsShown(*view), QStringList());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         fake().on("GET", "/api/games", Reply::json("null"));
         m_f->sleeper.wakeAll();
-        QTRY_VERIFY(!view->info().has_value());
-        QVERIFY(view->spinnerShown());
-        QVERIFY(!view->contentShown());
+        QTRY_VERIFY(!view->mode().info().has_value());
+        QVERIFY(spinnerShown(*view));
+        QVERIFY(!contentShown(*view));
 
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         shown.frame->hide();
@@ -300,8 +305,8 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps", Reply::json(appsJson(count)));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(view->loaded());
-        QCOMPARE(view->searchShown(), field);
+        QTRY_VERIFY(view->model().loaded());
+        QCOMPARE(searchShown(*view), field);
     }
 
     // Groups in title order with the trading group last, row texts, icons, search.
@@ -311,10 +316,10 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 1400));
-        QTRY_VERIFY(view->loaded());
-        QVERIFY(!view->spinnerShown());
-        QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
-        const QStringList sections = view->sectionsShown();
+        QTRY_VERIFY(view->model().loaded());
+        QVERIFY(!spinnerShown(*view));
+        QCOMPARE(headlineShown(*view), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
+        const QStringList sections = sectionsShown(*view);
         QCOMPARE(sections,
                  (QStringList{"Браузеры|globe|-|Orbit Browser:запущено:on",
                               "Запущены|square.grid.2x2.fill|-|Share:запущено:off",
@@ -326,39 +331,104 @@ private Q_SLOTS:
                               QStringLiteral("Торговля — готовые пути QUIB|chart.line.uptrend.xyaxis|note|Терминал брокера:готовый путь:on")}));
         // Icons: none asked for an app without one; the placeholder for trading apps.
         const auto appOf = [&](const QString& id) {
-            const AppsView::Place at = view->placeOf(id);
+            const AppsView::Place at = placeOf(*view, id);
             return static_cast<const AppsGroupModel*>(at.list->model())->row(at.row).app;
         };
-        QVERIFY(!AppsView::iconPath(appOf("web")).has_value());
+        QVERIFY(!AppsModel::iconOf(appOf("web")).has_value());
         QCOMPARE(AppsView::iconFallback(appOf("web")), QStringLiteral("app.fill"));
         QCOMPARE(AppsView::iconFallback(appOf("broker")), QStringLiteral("chart.line.uptrend.xyaxis"));
         QTRY_COMPARE(fake().count("GET", "/api/apps/icon"), 5);
-        QTRY_VERIFY(view->iconShown("wide").has_value());
-        QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("tool")));
-        QVERIFY(!view->iconShown("tool").has_value());
+        QTRY_VERIFY(iconShown(*view, *m_icons, "wide").has_value());
+        QTRY_VERIFY(m_icons->isMissing(IconCache::appIcon("tool")));
+        QVERIFY(!iconShown(*view, *m_icons, "tool").has_value());
         // A non-square icon fills the whole square.
-        const AppsView::Place wideAt = view->placeOf("wide");
+        const AppsView::Place wideAt = placeOf(*view, "wide");
         QTRY_VERIFY(wideAt.list->grab(view->iconRect(wideAt)).toImage().pixel(15, 1) != 0);
         const QImage wide = wideAt.list->grab(view->iconRect(wideAt)).toImage();
         QCOMPARE(wide.size(), QSize(30, 30));
         QVERIFY(qAlpha(wide.pixel(15, 1)) > 200);
         QVERIFY(qAlpha(wide.pixel(15, 28)) > 200);
-        QVERIFY(view->searchShown());
-        checkLaidOut(view->frame()->column()->parentWidget());
+        QVERIFY(searchShown(*view));
+        checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("apps"));
 
-        view->search()->setText(QStringLiteral("  MUS "));
-        QCOMPARE(view->sectionsShown(), QStringList{"Медиа|play.rectangle.fill|-|Music::off"});
-        view->search()->setText(QStringLiteral("zzz"));
-        QCOMPARE(view->sectionsShown(), QStringList());
-        QCOMPARE(view->nothingShown(), AppsView::nothingText);
+        search(*view)->setText(QStringLiteral("  MUS "));
+        QCOMPARE(sectionsShown(*view), QStringList{"Медиа|play.rectangle.fill|-|Music::off"});
+        search(*view)->setText(QStringLiteral("zzz"));
+        QCOMPARE(sectionsShown(*view), QStringList());
+        QCOMPARE(nothingShown(*view), AppsView::nothingText);
         shown.save(QStringLiteral("apps-nothing"));
         // Rows built again ask the cache, which answers without the service.
-        view->search()->clear();
-        QCOMPARE(view->sectionsShown().size(), 8);
-        QVERIFY(view->iconShown("wide").has_value());
+        search(*view)->clear();
+        QCOMPARE(sectionsShown(*view).size(), 8);
+        QVERIFY(iconShown(*view, *m_icons, "wide").has_value());
         QVERIFY(m_f->service.drained());
         QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
+    }
+
+    // A search shows and hides only the groups that come and go: the others are never
+    // hidden and shown again (that repaints the whole column), and the blocks stand in the
+    // groups' order, one under the other, as the groups come back.
+    void appsSearchKeepsStayingGroups()
+    {
+        fake().on("GET", "/api/apps", Reply::json(mixedApps));
+        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        auto* view = new AppsView(core(), *m_icons);
+        ShownScreen shown(view, *m_model, QSize(440, 1400));
+        QTRY_VERIFY(view->model().loaded());
+        const QStringList all = view->parts().placed;
+        QCOMPARE(all.size(), 8);
+        // The groups on screen from the top, "overlap" after a block that reaches into the next.
+        const auto boxOrder = [view] {
+            QList<std::pair<QWidget*, QString>> boxes;
+            for (const QString& kind : view->parts().placed)
+                boxes.append({view->parts().sections.value(kind).box, kind});
+            std::stable_sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) {
+                return a.first->y() < b.first->y();
+            });
+            QStringList order;
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                if (i > 0 && boxes.at(i).first->geometry().top() <= boxes.at(i - 1).first->geometry().bottom())
+                    order.append(QStringLiteral("overlap"));
+                order.append(boxes.at(i).second);
+            }
+            return order;
+        };
+        QHash<QString, int> hidden;
+        struct HideSpy : QObject
+        {
+            QHash<QString, int>* count;
+            QString kind;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Hide)
+                    ++(*count)[kind];
+                return false;
+            }
+        };
+        std::vector<std::unique_ptr<HideSpy>> spies;
+        for (const QString& kind : all) {
+            spies.push_back(std::make_unique<HideSpy>());
+            spies.back()->count = &hidden;
+            spies.back()->kind = kind;
+            view->parts().sections.value(kind).box->installEventFilter(spies.back().get());
+        }
+
+        // "t": Chatter, Orbit Browser, Tool and the notes' id.
+        search(*view)->setText(QStringLiteral("t"));
+        const QStringList kept{"browser", "messenger", "other", "dev"};
+        QCOMPARE(view->parts().placed, kept);
+        QTRY_COMPARE(boxOrder(), kept);
+        checkLaidOut(view->parts().frame->column()->parentWidget());
+        search(*view)->clear();
+        QCOMPARE(view->parts().placed, all);
+        QTRY_COMPARE(boxOrder(), all);
+        checkLaidOut(view->parts().frame->column()->parentWidget());
+        for (const QString& kind : kept)
+            QCOMPARE(hidden.value(kind), 0);
+        for (const QString& kind : all)
+            if (!kept.contains(kind))
+                QCOMPARE(hidden.value(kind), 1);
     }
 
     // A flip sends the whole chosen set; two flips before the first reply both arrive;
@@ -369,7 +439,7 @@ private Q_SLOTS:
         fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_VERIFY(view->loaded());
+        QTRY_VERIFY(view->model().loaded());
 
         fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
             {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true}]})")));
@@ -387,7 +457,7 @@ private Q_SLOTS:
         QTRY_COMPARE(switchOn(view, "chat"), true);
         fake().release(0);
         QTRY_COMPARE(switchOn(view, "music"), true);
-        QCOMPARE(view->headlineShown(), QStringLiteral("Напрямую: 3"));
+        QCOMPARE(headlineShown(*view), QStringLiteral("Напрямую: 3"));
 
         // Once all writes are answered, flips start from the list on screen again.
         fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
@@ -403,9 +473,9 @@ private Q_SLOTS:
 
         fake().on("POST", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         clickSwitch(view, "only");
-        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QTRY_VERIFY(!errorShown(*view).isEmpty());
         QCOMPARE(switchOn(view, "only"), false);
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("apps-failed-write"));
     }
 
@@ -419,20 +489,20 @@ private Q_SLOTS:
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
         QVERIFY(m_f->service.drained());
-        QVERIFY(!view->errorShown().isEmpty());
-        QVERIFY(!view->spinnerShown());
-        QCOMPARE(view->sectionsShown(), QStringList());
-        QCOMPARE(view->nothingShown(), QString());
+        QVERIFY(!errorShown(*view).isEmpty());
+        QVERIFY(!spinnerShown(*view));
+        QCOMPARE(sectionsShown(*view), QStringList());
+        QCOMPARE(nothingShown(*view), QString());
         shown.save(QStringLiteral("apps-down"));
 
         fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"active":true,"apps":[]})"));
         shown.frame->hide();
         shown.frame->show();
-        QTRY_VERIFY(view->loaded());
-        QTRY_COMPARE(view->errorShown(), QString());
+        QTRY_VERIFY(view->model().loaded());
+        QTRY_COMPARE(errorShown(*view), QString());
         // An empty list says nothing.
-        QCOMPARE(view->nothingShown(), QString());
-        QVERIFY(!view->spinnerShown());
+        QCOMPARE(nothingShown(*view), QString());
+        QVERIFY(!spinnerShown(*view));
     }
 
     // ---- the demo service -----------------------------------------------
@@ -444,25 +514,25 @@ private Q_SLOTS:
         auto* games = gamesView();
         {
             ShownScreen shown(games, *m_model, QSize(440, 900));
-            QTRY_VERIFY(games->contentShown());
-            QCOMPARE(games->countShown(), QStringLiteral("Найдено игр: 5"));
-            QCOMPARE(games->statusShown(), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
-            QCOMPARE(games->rowsShown().size(), 5);
+            QTRY_VERIFY(contentShown(*games));
+            QCOMPARE(countShown(*games), QStringLiteral("Найдено игр: 5"));
+            QCOMPARE(statusShown(*games), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+            QCOMPARE(rowsShown(*games).size(), 5);
             QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
             QVERIFY(m_f->service.drained());
-            checkLaidOut(games->frame()->column()->parentWidget());
+            checkLaidOut(games->parts().frame->column()->parentWidget());
             shown.save(QStringLiteral("games-demo"));
         }
         auto* apps = new AppsView(core(), *m_icons);
         {
             ShownScreen shown(apps, *m_model, QSize(440, 900));
-            QTRY_VERIFY(apps->loaded());
+            QTRY_VERIFY(apps->model().loaded());
             QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
-            QCOMPARE(apps->sectionsShown().size(), 8);
-            QVERIFY(apps->searchShown());
-            QTRY_VERIFY(m_icons->isMissing(IconCache::appPath("org.example.webview")));
-            QTRY_VERIFY(apps->iconShown("org.example.video").has_value());
-            QCOMPARE(apps->iconShown("org.example.video")->size(), QSize(64, 40));
+            QCOMPARE(sectionsShown(*apps).size(), 8);
+            QVERIFY(searchShown(*apps));
+            QTRY_VERIFY(m_icons->isMissing(IconCache::appIcon("org.example.webview")));
+            QTRY_VERIFY(iconShown(*apps, *m_icons, "org.example.video").has_value());
+            QCOMPARE(iconShown(*apps, *m_icons, "org.example.video")->size(), QSize(64, 40));
             shown.save(QStringLiteral("apps-demo"));
         }
         // Game mode on: the status carries the game part; switched off, it goes.
@@ -470,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(m_model->status().game.has_value());
         QCOMPARE(m_model->status().game->running, QStringList{"Arena Tactics"});
         const GamesSwitch off{false};
-        awaitTask(core().send<GamesState>("POST", "/api/games", off, 10));
+        awaitTask(core().send<GamesState>(Endpoints::gamesSwitch, off));
         awaitTask(m_model->refreshStatus());
         QVERIFY(!m_model->status().game.has_value());
     }
@@ -483,24 +553,24 @@ private Q_SLOTS:
         GameModeChip chip(*m_model);
         chip.resize(420, chip.sizeHint().height());
         chip.show();
-        QVERIFY(!chip.on());
-        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chip.button());
+        QVERIFY(!chip.gameMode().on());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chip.parts().button);
         QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Игровой режим"));
         QVERIFY(reader->state().checkable);
         QVERIFY(!reader->state().checked);
-        QCOMPARE(chip.button()->badge(), GameModeChip::offBadge);
-        QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOff);
-        QCOMPARE(chip.lineShown(), QString());
+        QCOMPARE(chip.parts().button->badge(), GameModeChip::offBadge);
+        QCOMPARE(chip.parts().button->toolTip(), GameModeChip::tipWhenOff);
+        QCOMPARE(lineShown(chip), QString());
 
         m_model->feed(QJsonObject{{"state", "connected"},
                                   {"game", QJsonObject{{"running", QJsonArray{"Arena"}}, {"samples", 10},
                                                        {"rttMs", 41}, {"jitterMs", 15}, {"heavy", true}}}});
-        QVERIFY(chip.on());
+        QVERIFY(chip.gameMode().on());
         QVERIFY(reader->state().checked);
-        QCOMPARE(chip.button()->toolTip(), GameModeChip::tipWhenOn);
-        QCOMPARE(chip.lineShown(), QStringLiteral("Arena · пинг 41 мс, скачки 15 мс · неровно"));
-        QCOMPARE(chip.lineColor(), SystemColors::yellow());
-        QCOMPARE(chip.hintShown(), QStringLiteral("идёт тяжёлая загрузка — пинг может прыгать"));
+        QCOMPARE(chip.parts().button->toolTip(), GameModeChip::tipWhenOn);
+        QCOMPARE(lineShown(chip), QStringLiteral("Arena · пинг 41 мс, скачки 15 мс · неровно"));
+        QCOMPARE(lineColor(chip), SystemColors::yellow());
+        QCOMPARE(hintShown(chip), QStringLiteral("идёт тяжёлая загрузка — пинг может прыгать"));
         // The lines that appeared get their room.
         QCoreApplication::processEvents();
         chip.adjustSize();
@@ -510,9 +580,9 @@ private Q_SLOTS:
 
         // Tunnel not connected: the chip stays, the line goes.
         m_model->setVpn(VpnStatus::reasserting);
-        QVERIFY(chip.on());
-        QCOMPARE(chip.lineShown(), QString());
-        QCOMPARE(chip.hintShown(), QString());
+        QVERIFY(chip.gameMode().on());
+        QCOMPARE(lineShown(chip), QString());
+        QCOMPARE(hintShown(chip), QString());
     }
 
     // Switching game mode fades the line in and out and moves the capsule's look with the
@@ -529,35 +599,35 @@ private Q_SLOTS:
         m_model->feed(off);
         GameModeChip chip(*m_model);
         chip.show();
-        QCOMPARE(chip.lineOpacity(), 0.0);
+        QCOMPARE(lineOpacity(chip), 0.0);
 
         m_model->feed(on);
-        QCOMPARE(chip.lineShown(), QStringLiteral("ждёт игру"));
-        QCOMPARE(chip.button()->badge(), GameModeChip::onBadge);
-        QVERIFY(chip.lineOpacity() < 0.1);
-        QVERIFY(chip.button()->onAmount() < 0.1);
+        QCOMPARE(lineShown(chip), QStringLiteral("ждёт игру"));
+        QCOMPARE(chip.parts().button->badge(), GameModeChip::onBadge);
+        QVERIFY(lineOpacity(chip) < 0.1);
+        QVERIFY(chip.parts().button->onAmount() < 0.1);
         clock.advance(0.08);
-        QVERIFY2(chip.lineOpacity() > 0.1 && chip.lineOpacity() < 1.0, qPrintable(QString::number(chip.lineOpacity())));
-        QVERIFY(chip.button()->onAmount() > 0.1 && chip.button()->onAmount() < 1.0);
+        QVERIFY2(lineOpacity(chip) > 0.1 && lineOpacity(chip) < 1.0, qPrintable(QString::number(lineOpacity(chip))));
+        QVERIFY(chip.parts().button->onAmount() > 0.1 && chip.parts().button->onAmount() < 1.0);
         clock.advance(2.0);
-        QCOMPARE(chip.lineOpacity(), 1.0);
-        QCOMPARE(chip.button()->onAmount(), 1.0);
+        QCOMPARE(lineOpacity(chip), 1.0);
+        QCOMPARE(chip.parts().button->onAmount(), 1.0);
 
         m_model->setVpn(VpnStatus::reasserting);
-        QCOMPARE(chip.lineOpacity(), 0.0);
+        QCOMPARE(lineOpacity(chip), 0.0);
         m_model->feed(on);
-        QCOMPARE(chip.lineOpacity(), 1.0);
+        QCOMPARE(lineOpacity(chip), 1.0);
 
         m_model->feed(off);
-        QCOMPARE(chip.lineShown(), QString());
-        QVERIFY(chip.lineOpacity() > 0.9);
-        QVERIFY(chip.button()->onAmount() > 0.9);
+        QCOMPARE(lineShown(chip), QString());
+        QVERIFY(lineOpacity(chip) > 0.9);
+        QVERIFY(chip.parts().button->onAmount() > 0.9);
         clock.advance(0.08);
-        QVERIFY2(chip.lineOpacity() > 0.0 && chip.lineOpacity() < 0.9, qPrintable(QString::number(chip.lineOpacity())));
-        QVERIFY(chip.button()->onAmount() > 0.0 && chip.button()->onAmount() < 0.9);
+        QVERIFY2(lineOpacity(chip) > 0.0 && lineOpacity(chip) < 0.9, qPrintable(QString::number(lineOpacity(chip))));
+        QVERIFY(chip.parts().button->onAmount() > 0.0 && chip.parts().button->onAmount() < 0.9);
         clock.advance(2.0);
-        QCOMPARE(chip.lineOpacity(), 0.0);
-        QCOMPARE(chip.button()->onAmount(), 0.0);
+        QCOMPARE(lineOpacity(chip), 0.0);
+        QCOMPARE(chip.parts().button->onAmount(), 0.0);
         clock.setManual(false);
         clock.setInstant(wasInstant);
     }
@@ -571,30 +641,30 @@ private Q_SLOTS:
         GameModeChip chip(*m_model);
         chip.show();
         fake().queue("POST", "/api/games", Reply::held(Reply::json(R"({"enabled":true})")));
-        QTest::mouseClick(chip.button(), Qt::LeftButton);
+        QTest::mouseClick(chip.parts().button, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
-        QVERIFY(chip.on());
-        QVERIFY(chip.busy());
-        QVERIFY(!chip.button()->isEnabled());
-        QCOMPARE(chip.lineShown(), QStringLiteral("ждёт игру"));
+        QVERIFY(chip.gameMode().on());
+        QVERIFY(chip.gameMode().busy());
+        QVERIFY(!chip.parts().button->isEnabled());
+        QCOMPARE(lineShown(chip), QStringLiteral("ждёт игру"));
         const int statusReads = fake().count("GET", "/api/status");
         fake().release();
-        QTRY_VERIFY(!chip.busy());
+        QTRY_VERIFY(!chip.gameMode().busy());
         QCOMPARE(fake().count("GET", "/api/status"), statusReads + 1);
         // The status still reports no game: the chip keeps the asked-for position.
-        QVERIFY(chip.on());
-        QCOMPARE(chip.pending(), std::optional<bool>(true));
+        QVERIFY(chip.gameMode().on());
+        QCOMPARE(chip.gameMode().pending(), std::optional<bool>(true));
         m_model->feed(QJsonObject{{"state", "connected"}, {"game", QJsonObject{}}});
-        QVERIFY(!chip.pending().has_value());
-        QVERIFY(chip.on());
+        QVERIFY(!chip.gameMode().pending().has_value());
+        QVERIFY(chip.gameMode().on());
 
         // A failing switch: back to the status's position at once, nothing shown.
         fake().on("POST", "/api/games", Reply::json("null"));
-        QTest::mouseClick(chip.button(), Qt::LeftButton);
-        QTRY_VERIFY(!chip.busy());
-        QVERIFY(!chip.pending().has_value());
-        QVERIFY(chip.on());
+        QTest::mouseClick(chip.parts().button, Qt::LeftButton);
+        QTRY_VERIFY(!chip.gameMode().busy());
+        QVERIFY(!chip.gameMode().pending().has_value());
+        QVERIFY(chip.gameMode().on());
         QCOMPARE(fake().count("POST", "/api/games"), 2);
     }
 };
