@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class CoreNotifier : public QObject
+class CoreNotifier final : public QObject
 {
     Q_OBJECT
 public:

@@ -16,18 +16,17 @@ namespace {
 
 // Sends a notice request whose reply and failure do not matter.
 template <class Body>
-QCoro::Task<> postQuietly(Core* core, QString path, Body body)
+QCoro::Task<> postQuietly(Core* core, Endpoint to, Body body)
 {
     try {
-        co_await core->send<OkBody>(QStringLiteral("POST"), std::move(path), std::move(body),
-                                    NoticeFeed::requestTimeout);
+        co_await core->send<OkBody>(to, std::move(body));
     } catch (...) {
     }
 }
 } // namespace
 
 // Ends an edit when its request is done, unless the feed went away meanwhile.
-class NoticeFeed::EditScope
+class NoticeFeed::EditScope final
 {
 public:
     EditScope(NoticeFeed* feed, quint64 id) : m_feed(feed), m_id(id) {}
@@ -45,7 +44,7 @@ private:
 };
 
 // Counts a running reload; once none runs, ended edits are forgotten.
-class NoticeFeed::LoadScope
+class NoticeFeed::LoadScope final
 {
 public:
     explicit LoadScope(NoticeFeed* feed) : m_feed(feed) { ++feed->m_loadsRunning; }
@@ -118,23 +117,30 @@ QCoro::Task<> NoticeFeed::loadNotices()
     const quint64 sentAt = m_stamp;
     QByteArray reply;
     try {
-        reply = co_await m_core.sendRaw(QStringLiteral("/api/notices"), requestTimeout);
+        reply = co_await m_core.sendRaw(Endpoints::notices);
     } catch (...) {
         co_return;
     }
     if (!self)
         co_return;
     // The same reply as the last good one is not read again.
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    QList<Notice> previous;
+    if (m_lastRead)
+        previous = *m_lastRead;
+    auto reading = NoticeRead::readAside(std::move(reply), m_lastDigest, std::move(previous));
+    NoticeRead::Read read = co_await std::move(reading);
+    if (!self)
+        co_return;
     QList<Notice> loaded;
-    if (m_lastRead && reply == m_lastReply) {
+    if (read.same && m_lastRead) {
         loaded = *m_lastRead;
     } else {
-        std::optional<QList<Notice>> read = co_await NoticeRead::sortedAside(reply, m_lastRead.value_or(QList<Notice>{}));
-        if (!self || !read)
+        if (!read.notices)
             co_return;
-        m_lastReply = reply;
-        m_lastRead = read;
-        loaded = std::move(*read);
+        m_lastDigest = read.digest;
+        m_lastRead = read.notices;
+        loaded = std::move(*read.notices);
     }
     for (const Edit& e : std::as_const(m_edits))
         if (e.endedAt == 0 || e.endedAt > sentAt)
@@ -226,7 +232,7 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
     NoticesDismissBody body;
     body.ids = target;
     body.undo = undo;
-    co_await postQuietly(&m_core, QStringLiteral("/api/notices/dismiss"), std::move(body));
+    co_await postQuietly(&m_core, Endpoints::noticesDismiss, std::move(body));
 }
 
 QCoro::Task<> NoticeFeed::clearDismissedNotices()
@@ -235,7 +241,7 @@ QCoro::Task<> NoticeFeed::clearDismissedNotices()
         notices.removeIf([](const Notice& n) { return n.isRead(); });
     }));
     const QJsonObject empty;
-    co_await postQuietly(&m_core, QStringLiteral("/api/notices/clear"), empty);
+    co_await postQuietly(&m_core, Endpoints::noticesClear, empty);
 }
 
 QCoro::Task<> NoticeFeed::markNoticesSeen()
@@ -244,7 +250,7 @@ QCoro::Task<> NoticeFeed::markNoticesSeen()
         co_return;
     QPointer<NoticeFeed> self(this);
     const NoticesSeenBody all;
-    co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), all);
+    co_await postQuietly(&m_core, Endpoints::noticesSeen, all);
     if (!self)
         co_return;
     // What the service was asked to mark: the notices known here.
@@ -276,5 +282,5 @@ QCoro::Task<> NoticeFeed::markImportantShown(QString id)
     }));
     NoticesSeenBody one;
     one.ids.append(id);
-    co_await postQuietly(&m_core, QStringLiteral("/api/notices/seen"), std::move(one));
+    co_await postQuietly(&m_core, Endpoints::noticesSeen, std::move(one));
 }

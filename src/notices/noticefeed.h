@@ -5,6 +5,7 @@
 // its notice operations to it.
 
 #include "notice.h"
+#include "noticeread.h"
 #include "noticewait.h"
 
 #include <QCoroTask>
@@ -17,7 +18,7 @@
 
 class Core;
 
-class NoticeFeed : public QObject
+class NoticeFeed final : public QObject
 {
     Q_OBJECT
 public:
@@ -26,8 +27,6 @@ public:
 
     // The pause between the two loads of askNotices().
     static constexpr std::chrono::milliseconds askPause{4000};
-    // Each notice request's time-out, in seconds.
-    static constexpr double requestTimeout = 10;
     // How many popped-up important notices are remembered.
     static constexpr qsizetype popupMemory = 100;
     // Only the newest this many notices of a load are announced and remembered as announced.
@@ -93,8 +92,8 @@ private:
     LoggedIn m_loggedIn;
     NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
     QList<Notice> m_notices;
-    // The last good reply and what it read as, sorted.
-    QByteArray m_lastReply;
+    // What the last good reply is told by, and what it read as, sorted.
+    std::optional<NoticeRead::Digest> m_lastDigest;
     std::optional<QList<Notice>> m_lastRead;
     // Counts edit starts and ends; a reload notes it when sent.
     quint64 m_stamp = 0;

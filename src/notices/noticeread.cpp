@@ -3,10 +3,18 @@
 #include "core/aside.h"
 #include "core/jsoncodec.h"
 
-
-#include <memory>
+#include <QHashFunctions>
+#include <QRandomGenerator>
 
 namespace NoticeRead {
+
+Digest digest(QByteArrayView reply)
+{
+    static const size_t firstSeed = size_t(QRandomGenerator::system()->generate64());
+    static const size_t secondSeed = size_t(QRandomGenerator::system()->generate64());
+    return Digest{reply.size(), qHashBits(reply.data(), size_t(reply.size()), firstSeed),
+                  qHashBits(reply.data(), size_t(reply.size()), secondSeed)};
+}
 
 std::optional<QList<Notice>> sorted(const QByteArray& reply)
 {
@@ -21,24 +29,34 @@ std::optional<QList<Notice>> sorted(const QByteArray& reply)
 }
 
 namespace {
-std::optional<QList<Notice>> sortedLike(const QByteArray& reply, const QList<Notice>& previous)
+Read readLike(const QByteArray& reply, const std::optional<Digest>& last, const QList<Notice>& previous)
 {
-    std::optional<QList<Notice>> out = sorted(reply);
-    if (out) {
-        const qsizetype common = std::min(out->size(), previous.size());
+    Read out;
+    out.digest = digest(reply);
+    if (last && *last == out.digest) {
+        out.same = true;
+        return out;
+    }
+    out.notices = sorted(reply);
+    if (out.notices) {
+        const qsizetype common = std::min(out.notices->size(), previous.size());
         for (qsizetype i = 0; i < common; ++i)
-            if (out->at(i) == previous.at(i))
-                (*out)[i] = previous.at(i);
+            if (out.notices->at(i) == previous.at(i))
+                (*out.notices)[i] = previous.at(i);
     }
     return out;
 }
 } // namespace
 
-QCoro::Task<std::optional<QList<Notice>>> sortedAside(QByteArray reply, QList<Notice> previous)
+QCoro::Task<Read> readAside(QByteArray reply, std::optional<Digest> last, QList<Notice> previous)
 {
     const qsizetype size = reply.size();
-    return Aside::run<std::optional<QList<Notice>>>(
-        size, [reply = std::move(reply), previous = std::move(previous)] { return sortedLike(reply, previous); });
+    // The reply and the list before go with the work and are let go of there.
+    return Aside::run<Read>(size, [reply = std::move(reply), last, previous = std::move(previous)]() mutable {
+        const QByteArray bytes = std::exchange(reply, {});
+        const QList<Notice> before = std::exchange(previous, {});
+        return readLike(bytes, last, before);
+    });
 }
 
 } // namespace NoticeRead

@@ -10,11 +10,32 @@
 #include <optional>
 
 namespace NoticeRead {
+
+// What a reply is told apart by, instead of keeping its bytes: its length and two hashes
+// under seeds drawn once per run, which the service cannot know, so it cannot make a
+// changed feed pass for the one before.
+struct Digest
+{
+    qsizetype size = 0;
+    size_t first = 0, second = 0;
+    bool operator==(const Digest&) const = default;
+};
+Digest digest(QByteArrayView reply);
+
 // The notices of a reply, newest first; none for JSON null or a reply that is no feed.
 std::optional<QList<Notice>> sorted(const QByteArray& reply);
-// The same, on a worker thread when the reply is large; resumes on the caller's thread.
-// Each notice equal to the one at its place in `previous` takes that one's data, so a
-// reload that changes a few notices keeps one copy of the others' texts, and comparing
-// the lists finds the kept ones equal at once.
-QCoro::Task<std::optional<QList<Notice>>> sortedAside(QByteArray reply, QList<Notice> previous = {});
+
+struct Read
+{
+    Digest digest;   // of the reply read
+    bool same = false; // the reply is the one `last` was taken of; nothing was read
+    std::optional<QList<Notice>> notices; // as sorted() gives them, unless same
+};
+// Tells the reply from the last good one and, when it differs, reads it; a large reply
+// is hashed and read on a worker thread, and the caller resumes on its own. Each notice
+// equal to the one at its place in `previous` takes that one's data, so a reload that
+// changes a few notices keeps one copy of the others' texts, and comparing the lists
+// finds the kept ones equal at once.
+QCoro::Task<Read> readAside(QByteArray reply, std::optional<Digest> last, QList<Notice> previous = {});
+
 } // namespace NoticeRead

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class NoticeTap : public QObject, public NotificationDelegate
+class NoticeTap final : public QObject, public NotificationDelegate
 {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-class NoticeWait : public QObject
+class NoticeWait final : public QObject
 {
     Q_OBJECT
 public:

@@ -27,13 +27,13 @@ SettingsScreens settingsScreens(AppModel& model)
     s.invite = [] { return new InviteView(Core::shared()); };
     s.apps = [] { return new AppsView(Core::shared(), IconCache::shared()); };
     s.split = [] { return new SplitView(Core::shared()); };
-    s.lanProxy = [m] { return new LanProxyView(*m, Core::shared()); };
+    s.lanProxy = [m] { return new LanProxyView(*m, std::make_unique<LanProxyEditor>(Core::shared())); };
     s.devices = [m] { return new DevicesView(m->core()); };
     s.games = [] { return new GamesView(Core::shared(), IconCache::shared()); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };
-    s.supportChat = [bug = s.bugReport] { return new SupportChatView(Core::shared(), bug); };
-    s.doctor = [] { return new DoctorView(Core::shared()); };
+    s.supportChat = [bug = s.bugReport] { return new SupportChatView(SupportChat::create(Core::shared()), bug); };
+    s.doctor = [] { return new DoctorView(std::make_unique<ConnectionDoctor>(Core::shared())); };
     s.connections = [m] { return new ConnectionsView(*m, Core::shared()); };
     s.siteJournal = [] { return new SiteJournalView(Core::shared()); };
     return s;

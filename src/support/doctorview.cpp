@@ -1,7 +1,5 @@
 #include "doctorview.h"
 
-#include "core/attempt.h"
-#include "core/core.h"
 #include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
@@ -22,7 +20,6 @@
 #include "supportparts.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -58,39 +55,43 @@ bool present(const std::optional<QString>& text)
 
 } // namespace
 
-DoctorView::DoctorView(Core& core, QWidget* parent) : QWidget(parent), m_core(core)
+DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent)
+    : QWidget(parent), m_doctor(std::move(doctor))
 {
     const SupportLook look;
-    m_frame = SupportFrame::fill(this, L(titleText)).frame;
-    QVBoxLayout* column = m_frame->addGlassColumn();
+    m_parts.frame = SupportFrame::fill(this, L(titleText)).frame;
+    QVBoxLayout* column = m_parts.frame->addGlassColumn();
 
-    m_check = new QuibPlainButton;
-    m_checkLabel =
+    m_parts.check = new QuibPlainButton;
+    m_parts.checkLabel =
         SettingsRows::rowLabel(checkText, checkNote, QStringLiteral("waveform.path.ecg"), false, true);
-    m_check->setContent(m_checkLabel);
-    m_check->setAccessibleName(L(checkText));
-    connect(m_check, &QAbstractButton::clicked, this, [this] {
-        detach(run(std::nullopt));
+    m_parts.check->setContent(m_parts.checkLabel);
+    m_parts.check->setAccessibleName(L(checkText));
+    connect(m_parts.check, &QAbstractButton::clicked, this, [this] {
+        detach(m_doctor->run(std::nullopt));
     });
     auto* results = new QWidget;
     m_results = new QVBoxLayout(results);
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(0);
     column->addWidget(
-        SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt, {m_check, results}));
+        SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt, {m_parts.check, results}));
 
-    m_noteLine = plainLabel(QString(), QuibFont::footnote(), brandRole);
-    m_noteLine->setContentsMargins(look.linePad, 0, look.linePad, 0);
-    column->addWidget(m_noteLine);
-    m_errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_errorLine);
-    m_spinnerRow = new QWidget;
-    auto* spin = new QHBoxLayout(m_spinnerRow);
+    m_parts.note = plainLabel(QString(), QuibFont::footnote(), brandRole);
+    m_parts.note->setContentsMargins(look.linePad, 0, look.linePad, 0);
+    column->addWidget(m_parts.note);
+    m_parts.error = SettingsRows::errorText(std::nullopt);
+    column->addWidget(m_parts.error);
+    m_parts.spinner = new QWidget;
+    auto* spin = new QHBoxLayout(m_parts.spinner);
     spin->setContentsMargins(0, 0, 0, 0);
     spin->addWidget(new SpinnerWheel(look.spinner), 0, Qt::AlignHCenter);
-    column->addWidget(m_spinnerRow);
+    column->addWidget(m_parts.spinner);
+    connect(m_doctor.get(), &ConnectionDoctor::changed, this, &DoctorView::render);
     render();
 }
+
+DoctorView::~DoctorView() = default;
 
 void DoctorView::showEvent(QShowEvent* event)
 {
@@ -98,72 +99,7 @@ void DoctorView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // Each showing checks at once.
-    detach(run(std::nullopt));
-}
-
-QCoro::Task<> DoctorView::run(std::optional<QString> message)
-{
-    QPointer<DoctorView> self(this);
-    m_checking = true;
-    m_error = std::move(message);
-    m_note.reset();
-    render();
-    auto report = co_await attemptRead<std::optional<DoctorReport>>(m_core, QStringLiteral("/api/doctor"), checkTimeout);
-    if (!self)
-        co_return;
-    if (report.failure) {
-        m_error = report.failure;
-    } else {
-        m_report = std::move(*report.value);
-        m_error.reset();
-    }
-    m_checking = false;
-    render();
-}
-
-QCoro::Task<> DoctorView::fix(DoctorFinding finding)
-{
-    if (!m_report || !finding.action)
-        co_return;
-    QPointer<DoctorView> self(this);
-    m_fixing = *finding.action;
-    m_note.reset();
-    m_error.reset();
-    render();
-    const DoctorFixBody body{*finding.action, m_report->epoch.value_or(0)};
-    std::optional<DoctorFixResult> result;
-    QString failure;
-    QString raw;
-    try {
-        result = co_await m_core.send<DoctorFixResult>(QStringLiteral("POST"),
-                                                       QStringLiteral("/api/doctor/fix"), body, fixTimeout);
-    } catch (const std::exception&) {
-        failure = describeCurrentError();
-        raw = rawCurrentFailure();
-    }
-    if (!self)
-        co_return;
-    if (result) {
-        if (result->report)
-            m_report = result->report;
-        const Doctor::Note note = Doctor::fixNote(finding.name, *result);
-        m_note = note.text;
-        m_noteOk = note.ok;
-        m_fixing.clear();
-        render();
-        co_return;
-    }
-    m_fixing.clear();
-    if (!Doctor::isConflict(raw)) {
-        m_error = failure;
-        render();
-        co_return;
-    }
-    co_await run(changedText);
-    if (!self)
-        co_return;
-    m_fixing.clear();
-    render();
+    detach(m_doctor->run(std::nullopt));
 }
 
 QWidget* DoctorView::finding(const DoctorFinding& f)
@@ -206,7 +142,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     line->addWidget(textsBox, 1, Qt::AlignTop);
 
     if (f.repairable()) {
-        if (m_fixing == *f.action) {
+        if (m_doctor->fixing() == *f.action) {
             line->addWidget(new SpinnerWheel(m_look.spinner), 0, Qt::AlignTop);
             shown << QStringLiteral("spinner");
         } else {
@@ -214,9 +150,9 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
             button->setObjectName(QStringLiteral("fix"));
             // Several rows offer the same repair word: the reader hears which one.
             button->setAccessibleName(L(fixText) + u' ' + f.name);
-            button->setEnabled(m_fixing.isEmpty() && !m_checking);
+            button->setEnabled(m_doctor->fixing().isEmpty() && !m_doctor->checking());
             connect(button, &QAbstractButton::clicked, this, [this, f] {
-                detach(fix(f));
+                detach(m_doctor->fix(f));
             });
             line->addWidget(button, 0, Qt::AlignTop);
             shown << QStringLiteral("button");
@@ -224,91 +160,51 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
     } else {
         shown << QString();
     }
-    m_findingsShown << shown.join(u'|');
+    m_parts.findings << shown.join(u'|');
     return row;
 }
 
 void DoctorView::render()
 {
-    if (SettingsTexts* texts = m_checkLabel->texts(); texts && texts->subtitle())
-        texts->subtitle()->setText(L(m_checking ? checkingNote : checkNote));
-    m_check->setEnabled(!m_checking && m_fixing.isEmpty());
+    const ConnectionDoctor& d = *m_doctor;
+    if (SettingsTexts* texts = m_parts.checkLabel->texts(); texts && texts->subtitle())
+        texts->subtitle()->setText(L(d.checking() ? checkingNote : checkNote));
+    m_parts.check->setEnabled(!d.checking() && d.fixing().isEmpty());
 
     // The results are rebuilt whole; the old block may hold the button being clicked.
-    if (QWidget* old = std::exchange(m_resultsBlock, nullptr)) {
+    if (QWidget* old = std::exchange(m_parts.results, nullptr)) {
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    m_findingsShown.clear();
-    m_summaryShown.clear();
-    m_summaryRed = false;
-    if (m_report && !m_checking) {
-        m_resultsBlock = new QWidget;
-        auto* rows = new QVBoxLayout(m_resultsBlock);
+    m_parts.findings.clear();
+    m_parts.summary.clear();
+    m_parts.summaryRed = false;
+    if (d.report() && !d.checking()) {
+        const DoctorReport& report = *d.report();
+        m_parts.results = new QWidget;
+        auto* rows = new QVBoxLayout(m_parts.results);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        if (present(m_report->summary)) {
-            m_summaryRed = present(m_report->problem);
-            m_summaryShown = *m_report->summary;
+        if (present(report.summary)) {
+            m_parts.summaryRed = present(report.problem);
+            m_parts.summary = *report.summary;
             rows->addWidget(SettingsRows::divider());
-            auto* summary = plainLabel(*m_report->summary, QuibFont::subheadline(QFont::DemiBold),
-                                       m_summaryRed ? redRole : brandRole);
+            auto* summary = plainLabel(*report.summary, QuibFont::subheadline(QFont::DemiBold),
+                                       m_parts.summaryRed ? redRole : brandRole);
             summary->setContentsMargins(m_look.rowPadX, m_look.rowPadY, m_look.rowPadX, m_look.rowPadY);
             rows->addWidget(summary);
         }
-        for (const DoctorFinding& f : m_report->findings.value_or(QList<DoctorFinding>{})) {
+        for (const DoctorFinding& f : report.findings.value_or(QList<DoctorFinding>{})) {
             rows->addWidget(SettingsRows::divider());
             rows->addWidget(finding(f));
         }
-        m_results->addWidget(m_resultsBlock);
+        m_results->addWidget(m_parts.results);
     }
 
-    m_noteLine->setVisible(m_note.has_value());
-    m_noteLine->setText(m_note.value_or(QString()));
-    m_noteLine->setRole(m_noteOk ? brandRole : orangeRole);
-    m_errorLine->setText(m_error);
-    m_spinnerRow->setVisible(m_checking);
-}
-
-QString DoctorView::checkNoteShown() const
-{
-    SettingsTexts* texts = m_checkLabel->texts();
-    return texts && texts->subtitle() ? texts->subtitle()->text() : QString();
-}
-
-QString DoctorView::summaryShown() const
-{
-    return m_summaryShown;
-}
-
-bool DoctorView::summaryRed() const
-{
-    return m_summaryRed;
-}
-
-QStringList DoctorView::findingsShown() const
-{
-    return m_findingsShown;
-}
-
-QList<QuibGlassButton*> DoctorView::fixButtons() const
-{
-    return m_resultsBlock ? m_resultsBlock->findChildren<QuibGlassButton*>(QStringLiteral("fix"))
-                          : QList<QuibGlassButton*>{};
-}
-
-QString DoctorView::noteShown() const
-{
-    return m_noteLine->isVisibleTo(this) ? m_noteLine->text() : QString();
-}
-
-QString DoctorView::errorShown() const
-{
-    return m_errorLine->text();
-}
-
-bool DoctorView::spinnerShown() const
-{
-    return m_spinnerRow->isVisibleTo(this);
+    m_parts.note->setVisible(d.note().has_value());
+    m_parts.note->setText(d.note().value_or(QString()));
+    m_parts.note->setRole(d.noteOk() ? brandRole : orangeRole);
+    m_parts.error->setText(d.error());
+    m_parts.spinner->setVisible(d.checking());
 }

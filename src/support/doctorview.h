@@ -1,16 +1,14 @@
 #pragma once
-// The connection doctor: asks the service to check the connection, lists its findings,
-// passed or failed, and offers the service's repair for each failed one. A repair that
-// the service refuses because the state changed meanwhile starts a new check.
+// The connection doctor's screen: the check button, the findings, passed or failed, with
+// the service's repair for each failed one, and the result of the last repair. Each
+// showing checks at once.
 
-#include "doctorrecords.h"
+#include "connectiondoctor.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
-class Core;
 class QVBoxLayout;
 class QuibGlassButton;
 class QuibPlainButton;
@@ -26,7 +24,7 @@ struct DoctorLook
     double mark = 18;
 };
 
-class DoctorView : public QWidget
+class DoctorView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -37,33 +35,28 @@ public:
         QStringLiteral("Сеть, адреса сайтов, сервер и туннель по очереди. Занимает до минуты");
     static inline const QString checkingNote = QStringLiteral("Проверяю…");
     static inline const QString fixText = QStringLiteral("Исправить");
-    static inline const QString changedText = QStringLiteral("Состояние изменилось, проверяю заново");
-    static constexpr double checkTimeout = 90, fixTimeout = 180; // seconds
 
-    explicit DoctorView(Core& core, QWidget* parent = nullptr);
+    // What the screen is made of, and what its rows show.
+    struct Parts
+    {
+        SupportFrame* frame = nullptr;
+        QuibPlainButton* check = nullptr;
+        SettingsRowLabel* checkLabel = nullptr;
+        QWidget* results = nullptr; // the summary and finding rows; none while checking
+        QuibTextLabel* note = nullptr;
+        SettingsError* error = nullptr;
+        QWidget* spinner = nullptr;
+        // One entry per finding row: "ok"/"fail", name, detail, advice, "button"/"spinner"/"" joined by "|".
+        QStringList findings;
+        QString summary; // empty when no summary row
+        bool summaryRed = false;
+    };
 
-    QCoro::Task<> run(std::optional<QString> message);
-    QCoro::Task<> fix(DoctorFinding finding);
+    explicit DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent = nullptr);
+    ~DoctorView() override;
 
-    const std::optional<DoctorReport>& report() const { return m_report; }
-    bool checking() const { return m_checking; }
-    const QString& fixing() const { return m_fixing; }
-    const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& note() const { return m_note; }
-    bool noteOk() const { return m_noteOk; }
-
-    // What is on screen.
-    QuibPlainButton* checkButton() const { return m_check; }
-    QString checkNoteShown() const;
-    QString summaryShown() const; // empty when no summary row
-    bool summaryRed() const;
-    // One entry per finding row: "ok"/"fail", name, detail, advice, "button"/"spinner"/"" joined by "|".
-    QStringList findingsShown() const;
-    QList<QuibGlassButton*> fixButtons() const;
-    QString noteShown() const;
-    QString errorShown() const;
-    bool spinnerShown() const;
-    SupportFrame* frame() const { return m_frame; }
+    ConnectionDoctor& doctor() const { return *m_doctor; }
+    const Parts& parts() const { return m_parts; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,24 +65,8 @@ private:
     QWidget* finding(const DoctorFinding& f);
     void render();
 
-    Core& m_core;
+    std::unique_ptr<ConnectionDoctor> m_doctor;
     DoctorLook m_look;
-    std::optional<DoctorReport> m_report;
-    bool m_checking = false;
-    QString m_fixing;
-    std::optional<QString> m_error;
-    std::optional<QString> m_note;
-    bool m_noteOk = false;
-
-    SupportFrame* m_frame;
-    QuibPlainButton* m_check;
-    SettingsRowLabel* m_checkLabel;
+    Parts m_parts;
     QVBoxLayout* m_results;
-    QWidget* m_resultsBlock = nullptr;
-    QStringList m_findingsShown;
-    QString m_summaryShown;
-    bool m_summaryRed = false;
-    QuibTextLabel* m_noteLine;
-    SettingsError* m_errorLine;
-    QWidget* m_spinnerRow;
 };

@@ -2,8 +2,8 @@
 
 #include "core/account.h"
 #include "core/core.h"
+#include "core/currenterror.h"
 #include "platform/haptics.h"
-#include "supportparts.h"
 
 #include <QClipboard>
 #include <QCoroSignal>
@@ -84,8 +84,7 @@ QCoro::Task<> SupportChat::load(Ptr self, bool force)
     std::optional<ChatState> state;
     if (Core* core = self->m_core) {
         try {
-            state = co_await core->send<ChatState>(QStringLiteral("GET"), QStringLiteral("/api/support/chat"),
-                                                   Core::NoBody{}, loadTimeout);
+            state = co_await core->send<ChatState>(Endpoints::supportChat);
         } catch (const std::exception&) {
             state.reset();
         }
@@ -128,8 +127,7 @@ QCoro::Task<> SupportChat::send(Ptr self)
     } else {
         const ChatReq req{text};
         try {
-            sent = co_await core->send<ChatSent>(QStringLiteral("POST"), QStringLiteral("/api/support/chat"), req,
-                                                 sendTimeout);
+            sent = co_await core->send<ChatSent>(Endpoints::supportSend, req);
         } catch (const std::exception&) {
             failure = describeCurrentError();
         }
@@ -176,8 +174,7 @@ QCoro::Task<> SupportChat::askHuman(Ptr self)
     } else {
         const QJsonObject empty;
         try {
-            co_await core->send<OkBody>(QStringLiteral("POST"), QStringLiteral("/api/support/human"), empty,
-                                        humanTimeout);
+            co_await core->send<OkBody>(Endpoints::supportHuman, empty);
         } catch (const std::exception&) {
             failure = describeCurrentError();
         }
@@ -209,8 +206,7 @@ QCoro::Task<> SupportChat::getCode(Ptr self)
         failure = APIError(Core::noAnswerText).errorDescription();
     } else {
         try {
-            code = co_await core->send<SupportCode>(QStringLiteral("GET"), QStringLiteral("/api/support/code"),
-                                                    Core::NoBody{}, codeTimeout);
+            code = co_await core->send<SupportCode>(Endpoints::supportCode);
         } catch (const std::exception&) {
             failure = describeCurrentError();
         }

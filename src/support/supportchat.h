@@ -19,7 +19,7 @@
 
 class Core;
 
-class SupportChat : public QObject
+class SupportChat final : public QObject
 {
     Q_OBJECT
 public:
@@ -27,7 +27,6 @@ public:
     using Sleeper = NoticeWait::Sleeper;
     using Ptr = std::shared_ptr<SupportChat>;
 
-    static constexpr double loadTimeout = 20, sendTimeout = 100, humanTimeout = 100, codeTimeout = 20; // seconds
     static constexpr std::chrono::milliseconds pollPeriod{15000};
     static constexpr std::chrono::milliseconds replyStep{2500};
     static constexpr qint64 replyLimitMs = 90000;

@@ -42,7 +42,7 @@ namespace {
 // The body of a bubble: selectable text with links that wraps between words and, where one
 // word (a key, a hash, a link) is wider than the bubble, anywhere inside it, so all of it
 // stays readable and copies as it was sent. As wide as its widest line, up to `maxWidth`.
-class BubbleText : public QTextBrowser
+class BubbleText final : public QTextBrowser
 {
 public:
     explicit BubbleText(int maxWidth) : m_maxWidth(maxWidth)
@@ -155,7 +155,7 @@ private:
 
 // One message: sender label, body with its https links, time line, on the role's fill.
 // Kept while its message stays, and changed in place: only a new body is laid out again.
-class MessageBubble : public QWidget
+class MessageBubble final : public QWidget
 {
 public:
     explicit MessageBubble(const SupportChatLook& look) : m_look(look)
@@ -276,7 +276,7 @@ private:
 };
 
 // One line of the conversation: the bubble on its role's side, the other side left free.
-class SupportMessageRow : public QWidget
+class SupportMessageRow final : public QWidget
 {
 public:
     explicit SupportMessageRow(const SupportChatLook& look) : m_look(look), m_bubble(new MessageBubble(look))
@@ -375,26 +375,26 @@ void SupportSendButton::paintEvent(QPaintEvent*)
         .paint(p, QRectF(rect()), Qt::white);
 }
 
-SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport, QWidget* parent)
-    : QWidget(parent), m_chat(SupportChat::create(core)), m_bugReport(std::move(bugReport))
+SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()> bugReport, QWidget* parent)
+    : QWidget(parent), m_chat(std::move(chat)), m_bugReport(std::move(bugReport))
 {
     const SupportLook base;
     const SupportFrame::Filled filled = SupportFrame::fill(this, L(titleText));
-    m_frame = filled.frame;
+    m_parts.frame = filled.frame;
     QVBoxLayout* layout = filled.layout;
-    QVBoxLayout* column = m_frame->column();
+    QVBoxLayout* column = m_parts.frame->column();
     column->setContentsMargins(base.pad, m_look.columnPadY, base.pad, m_look.columnPadY);
     column->setSpacing(m_look.columnSpacing);
 
     // Until the first load ends: a spinner in the middle of the scrolling area, kept there
     // as it changes size.
-    m_spinner = new SpinnerWheel(base.spinner, m_frame->scroll()->viewport());
-    m_spinnerPage = m_spinner;
-    m_frame->scroll()->viewport()->installEventFilter(this);
+    m_spinner = new SpinnerWheel(base.spinner, m_parts.frame->scroll()->viewport());
+    m_parts.spinner = m_spinner;
+    m_parts.frame->scroll()->viewport()->installEventFilter(this);
 
     // The chat is unavailable: the problem report instead.
-    m_unavailable = new QWidget;
-    auto* empty = new QVBoxLayout(m_unavailable);
+    m_parts.unavailable = new QWidget;
+    auto* empty = new QVBoxLayout(m_parts.unavailable);
     empty->setContentsMargins(0, base.spinnerTop, 0, 0);
     empty->setSpacing(m_look.emptySpacing);
     auto* emptyGlyph = glyph(QStringLiteral("bubble.left.and.text.bubble.right"), m_look.emptyGlyph,
@@ -407,17 +407,17 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     auto* emptyText = hintLine(L(unavailableText), QuibFont::callout());
     emptyText->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyText);
-    m_report = new QuibGlassButton(L(reportText), true);
-    m_report->setTint(QuibTheme::shared().palette().emeraldStrong);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_report,
-            [this] { m_report->setTint(QuibTheme::shared().palette().emeraldStrong); });
-    connect(m_report, &QAbstractButton::clicked, this, &SupportChatView::openReport);
-    empty->addWidget(m_report, 0, Qt::AlignHCenter);
-    column->addWidget(m_unavailable);
+    m_parts.report = new QuibGlassButton(L(reportText), true);
+    m_parts.report->setTint(QuibTheme::shared().palette().emeraldStrong);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.report,
+            [this] { m_parts.report->setTint(QuibTheme::shared().palette().emeraldStrong); });
+    connect(m_parts.report, &QAbstractButton::clicked, this, &SupportChatView::openReport);
+    empty->addWidget(m_parts.report, 0, Qt::AlignHCenter);
+    column->addWidget(m_parts.unavailable);
 
     // The conversation.
-    m_conversation = new QWidget;
-    auto* talk = new QVBoxLayout(m_conversation);
+    m_parts.conversation = new QWidget;
+    auto* talk = new QVBoxLayout(m_parts.conversation);
     talk->setContentsMargins(0, 0, 0, 0);
     talk->setSpacing(m_look.columnSpacing);
     auto* header = new QWidget;
@@ -426,31 +426,31 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     head->setSpacing(m_look.headerSpacing);
     head->addWidget(glyph(QStringLiteral("bubble.left.and.text.bubble.right.fill"), m_look.headerGlyph, brandRole), 0,
                     Qt::AlignHCenter);
-    m_intro = hintLine(L(introText), QuibFont::caption());
-    m_intro->setAlignment(Qt::AlignHCenter);
-    head->addWidget(m_intro);
+    m_parts.intro = hintLine(L(introText), QuibFont::caption());
+    m_parts.intro->setAlignment(Qt::AlignHCenter);
+    head->addWidget(m_parts.intro);
     head->addSpacing(m_look.codeGap);
-    m_codeRow = new SupportCodeRow(m_chat);
-    head->addWidget(m_codeRow);
+    m_parts.codeRow = new SupportCodeRow(m_chat);
+    head->addWidget(m_parts.codeRow);
     talk->addWidget(header);
     auto* rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(m_look.columnSpacing);
     talk->addWidget(rows);
-    m_typing = new QWidget;
-    auto* typing = new QHBoxLayout(m_typing);
+    m_parts.typing = new QWidget;
+    auto* typing = new QHBoxLayout(m_parts.typing);
     typing->setContentsMargins(m_look.typingPad, 0, m_look.typingPad, 0);
     typing->setSpacing(m_look.typingSpacing);
     typing->addWidget(new SpinnerWheel(base.smallSpinner));
     typing->addWidget(new QuibTextLabel(L(typingText), QuibFont::footnote(), QuibTextLabel::hintRole));
     typing->addStretch(1);
-    talk->addWidget(m_typing);
+    talk->addWidget(m_parts.typing);
     auto* end = new QWidget;
     end->setObjectName(QStringLiteral("end"));
     end->setFixedHeight(m_look.endMark);
     talk->addWidget(end);
-    column->addWidget(m_conversation);
+    column->addWidget(m_parts.conversation);
     // A column aligned to the top is laid out at its preferred height, which is too low for
     // bubbles that wrap into more lines at a narrower width: a stretch under the blocks
     // keeps them at the top and lets each take the height it needs.
@@ -458,72 +458,72 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
     column->addStretch(1);
 
     // The composer, pinned under the conversation.
-    m_composer = new QWidget;
-    auto* panel = new QVBoxLayout(m_composer);
+    m_parts.composer = new QWidget;
+    auto* panel = new QVBoxLayout(m_parts.composer);
     panel->setContentsMargins(base.pad, m_look.composerTop, base.pad, m_look.composerBottom);
     panel->setSpacing(m_look.composerSpacing);
-    m_error = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.orange; });
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignHCenter);
-    panel->addWidget(m_error);
-    m_humanDone = new QWidget;
-    auto* done = new QHBoxLayout(m_humanDone);
+    m_parts.error = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.orange; });
+    m_parts.error->setTextFormat(Qt::PlainText);
+    m_parts.error->setWordWrap(true);
+    m_parts.error->setAlignment(Qt::AlignHCenter);
+    panel->addWidget(m_parts.error);
+    m_parts.humanDone = new QWidget;
+    auto* done = new QHBoxLayout(m_parts.humanDone);
     done->setContentsMargins(0, 0, 0, 0);
     done->setSpacing(6);
     done->addWidget(glyph(QStringLiteral("checkmark.circle.fill"), 14, brandRole));
     done->addWidget(brandLabel(L(humanDoneText), QuibFont::caption()), 1);
-    panel->addWidget(m_humanDone);
-    m_human = new QuibGlassButton(L(humanText), false);
-    m_human->setSymbol(QStringLiteral("person.fill.questionmark"));
-    connect(m_human, &QAbstractButton::clicked, this, [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
-    panel->addWidget(m_human, 0, Qt::AlignHCenter);
+    panel->addWidget(m_parts.humanDone);
+    m_parts.human = new QuibGlassButton(L(humanText), false);
+    m_parts.human->setSymbol(QStringLiteral("person.fill.questionmark"));
+    connect(m_parts.human, &QAbstractButton::clicked, this, [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
+    panel->addWidget(m_parts.human, 0, Qt::AlignHCenter);
     auto* input = new QHBoxLayout;
     input->setSpacing(m_look.composerSpacing);
     auto* card = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{});
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(m_look.fieldPadX, m_look.fieldPadY, m_look.fieldPadX, m_look.fieldPadY);
-    m_field = new CappedTextEdit(m_look.fieldChars);
-    m_field->setAcceptRichText(false);
-    m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setPlaceholderText(L(placeholderText));
+    m_parts.field = new CappedTextEdit(m_look.fieldChars);
+    m_parts.field->setAcceptRichText(false);
+    m_parts.field->setFrameShape(QFrame::NoFrame);
+    m_parts.field->setPlaceholderText(L(placeholderText));
     // Tab leaves the field as it leaves any other; the reader hears its prompt and how to send.
-    m_field->setTabChangesFocus(true);
-    m_field->setAccessibleName(L(placeholderText));
-    m_field->setAccessibleDescription(L(sendShortcutText));
-    m_field->setFont(QuibFont::body());
-    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_field->document()->setDocumentMargin(0);
-    m_field->viewport()->setAutoFillBackground(false);
-    m_field->setAutoFillBackground(false);
+    m_parts.field->setTabChangesFocus(true);
+    m_parts.field->setAccessibleName(L(placeholderText));
+    m_parts.field->setAccessibleDescription(L(sendShortcutText));
+    m_parts.field->setFont(QuibFont::body());
+    m_parts.field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_parts.field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_parts.field->document()->setDocumentMargin(0);
+    m_parts.field->viewport()->setAutoFillBackground(false);
+    m_parts.field->setAutoFillBackground(false);
     const auto recolour = [this] {
         const QuibPalette& p = QuibTheme::shared().palette();
-        QPalette pal = m_field->palette();
+        QPalette pal = m_parts.field->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, p.text);
         pal.setColor(QPalette::PlaceholderText, p.hint);
-        m_field->setPalette(pal);
+        m_parts.field->setPalette(pal);
     };
     recolour();
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_field, recolour);
-    m_field->installEventFilter(this);
-    cardRow->addWidget(m_field);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.field, recolour);
+    m_parts.field->installEventFilter(this);
+    cardRow->addWidget(m_parts.field);
     input->addWidget(card, 1, Qt::AlignBottom);
-    m_send = new SupportSendButton(m_look.sendSide);
-    m_send->setAccessibleName(L(sendText));
-    connect(m_send, &QAbstractButton::clicked, this, &SupportChatView::send);
-    input->addWidget(m_send, 0, Qt::AlignBottom);
+    m_parts.send = new SupportSendButton(m_look.sendSide);
+    m_parts.send->setAccessibleName(L(sendText));
+    connect(m_parts.send, &QAbstractButton::clicked, this, &SupportChatView::send);
+    input->addWidget(m_parts.send, 0, Qt::AlignBottom);
     panel->addLayout(input);
-    layout->addWidget(m_composer);
+    layout->addWidget(m_parts.composer);
 
-    connect(m_field, &QTextEdit::textChanged, this, [this] {
-        m_chat->setDraft(m_field->toPlainText());
+    connect(m_parts.field, &QTextEdit::textChanged, this, [this] {
+        m_chat->setDraft(m_parts.field->toPlainText());
         fitField();
     });
     connect(m_chat.get(), &SupportChat::draftChanged, this, [this] {
-        if (m_field->toPlainText() != m_chat->draft())
-            m_field->setPlainText(m_chat->draft());
+        if (m_parts.field->toPlainText() != m_chat->draft())
+            m_parts.field->setPlainText(m_chat->draft());
         renderState();
     });
     connect(m_chat.get(), &SupportChat::messagesChanged, this, &SupportChatView::renderMessages);
@@ -534,11 +534,6 @@ SupportChatView::SupportChatView(Core& core, std::function<QWidget*()> bugReport
 }
 
 SupportChatView::~SupportChatView() = default;
-
-void SupportChatView::setTiming(SupportChat::Clock clock, SupportChat::Sleeper sleeper)
-{
-    m_chat->setTiming(std::move(clock), std::move(sleeper));
-}
 
 void SupportChatView::showEvent(QShowEvent* event)
 {
@@ -559,18 +554,18 @@ void SupportChatView::hideEvent(QHideEvent* event)
 
 bool SupportChatView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_frame->scroll()->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_parts.frame->scroll()->viewport() && event->type() == QEvent::Resize)
         centreSpinner();
     // Ctrl+Return presses the send button.
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if (watched == m_parts.field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
-            if (m_send->isEnabled())
-                m_send->click();
+            if (m_parts.send->isEnabled())
+                m_parts.send->click();
             return true;
         }
     }
-    if (watched == m_field && event->type() == QEvent::FocusIn) {
+    if (watched == m_parts.field && event->type() == QEvent::FocusIn) {
         QPointer<SupportChatView> self(this);
         QTimer::singleShot(m_look.focusScrollMs, this, [self] {
             if (self)
@@ -589,7 +584,7 @@ void SupportChatView::send()
 
 void SupportChatView::openReport()
 {
-    if (m_showReport || !m_bugReport)
+    if (m_parts.reportOpen || !m_bugReport)
         return;
     NavStack* nav = nullptr;
     for (QWidget* w = parentWidget(); w && !nav; w = w->parentWidget())
@@ -599,11 +594,11 @@ void SupportChatView::openReport()
     QWidget* report = m_bugReport();
     if (!report)
         return;
-    m_showReport = true;
+    m_parts.reportOpen = true;
     QPointer<SupportChatView> self(this);
     connect(report, &QObject::destroyed, this, [self] {
         if (self)
-            self->m_showReport = false;
+            self->m_parts.reportOpen = false;
     });
     QPointer<NavStack> stack(nav);
     QPointer<QWidget> pushed(report);
@@ -669,27 +664,30 @@ void SupportChatView::renderMessages()
         }
     }
     m_rowWidgets = std::move(next);
+    m_parts.bubbles.clear();
+    for (QWidget* row : std::as_const(m_rowWidgets))
+        m_parts.bubbles.append(messageRow(row)->bubble());
     renderState();
 }
 
 void SupportChatView::renderState()
 {
     const std::optional<bool> enabled = m_chat->enabled();
-    m_spinnerPage->setVisible(!enabled.has_value());
-    m_unavailable->setVisible(enabled == false);
+    m_parts.spinner->setVisible(!enabled.has_value());
+    m_parts.unavailable->setVisible(enabled == false);
     const bool talking = enabled == true;
-    m_conversation->setVisible(talking);
-    m_composer->setVisible(talking);
-    m_intro->setVisible(m_chat->messages().isEmpty());
-    m_typing->setVisible(m_chat->waiting());
-    m_error->setVisible(m_chat->error().has_value());
-    m_error->setText(m_chat->error().value_or(QString()));
-    m_humanDone->setVisible(m_chat->humanAsked());
-    m_human->setVisible(!m_chat->humanAsked() && !m_chat->messages().isEmpty());
-    m_human->setText(L(m_chat->askingHuman() ? humanBusyText : humanText));
-    m_human->setEnabled(!m_chat->askingHuman());
-    m_send->setEnabled(m_chat->canSend());
-    m_send->update();
+    m_parts.conversation->setVisible(talking);
+    m_parts.composer->setVisible(talking);
+    m_parts.intro->setVisible(m_chat->messages().isEmpty());
+    m_parts.typing->setVisible(m_chat->waiting());
+    m_parts.error->setVisible(m_chat->error().has_value());
+    m_parts.error->setText(m_chat->error().value_or(QString()));
+    m_parts.humanDone->setVisible(m_chat->humanAsked());
+    m_parts.human->setVisible(!m_chat->humanAsked() && !m_chat->messages().isEmpty());
+    m_parts.human->setText(L(m_chat->askingHuman() ? humanBusyText : humanText));
+    m_parts.human->setEnabled(!m_chat->askingHuman());
+    m_parts.send->setEnabled(m_chat->canSend());
+    m_parts.send->update();
 
     const int count = int(m_chat->messages().size());
     if (talking && (!m_scrolledOnce || count != m_lastCount || m_chat->waiting() != m_lastWaiting)) {
@@ -703,7 +701,7 @@ void SupportChatView::renderState()
 void SupportChatView::centreSpinner()
 {
     QRect box(QPoint(0, 0), m_spinner->size());
-    box.moveCenter(m_frame->scroll()->viewport()->rect().center());
+    box.moveCenter(m_parts.frame->scroll()->viewport()->rect().center());
     m_spinner->move(box.topLeft());
     m_spinner->raise();
 }
@@ -715,53 +713,18 @@ void SupportChatView::scrollToEnd()
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
-        QScrollBar* bar = self->m_frame->scroll()->verticalScrollBar();
+        QScrollBar* bar = self->m_parts.frame->scroll()->verticalScrollBar();
         bar->setValue(bar->maximum());
     });
 }
 
 void SupportChatView::fitField()
 {
-    const QFontMetrics fm(m_field->font());
+    const QFontMetrics fm(m_parts.field->font());
     const int line = fm.lineSpacing();
-    const int doc = int(std::ceil(m_field->document()->documentLayout()->documentSize().height()));
+    const int doc = int(std::ceil(m_parts.field->document()->documentLayout()->documentSize().height()));
     const int height = std::clamp(doc, line, line * m_look.maxLines);
-    m_field->setFixedHeight(height + 2);
-}
-
-bool SupportChatView::spinnerShown() const
-{
-    return m_spinnerPage->isVisibleTo(this);
-}
-
-bool SupportChatView::unavailableShown() const
-{
-    return m_unavailable->isVisibleTo(this);
-}
-
-bool SupportChatView::conversationShown() const
-{
-    return m_conversation->isVisibleTo(this);
-}
-
-bool SupportChatView::introShown() const
-{
-    return m_intro->isVisibleTo(this);
-}
-
-bool SupportChatView::typingShown() const
-{
-    return m_typing->isVisibleTo(this);
-}
-
-bool SupportChatView::humanDoneShown() const
-{
-    return m_humanDone->isVisibleTo(this);
-}
-
-QString SupportChatView::errorShown() const
-{
-    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+    m_parts.field->setFixedHeight(height + 2);
 }
 
 QStringList SupportChatView::rowsShown() const
@@ -769,13 +732,5 @@ QStringList SupportChatView::rowsShown() const
     QStringList out;
     for (QWidget* row : m_rowWidgets)
         out.append(messageRow(row)->bubble()->shown());
-    return out;
-}
-
-QList<QWidget*> SupportChatView::bubbles() const
-{
-    QList<QWidget*> out;
-    for (QWidget* row : m_rowWidgets)
-        out.append(messageRow(row)->bubble());
     return out;
 }

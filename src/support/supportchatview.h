@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class Core;
 class QTextEdit;
 class QVBoxLayout;
 class QuibGlassButton;
@@ -46,7 +45,7 @@ struct SupportChatLook
     int emptySpacing = 10, emptyGlyph = 44;
 };
 
-class SupportChatView : public QWidget
+class SupportChatView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -67,34 +66,35 @@ public:
     static inline const QString sendShortcutText = QStringLiteral("Ctrl+Enter — отправить");
     static inline const QString copyText = QStringLiteral("Копировать");
 
+    // What the screen is made of.
+    struct Parts
+    {
+        SupportFrame* frame = nullptr;
+        QWidget* spinner = nullptr; // until the first load ends
+        QWidget* unavailable = nullptr;
+        QuibGlassButton* report = nullptr;
+        QWidget* conversation = nullptr;
+        QuibTextLabel* intro = nullptr;
+        SupportCodeRow* codeRow = nullptr;
+        QWidget* typing = nullptr;
+        QWidget* composer = nullptr;
+        QuibTextLabel* error = nullptr;
+        QWidget* humanDone = nullptr;
+        QuibGlassButton* human = nullptr;
+        QTextEdit* field = nullptr;
+        SupportSendButton* send = nullptr;
+        QList<QWidget*> bubbles; // one per message, in order
+        bool reportOpen = false; // the problem report pushed from here is on the stack
+    };
+
     // `bugReport` builds the problem report form the unavailable view pushes.
-    SupportChatView(Core& core, std::function<QWidget*()> bugReport, QWidget* parent = nullptr);
+    SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()> bugReport, QWidget* parent = nullptr);
     ~SupportChatView() override;
 
-    // Tests move time and wake the pauses; call before the screen is shown.
-    void setTiming(SupportChat::Clock clock, SupportChat::Sleeper sleeper);
-
     const SupportChat::Ptr& chat() const { return m_chat; }
-    SupportFrame* frame() const { return m_frame; }
-    QTextEdit* field() const { return m_field; }
-    SupportSendButton* sendButton() const { return m_send; }
-    QuibGlassButton* humanButton() const { return m_human; }
-    QuibGlassButton* reportButton() const { return m_report; }
-    SupportCodeRow* codeRow() const { return m_codeRow; }
-    bool polling() const { return m_polling != nullptr; }
-    bool showReport() const { return m_showReport; }
-
-    // What is on screen.
-    bool spinnerShown() const;
-    bool unavailableShown() const;
-    bool conversationShown() const;
-    bool introShown() const;
-    bool typingShown() const;
-    bool humanDoneShown() const;
-    QString errorShown() const;
+    const Parts& parts() const { return m_parts; }
     // One line per message row: sender label (if any), body, time line (if any), "|"-joined.
     QStringList rowsShown() const;
-    QList<QWidget*> bubbles() const;
 
     void send();
     void openReport();
@@ -115,32 +115,18 @@ private:
     SupportChat::Ptr m_chat;
     std::function<QWidget*()> m_bugReport;
     QObject* m_polling = nullptr;
-    bool m_showReport = false;
     bool m_scrolledOnce = false;
     int m_lastCount = -1;
     bool m_lastWaiting = false;
 
-    SupportFrame* m_frame;
+    Parts m_parts;
     SpinnerWheel* m_spinner;
-    QWidget* m_spinnerPage;
-    QWidget* m_unavailable;
-    QuibGlassButton* m_report;
-    QWidget* m_conversation;
-    QuibTextLabel* m_intro;
-    SupportCodeRow* m_codeRow;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_rowWidgets;
-    QWidget* m_typing;
-    QWidget* m_composer;
-    QuibTextLabel* m_error;
-    QWidget* m_humanDone;
-    QuibGlassButton* m_human;
-    QTextEdit* m_field;
-    SupportSendButton* m_send;
 };
 
 // The round send button: an up arrow on the strong emerald, at half opacity when off.
-class SupportSendButton : public QAbstractButton
+class SupportSendButton final : public QAbstractButton
 {
     Q_OBJECT
 public:

@@ -32,27 +32,27 @@ SupportCodeRow::SupportCodeRow(SupportChat::Ptr chat, QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(m_look.padX, m_look.padY, m_look.padX, m_look.padY);
     row->setSpacing(m_look.spacing);
-    m_icon = new GlyphView(QStringLiteral("paperplane.fill"), m_look.glyph);
-    m_icon->setColor(QuibTheme::shared().palette().brand);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_icon,
-            [this] { m_icon->setColor(QuibTheme::shared().palette().brand); });
-    row->addWidget(m_icon);
+    m_parts.icon = new GlyphView(QStringLiteral("paperplane.fill"), m_look.glyph);
+    m_parts.icon->setColor(QuibTheme::shared().palette().brand);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_parts.icon,
+            [this] { m_parts.icon->setColor(QuibTheme::shared().palette().brand); });
+    row->addWidget(m_parts.icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
-    m_title =
+    m_parts.title =
         new QuibTextLabel(L(titleText), QuibFont::subheadline(QFont::DemiBold), QuibTextLabel::textRole);
-    m_title->setWordWrap(true);
-    texts->addWidget(m_title);
-    m_subtitle = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setWordWrap(true);
-    texts->addWidget(m_subtitle);
+    m_parts.title->setWordWrap(true);
+    texts->addWidget(m_parts.title);
+    m_parts.subtitle = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
+    m_parts.subtitle->setTextFormat(Qt::PlainText);
+    m_parts.subtitle->setWordWrap(true);
+    texts->addWidget(m_parts.subtitle);
     row->addLayout(texts, 1);
-    m_spinner = new SpinnerWheel(m_look.spinner);
-    row->addWidget(m_spinner);
-    m_code = new QuibTextLabel(QString(), codeFont(), QuibTextLabel::textRole);
-    m_code->setTextFormat(Qt::PlainText);
-    row->addWidget(m_code);
+    m_parts.spinner = new SpinnerWheel(m_look.spinner);
+    row->addWidget(m_parts.spinner);
+    m_parts.code = new QuibTextLabel(QString(), codeFont(), QuibTextLabel::textRole);
+    m_parts.code->setTextFormat(Qt::PlainText);
+    row->addWidget(m_parts.code);
     setContent(content);
 
     connect(this, &QAbstractButton::clicked, this, [this] { SupportChat::pressCode(m_chat); });
@@ -69,26 +69,11 @@ QString SupportCodeRow::subtitle(const SupportChat& chat)
 
 void SupportCodeRow::render()
 {
-    m_subtitle->setText(subtitle(*m_chat));
-    m_spinner->setVisible(m_chat->gettingCode());
-    m_code->setVisible(!m_chat->gettingCode() && m_chat->code());
-    m_code->setText(m_chat->code() ? m_chat->code()->code : QString());
+    m_parts.subtitle->setText(subtitle(*m_chat));
+    m_parts.spinner->setVisible(m_chat->gettingCode());
+    m_parts.code->setVisible(!m_chat->gettingCode() && m_chat->code());
+    m_parts.code->setText(m_chat->code() ? m_chat->code()->code : QString());
     updateGeometry();
-}
-
-QString SupportCodeRow::subtitleShown() const
-{
-    return m_subtitle->text();
-}
-
-QString SupportCodeRow::codeShown() const
-{
-    return m_code->isVisibleTo(this) ? m_code->text() : QString();
-}
-
-bool SupportCodeRow::spinnerShown() const
-{
-    return m_spinner->isVisibleTo(this);
 }
 
 void SupportCodeRow::paintBackground(QPainter& painter)

@@ -16,7 +16,7 @@ struct SupportCodeRowLook
     double glyph = 18;
 };
 
-class SupportCodeRow : public QuibPlainButton
+class SupportCodeRow final : public QuibPlainButton
 {
     Q_OBJECT
 public:
@@ -27,10 +27,16 @@ public:
 
     explicit SupportCodeRow(SupportChat::Ptr chat, QWidget* parent = nullptr);
 
-    // What the row shows.
-    QString subtitleShown() const;
-    QString codeShown() const; // empty when no code is drawn
-    bool spinnerShown() const;
+    // What the row is made of.
+    struct Parts
+    {
+        GlyphView* icon = nullptr;
+        QuibTextLabel* title = nullptr;
+        QuibTextLabel* subtitle = nullptr;
+        QuibTextLabel* code = nullptr; // hidden while no code is drawn
+        SpinnerWheel* spinner = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
     // The subtitle for a state of the chat.
     static QString subtitle(const SupportChat& chat);
@@ -43,9 +49,5 @@ private:
 
     SupportCodeRowLook m_look;
     SupportChat::Ptr m_chat;
-    GlyphView* m_icon;
-    QuibTextLabel* m_title;
-    QuibTextLabel* m_subtitle;
-    QuibTextLabel* m_code;
-    SpinnerWheel* m_spinner;
+    Parts m_parts;
 };

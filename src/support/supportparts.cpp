@@ -1,7 +1,5 @@
 #include "supportparts.h"
 
-#include "core/apierror.h"
-#include "core/jsoncodec.h"
 #include "core/l10n.h"
 #include "design/controls/minispinner.h"
 #include "design/controls/quibglassgroup.h"
@@ -11,17 +9,6 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-QString rawCurrentFailure()
-{
-    try {
-        throw;
-    } catch (const APIError& e) {
-        return e.message;
-    } catch (...) {
-        return describeCurrentError();
-    }
-}
 
 SupportFrame::SupportFrame(const QString& title, QWidget* parent)
     : TitledFrame(title, Column{SupportLook{}.blockSpacing, SupportLook{}.bottomExtra}, parent)

@@ -1,8 +1,7 @@
 #pragma once
-// Pieces the support screens share: the text of the failure being handled, the screen
-// frame (title bar over a scrolling column), a hint line; the spinner is the kit's SpinnerWheel.
+// Pieces the support screens share: the screen frame (title bar over a scrolling
+// column) and a hint line; the spinner is the kit's SpinnerWheel.
 
-#include "core/currenterror.h"
 #include "design/controls/spinnerwheel.h"
 #include "screen/screenparts.h"
 
@@ -11,10 +10,6 @@
 
 class QVBoxLayout;
 class QuibTextLabel;
-
-// The service's own message of the exception being handled (its raw text for a service
-// error), or the user text for any other failure; call inside a catch block.
-QString rawCurrentFailure();
 
 struct SupportLook
 {
@@ -26,7 +21,7 @@ struct SupportLook
 };
 
 // The screen frame of the support screens: no trailing buttons, wider spacing.
-class SupportFrame : public TitledFrame
+class SupportFrame final : public TitledFrame
 {
 public:
     explicit SupportFrame(const QString& title, QWidget* parent = nullptr);

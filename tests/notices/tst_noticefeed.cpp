@@ -266,6 +266,18 @@ void TestNoticeFeed::largeAndRepeatedReplies()
     QCOMPARE(f.feed.notices(), first);
     QCOMPARE(changed.count(), 1);
 
+    // A reply as long as the last one but one character apart is read.
+    const qsizetype length = feedJson(feed).size();
+    feed.first().extra.insert("title", "Title m0");
+    QCOMPARE(feedJson(feed).size(), length);
+    f.serve(feed);
+    awaitTask(f.feed.loadNotices());
+    QCOMPARE(changed.count(), 2);
+    const auto titled = std::find_if(f.feed.notices().begin(), f.feed.notices().end(),
+                                     [](const Notice& n) { return n.id == QStringLiteral("n0"); });
+    QVERIFY(titled != f.feed.notices().end());
+    QCOMPARE(titled->title, QStringLiteral("Title m0"));
+
     // A dismissal still being sent holds on the same reply read again.
     f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
     const QString moved = expected.at(size / 2);

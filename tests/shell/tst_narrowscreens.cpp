@@ -75,9 +75,9 @@ class TestNarrowScreens : public QObject
                                       message(3, "staff", QStringLiteral("Ссылка: https://quib.example/") + longWord())};
             fake().on("GET", "/api/support/chat",
                       Reply::json(compact({{"enabled", true}, {"messages", messages}, {"typing", false}})));
-            auto* view = new SupportChatView(core, {});
+            auto* view = new SupportChatView(SupportChat::create(core), {});
             // The poll's pauses never end here: one load is all the picture needs.
-            view->setTiming(m_f->clock.clock(), [](std::chrono::milliseconds, QObject*, std::function<void()>) {});
+            view->chat()->setTiming(m_f->clock.clock(), [](std::chrono::milliseconds, QObject*, std::function<void()>) {});
             return view;
         }
         if (screen == u"gallery")

@@ -836,11 +836,15 @@ private Q_SLOTS:
                        FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
                            {"name":"Туннель","ok":false,"action":"tun"},{"name":"Сеть","ok":true}]})"));
         auto model = m_f->make();
-        DoctorView view(model->core());
+        DoctorView view(std::make_unique<ConnectionDoctor>(model->core()));
         QVERIFY(showActive(view, QSize(440, 700)));
-        QTRY_COMPARE(view.fixButtons().size(), 2);
+        const auto fixButtons = [&view] {
+            const QWidget* results = view.parts().results;
+            return results ? results->findChildren<QWidget*>(QStringLiteral("fix")) : QList<QWidget*>{};
+        };
+        QTRY_COMPARE(fixButtons().size(), 2);
         QStringList names;
-        for (QWidget* b : view.fixButtons())
+        for (QWidget* b : fixButtons())
             names << readName(b);
         QCOMPARE(names, (QStringList{QStringLiteral("Исправить Адреса сайтов"), QStringLiteral("Исправить Туннель")}));
         QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));

@@ -9,7 +9,12 @@
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
+#include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
+#include "design/kit/settingserror.h"
+#include "design/kit/settingsrowlabel.h"
+#include "design/kit/settingssection.h"
+#include "design/controls/quibtextlabel.h"
 #include "model/testmodel.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
@@ -87,6 +92,22 @@ QByteArray chatJson(const QByteArray& messages, bool typing = false, const QByte
     return open + messages + "],\"typing\":" + (typing ? "true" : "false") + extra + '}';
 }
 
+// A label's text while it is shown in `in`, else none.
+QString shownText(const QWidget* in, const QLabel* label)
+{
+    return label->isVisibleTo(in) ? label->text() : QString();
+}
+
+QString subtitleOf(const SettingsTexts* texts)
+{
+    return texts && texts->subtitle() ? texts->subtitle()->text() : QString();
+}
+
+QList<QuibGlassButton*> fixButtons(const DoctorView& view)
+{
+    const QWidget* results = view.parts().results;
+    return results ? results->findChildren<QuibGlassButton*>(QStringLiteral("fix")) : QList<QuibGlassButton*>{};
+}
 
 } // namespace
 
@@ -104,8 +125,8 @@ class TestSupportScreens : public QObject
 
     SupportChatView* chatView(std::function<QWidget*()> report = {})
     {
-        auto* view = new SupportChatView(core(), std::move(report));
-        view->setTiming(m_f->clock.clock(), m_pauses.sleeper());
+        auto* view = new SupportChatView(SupportChat::create(core()), std::move(report));
+        view->chat()->setTiming(m_f->clock.clock(), m_pauses.sleeper());
         return view;
     }
 
@@ -133,10 +154,10 @@ private Q_SLOTS:
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(view->spinnerShown());
-        QVERIFY(!view->conversationShown());
+        QVERIFY(view->parts().spinner->isVisibleTo(view));
+        QVERIFY(!view->parts().conversation->isVisibleTo(view));
         // The spinner sits in the middle of the screen's area, also after a resize.
-        QWidget* area = view->frame()->scroll()->viewport();
+        QWidget* area = view->parts().frame->scroll()->viewport();
         for (const QSize size : {QSize(420, 760), QSize(300, 500)}) {
             shown.frame->resize(size);
             QCoreApplication::processEvents();
@@ -147,21 +168,21 @@ private Q_SLOTS:
         }
         shown.frame->resize(QSize(420, 760));
         fake().release();
-        QTRY_VERIFY(view->conversationShown());
-        QVERIFY(!view->spinnerShown());
-        QVERIFY(!view->introShown());
-        QVERIFY(view->humanButton()->isVisible());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QVERIFY(!view->parts().spinner->isVisibleTo(view));
+        QVERIFY(!view->parts().intro->isVisibleTo(view));
+        QVERIFY(view->parts().human->isVisible());
         const QStringList rows = view->rowsShown();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0), QStringLiteral("Сотрудник QUIB|Здравствуйте! <b>не жирный</b> https://quib.example/help"));
         QVERIFY(rows.at(1).startsWith(QStringLiteral("У меня не работает|"))); // a time line, no label
         QCOMPARE(rows.at(2), QStringLiteral("Поддержка QUIB|Ответ помощника"));
         // The user's bubble sits on the right, the others on the left.
-        const QList<QWidget*> bubbles = view->bubbles();
+        const QList<QWidget*> bubbles = view->parts().bubbles;
         QVERIFY(bubbles.at(1)->geometry().right() > bubbles.at(0)->geometry().right());
         QVERIFY(bubbles.at(0)->geometry().left() < bubbles.at(1)->geometry().left());
         shown.save(QStringLiteral("support-chat"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
     }
 
     // However long a message, its bubble lays out a bounded start; the whole is copied.
@@ -185,13 +206,13 @@ private Q_SLOTS:
                   Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model, QSize(width, 700));
-        QTRY_VERIFY(view->conversationShown());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
         QCoreApplication::processEvents();
-        QWidget* bubble = view->bubbles().value(0);
+        QWidget* bubble = view->parts().bubbles.value(0);
         QVERIFY(bubble);
         auto* body = bubble->findChild<QTextBrowser*>(QStringLiteral("body"));
         QVERIFY(body);
-        QWidget* area = view->frame()->scroll()->viewport();
+        QWidget* area = view->parts().frame->scroll()->viewport();
         const QRect inArea(bubble->mapTo(area, QPoint(0, 0)), bubble->size());
         QVERIFY2(area->rect().contains(inArea), qPrintable(QStringLiteral("%1 in %2").arg(inArea.right()).arg(area->width())));
         QVERIFY(bubble->rect().contains(body->geometry()));
@@ -231,9 +252,9 @@ private Q_SLOTS:
                   Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        QCOMPARE(view->bubbles().size(), 1);
-        QWidget* bubble = view->bubbles().first();
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QCOMPARE(view->parts().bubbles.size(), 1);
+        QWidget* bubble = view->parts().bubbles.first();
         auto* label = bubble->findChild<QTextBrowser*>(QStringLiteral("body"));
         QVERIFY(label);
         const SupportChatLook look;
@@ -274,13 +295,13 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(messages({hello, question, longOne})));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        QCOMPARE(view->bubbles().size(), 3);
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QCOMPARE(view->parts().bubbles.size(), 3);
         QList<QPointer<QWidget>> kept;
-        for (QWidget* bubble : view->bubbles())
+        for (QWidget* bubble : view->parts().bubbles)
             kept.append(bubble);
         const auto same = [&](const QList<int>& order) {
-            const QList<QWidget*> now = view->bubbles();
+            const QList<QWidget*> now = view->parts().bubbles;
             if (now.size() < order.size())
                 return false;
             for (qsizetype i = 0; i < order.size(); ++i)
@@ -294,11 +315,11 @@ private Q_SLOTS:
         const QJsonObject answer{{"id", 4}, {"role", "assistant"}, {"body", "Ответ"}};
         fake().on("GET", "/api/support/chat", Reply::json(messages({hello, edited, longOne, answer})));
         m_pauses.wake(poll);
-        QTRY_COMPARE(view->bubbles().size(), 4);
+        QTRY_COMPARE(view->parts().bubbles.size(), 4);
         QVERIFY(same({0, 1, 2}));
         // Each body reads by its text, the edited one by its new text.
         const auto bodyName = [&](int i) {
-            auto* body = view->bubbles().at(i)->findChild<QTextBrowser*>(QStringLiteral("body"));
+            auto* body = view->parts().bubbles.at(i)->findChild<QTextBrowser*>(QStringLiteral("body"));
             return body ? body->accessibleName() : QString();
         };
         QCOMPARE(bodyName(0), QStringLiteral("Привет"));
@@ -307,38 +328,38 @@ private Q_SLOTS:
                                                  QStringLiteral("Вопрос, уточнённый"),
                                                  QStringLiteral("Сотрудник QUIB|") + longBody,
                                                  QStringLiteral("Поддержка QUIB|Ответ")}));
-        kept.append(view->bubbles().at(3));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        kept.append(view->parts().bubbles.at(3));
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // The first goes, two swap places, and one changes sides.
         const QJsonObject mine{{"id", 4}, {"role", "user"}, {"body", "Ответ"}};
         fake().on("GET", "/api/support/chat", Reply::json(messages({longOne, edited, mine})));
         m_pauses.wake(poll);
-        QTRY_COMPARE(view->bubbles().size(), 3);
+        QTRY_COMPARE(view->parts().bubbles.size(), 3);
         QVERIFY(same({2, 1, 3}));
         QTRY_VERIFY(kept.at(0).isNull());
         QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Сотрудник QUIB|") + longBody,
                                                  QStringLiteral("Вопрос, уточнённый"), QStringLiteral("Ответ")}));
         QCoreApplication::processEvents();
-        const QList<QWidget*> now = view->bubbles();
+        const QList<QWidget*> now = view->parts().bubbles;
         QVERIFY(now.at(2)->geometry().right() > now.at(0)->geometry().right());
         QCOMPARE(now.at(2)->geometry().right(), now.at(1)->geometry().right());
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // A send: the echo appears at once and the service's copy of it takes its bubble.
         fake().on("POST", "/api/support/chat",
                   Reply::held(Reply::json(R"({"messages":[{"id":7,"role":"user","body":"Ещё вопрос"}]})")));
-        view->field()->setPlainText(QStringLiteral("Ещё вопрос"));
+        view->parts().field->setPlainText(QStringLiteral("Ещё вопрос"));
         view->send();
-        QTRY_COMPARE(view->bubbles().size(), 4);
+        QTRY_COMPARE(view->parts().bubbles.size(), 4);
         QVERIFY(same({2, 1, 3}));
-        const QPointer<QWidget> echo = view->bubbles().at(3);
+        const QPointer<QWidget> echo = view->parts().bubbles.at(3);
         QTRY_COMPARE(fake().heldCount(), 1);
         fake().release();
         QTRY_VERIFY(view->chat()->messages().constLast().id == QStringLiteral("7"));
-        QCOMPARE(view->bubbles().size(), 4);
+        QCOMPARE(view->parts().bubbles.size(), 4);
         QVERIFY(same({2, 1, 3}));
-        QCOMPARE(view->bubbles().at(3), echo.data());
+        QCOMPARE(view->parts().bubbles.at(3), echo.data());
         QCOMPARE(view->rowsShown().constLast(), QStringLiteral("Ещё вопрос"));
     }
 
@@ -354,31 +375,31 @@ private Q_SLOTS:
         });
         auto* stack = new NavStack(view);
         ShownScreen shown(stack, *m_model);
-        QTRY_VERIFY(view->unavailableShown());
+        QTRY_VERIFY(view->parts().unavailable->isVisibleTo(view));
         shown.save(QStringLiteral("support-chat-unavailable"));
         // The poll goes on; once the chat answers, the (empty) conversation shows.
         fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
         QCOMPARE(m_pauses.count(poll), 1);
         m_pauses.wake(poll);
-        QTRY_VERIFY(view->conversationShown());
-        QVERIFY(view->introShown());
-        QVERIFY(!view->humanButton()->isVisible());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QVERIFY(view->parts().intro->isVisibleTo(view));
+        QVERIFY(!view->parts().human->isVisible());
         shown.save(QStringLiteral("support-chat-empty"));
         // Failing later changes nothing; a load with enabled false brings the report back.
         fake().on("GET", "/api/support/chat", Reply::json("{}", 500));
         QTRY_COMPARE(m_pauses.count(poll), 1);
         m_pauses.wake(poll);
         QTRY_COMPARE(m_pauses.count(poll), 1);
-        QVERIFY(view->conversationShown());
+        QVERIFY(view->parts().conversation->isVisibleTo(view));
         fake().on("GET", "/api/support/chat", Reply::json(R"({"enabled":false,"messages":[]})"));
         m_pauses.wake(poll);
-        QTRY_VERIFY(view->unavailableShown());
-        QTest::mouseClick(view->reportButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->parts().unavailable->isVisibleTo(view));
+        QTest::mouseClick(view->parts().report, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);
         QCOMPARE(stack->top(), reports.first());
-        QVERIFY(view->showReport());
+        QVERIFY(view->parts().reportOpen);
         QVERIFY(stack->pop());
-        QTRY_VERIFY(!view->showReport());
+        QTRY_VERIFY(!view->parts().reportOpen);
     }
 
     void chatDraftRules()
@@ -387,34 +408,34 @@ private Q_SLOTS:
         fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"messages":[]})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
         // Tab leaves the field instead of typing a tab; the reader hears the prompt and how to send.
-        view->field()->setPlainText(QStringLiteral("a"));
-        view->field()->moveCursor(QTextCursor::End);
-        QTest::keyClick(view->field(), Qt::Key_Tab);
-        QCOMPARE(view->field()->toPlainText(), QStringLiteral("a"));
-        QCOMPARE(view->field()->accessibleName(), QStringLiteral("Сообщение"));
-        QVERIFY(view->field()->accessibleDescription().contains(u"Ctrl+Enter"));
+        view->parts().field->setPlainText(QStringLiteral("a"));
+        view->parts().field->moveCursor(QTextCursor::End);
+        QTest::keyClick(view->parts().field, Qt::Key_Tab);
+        QCOMPARE(view->parts().field->toPlainText(), QStringLiteral("a"));
+        QCOMPARE(view->parts().field->accessibleName(), QStringLiteral("Сообщение"));
+        QVERIFY(view->parts().field->accessibleDescription().contains(u"Ctrl+Enter"));
 
-        view->field()->setPlainText(QStringLiteral(" \n\t "));
-        QVERIFY(!view->sendButton()->isEnabled());
-        QCOMPARE(view->sendButton()->shownOpacity(), 0.5);
-        view->field()->setFocus();
-        QTest::keyClick(view->field(), Qt::Key_Return, Qt::ControlModifier);
+        view->parts().field->setPlainText(QStringLiteral(" \n\t "));
+        QVERIFY(!view->parts().send->isEnabled());
+        QCOMPARE(view->parts().send->shownOpacity(), 0.5);
+        view->parts().field->setFocus();
+        QTest::keyClick(view->parts().field, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(fake().count("POST", "/api/support/chat"), 0);
 
-        view->field()->setPlainText(QStringLiteral("  нужна помощь \n"));
-        QVERIFY(view->sendButton()->isEnabled());
-        QCOMPARE(view->sendButton()->shownOpacity(), 1.0);
-        QTest::keyClick(view->field(), Qt::Key_Return, Qt::ControlModifier);
+        view->parts().field->setPlainText(QStringLiteral("  нужна помощь \n"));
+        QVERIFY(view->parts().send->isEnabled());
+        QCOMPARE(view->parts().send->shownOpacity(), 1.0);
+        QTest::keyClick(view->parts().field, Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"text", "нужна помощь"}}));
-        QCOMPARE(view->field()->toPlainText(), QString());
+        QCOMPARE(view->parts().field->toPlainText(), QString());
         QCOMPARE(view->rowsShown().last().section(u'|', 0, 0), QStringLiteral("нужна помощь"));
-        QVERIFY(view->typingShown());
-        QVERIFY(!view->sendButton()->isEnabled()); // waiting
+        QVERIFY(view->parts().typing->isVisibleTo(view));
+        QVERIFY(!view->parts().send->isEnabled()); // waiting
         shown.save(QStringLiteral("support-chat-waiting"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // The regular poll sends nothing while the reply wait runs.
         const int loads = fake().count("GET", "/api/support/chat");
@@ -448,14 +469,14 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        view->field()->setPlainText(before);
-        view->field()->moveCursor(QTextCursor::End);
-        view->field()->setFocus();
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        view->parts().field->setPlainText(before);
+        view->parts().field->moveCursor(QTextCursor::End);
+        view->parts().field->setFocus();
         QGuiApplication::clipboard()->setText(paste);
-        QTest::keyClick(view->field(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(view->field()->toPlainText(), after);
-        QVERIFY(view->sendButton()->isEnabled());
+        QTest::keyClick(view->parts().field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(view->parts().field->toPlainText(), after);
+        QVERIFY(view->parts().send->isEnabled());
     }
 
     void chatFailedSend_data()
@@ -471,19 +492,19 @@ private Q_SLOTS:
         fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"error":"Чат недоступен"})", 503)));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        view->field()->setPlainText(QStringLiteral("первый"));
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        view->parts().field->setPlainText(QStringLiteral("первый"));
         view->send();
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(view->rowsShown().size(), 1);
-        view->field()->setPlainText(typedMeanwhile);
+        view->parts().field->setPlainText(typedMeanwhile);
         fake().release();
         QTRY_VERIFY(!view->chat()->waiting());
         QCOMPARE(view->rowsShown().size(), 0);
-        QCOMPARE(view->field()->toPlainText(), typedMeanwhile.isEmpty() ? QStringLiteral("первый") : typedMeanwhile);
-        QVERIFY(!view->errorShown().isEmpty());
-        QVERIFY(!view->typingShown());
-        QVERIFY(view->sendButton()->isEnabled());
+        QCOMPARE(view->parts().field->toPlainText(), typedMeanwhile.isEmpty() ? QStringLiteral("первый") : typedMeanwhile);
+        QVERIFY(!shownText(view, view->parts().error).isEmpty());
+        QVERIFY(!view->parts().typing->isVisibleTo(view));
+        QVERIFY(view->parts().send->isEnabled());
         shown.save(QStringLiteral("support-chat-send-failed"));
     }
 
@@ -494,11 +515,11 @@ private Q_SLOTS:
                   Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        view->field()->setPlainText(QStringLiteral("вопрос"));
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        view->parts().field->setPlainText(QStringLiteral("вопрос"));
         view->send();
         QTRY_VERIFY(!view->chat()->waiting());
-        QVERIFY(!view->typingShown());
+        QVERIFY(!view->parts().typing->isVisibleTo(view));
         QCOMPARE(m_pauses.count(step), 0);
         QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
     }
@@ -511,9 +532,9 @@ private Q_SLOTS:
         fake().on("POST", "/api/support/chat", Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
         auto* view = chatView();
         auto* shown = new ShownScreen(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
         SupportChat::Ptr chat = view->chat();
-        view->field()->setPlainText(QStringLiteral("вопрос"));
+        view->parts().field->setPlainText(QStringLiteral("вопрос"));
         view->send();
         QTRY_COMPARE(m_pauses.count(step), 1);
         // Support is typing and has already answered: the wait goes on.
@@ -524,7 +545,7 @@ private Q_SLOTS:
         m_pauses.wake(step);
         QTRY_COMPARE(fake().count("GET", "/api/support/chat"), loads + 1);
         QTRY_COMPARE(m_pauses.count(step), 1);
-        QVERIFY(view->typingShown());
+        QVERIFY(view->parts().typing->isVisibleTo(view));
         QVERIFY(chat->lastTyping());
 
         // The screen goes: its poll stops, the wait does not.
@@ -556,21 +577,21 @@ private Q_SLOTS:
         fake().on("POST", "/api/support/human", Reply::json("{}"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->humanButton()->isVisible());
+        QTRY_VERIFY(view->parts().human->isVisible());
         // A reply with a non-boolean "ok" is a failure.
-        QTest::mouseClick(view->humanButton(), Qt::LeftButton);
-        QTRY_VERIFY(!view->errorShown().isEmpty());
+        QTest::mouseClick(view->parts().human, Qt::LeftButton);
+        QTRY_VERIFY(!shownText(view, view->parts().error).isEmpty());
         QVERIFY(!view->chat()->askingHuman());
-        QVERIFY(view->humanButton()->isVisible());
+        QVERIFY(view->parts().human->isVisible());
 
         fake().on("GET", "/api/support/chat",
                   Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"},{"id":2,"role":"staff","body":"Я Анна"})")));
-        QTest::mouseClick(view->humanButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().human, Qt::LeftButton);
         QTRY_VERIFY(!view->chat()->askingHuman());
         QCOMPARE(bodyOf(fake().requests("POST", "/api/support/human").last()), QJsonObject{});
-        QVERIFY(view->humanDoneShown());
-        QVERIFY(!view->humanButton()->isVisible());
-        QVERIFY(!view->errorShown().isEmpty()); // only a send clears the error
+        QVERIFY(view->parts().humanDone->isVisibleTo(view));
+        QVERIFY(!view->parts().human->isVisible());
+        QVERIFY(!shownText(view, view->parts().error).isEmpty()); // only a send clears the error
         QCOMPARE(view->rowsShown().size(), 2);
         shown.save(QStringLiteral("support-chat-human"));
     }
@@ -583,22 +604,22 @@ private Q_SLOTS:
         fake().on("GET", "/api/support/code", Reply::held(Reply::json(R"({"code":"482913"})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
-        SupportCodeRow* row = view->codeRow();
-        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы получить"));
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        SupportCodeRow* row = view->parts().codeRow;
+        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Нажмите, чтобы получить"));
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(row->spinnerShown());
+        QVERIFY(row->parts().spinner->isVisibleTo(row));
         fake().release();
-        QTRY_COMPARE(row->codeShown(), QStringLiteral("482913"));
-        QVERIFY(!row->spinnerShown());
-        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 482913"));
+        QTRY_COMPARE(shownText(row, row->parts().code), QStringLiteral("482913"));
+        QVERIFY(!row->parts().spinner->isVisibleTo(row));
+        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Нажмите, чтобы скопировать · 482913"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         shown.save(QStringLiteral("support-chat-code"));
 
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
-        QCOMPARE(row->subtitleShown(), QStringLiteral("Скопирован — назовите его в Telegram · 482913"));
+        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Скопирован — назовите его в Telegram · 482913"));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
         // Again within the lifetime: copied again, no new feedback.
         QGuiApplication::clipboard()->clear();
@@ -613,18 +634,18 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         fake().on("GET", "/api/support/code", Reply::json(R"({"code":"111222","expiresIn":null})"));
         QTest::mouseClick(row, Qt::LeftButton);
-        QTRY_COMPARE(row->codeShown(), QStringLiteral("111222"));
+        QTRY_COMPARE(shownText(row, row->parts().code), QStringLiteral("111222"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
-        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
+        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
         QCOMPARE(Haptics::shared().requests().size(), 2);
 
         // A failed fetch keeps the code and shows the error.
         m_f->clock.advance(600'000);
         fake().on("GET", "/api/support/code", Reply::json(R"({"expiresIn":5})"));
         QTest::mouseClick(row, Qt::LeftButton);
-        QTRY_VERIFY(!view->errorShown().isEmpty());
-        QCOMPARE(row->codeShown(), QStringLiteral("111222"));
-        QCOMPARE(row->subtitleShown(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
+        QTRY_VERIFY(!shownText(view, view->parts().error).isEmpty());
+        QCOMPARE(shownText(row, row->parts().code), QStringLiteral("111222"));
+        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Нажмите, чтобы скопировать · 111222"));
     }
 
     void codeRowNeverValid_data()
@@ -641,9 +662,9 @@ private Q_SLOTS:
                   Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->conversationShown());
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
         for (int i = 1; i <= 3; ++i) {
-            QTest::mouseClick(view->codeRow(), Qt::LeftButton);
+            QTest::mouseClick(view->parts().codeRow, Qt::LeftButton);
             QTRY_COMPARE(fake().count("GET", "/api/support/code"), i);
             QTRY_VERIFY(!view->chat()->gettingCode());
         }
@@ -656,22 +677,22 @@ private Q_SLOTS:
     void lanDefaultsAndBrokenBlock()
     {
         fake().on("GET", "/api/settings", Reply::json(R"({"killSwitch":true,"lanProxy":null})"));
-        auto* view = new LanProxyView(*m_model, core());
+        auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->loaded().has_value());
-        QVERIFY(!view->enabledShown());
-        QCOMPARE(view->port(), QStringLiteral("10809"));
-        QCOMPARE(view->user(), QString());
-        QVERIFY(view->saveButton()->isEnabled());
-        QVERIFY(!view->deviceShown());
-        QCOMPARE(view->switchNoteShown(), QStringLiteral("SOCKS5 и HTTP на одном порту"));
+        QTRY_VERIFY(view->editor().loaded().has_value());
+        QVERIFY(!view->editor().enabled());
+        QCOMPARE(view->parts().port->text(), QStringLiteral("10809"));
+        QCOMPARE(view->parts().user->text(), QString());
+        QVERIFY(view->parts().save->isEnabled());
+        QVERIFY(!view->parts().device->isVisibleTo(view));
+        QCOMPARE(subtitleOf(view->parts().toggle->texts()), QStringLiteral("SOCKS5 и HTTP на одном порту"));
 
-        auto* broken = new LanProxyView(*m_model, core());
+        auto* broken = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
         ShownScreen second(broken, *m_model);
-        QTRY_VERIFY(broken->error().has_value());
-        QVERIFY(!broken->loaded());
-        QVERIFY(!broken->saveButton()->isEnabled());
+        QTRY_VERIFY(broken->editor().error().has_value());
+        QVERIFY(!broken->editor().loaded());
+        QVERIFY(!broken->parts().save->isEnabled());
     }
 
     void lanSwitchFillsAndSaves()
@@ -680,47 +701,47 @@ private Q_SLOTS:
                   Reply::json(R"({"lanProxy":{"enabled":false,"port":10809,"user":"   ","pass":""}})"));
         fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
         m_model->feed(QJsonObject{{"lanAddr", ""}});
-        auto* view = new LanProxyView(*m_model, core());
-        view->setSleeper(m_pauses.sleeper());
+        auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
+        view->editor().setSleeper(m_pauses.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->loaded().has_value());
-        view->toggle()->control()->click();
-        QVERIFY(view->enabledShown());
-        QVERIFY(QRegularExpression(QStringLiteral("^quib[0-9]{4}$")).match(view->user()).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^[a-km-np-z2-9]{10}$")).match(view->pass()).hasMatch());
-        QVERIFY(view->deviceShown());
-        view->portField()->setText(QStringLiteral(" 8080 "));
-        view->userField()->setText(QStringLiteral(" tv "));
-        view->passField()->setText(QStringLiteral(" pw "));
-        QCOMPARE(view->switchNoteShown(), QStringLiteral("порт  8080  · поднимется с туннелем"));
-        QCOMPARE(view->addressShown(), QStringLiteral("адрес этого компьютера: 8080 "));
-        QCOMPARE(view->credentialsShown(), QStringLiteral(" tv   ·   pw "));
+        QTRY_VERIFY(view->editor().loaded().has_value());
+        view->parts().toggle->control()->click();
+        QVERIFY(view->editor().enabled());
+        QVERIFY(QRegularExpression(QStringLiteral("^quib[0-9]{4}$")).match(view->parts().user->text()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[a-km-np-z2-9]{10}$")).match(view->parts().pass->text()).hasMatch());
+        QVERIFY(view->parts().device->isVisibleTo(view));
+        view->parts().port->setText(QStringLiteral(" 8080 "));
+        view->parts().user->setText(QStringLiteral(" tv "));
+        view->parts().pass->setText(QStringLiteral(" pw "));
+        QCOMPARE(subtitleOf(view->parts().toggle->texts()), QStringLiteral("порт  8080  · поднимется с туннелем"));
+        QCOMPARE(view->parts().address->text(), QStringLiteral("адрес этого компьютера: 8080 "));
+        QCOMPARE(view->parts().credentials->text(), QStringLiteral(" tv   ·   pw "));
         shown.save(QStringLiteral("support-lanproxy-on"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
-        view->copyButton()->click();
+        view->parts().copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("адрес этого компьютера: 8080 \n tv \n pw "));
 
-        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_pauses.count(LanProxyView::savedFor), 1);
+        QTest::mouseClick(view->parts().save, Qt::LeftButton);
+        QTRY_COMPARE(m_pauses.count(LanProxyEditor::savedFor), 1);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last()),
                  (QJsonObject{{"lanProxy", QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
-        QCOMPARE(view->port(), QStringLiteral(" 8080 "));
-        QCOMPARE(view->loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
-        QCOMPARE(view->saveButton()->text(), QStringLiteral("Сохранено"));
-        QVERIFY(!view->saveButton()->isEnabled());
-        m_pauses.wake(LanProxyView::savedFor);
-        QTRY_COMPARE(view->saveButton()->text(), QStringLiteral("Сохранить"));
-        QVERIFY(view->saveButton()->isEnabled());
+        QCOMPARE(view->parts().port->text(), QStringLiteral(" 8080 "));
+        QCOMPARE(view->editor().loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
+        QCOMPARE(view->parts().save->text(), QStringLiteral("Сохранено"));
+        QVERIFY(!view->parts().save->isEnabled());
+        m_pauses.wake(LanProxyEditor::savedFor);
+        QTRY_COMPARE(view->parts().save->text(), QStringLiteral("Сохранить"));
+        QVERIFY(view->parts().save->isEnabled());
 
         // The address the service gives is shown as it is.
         m_model->feed(QJsonObject{{"lanAddr", "192.168.1.20:10809"}});
-        QCOMPARE(view->addressShown(), QStringLiteral("192.168.1.20:10809"));
+        QCOMPARE(view->parts().address->text(), QStringLiteral("192.168.1.20:10809"));
 
         // Switched off: sent as off, with the names kept.
-        view->toggle()->control()->click();
-        QVERIFY(!view->deviceShown());
-        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        view->parts().toggle->control()->click();
+        QVERIFY(!view->parts().device->isVisibleTo(view));
+        QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/settings"), 2);
         QVERIFY(!bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["enabled"].toBool(true));
         QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
@@ -732,8 +753,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("refusal");
-        const QString open = LanProxyView::openProxyText;
-        const QString range = LanProxyView::portRangeText;
+        const QString open = LanProxyEditor::openProxyText;
+        const QString range = LanProxyEditor::portRangeText;
         const QString strong = QStringLiteral("k7wq2mzr9p");
         QTest::newRow("no user") << QStringLiteral(" \t") << QStringLiteral("secret") << "1080" << open;
         QTest::newRow("no password") << QStringLiteral("tv") << QString() << "1080" << open;
@@ -752,17 +773,17 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
         fake().on("POST", "/api/settings", Reply::json("{}"));
-        auto* view = new LanProxyView(*m_model, core());
+        auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->loaded().has_value());
-        view->userField()->setText(user);
-        view->passField()->setText(pass);
-        view->portField()->setText(port);
-        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->error().has_value());
-        QCOMPARE(*view->error(), refusal);
+        QTRY_VERIFY(view->editor().loaded().has_value());
+        view->parts().user->setText(user);
+        view->parts().pass->setText(pass);
+        view->parts().port->setText(port);
+        QTest::mouseClick(view->parts().save, Qt::LeftButton);
+        QTRY_VERIFY(view->editor().error().has_value());
+        QCOMPARE(*view->editor().error(), refusal);
         QCOMPARE(fake().count("POST", "/api/settings"), 0);
-        QVERIFY(view->saveButton()->isEnabled());
+        QVERIFY(view->parts().save->isEnabled());
         shown.save(QStringLiteral("support-lanproxy-open-refused"));
     }
 
@@ -770,24 +791,24 @@ private Q_SLOTS:
     {
         fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
         fake().on("POST", "/api/settings", Reply::json("{}"));
-        auto* view = new LanProxyView(*m_model, core());
-        view->setSleeper(m_pauses.sleeper());
+        auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
+        view->editor().setSleeper(m_pauses.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_VERIFY(view->loaded().has_value());
-        QCOMPARE(view->errorLineShown(), std::optional(LanProxyView::weakPassText));
+        QTRY_VERIFY(view->editor().loaded().has_value());
+        QCOMPARE(view->editor().errorLine(), std::optional(LanProxyEditor::weakPassText));
         // Told, not stopped: the short password and the lowest port are saved as typed.
-        QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["pass"].toString(),
                  QStringLiteral("pw"));
-        QVERIFY(!view->error());
-        QCOMPARE(view->errorLineShown(), std::optional(LanProxyView::weakPassText));
-        view->passField()->setText(QStringLiteral("k7wq2mzr9p"));
-        QCOMPARE(view->errorLineShown(), std::nullopt);
-        view->passField()->setText(QStringLiteral("pw"));
-        view->toggle()->control()->click(); // a proxy switched off serves no one
-        QCOMPARE(view->errorLineShown(), std::nullopt);
-        m_pauses.wake(LanProxyView::savedFor);
+        QVERIFY(!view->editor().error());
+        QCOMPARE(view->editor().errorLine(), std::optional(LanProxyEditor::weakPassText));
+        view->parts().pass->setText(QStringLiteral("k7wq2mzr9p"));
+        QCOMPARE(view->editor().errorLine(), std::nullopt);
+        view->parts().pass->setText(QStringLiteral("pw"));
+        view->parts().toggle->control()->click(); // a proxy switched off serves no one
+        QCOMPARE(view->editor().errorLine(), std::nullopt);
+        m_pauses.wake(LanProxyEditor::savedFor);
     }
 
     // ---- doctor ---------------------------------------------------------
@@ -795,36 +816,36 @@ private Q_SLOTS:
     void doctorReportRows()
     {
         fake().on("GET", "/api/doctor", Reply::held(Reply::json("null")));
-        auto* view = new DoctorView(core());
+        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(view->spinnerShown());
-        QCOMPARE(view->checkNoteShown(), QStringLiteral("Проверяю…"));
-        QVERIFY(!view->checkButton()->isEnabled());
+        QVERIFY(view->parts().spinner->isVisibleTo(view));
+        QCOMPARE(subtitleOf(view->parts().checkLabel->texts()), QStringLiteral("Проверяю…"));
+        QVERIFY(!view->parts().check->isEnabled());
         fake().release();
-        QTRY_VERIFY(!view->checking());
-        QVERIFY(!view->report());
-        QVERIFY(view->findingsShown().isEmpty());
-        QCOMPARE(view->summaryShown(), QString());
+        QTRY_VERIFY(!view->doctor().checking());
+        QVERIFY(!view->doctor().report());
+        QVERIFY(view->parts().findings.isEmpty());
+        QCOMPARE(view->parts().summary, QString());
 
         fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Найдены проблемы","problem":"dns","findings":[
             {"name":"Сеть","ok":true,"detail":"Wi-Fi","fix":"не показывать","action":"net"},
             {"name":"Адреса сайтов","ok":false,"detail":"","fix":"Включите DNS","action":"dns"},
             {"name":"Туннель","ok":false,"fix":"Перезапустите"}]})"));
-        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->report().has_value());
-        QCOMPARE(view->summaryShown(), QStringLiteral("Найдены проблемы"));
-        QVERIFY(view->summaryRed());
-        QCOMPARE(view->findingsShown(), (QStringList{QStringLiteral("ok|Сеть|Wi-Fi||"),
+        QTest::mouseClick(view->parts().check, Qt::LeftButton);
+        QTRY_VERIFY(view->doctor().report().has_value());
+        QCOMPARE(view->parts().summary, QStringLiteral("Найдены проблемы"));
+        QVERIFY(view->parts().summaryRed);
+        QCOMPARE(view->parts().findings, (QStringList{QStringLiteral("ok|Сеть|Wi-Fi||"),
                                                      QStringLiteral("fail|Адреса сайтов||Включите DNS|button"),
                                                      QStringLiteral("fail|Туннель||Перезапустите|")}));
         shown.save(QStringLiteral("support-doctor"));
-        checkLaidOut(view->frame()->column()->parentWidget());
+        checkLaidOut(view->parts().frame->column()->parentWidget());
 
         fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Всё хорошо","problem":"","findings":[]})"));
-        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
-        QTRY_COMPARE(view->summaryShown(), QStringLiteral("Всё хорошо"));
-        QVERIFY(!view->summaryRed());
+        QTest::mouseClick(view->parts().check, Qt::LeftButton);
+        QTRY_COMPARE(view->parts().summary, QStringLiteral("Всё хорошо"));
+        QVERIFY(!view->parts().summaryRed);
     }
 
     void doctorRepairs()
@@ -832,30 +853,30 @@ private Q_SLOTS:
         fake().on("GET", "/api/doctor", Reply::json(R"({"findings":[
             {"name":"DNS","ok":false,"action":"dns"},{"name":"DNS ещё раз","ok":false,"action":"dns"}]})"));
         fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
-        auto* view = new DoctorView(core());
+        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
-        QTRY_COMPARE(view->fixButtons().size(), 2);
-        QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
+        QTRY_COMPARE(fixButtons(*view).size(), 2);
+        QTest::mouseClick(fixButtons(*view).first(), Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         // No epoch in the report: 0 is sent. Both rows of that action spin.
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"action", "dns"}, {"epoch", 0}}));
-        QCOMPARE(view->findingsShown(),
+        QCOMPARE(view->parts().findings,
                  (QStringList{QStringLiteral("fail|DNS|||spinner"), QStringLiteral("fail|DNS ещё раз|||spinner")}));
-        QVERIFY(!view->checkButton()->isEnabled());
+        QVERIFY(!view->parts().check->isEnabled());
         fake().release();
-        QTRY_VERIFY(view->fixing().isEmpty());
-        QCOMPARE(view->noteShown(), QStringLiteral("DNS: не помогло"));
-        QVERIFY(!view->noteOk());
-        QCOMPARE(view->findingsShown().size(), 2); // the report stays
+        QTRY_VERIFY(view->doctor().fixing().isEmpty());
+        QCOMPARE(shownText(view, view->parts().note), QStringLiteral("DNS: не помогло"));
+        QVERIFY(!view->doctor().noteOk());
+        QCOMPARE(view->parts().findings.size(), 2); // the report stays
 
         // Fixed, with the new report.
         fake().on("POST", "/api/doctor/fix",
                   Reply::json(R"({"fixed":true,"error":"","report":{"epoch":7,"findings":[{"name":"DNS","ok":true}]}})"));
-        QTest::mouseClick(view->fixButtons().last(), Qt::LeftButton);
-        QTRY_COMPARE(view->noteShown(), QStringLiteral("DNS ещё раз: исправлено"));
-        QVERIFY(view->noteOk());
-        QCOMPARE(view->findingsShown(), QStringList{QStringLiteral("ok|DNS|||")});
-        QCOMPARE(view->report()->epoch.value_or(-1), qint64(7));
+        QTest::mouseClick(fixButtons(*view).last(), Qt::LeftButton);
+        QTRY_COMPARE(shownText(view, view->parts().note), QStringLiteral("DNS ещё раз: исправлено"));
+        QVERIFY(view->doctor().noteOk());
+        QCOMPARE(view->parts().findings, QStringList{QStringLiteral("ok|DNS|||")});
+        QCOMPARE(view->doctor().report()->epoch.value_or(-1), qint64(7));
         shown.save(QStringLiteral("support-doctor-fixed"));
     }
 
@@ -875,30 +896,30 @@ private Q_SLOTS:
         QFETCH(bool, conflict);
         fake().on("GET", "/api/doctor", Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
         fake().on("POST", "/api/doctor/fix", Reply::json(reply, status));
-        auto* view = new DoctorView(core());
+        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
-        QTRY_COMPARE(view->fixButtons().size(), 1);
+        QTRY_COMPARE(fixButtons(*view).size(), 1);
         fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
-        QTest::mouseClick(view->fixButtons().first(), Qt::LeftButton);
+        QTest::mouseClick(fixButtons(*view).first(), Qt::LeftButton);
         QTRY_COMPARE(fake().count("POST", "/api/doctor/fix"), 1);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/doctor/fix").first())["epoch"].toInteger(), qint64(3));
         if (!conflict) {
-            QTRY_VERIFY(view->error().has_value());
-            QVERIFY(view->fixing().isEmpty());
+            QTRY_VERIFY(view->doctor().error().has_value());
+            QVERIFY(view->doctor().fixing().isEmpty());
             QCOMPARE(fake().count("GET", "/api/doctor"), 1);
-            QCOMPARE(view->findingsShown().size(), 1);
+            QCOMPARE(view->parts().findings.size(), 1);
             return;
         }
         QTRY_COMPARE(fake().heldCount(), 1);
-        QCOMPARE(view->errorShown(), DoctorView::changedText);
-        QVERIFY(view->spinnerShown());
+        QCOMPARE(view->parts().error->text(), ConnectionDoctor::changedText);
+        QVERIFY(view->parts().spinner->isVisibleTo(view));
         shown.save(QStringLiteral("support-doctor-rechecking"));
         fake().release();
-        QTRY_VERIFY(!view->checking());
-        QVERIFY(!view->error());
-        QVERIFY(view->fixing().isEmpty());
-        QCOMPARE(view->report()->epoch.value_or(-1), qint64(4));
-        QCOMPARE(view->noteShown(), QString());
+        QTRY_VERIFY(!view->doctor().checking());
+        QVERIFY(!view->doctor().error());
+        QVERIFY(view->doctor().fixing().isEmpty());
+        QCOMPARE(view->doctor().report()->epoch.value_or(-1), qint64(4));
+        QCOMPARE(shownText(view, view->parts().note), QString());
     }
 };
 

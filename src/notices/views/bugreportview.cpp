@@ -46,7 +46,7 @@ void colourField(QWidget* field)
 }
 
 // Keeps the text card's tint in step with the keyboard focus of its field.
-class FocusTint : public QObject
+class FocusTint final : public QObject
 {
 public:
     FocusTint(QuibGlassSurface* card, double opacity) : QObject(card), m_card(card), m_opacity(opacity) {}

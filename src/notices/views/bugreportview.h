@@ -33,7 +33,7 @@ struct BugReportLook
     int titleTop = 10, titleBottom = 6;
 };
 
-class BugReportView : public QWidget
+class BugReportView final : public QWidget
 {
     Q_OBJECT
 public:

@@ -30,7 +30,7 @@ struct ImportantNoticeLook
     double changeSeconds = 0.22, closeSeconds = 0.14, liteSeconds = 0.15;
 };
 
-class ImportantNoticeHost : public QWidget
+class ImportantNoticeHost final : public QWidget
 {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@ struct NoticeRowsLook
     int moveSide = 44;
 };
 
-class NoticeRows : public QuibListRows
+class NoticeRows final : public QuibListRows
 {
 public:
     explicit NoticeRows(const NoticesModel& model) : m_model(model) {}

@@ -32,7 +32,7 @@ struct NoticeRow
     bool operator==(const NoticeRow&) const = default;
 };
 
-class NoticesModel : public QuibKeyedRows<NoticeRow>
+class NoticesModel final : public QuibKeyedRows<NoticeRow>
 {
     Q_OBJECT
 public:

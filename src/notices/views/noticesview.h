@@ -34,7 +34,7 @@ struct NoticesViewLook
     double tabResponse = 0.5, tabDamping = 1.0;
 };
 
-class NoticesView : public QWidget
+class NoticesView final : public QWidget
 {
     Q_OBJECT
 public:

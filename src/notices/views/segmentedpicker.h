@@ -13,7 +13,7 @@ struct SegmentedPickerLook
     double response = 0.5, damping = 1.0;
 };
 
-class SegmentedPicker : public QWidget
+class SegmentedPicker final : public QWidget
 {
     Q_OBJECT
 public:

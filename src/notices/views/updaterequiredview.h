@@ -21,7 +21,7 @@ struct UpdateRequiredLook
     double icon = 52, titlePixels = 21;
 };
 
-class UpdateRequiredView : public QWidget
+class UpdateRequiredView final : public QWidget
 {
     Q_OBJECT
 public:
