@@ -392,6 +392,15 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     m_parts.spinner = m_spinner;
     m_parts.frame->scroll()->viewport()->installEventFilter(this);
 
+    // A reader at the end stays there while the rows below grow: a reply's bubble and the
+    // typing line take their height after the scroll to the end was made.
+    QScrollBar* bar = m_parts.frame->scroll()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_atEnd = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_atEnd)
+            bar->setValue(maximum);
+    });
+
     // The chat is unavailable: the problem report instead.
     m_parts.unavailable = new QWidget;
     auto* empty = new QVBoxLayout(m_parts.unavailable);
@@ -714,6 +723,7 @@ void SupportChatView::scrollToEnd()
         if (!self)
             return;
         QScrollBar* bar = self->m_parts.frame->scroll()->verticalScrollBar();
+        self->m_atEnd = true;
         bar->setValue(bar->maximum());
     });
 }

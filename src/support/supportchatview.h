@@ -118,6 +118,7 @@ private:
     bool m_scrolledOnce = false;
     int m_lastCount = -1;
     bool m_lastWaiting = false;
+    bool m_atEnd = true; // the conversation is scrolled to its end
 
     Parts m_parts;
     SpinnerWheel* m_spinner;

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -522,6 +523,39 @@ private Q_SLOTS:
         QVERIFY(!view->parts().typing->isVisibleTo(view));
         QCOMPARE(m_pauses.count(step), 0);
         QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
+    }
+
+    // A reader at the end of a long conversation sees the whole reply once it is in, also
+    // when its bubble takes its height after the scroll to the end.
+    void chatNewestReplyShowsWhole()
+    {
+        QByteArray earlier;
+        for (int i = 0; i < 30; ++i)
+            earlier += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(100 + i) +
+                       ",\"role\":\"staff\",\"body\":\"сообщение " + QByteArray::number(i) + "\"}";
+        fake().on("GET", "/api/support/chat", Reply::json(chatJson(earlier)));
+        const QByteArray reply = "Понял. Попробуйте «Проверить и починить» в настройках — обычно это помогает "
+                                 "за минуту, а если нет, напишите, что показала проверка.";
+        fake().on("POST", "/api/support/chat",
+                  Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":")" +
+                              reply + R"("}]})"));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        shown.frame->resize(QSize(300, 600));
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QScrollBar* bar = view->parts().frame->scroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        view->parts().field->setPlainText(QStringLiteral("вопрос"));
+        view->send();
+        QTRY_VERIFY(!view->chat()->waiting());
+        QTRY_COMPARE(view->parts().bubbles.size(), 32);
+        runPostedWork();
+        QWidget* last = view->parts().bubbles.last();
+        QWidget* area = view->parts().frame->scroll()->viewport();
+        const QRect inArea(last->mapTo(area, QPoint(0, 0)), last->size());
+        QVERIFY2(area->rect().contains(inArea),
+                 qPrintable(QStringLiteral("bubble %1..%2, area %3").arg(inArea.top()).arg(inArea.bottom()).arg(area->height())));
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // The wait loads every 2.5 s while support types, for at most 90 s after the POST,
