@@ -40,6 +40,7 @@ struct ByteSample
 using ProbeMap = QHash<QString, ProbeResult>;
 
 class Core;
+struct Endpoint;
 
 class AppModel : public QObject
 {
@@ -362,7 +363,7 @@ private:
     // A GET whose failure becomes the message line and gives none; none too when the
     // model died meanwhile, so callers check their own guard.
     template <class T>
-    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout);
+    QCoro::Task<std::optional<T>> fetchOrSay(Endpoint from, QString query = {});
 
     static QCoro::Task<> poll(QPointer<AppModel> self);
     // A logged-in account gets the notice taps and is asked for notification permission.

@@ -22,8 +22,6 @@ public:
     // The pause after a poll, given the store as it stands then.
     using Period = std::function<std::chrono::milliseconds()>;
 
-    static constexpr double timeout = 10; // seconds
-
     OwnPoll(Core& core, Period period, QObject* parent = nullptr);
     ~OwnPoll() override;
 
