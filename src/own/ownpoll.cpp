@@ -11,7 +11,7 @@
 namespace {
 
 // One pause of the loop: over when the sleeper wakes it or when the loop is cancelled.
-class PollPause : public QObject
+class PollPause final : public QObject
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@
 
 class Core;
 
-class OwnPoll : public QObject
+class OwnPoll final : public QObject
 {
     Q_OBJECT
 public:

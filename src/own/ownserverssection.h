@@ -32,7 +32,7 @@ struct OwnSectionLook
 };
 
 // The card of one own server.
-class OwnServerCard : public QWidget
+class OwnServerCard final : public QWidget
 {
     Q_OBJECT
 public:
@@ -60,7 +60,7 @@ private:
     OwnAction* m_action;
 };
 
-class OwnServersSection : public QWidget
+class OwnServersSection final : public QWidget
 {
     Q_OBJECT
 public:

@@ -32,7 +32,7 @@ struct OwnServerViewLook
 };
 
 // The capsule over the top edge that says what was just copied.
-class OwnCopiedBadge : public QWidget
+class OwnCopiedBadge final : public QWidget
 {
     Q_OBJECT
 public:
@@ -49,7 +49,7 @@ private:
     QString m_text;
 };
 
-class OwnServerView : public QWidget
+class OwnServerView final : public QWidget
 {
     Q_OBJECT
 public:

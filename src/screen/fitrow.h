@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class FitRow : public QWidget
+class FitRow final : public QWidget
 {
     Q_OBJECT
 public:

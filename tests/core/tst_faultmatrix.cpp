@@ -16,7 +16,7 @@
 #include "core/status.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
-#include "model/appmodel.h"
+#include "model/tunnelfacet.h"
 #include "notices/notice.h"
 #include "overlay/statuspoller.h"
 #include "support/doctorrecords.h"
@@ -117,7 +117,7 @@ template <class T>
 Row sendAs(const char* name, const Endpoint& entry, QString query = {})
 {
     const Read read = json::IsOptional<T>::value                  ? Read::Optional
-                      : std::is_same_v<T, AppModel::Ignored> ? Read::Ignored
+                      : std::is_same_v<T, TunnelFacet::Ignored> ? Read::Ignored
                                                               : Read::Plain;
     const Call call = [entry, query](Core& core, double timeout) {
         if (QByteArrayView(entry.method) == "GET")
@@ -148,8 +148,8 @@ const QList<Row>& rows()
         asOverlay(ENTRY(overlayStatus)),
         sendAs<ProfilesBody>(ENTRY(profiles), "refresh=1"),
         sendAs<ProbeBody>(ENTRY(probe)),
-        sendAs<AppModel::Ignored>(ENTRY(connect)),
-        sendAs<AppModel::Ignored>(ENTRY(disconnect)),
+        sendAs<TunnelFacet::Ignored>(ENTRY(connect)),
+        sendAs<TunnelFacet::Ignored>(ENTRY(disconnect)),
         rawOf(ENTRY(own)),
 
         sendAs<std::optional<Settings>>(ENTRY(settings)),
@@ -544,7 +544,7 @@ void TestFaultMatrix::brokenProtocol()
     } else {
         const Outcome out =
             awaitTask(isStatus ? readAs<Status>(core, *entry, {}, Core::NoBody{}, replyTimeout)
-                               : readAs<AppModel::Ignored>(core, *entry, {}, body, replyTimeout));
+                               : readAs<TunnelFacet::Ignored>(core, *entry, {}, body, replyTimeout));
         QCOMPARE(int(out.end), end);
         QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());
     }
