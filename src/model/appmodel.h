@@ -90,7 +90,6 @@ public:
     static inline const QString& selectedKey = Prefs::selected.key;
     static inline const QString& lastProfileKey = Prefs::lastProfile.key;
 
-
     // Restores the selection and the last server from the preference store. An empty
     // clock means the system clock.
     explicit AppModel(Core& core, Clock clock = {}, QObject* parent = nullptr);
@@ -409,4 +408,3 @@ private:
     QCoro::Task<> deleteAccountBody();
     void forgetServers();
 };
-

@@ -74,8 +74,8 @@ void StatusPoller::poll()
         answer(sequence, std::nullopt);
         return;
     }
-    HttpExchange* exchange = m_http->send(endpoint.method, m_target,
-                                          {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
+    HttpExchange* exchange =
+        m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
     const auto deadline = std::chrono::milliseconds(qint64(endpoint.timeout * 1000));

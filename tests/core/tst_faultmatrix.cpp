@@ -11,18 +11,18 @@
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "core/account.h"
-#include "core/profiles.h"
-#include "core/settings.h"
-#include "core/status.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
+#include "core/profiles.h"
+#include "core/settings.h"
+#include "core/splitrecords.h"
+#include "core/status.h"
 #include "model/tunnelfacet.h"
 #include "notices/notice.h"
 #include "overlay/statuspoller.h"
 #include "support/doctorrecords.h"
 #include "support/lanproxy.h"
 #include "support/supportrecords.h"
-#include "core/splitrecords.h"
 
 #include <QCoroSignal>
 #include <QTcpServer>
@@ -113,12 +113,11 @@ struct Row
 };
 
 // One row per entry of the table: the record the entry's caller reads, and how.
-template <class T>
-Row sendAs(const char* name, const Endpoint& entry, QString query = {})
+template <class T> Row sendAs(const char* name, const Endpoint& entry, QString query = {})
 {
-    const Read read = json::IsOptional<T>::value                  ? Read::Optional
+    const Read read = json::IsOptional<T>::value                ? Read::Optional
                       : std::is_same_v<T, TunnelFacet::Ignored> ? Read::Ignored
-                                                              : Read::Plain;
+                                                                : Read::Plain;
     const Call call = [entry, query](Core& core, double timeout) {
         if (QByteArrayView(entry.method) == "GET")
             return readAs<T>(core, entry, query, Core::NoBody{}, timeout);
@@ -129,7 +128,9 @@ Row sendAs(const char* name, const Endpoint& entry, QString query = {})
 
 Row rawOf(const char* name, const Endpoint& entry, QString query = {})
 {
-    const Call call = [entry, query](Core& core, double timeout) { return readRaw(core, entry, query, timeout); };
+    const Call call = [entry, query](Core& core, double timeout) {
+        return readRaw(core, entry, query, timeout);
+    };
     return {name, &entry, Read::Raw, call, HttpResponseParser::maxBodyBytes};
 }
 
@@ -217,10 +218,10 @@ const QList<Row>& rows()
 // The reads the client repeats while a screen is open.
 bool polled(const Endpoint* entry)
 {
-    static const QList<const Endpoint*> again{&Endpoints::status,  &Endpoints::overlayStatus, &Endpoints::notices,
-                                              &Endpoints::own,     &Endpoints::connections,   &Endpoints::history,
-                                              &Endpoints::split,   &Endpoints::gamesSplit,    &Endpoints::supportChat,
-                                              &Endpoints::games};
+    static const QList<const Endpoint*> again{
+        &Endpoints::status,      &Endpoints::overlayStatus, &Endpoints::notices, &Endpoints::own,
+        &Endpoints::connections, &Endpoints::history,       &Endpoints::split,   &Endpoints::gamesSplit,
+        &Endpoints::supportChat, &Endpoints::games};
     return again.contains(entry);
 }
 
@@ -394,7 +395,8 @@ void TestFaultMatrix::everyEntryHasARow()
                                          .arg(entry->timeout)));
     }
     for (const Row& r : rows())
-        QVERIFY2(std::find(std::begin(Endpoints::all), std::end(Endpoints::all), r.entry) != std::end(Endpoints::all),
+        QVERIFY2(std::find(std::begin(Endpoints::all), std::end(Endpoints::all), r.entry) !=
+                     std::end(Endpoints::all),
                  r.name);
 }
 
@@ -423,19 +425,24 @@ void TestFaultMatrix::brokenService_data()
         // for a raw read (the screen decodes it), or nothing at all for an ignored answer;
         // the overlay takes nothing but a JSON object.
         const int notTheRecord = int(overlay ? End::None : raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(overlay                   ? End::None
-                                 : raw || ignored          ? End::Value
+        const int nullBody = int(overlay                    ? End::None
+                                 : raw || ignored           ? End::Value
                                  : r.read == Read::Optional ? End::None
                                                             : End::Decode);
-        const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", r.name, fault) << i; };
+        const auto row = [&](const char* fault) -> QTestData& {
+            return QTest::addRow("%s: %s", r.name, fault) << i;
+        };
 
         row("never answers") << FakeService::Reply::never() << failed << failedText << 1;
         row("body cut short") << FakeService::Reply::cutShort(statusJson()) << failed << failedText << 1;
-        row("500 with HTML") << html << int(quiet ? End::None : End::Refused) << (quiet ? QString() : "Ошибка 500")
-                             << 1;
+        row("500 with HTML") << html << int(quiet ? End::None : End::Refused)
+                             << (quiet ? QString() : "Ошибка 500") << 1;
         // Text that is no JSON at all fails even where the answer is not read.
         row("garbage") << FakeService::Reply::json("\x01{garbage]]")
-                       << int(raw ? End::Value : overlay ? End::None : End::Decode) << QString() << 1;
+                       << int(raw       ? End::Value
+                              : overlay ? End::None
+                                        : End::Decode)
+                       << QString() << 1;
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
         // A reply over what its reader takes is no answer, and is not read.
@@ -446,8 +453,11 @@ void TestFaultMatrix::brokenService_data()
         // A raw read never retries; a JSON request retries once, then takes the 401 as a
         // refusal; the overlay shows any JSON object, whatever its status.
         row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
-                           << int(raw ? End::None : overlay ? End::Value : End::Refused)
-                           << (quiet ? QString() : QStringLiteral("неверный или отозванный токен")) << (quiet ? 1 : 2);
+                           << int(raw       ? End::None
+                                  : overlay ? End::Value
+                                            : End::Refused)
+                           << (quiet ? QString() : QStringLiteral("неверный или отозванный токен"))
+                           << (quiet ? 1 : 2);
     }
 }
 
@@ -485,13 +495,15 @@ void TestFaultMatrix::brokenProtocol_data()
     const int noAnswer = int(End::NoAnswer);
     const qsizetype cap = Status::maxReplyBytes;
     const qsizetype none = 0;
-    const auto row = [](const char* name, const Endpoint* entry, bool idle, Answer answer, qsizetype size, int end,
+    const auto row = [](const char* name, const Endpoint* entry, bool idle, Answer answer, qsizetype size,
+                        int end,
                         int sent) { QTest::newRow(name) << entry << idle << answer << size << end << sent; };
 
     // A late reply to the first request goes to its connection, never to the next one's.
     row("late reply while idle, status", status, true, Answer::Real, none, value, 1);
     row("late reply while idle, connect", connect, true, Answer::Real, none, value, 1);
-    row("late reply as the next request goes out, status", status, false, Answer::LateToEarlier, none, value, 1);
+    row("late reply as the next request goes out, status", status, false, Answer::LateToEarlier, none, value,
+        1);
     row("late reply as the next request goes out, connect", connect, false, Answer::LateToEarlier, none,
         value, 1);
     // Two replies to one request: which is the answer cannot be told.
@@ -499,8 +511,8 @@ void TestFaultMatrix::brokenProtocol_data()
     row("two replies to one request, connect", connect, false, Answer::StaleFirst, none, noAnswer, 1);
     // An answer that came before the request did answers something else; the service
     // never read the request.
-    row("answer before the request went out whole", connect, false, Answer::Early, 16 * 1024 * 1024,
-        noAnswer, 0);
+    row("answer before the request went out whole", connect, false, Answer::Early, 16 * 1024 * 1024, noAnswer,
+        0);
     row("connection closed unanswered, status", status, false, Answer::Close, none, noAnswer, 1);
     row("connection closed unanswered, connect", connect, false, Answer::Close, none, noAnswer, 1);
     row("1-byte chunk flood, status", status, false, Answer::TinyChunks, none, noAnswer, 1);
@@ -529,18 +541,20 @@ void TestFaultMatrix::brokenProtocol()
     tokenFile.write(ServiceFixture::token);
     Core core(service.base(), tokenFile.path());
 
-    QVERIFY(awaitTask(core.send<Status>(Endpoints::status.methodName(), Endpoints::status.target(), Core::NoBody{},
-                                        replyTimeout))
+    QVERIFY(awaitTask(core.send<Status>(Endpoints::status.methodName(), Endpoints::status.target(),
+                                        Core::NoBody{}, replyTimeout))
                 .loggedIn);
     if (staleWhileIdle)
         service.writeToAll(RawService::stale());
     service.requests.clear();
 
-    const QJsonObject body = answer == Answer::Early ? QJsonObject{{"pad", QString(size, u'x')}} : QJsonObject{};
+    const QJsonObject body =
+        answer == Answer::Early ? QJsonObject{{"pad", QString(size, u'x')}} : QJsonObject{};
     if (isStatus && end == int(End::Value)) {
         // The answer, never the stale report.
-        QVERIFY(awaitTask(core.send<Status>(entry->methodName(), entry->target(), Core::NoBody{}, replyTimeout))
-                    .loggedIn);
+        QVERIFY(
+            awaitTask(core.send<Status>(entry->methodName(), entry->target(), Core::NoBody{}, replyTimeout))
+                .loggedIn);
     } else {
         const Outcome out =
             awaitTask(isStatus ? readAs<Status>(core, *entry, {}, Core::NoBody{}, replyTimeout)
