@@ -4,23 +4,26 @@
 // Each observed property has one setter that stores and notifies only when the value
 // differs; probe and lastBytes notify on every assignment. Derived values notify through
 // tunnelChanged and updateRequiredChanged whenever one of their inputs changed.
-// Operations live in appmodel_<concern>.cpp files next to this one.
+//
+// Its facets, each with a header of its own for the texts and types a screen may need
+// without the model: the tunnel (tunnelfacet.h: phase, state, rates, connect), servers
+// and probes (probefacet.h, servergroups.h), settings sync (settingsfacet.h: writes,
+// policy, reset) and account flows (accountfacet.h). Operations live in
+// appmodel_<concern>.cpp files next to this one.
 
+#include "accountfacet.h"
 #include "core/account.h"
-#include "core/profiles.h"
-#include "core/settings.h"
 #include "core/status.h"
 #include "notices/noticefeed.h"
 #include "platform/preferences.h"
-#include "phase.h"
+#include "probefacet.h"
 #include "servergroups.h"
+#include "settingsfacet.h"
 #include "sleeper.h"
-#include "vpnstatus.h"
+#include "tunnelfacet.h"
 
 #include <QCoroTask>
-#include <QColor>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -28,43 +31,39 @@
 #include <functional>
 #include <optional>
 
-// Byte counters of the previous rate sample and when it was taken.
-struct ByteSample
-{
-    quint64 up = 0;
-    quint64 down = 0;
-    QDateTime at;
-    bool operator==(const ByteSample&) const = default;
-};
-
-using ProbeMap = QHash<QString, ProbeResult>;
-
 class Core;
+struct Endpoint;
 
-class AppModel : public QObject
+class AppModel : public QObject, public TunnelFacet, public ProbeFacet, public SettingsFacet, public AccountFacet
 {
     Q_OBJECT
+    // The tunnel and the service's report.
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QList<Profile> profiles READ profiles NOTIFY profilesChanged)
-    Q_PROPERTY(std::optional<QString> selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(VpnStatus vpn READ vpn NOTIFY vpnChanged)
     Q_PROPERTY(bool vpnKnown READ vpnKnown NOTIFY vpnKnownChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool updateBlocked READ updateBlocked NOTIFY updateBlockedChanged)
     Q_PROPERTY(bool updateLater READ updateLater WRITE setUpdateLater NOTIFY updateLaterChanged)
-    Q_PROPERTY(ProbeMap probe READ probe NOTIFY probeChanged)
-    Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
     Q_PROPERTY(double upRate READ upRate NOTIFY upRateChanged)
     Q_PROPERTY(double downRate READ downRate NOTIFY downRateChanged)
     Q_PROPERTY(QList<double> downHistory READ downHistory NOTIFY downHistoryChanged)
+    // Every user action.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
+    // Servers and probes.
+    Q_PROPERTY(QList<Profile> profiles READ profiles NOTIFY profilesChanged)
+    Q_PROPERTY(std::optional<QString> selected READ selected WRITE setSelected NOTIFY selectedChanged)
+    Q_PROPERTY(std::optional<QString> lastProfile READ lastProfile NOTIFY lastProfileChanged)
+    Q_PROPERTY(ProbeMap probe READ probe NOTIFY probeChanged)
+    Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
+    // Settings sync.
     Q_PROPERTY(Settings settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY settingsLoadedChanged)
-    Q_PROPERTY(QList<Notice> notices READ notices NOTIFY noticesChanged)
-    Q_PROPERTY(std::optional<QString> lastProfile READ lastProfile NOTIFY lastProfileChanged)
     Q_PROPERTY(std::optional<PolicyInfo> policy READ policy NOTIFY policyChanged)
+    // Notices.
+    Q_PROPERTY(QList<Notice> notices READ notices NOTIFY noticesChanged)
 
+    // Derived from the tunnel's inputs.
     Q_PROPERTY(bool looksUp READ looksUp NOTIFY tunnelChanged)
     Q_PROPERTY(bool recovering READ recovering NOTIFY tunnelChanged)
     Q_PROPERTY(bool improving READ improving NOTIFY tunnelChanged)
@@ -79,8 +78,6 @@ public:
     // themselves use the same one.
     Core& core() const { return m_core; }
 
-    using Phase = TunnelPhase;
-
     using Clock = std::function<QDateTime()>;
     using Sleeper = ::Sleeper;
     // Whether a window of the app is on screen: visible, not minimised, and a normal
@@ -89,27 +86,9 @@ public:
     // Runs or stops the game overlay; called once per poll step.
     using OverlayControl = std::function<void(bool playing)>;
 
-    // Reply of a command whose answer is not read: any JSON value is accepted.
-    struct Ignored {};
-
     // Preference keys.
     static inline const QString& selectedKey = Prefs::selected.key;
     static inline const QString& lastProfileKey = Prefs::lastProfile.key;
-
-
-    static inline const QString operatorBalanceText =
-        QStringLiteral("Похоже, у оператора закончились деньги или трафик. Пополните счёт");
-    static inline const QString settingsLoadingText =
-        QStringLiteral("Настройки ещё загружаются — попробуйте через секунду");
-    static inline const QString disconnectToProbeText =
-        QStringLiteral("Отключитесь, чтобы проверить скорость серверов");
-    static inline const QString noServersProbedText =
-        QStringLiteral("Список серверов пуст — обновите его на вкладке «Серверы»");
-    // %@: the first error of the test, or noAnswerText.
-    static inline const QString noServerAnsweredText = QStringLiteral(
-        "Ни один сервер не ответил на проверку пинга (%@). Попробуйте ещё раз или подключитесь автоматически");
-    static inline const QString noAnswerText = QStringLiteral("нет ответа");
-    static inline const QString noLinkText = QStringLiteral("нет связи");
 
     // Restores the selection and the last server from the preference store. An empty
     // clock means the system clock.
@@ -130,35 +109,37 @@ public:
     // The service client the model talks through; screens that poll on their own use it too.
     Core& service() const { return m_core; }
 
+    // The tunnel and the service's report.
     const Status& status() const { return m_status; }
-    const QList<Profile>& profiles() const { return m_profiles; }
-    const std::optional<QString>& selected() const { return m_selected; }
     VpnStatus vpn() const { return m_vpn; }
     bool vpnKnown() const { return m_vpnKnown; }
     bool ready() const { return m_ready; }
-    bool busy() const { return m_busy; }
-    const std::optional<QString>& message() const { return m_message; }
     bool updateBlocked() const { return m_updateBlocked; }
     bool updateLater() const { return m_updateLater; }
-    const ProbeMap& probe() const { return m_probe; }
-    bool probing() const { return m_probing; }
     double upRate() const { return m_upRate; }
     double downRate() const { return m_downRate; }
     const QList<double>& downHistory() const { return m_downHistory; }
+    // Every user action.
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& message() const { return m_message; }
+    // Servers and probes.
+    const QList<Profile>& profiles() const { return m_profiles; }
+    const std::optional<QString>& selected() const { return m_selected; }
+    const std::optional<QString>& lastProfile() const { return m_lastProfile; }
+    const ProbeMap& probe() const { return m_probe; }
+    bool probing() const { return m_probing; }
+    // Settings sync.
     const Settings& settings() const { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
-    const QList<Notice>& notices() const { return m_feed.notices(); }
-    const std::optional<QString>& lastProfile() const { return m_lastProfile; }
     const std::optional<PolicyInfo>& policy() const { return m_policy; }
+    // Notices.
+    const QList<Notice>& notices() const { return m_feed.notices(); }
 
     // Written by screens as well as by the model. A changed selection clears the
     // message and, while the tunnel is up and nothing runs, reconnects at once.
     void setSelected(std::optional<QString> value);
     void setMessage(std::optional<QString> value);
     void setUpdateLater(bool value);
-
-    // The tunnel state of a service state text (exact, case-sensitive).
-    static VpnStatus vpnState(const QString& state);
 
     // Connected or reasserting.
     bool looksUp() const;
@@ -231,8 +212,6 @@ public:
     std::optional<Notice> importantNotice(const QStringList& shown) const { return m_feed.importantNotice(shown); }
 
     // ---- Settings writes, policy and reset ---------------------------------------
-    // A change edits a settings record in place: one field, or one bit of dnsBlock.
-    using SettingsChange = std::function<void(Settings&)>;
     // Applies the change to `settings` at once and sends the whole record in a task of
     // its own; returns at once. Only the latest write's outcome counts: its reply becomes
     // the settings (then the policy reloads), its failure restores the settings from just
@@ -254,13 +233,6 @@ public:
     // throws; a failure leaves its text in `message` and, with a result, gives none.
     // A login that succeeds reloads the status, the server list and the settings, sets
     // up notifications and loads the notices; its warning stays on the message line.
-    static inline const QString passwordRefusedText = QStringLiteral("Не удалось войти");
-    static inline const QString keyRefusedText = QStringLiteral("Ключ не подошёл");
-    static inline const QString codeRefusedText = QStringLiteral("Код не подошёл");
-    static inline const QString codeWaitText = QStringLiteral("Подождите 15 секунд и попробуйте снова");
-    static inline const QString checkEmailText = QStringLiteral("Проверьте адрес почты");
-    static inline const QString signOutFailedText = QStringLiteral("Не удалось выйти");
-    static inline const QString deleteFailedText = QStringLiteral("Не удалось удалить аккаунт");
 
     QCoro::Task<> loginWithPassword(QString email, QString password);
     QCoro::Task<> loginWithKey(QString key);
@@ -283,27 +255,32 @@ public:
     QCoro::Task<> deleteAccount();
 
 Q_SIGNALS:
+    // The tunnel and the service's report.
     void statusChanged();
-    void profilesChanged();
-    void selectedChanged();
     void vpnChanged();
     void vpnKnownChanged();
     void readyChanged();
-    void busyChanged();
-    void messageChanged();
     void updateBlockedChanged();
     void updateLaterChanged();
-    void probeChanged();
-    void probingChanged();
     void upRateChanged();
     void downRateChanged();
     void downHistoryChanged();
+    void lastBytesChanged();
+    // Every user action.
+    void busyChanged();
+    void messageChanged();
+    // Servers and probes.
+    void profilesChanged();
+    void selectedChanged();
+    void lastProfileChanged();
+    void probeChanged();
+    void probingChanged();
+    // Settings sync.
     void settingsChanged();
     void settingsLoadedChanged();
-    void noticesChanged();
-    void lastProfileChanged();
     void policyChanged();
-    void lastBytesChanged();
+    // Notices.
+    void noticesChanged();
     // An input of the tunnel's derived values changed (vpn, vpnKnown, status, lastProfile).
     void tunnelChanged();
     // An input of updateRequired changed (status, updateLater, updateBlocked).
@@ -362,7 +339,7 @@ private:
     // A GET whose failure becomes the message line and gives none; none too when the
     // model died meanwhile, so callers check their own guard.
     template <class T>
-    QCoro::Task<std::optional<T>> fetchOrSay(QString path, double timeout);
+    QCoro::Task<std::optional<T>> fetchOrSay(Endpoint from, QString query = {});
 
     static QCoro::Task<> poll(QPointer<AppModel> self);
     // A logged-in account gets the notice taps and is asked for notification permission.
@@ -431,6 +408,3 @@ private:
     QCoro::Task<> deleteAccountBody();
     void forgetServers();
 };
-
-// The answer to a command is not read, so it need not be an object.
-inline void decodeRecord(const json::Value&, AppModel::Ignored&, const json::Path&) {}

@@ -10,17 +10,6 @@
 
 namespace {
 
-struct AccountTimeouts
-{
-    static constexpr double login = 90; // seconds
-    static constexpr double codeRequest = 30;
-    static constexpr double codeLogin = 60;
-    static constexpr double deviceLogin = 30;
-    static constexpr double signup = 60;
-    static constexpr double signOut = 40;
-    static constexpr double deletion = 60;
-};
-
 // A refused code request reads the time of the last failed send within this window.
 constexpr qint64 codeFailWindowMs = 20000;
 
@@ -100,8 +89,7 @@ QCoro::Task<> AppModel::loginWithKey(QString key)
 QCoro::Task<> AppModel::loginBody(LoginRequest request, LoginKind kind)
 {
     QPointer<AppModel> self(this);
-    LoginResult result = co_await m_core.send<LoginResult>(
-        QStringLiteral("POST"), QStringLiteral("/api/login"), request, AccountTimeouts::login);
+    LoginResult result = co_await m_core.send<LoginResult>(Endpoints::login, request);
     if (self)
         co_await completeLogin(std::move(result), kind);
 }
@@ -118,9 +106,7 @@ QCoro::Task<> AppModel::codeLoginBody(QString email, QString code)
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
     std::optional<LoginResult> result;
     try {
-        result = co_await m_core.send<LoginResult>(QStringLiteral("POST"),
-                                                   QStringLiteral("/api/login-code/verify"), body,
-                                                   AccountTimeouts::codeLogin);
+        result = co_await m_core.send<LoginResult>(Endpoints::codeVerify, body);
     } catch (const APIError& e) {
         if (mailClientError(e.message) && !e.message.contains(QLatin1String("account_deleted")))
             throw APIError(codeRefusedText);
@@ -165,9 +151,7 @@ QCoro::Task<> AppModel::requestCodeBody(QString email, std::optional<qint64>* re
     std::optional<CodeReply> reply;
     std::optional<APIError> refusal;
     try {
-        reply =
-            co_await m_core.send<CodeReply>(QStringLiteral("POST"), QStringLiteral("/api/login-code/request"),
-                                            body, AccountTimeouts::codeRequest);
+        reply = co_await m_core.send<CodeReply>(Endpoints::codeRequest, body);
     } catch (const APIError& e) {
         refusal = e;
     }
@@ -206,17 +190,14 @@ QCoro::Task<std::optional<DeviceLogin>> AppModel::startDeviceLogin()
 QCoro::Task<> AppModel::startDeviceLoginBody(std::optional<DeviceLogin>* result)
 {
     const QJsonObject empty;
-    *result = co_await m_core.send<std::optional<DeviceLogin>>(QStringLiteral("POST"),
-                                                               QStringLiteral("/api/login-device/start"),
-                                                               empty, AccountTimeouts::deviceLogin);
+    *result = co_await m_core.send<std::optional<DeviceLogin>>(Endpoints::deviceLoginStart, empty);
 }
 
 QCoro::Task<bool> AppModel::pollDeviceLogin(QString code)
 {
     QPointer<AppModel> self(this);
     const QJsonObject body{{QStringLiteral("code"), code}};
-    const DevicePollReply reply = co_await m_core.send<DevicePollReply>(
-        QStringLiteral("POST"), QStringLiteral("/api/login-device/poll"), body, AccountTimeouts::deviceLogin);
+    const DevicePollReply reply = co_await m_core.send<DevicePollReply>(Endpoints::deviceLoginPoll, body);
     if (!reply.loggedIn.value_or(false))
         co_return false;
     if (!self)
@@ -239,8 +220,7 @@ QCoro::Task<std::optional<QString>> AppModel::signupAnon()
 QCoro::Task<> AppModel::signupAnonBody(std::optional<QString>* result)
 {
     const QJsonObject empty;
-    const SignupReply reply = co_await m_core.send<SignupReply>(
-        QStringLiteral("POST"), QStringLiteral("/api/signup/anon"), empty, AccountTimeouts::signup);
+    const SignupReply reply = co_await m_core.send<SignupReply>(Endpoints::signupAnonymous, empty);
     *result = reply.words;
 }
 
@@ -253,8 +233,7 @@ QCoro::Task<> AppModel::signOutBody()
 {
     QPointer<AppModel> self(this);
     const QJsonObject empty;
-    const LoginResult result = co_await m_core.send<LoginResult>(
-        QStringLiteral("POST"), QStringLiteral("/api/logout"), empty, AccountTimeouts::signOut);
+    const LoginResult result = co_await m_core.send<LoginResult>(Endpoints::logout, empty);
     if (result.loggedIn)
         throw APIError(result.error.value_or(signOutFailedText));
     if (!self)
@@ -272,8 +251,7 @@ QCoro::Task<> AppModel::deleteAccountBody()
 {
     QPointer<AppModel> self(this);
     const QJsonObject empty;
-    const DeletedReply reply = co_await m_core.send<DeletedReply>(
-        QStringLiteral("POST"), QStringLiteral("/api/account/delete"), empty, AccountTimeouts::deletion);
+    const DeletedReply reply = co_await m_core.send<DeletedReply>(Endpoints::accountDelete, empty);
     // The service's own text is not shown here: only an explicit "deleted" counts.
     if (!reply.deleted.value_or(false))
         throw APIError(deleteFailedText);

@@ -13,13 +13,6 @@ struct ConnectRequest
     bool automatic = false;
 };
 
-struct CommandTimeouts
-{
-    static constexpr double connect = 180; // seconds; the service races servers
-    static constexpr double disconnect = 40;
-    static constexpr double settings = 90;
-};
-
 } // namespace
 
 template <> struct JsonFields<ConnectRequest>
@@ -43,8 +36,7 @@ QCoro::Task<> AppModel::connectBody()
     std::exception_ptr failure;
     std::optional<QString> reason;
     try {
-        co_await m_core.send<Ignored>(QStringLiteral("POST"), QStringLiteral("/api/connect"), request,
-                                      CommandTimeouts::connect);
+        co_await m_core.send<Ignored>(Endpoints::connect, request);
     } catch (const APIError& e) {
         failure = std::current_exception();
         reason = e.reason;
@@ -87,8 +79,7 @@ QCoro::Task<> AppModel::disconnectBody()
 {
     QPointer<AppModel> self(this);
     const QJsonObject empty;
-    co_await m_core.send<Ignored>(QStringLiteral("POST"), QStringLiteral("/api/disconnect"), empty,
-                                  CommandTimeouts::disconnect);
+    co_await m_core.send<Ignored>(Endpoints::disconnect, empty);
     if (self)
         co_await tick();
 }
@@ -113,8 +104,7 @@ QCoro::Task<> AppModel::writeSettingsWithoutPQ()
     QPointer<AppModel> self(this);
     Settings changed = m_settings;
     changed.tunnel.pq = false;
-    Settings written = co_await m_core.send<Settings>(QStringLiteral("POST"), QStringLiteral("/api/settings"),
-                                                      changed, CommandTimeouts::settings);
+    Settings written = co_await m_core.send<Settings>(Endpoints::settingsWrite, changed);
     if (self)
         setSettings(std::move(written));
 }

@@ -5,13 +5,13 @@
 #include "appmodel.h"
 #include "core/core.h"
 
-template <class T> QCoro::Task<std::optional<T>> AppModel::fetchOrSay(QString path, double timeout)
+template <class T> QCoro::Task<std::optional<T>> AppModel::fetchOrSay(Endpoint from, QString query)
 {
     QPointer<AppModel> self(this);
     std::optional<T> value;
     std::optional<QString> failure;
     try {
-        value = co_await m_core.send<T>(QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
+        value = co_await m_core.send<T>(from, Core::NoBody{}, query);
     } catch (const std::exception&) {
         failure = failureText();
     }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double probeTimeout = 200; // seconds; the service pings every server
-
 bool usable(const ProbeResult& r)
 {
     return !r.failed();
@@ -65,8 +63,7 @@ QCoro::Task<> AppModel::measure()
     setProbing(true);
     setMessage(std::nullopt);
 
-    const std::optional<ProbeBody> body =
-        co_await fetchOrSay<ProbeBody>(QStringLiteral("/api/probe"), probeTimeout);
+    const std::optional<ProbeBody> body = co_await fetchOrSay<ProbeBody>(Endpoints::probe);
     if (!self)
         co_return;
     if (body)

@@ -6,19 +6,6 @@
 
 #include <QJsonObject>
 
-namespace {
-
-struct SettingsTimeouts
-{
-    static constexpr double write = 90; // seconds
-    static constexpr double policy = 10;
-    static constexpr double policyReset = 20;
-    static constexpr double reset = 90;
-    static constexpr double crash = 90;
-};
-
-} // namespace
-
 void AppModel::update(const SettingsChange& change)
 {
     // Without the service's record a write would send the built-in defaults over the
@@ -45,8 +32,7 @@ QCoro::Task<> AppModel::writeSettings(Settings next, Settings previous, qint64 s
     std::optional<Settings> written;
     std::optional<QString> failure;
     try {
-        written = co_await m_core.send<Settings>(QStringLiteral("POST"), QStringLiteral("/api/settings"),
-                                                 next, SettingsTimeouts::write);
+        written = co_await m_core.send<Settings>(Endpoints::settingsWrite, next);
     } catch (const std::exception&) {
         failure = failureText();
     }
@@ -66,8 +52,7 @@ QCoro::Task<> AppModel::loadPolicy()
     QPointer<AppModel> self(this);
     std::optional<PolicyInfo> policy;
     try {
-        policy = co_await m_core.send<std::optional<PolicyInfo>>(
-            QStringLiteral("GET"), QStringLiteral("/api/policy"), Core::NoBody{}, SettingsTimeouts::policy);
+        policy = co_await m_core.send<std::optional<PolicyInfo>>(Endpoints::policy);
     } catch (const std::exception&) {
         co_return;
     }
@@ -84,8 +69,7 @@ QCoro::Task<> AppModel::resetPolicyBody()
 {
     QPointer<AppModel> self(this);
     const QJsonObject empty;
-    auto policy = co_await m_core.send<std::optional<PolicyInfo>>(
-        QStringLiteral("POST"), QStringLiteral("/api/policy/reset"), empty, SettingsTimeouts::policyReset);
+    auto policy = co_await m_core.send<std::optional<PolicyInfo>>(Endpoints::policyReset, empty);
     if (self)
         setPolicy(std::move(policy));
 }
@@ -97,8 +81,7 @@ QCoro::Task<bool> AppModel::resetSettings(bool own)
     std::optional<QString> failure;
     try {
         // The reply's "ok" is not read: an accepted request is the success.
-        co_await m_core.send<OkBody>(QStringLiteral("POST"), QStringLiteral("/api/reset"), body,
-                                     SettingsTimeouts::reset);
+        co_await m_core.send<OkBody>(Endpoints::reset, body);
     } catch (const std::exception&) {
         failure = failureText();
     }
@@ -117,8 +100,7 @@ QCoro::Task<> AppModel::dismissCrash()
     QPointer<AppModel> self(this);
     const BugRequest dismiss{QString(), QString(), true, true};
     try {
-        co_await m_core.send<std::optional<BugResult>>(
-            QStringLiteral("POST"), QStringLiteral("/api/bugreport"), dismiss, SettingsTimeouts::crash);
+        co_await m_core.send<std::optional<BugResult>>(Endpoints::crashDismiss, dismiss);
     } catch (const std::exception&) {
         // The banner goes by the status either way.
     }

@@ -7,7 +7,6 @@ namespace {
 struct PollRules
 {
     static constexpr qint64 noticeReloadMs = 300 * 1000; // the poll reloads the notices at most this often
-    static constexpr double statusTimeout = 90;          // seconds
 };
 
 bool nonEmpty(const std::optional<QString>& text)
@@ -59,8 +58,7 @@ QCoro::Task<> AppModel::refreshStatus()
     QPointer<AppModel> self(this);
     std::optional<Status> report;
     try {
-        report = co_await m_core.send<std::optional<Status>>(
-            QStringLiteral("GET"), QStringLiteral("/api/status"), Core::NoBody{}, PollRules::statusTimeout);
+        report = co_await m_core.send<std::optional<Status>>(Endpoints::status);
     } catch (const std::exception&) {
         // The screens keep showing the last report.
         co_return;

@@ -2,7 +2,7 @@
 
 #include "core/core.h"
 
-VpnStatus AppModel::vpnState(const QString& state)
+VpnStatus TunnelFacet::vpnState(const QString& state)
 {
     if (state == u"connected" || state == u"degraded" || state == u"switching")
         return VpnStatus::connected;

@@ -19,7 +19,7 @@ namespace overlay {
 class OverlayPanel;
 class PingLabel;
 
-class Overlay : public QObject
+class Overlay final : public QObject
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 namespace overlay {
 
-class OverlayPanel : public QWidget
+class OverlayPanel final : public QWidget
 {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 
 namespace overlay {
 
-class ParentWatch : public QObject
+class ParentWatch final : public QObject
 {
     Q_OBJECT
 public:

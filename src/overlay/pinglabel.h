@@ -8,7 +8,7 @@
 
 namespace overlay {
 
-class PingLabel : public QWidget
+class PingLabel final : public QWidget
 {
     Q_OBJECT
 public:

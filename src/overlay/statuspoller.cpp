@@ -56,7 +56,7 @@ void StatusPoller::start()
 
 QUrl StatusPoller::statusUrl() const
 {
-    const QString path = QStringLiteral("/api/status");
+    const QString path = endpoint.target();
     const QUrl url(QStringLiteral("http://") + m_api + path, QUrl::StrictMode);
     // The address only names host and port: anything in it that would change where the
     // token goes beyond that (a path, query, fragment or user part) makes it unusable.
@@ -74,11 +74,12 @@ void StatusPoller::poll()
         answer(sequence, std::nullopt);
         return;
     }
-    HttpExchange* exchange = m_http->send("GET", m_target,
-                                          {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
+    HttpExchange* exchange =
+        m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
-    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, exchange, &HttpExchange::abort);
+    const auto deadline = std::chrono::milliseconds(qint64(endpoint.timeout * 1000));
+    QTimer::singleShot(deadline, Qt::PreciseTimer, exchange, &HttpExchange::abort);
     connect(exchange, &HttpExchange::finished, this, [this, exchange, sequence] { finish(exchange, sequence); });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Asks the service's /api/status with the token from the token file and hands on the
+// Asks the service for its status with the token from the token file and hands on the
 // answer as a generic JSON object. Polls do not wait for each other: each answer is
 // handed on when it arrives, unless a later poll has already answered.
 
+#include "http/endpoints.h"
 #include "http/localhttp.h"
 
 #include <QJsonObject>
@@ -15,14 +16,13 @@
 
 namespace overlay {
 
-class StatusPoller : public QObject
+class StatusPoller final : public QObject
 {
     Q_OBJECT
 public:
     static const QString defaultApi;
     static const QString defaultTokenPath;
     static constexpr int periodMs = 2000;
-    static constexpr int timeoutMs = 3000;
     // A bigger token file, or anything but a regular file, is no token.
     static constexpr qint64 maxTokenBytes = 4096;
     // A status report is a few kilobytes: a far larger reply is no answer, and is neither
@@ -56,6 +56,7 @@ private:
     QString m_tokenPath;
     LocalHttp* m_http = nullptr; // a child, so its exchanges are found among ours
     QByteArray m_target;         // the status path, as sent
+    static constexpr const Endpoint& endpoint = Endpoints::overlayStatus;
     QTimer m_timer;
     quint64 m_sent = 0;     // polls started
     quint64 m_answered = 0; // the latest poll handed on

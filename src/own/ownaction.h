@@ -19,7 +19,7 @@ struct OwnActionLook
 };
 
 // The capsule button of the control: its title in a colour on a wash of that colour.
-class OwnActionButton : public QuibReturnButton<QAbstractButton>
+class OwnActionButton final : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ private:
     QColor m_color;
 };
 
-class OwnAction : public QWidget
+class OwnAction final : public QWidget
 {
     Q_OBJECT
 public:

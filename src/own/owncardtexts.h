@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QWidget>
 
-class OwnCardTexts : public QWidget
+class OwnCardTexts final : public QWidget
 {
     Q_OBJECT
 public:

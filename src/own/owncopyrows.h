@@ -21,7 +21,7 @@ struct OwnCopyLook
 using OwnCopy = std::function<void(const QString& key, const QString& value)>;
 
 // The round copy button: doc.on.doc in brand on a brand wash.
-class OwnCopyButton : public QuibReturnButton<QAbstractButton>
+class OwnCopyButton final : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ private:
 };
 
 // One line of text in the hint colour, shortened in the middle, selectable.
-class OwnValueLabel : public QLabel
+class OwnValueLabel final : public QLabel
 {
     Q_OBJECT
 public:
@@ -58,7 +58,7 @@ private:
 };
 
 // icon, title, the value and its copy button.
-class OwnFieldRow : public QWidget
+class OwnFieldRow final : public QWidget
 {
     Q_OBJECT
 public:
@@ -76,7 +76,7 @@ private:
 };
 
 // The password hidden behind eight bullets, or in clear in a monospaced face.
-class OwnRevealButton : public QuibReturnButton<QAbstractButton>
+class OwnRevealButton final : public QuibReturnButton<QAbstractButton>
 {
     Q_OBJECT
 public:
@@ -98,7 +98,7 @@ private:
     bool m_shown;
 };
 
-class OwnPasswordRow : public QWidget
+class OwnPasswordRow final : public QWidget
 {
     Q_OBJECT
 public:

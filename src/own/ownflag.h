@@ -9,7 +9,7 @@ struct OwnFlagLook
     double wash = 0.08, glyphScale = 0.5;
 };
 
-class OwnFlag : public QWidget
+class OwnFlag final : public QWidget
 {
     Q_OBJECT
 public:

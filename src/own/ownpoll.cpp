@@ -11,7 +11,7 @@
 namespace {
 
 // One pause of the loop: over when the sleeper wakes it or when the loop is cancelled.
-class PollPause : public QObject
+class PollPause final : public QObject
 {
     Q_OBJECT
 public:
@@ -83,7 +83,7 @@ QCoro::Task<> OwnPoll::loop(QPointer<OwnPoll> self, quint64 generation)
     for (;;) {
         if (!self || !self->current(generation))
             co_return;
-        const std::optional<QByteArray> body = co_await core->data(QStringLiteral("/api/own"), timeout);
+        const std::optional<QByteArray> body = co_await core->data(Endpoints::own);
         if (!self)
             co_return;
         if (!self->current(generation)) {

@@ -14,15 +14,13 @@
 
 class Core;
 
-class OwnPoll : public QObject
+class OwnPoll final : public QObject
 {
     Q_OBJECT
 public:
     using Sleeper = ::Sleeper;
     // The pause after a poll, given the store as it stands then.
     using Period = std::function<std::chrono::milliseconds()>;
-
-    static constexpr double timeout = 10; // seconds
 
     OwnPoll(Core& core, Period period, QObject* parent = nullptr);
     ~OwnPoll() override;

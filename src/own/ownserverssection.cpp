@@ -43,12 +43,12 @@ OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* 
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_glass = new QuibGlassSurface(m_look.cardRadius, cardGlass(server, m_look.connectedTint), this);
-    outer->addWidget(m_glass);
-    auto* inGlass = new QVBoxLayout(m_glass);
+    m_parts.glass = new QuibGlassSurface(m_look.cardRadius, cardGlass(server, m_look.connectedTint), this);
+    outer->addWidget(m_parts.glass);
+    auto* inGlass = new QVBoxLayout(m_parts.glass);
     inGlass->setContentsMargins(0, 0, 0, 0);
     // In a narrow window the control goes under the name rather than squeezing it.
-    auto* row = new FitRow(m_look.cardSpacing, m_glass);
+    auto* row = new FitRow(m_look.cardSpacing, m_parts.glass);
     row->setContentsMargins(m_look.cardPad, m_look.cardPad, m_look.cardPad, m_look.cardPad);
     inGlass->addWidget(row);
 
@@ -56,21 +56,21 @@ OwnServerCard::OwnServerCard(AppModel& model, const OwnServer& server, QWidget* 
     auto* labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(m_look.labelSpacing);
-    m_flag = new OwnFlag(ownFlag(server), m_look.flag);
-    labelRow->addWidget(m_flag, 0, Qt::AlignVCenter);
-    m_texts = new OwnCardTexts(2);
-    labelRow->addWidget(m_texts, 1);
+    m_parts.flag = new OwnFlag(ownFlag(server), m_look.flag);
+    labelRow->addWidget(m_parts.flag, 0, Qt::AlignVCenter);
+    m_parts.texts = new OwnCardTexts(2);
+    labelRow->addWidget(m_parts.texts, 1);
 
-    m_open = new QuibPlainButton(QString(), m_glass);
-    m_open->setContent(label);
-    m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_open->setAccessibleDescription(L(QStringLiteral("Адрес, протоколы и SOCKS5")));
-    connect(m_open, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_server); });
+    m_parts.open = new QuibPlainButton(QString(), m_parts.glass);
+    m_parts.open->setContent(label);
+    m_parts.open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_parts.open->setAccessibleDescription(L(QStringLiteral("Адрес, протоколы и SOCKS5")));
+    connect(m_parts.open, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_server); });
     const int least = int(std::ceil(m_look.flag)) + m_look.labelSpacing + m_look.leastTexts;
-    row->addWidget(m_open, FitRow::Cell{1, {}, least});
+    row->addWidget(m_parts.open, FitRow::Cell{1, {}, least});
 
-    m_action = new OwnAction(model, server, m_glass);
-    row->addWidget(m_action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
+    m_parts.action = new OwnAction(model, server, m_parts.glass);
+    row->addWidget(m_parts.action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
 
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &OwnServerCard::apply);
     apply();
@@ -86,11 +86,12 @@ void OwnServerCard::setServer(const OwnServer& server)
 
 void OwnServerCard::apply()
 {
-    m_glass->setGlass(cardGlass(m_server, m_look.connectedTint));
-    m_flag->setFlag(ownFlag(m_server));
-    m_texts->setTexts(ownDisplayName(m_server.name), m_server.state);
-    m_open->setAccessibleName(m_texts->name() + QStringLiteral(", ") + m_texts->stateText());
-    m_action->setServer(m_server);
+    m_parts.glass->setGlass(cardGlass(m_server, m_look.connectedTint));
+    m_parts.flag->setFlag(ownFlag(m_server));
+    m_parts.texts->setTexts(ownDisplayName(m_server.name), m_server.state);
+    m_parts.open->setAccessibleName(m_parts.texts->name() + QStringLiteral(", ") +
+                                    m_parts.texts->stateText());
+    m_parts.action->setServer(m_server);
 }
 
 OwnServersSection::OwnServersSection(AppModel& model, QWidget* parent)

@@ -41,11 +41,17 @@ public:
     OwnServerCard(AppModel& model, const OwnServer& server, QWidget* parent = nullptr);
     void setServer(const OwnServer& server);
     const OwnServer& server() const { return m_server; }
-    QuibPlainButton* openButton() const { return m_open; }
-    OwnAction* action() const { return m_action; }
-    OwnCardTexts* texts() const { return m_texts; }
-    OwnFlag* flag() const { return m_flag; }
-    QuibGlassSurface* glass() const { return m_glass; }
+
+    // What the card is made of, for the section's tests.
+    struct Parts
+    {
+        QuibGlassSurface* glass = nullptr;
+        QuibPlainButton* open = nullptr; // the flag and the texts: opens the server's screen
+        OwnFlag* flag = nullptr;
+        OwnCardTexts* texts = nullptr;
+        OwnAction* action = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 Q_SIGNALS:
     void openRequested(const OwnServer& server);
@@ -55,11 +61,7 @@ private:
 
     OwnSectionLook m_look;
     OwnServer m_server;
-    QuibGlassSurface* m_glass;
-    QuibPlainButton* m_open;
-    OwnFlag* m_flag;
-    OwnCardTexts* m_texts;
-    OwnAction* m_action;
+    Parts m_parts;
 };
 
 class OwnServersSection final : public QWidget

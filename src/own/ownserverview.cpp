@@ -103,8 +103,8 @@ void OwnCopiedBadge::paintEvent(QPaintEvent*)
 
 OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* parent)
     : QWidget(parent), m_model(model), m_server(server), m_sleeper(realSleeper()),
-      m_poll(new OwnPoll(
-          model.service(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this))
+      m_parts{.poll = new OwnPoll(
+                  model.service(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this)}
 {
     auto* inner = new QWidget;
     auto* innerColumn = new QVBoxLayout(inner);
@@ -115,18 +115,18 @@ OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* 
     title->setAlignment(Qt::AlignCenter);
     innerColumn->addWidget(title);
 
-    m_scroll = screenScroll();
+    m_parts.scroll = screenScroll();
     auto* page = new ScrollPage;
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.extraBottom);
-    m_column = new QWidget;
-    m_column->setMaximumWidth(m_look.maxWidth);
-    m_rows = new QVBoxLayout(m_column);
+    m_parts.column = new QWidget;
+    m_parts.column->setMaximumWidth(m_look.maxWidth);
+    m_rows = new QVBoxLayout(m_parts.column);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(m_look.spacing);
-    pageRow->addWidget(m_column);
-    m_scroll->setWidget(page);
-    innerColumn->addWidget(m_scroll, 1);
+    pageRow->addWidget(m_parts.column);
+    m_parts.scroll->setWidget(page);
+    innerColumn->addWidget(m_parts.scroll, 1);
     quibBack(inner, [this] { dismiss(); });
 
     auto* frame = new QVBoxLayout(this);
@@ -155,7 +155,7 @@ OwnServerView::~OwnServerView()
 void OwnServerView::setSleeper(AppModel::Sleeper sleeper)
 {
     m_sleeper = sleeper;
-    m_poll->setSleeper(std::move(sleeper));
+    m_parts.poll->setSleeper(std::move(sleeper));
 }
 
 OwnServer OwnServerView::s() const
@@ -173,7 +173,7 @@ void OwnServerView::rebuild()
     if (m_shown == now)
         return;
     m_shown = now;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const int scrolled = m_parts.scroll->verticalScrollBar()->value();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // Out of the screen at once; freed once whatever runs now has returned.
@@ -201,8 +201,8 @@ void OwnServerView::rebuild()
     m_rows->addWidget(first);
     m_rows->addWidget(socksSection(now));
     m_rows->addStretch(1);
-    m_column->updateGeometry();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_parts.column->updateGeometry();
+    m_parts.scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 QWidget* OwnServerView::buildHeaderSection(const OwnServer& s)
@@ -224,8 +224,8 @@ QWidget* OwnServerView::buildHeaderSection(const OwnServer& s)
     labelRow->addWidget(texts, 1);
     const int least = int(std::ceil(m_look.flag)) + m_look.headerSpacing + m_look.leastTexts;
     header->addWidget(label, FitRow::Cell{1, {}, least});
-    m_action = new OwnAction(m_model, s);
-    header->addWidget(m_action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
+    m_parts.action = new OwnAction(m_model, s);
+    header->addWidget(m_parts.action, FitRow::Cell{0, Qt::AlignRight | Qt::AlignVCenter});
     section->addRow(header);
 
     const OwnCopy copier = [this](const QString& key, const QString& value) { copy(key, value); };
@@ -378,14 +378,14 @@ void OwnServerView::resizeEvent(QResizeEvent* event)
 void OwnServerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_poll->running())
-        m_poll->restart();
+    if (!m_parts.poll->running())
+        m_parts.poll->restart();
 }
 
 void OwnServerView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_poll->stop();
+    m_parts.poll->stop();
 }
 
 void OwnServerView::dismiss()

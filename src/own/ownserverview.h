@@ -79,10 +79,15 @@ public:
     void copy(const QString& key, const QString& value);
     void togglePassword();
 
-    OwnAction* action() const { return m_action; }
-    QWidget* column() const { return m_column; }
-    QScrollArea* scroll() const { return m_scroll; }
-    OwnPoll* poll() const { return m_poll; }
+    // What the screen is made of, for its tests.
+    struct Parts
+    {
+        OwnPoll* poll = nullptr;
+        QScrollArea* scroll = nullptr;
+        QWidget* column = nullptr; // the rows, inside the scroll area
+        OwnAction* action = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 Q_SIGNALS:
     void copiedChanged();
@@ -109,11 +114,8 @@ private:
     Sleeper m_sleeper;
     quint64 m_confirmGeneration = 0;
     QPointer<QObject> m_confirmWait;
-    OwnPoll* m_poll;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_column = nullptr;
+    Parts m_parts;
     QVBoxLayout* m_rows = nullptr;
-    OwnAction* m_action = nullptr;
     OwnCopiedBadge* m_badge = nullptr;
     QuibTransitionLayer* m_badgeLayer = nullptr;
 };

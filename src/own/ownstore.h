@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class OwnStore : public QObject
+class OwnStore final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<OwnServer> servers READ servers WRITE setServers NOTIFY serversChanged)

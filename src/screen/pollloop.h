@@ -12,7 +12,7 @@
 #include <chrono>
 #include <functional>
 
-class PollLoop : public QObject
+class PollLoop final : public QObject
 {
     Q_OBJECT
 public:

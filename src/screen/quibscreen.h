@@ -7,7 +7,7 @@
 class AppModel;
 class Backdrop;
 
-class QuibScreen : public QWidget
+class QuibScreen final : public QWidget
 {
     Q_OBJECT
 public:

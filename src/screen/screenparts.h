@@ -70,7 +70,7 @@ private:
 };
 
 // A one-line plain text field on a glass capsule.
-class CapsuleField : public QuibGlassSurface
+class CapsuleField final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 namespace {
 // A scroll area without a frame draws nothing of its own, yet each of its paint events
 // walks the style to draw that nothing. Those events stop here.
-class NoFramePaint : public QObject
+class NoFramePaint final : public QObject
 {
 public:
     using QObject::QObject;

@@ -13,7 +13,7 @@ class QScrollArea;
 // area then takes the height from heightForWidth at the width it gives the page.
 // The page paints nothing of its own and its blocks keep their place when it grows or
 // shrinks, so a new height repaints only what was added or uncovered, not every block.
-class ScrollPage : public QWidget
+class ScrollPage final : public QWidget
 {
 public:
     explicit ScrollPage(QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ public:
 // layout aligned to the top gives its blocks no more height than its size hint, which
 // is measured at the blocks' preferred width; a text wrapped narrower needs more and was
 // cut. This column takes the height its blocks need at the width they get.
-class TopColumn : public QVBoxLayout
+class TopColumn final : public QVBoxLayout
 {
 public:
     using QVBoxLayout::QVBoxLayout;

@@ -15,7 +15,7 @@ struct SpeedButtonLook
     double disabledOpacity = 0.45;
 };
 
-class SpeedButton : public QAbstractButton
+class SpeedButton final : public QAbstractButton
 {
     Q_OBJECT
 public:

@@ -22,7 +22,7 @@ struct MainTabBarLook
     double liteSeconds = 0.18;
 };
 
-class MainTabBar : public QWidget
+class MainTabBar final : public QWidget
 {
     Q_OBJECT
 public:

@@ -17,7 +17,7 @@ struct MainTabsLook
     int barBottom = 14, barTop = 6;
 };
 
-class MainTabs : public QWidget
+class MainTabs final : public QWidget
 {
     Q_OBJECT
 public:

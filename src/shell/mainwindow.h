@@ -22,7 +22,7 @@ struct MainWindowLook
     int screenMargin = 40;
 };
 
-class MainWindow : public QWidget
+class MainWindow final : public QWidget
 {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@ struct MenuBarLabelLook
     double rimWidth = 3.5;
 };
 
-class MenuBarLabel : public QObject
+class MenuBarLabel final : public QObject
 {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@
 class AppModel;
 class UserDefaults;
 
-class MenuBarMenu : public QObject
+class MenuBarMenu final : public QObject
 {
     Q_OBJECT
 public:

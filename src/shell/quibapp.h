@@ -19,7 +19,7 @@ class MenuBarMenu;
 class TrayIcon;
 class UserDefaults;
 
-class QUIBApp : public QObject
+class QUIBApp final : public QObject
 {
     Q_OBJECT
 public:

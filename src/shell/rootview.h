@@ -17,7 +17,7 @@ class LoginView;
 class QuibTransitionLayer;
 class UpdateRequiredView;
 
-class RootView : public QWidget
+class RootView final : public QWidget
 {
     Q_OBJECT
 public:

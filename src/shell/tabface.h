@@ -6,7 +6,7 @@
 class GlyphView;
 class QLabel;
 
-class TabFace : public QWidget
+class TabFace final : public QWidget
 {
     Q_OBJECT
 public:

@@ -11,22 +11,26 @@
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "core/account.h"
-#include "core/profiles.h"
-#include "core/settings.h"
-#include "core/status.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
-#include "model/appmodel.h"
-#include "notices/notice.h"
-#include "support/doctorrecords.h"
-#include "support/supportrecords.h"
+#include "core/profiles.h"
+#include "core/settings.h"
 #include "core/splitrecords.h"
+#include "core/status.h"
+#include "model/tunnelfacet.h"
+#include "notices/notice.h"
+#include "overlay/statuspoller.h"
+#include "support/doctorrecords.h"
+#include "support/lanproxy.h"
+#include "support/supportrecords.h"
 
+#include <QCoroSignal>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeService::Reply)
+Q_DECLARE_METATYPE(const Endpoint*)
 
 namespace {
 enum class Answer;
@@ -44,124 +48,181 @@ struct Outcome
     QString message; // of a refusal
 };
 
-using Call = std::function<QCoro::Task<Outcome>(Core&, double)>;
+// A call to an entry, with the time limit the test gives it in place of the entry's own.
+using Call = std::function<QCoro::Task<Outcome>(Core&, double timeout)>;
 
-// A JSON request decoded as the record its caller reads; a POST carries `body`.
-template <class T>
-Call sendAs(QString method, QString path, QJsonObject body = {})
+// A JSON request decoded as T, the record its caller reads.
+template <class T, class Body>
+QCoro::Task<Outcome> readAs(Core& core, Endpoint entry, QString query, Body body, double timeout)
 {
-    return [method, path, body](Core& core, double timeout) -> QCoro::Task<Outcome> {
-        Outcome out;
-        try {
-            std::optional<T> value;
-            if (method == u"GET")
-                value = co_await core.send<T>(method, path, Core::NoBody{}, timeout);
-            else
-                value = co_await core.send<T>(method, path, body, timeout);
-            if constexpr (json::IsOptional<T>::value)
-                out.end = *value ? End::Value : End::None;
-        } catch (const APIError& e) {
-            out.end = e.message == Core::noAnswerText ? End::NoAnswer : End::Refused;
-            out.message = e.message;
-        } catch (const DecodeError&) {
-            out.end = End::Decode;
-        }
-        co_return out;
-    };
+    Outcome out;
+    try {
+        T value = co_await core.send<T>(entry.methodName(), entry.target(query), std::move(body), timeout);
+        if constexpr (json::IsOptional<T>::value)
+            out.end = value ? End::Value : End::None;
+    } catch (const APIError& e) {
+        out.end = e.message == Core::noAnswerText ? End::NoAnswer : End::Refused;
+        out.message = e.message;
+    } catch (const DecodeError&) {
+        out.end = End::Decode;
+    }
+    co_return out;
 }
 
 // A raw GET, read by the screen itself.
-Call dataOf(QString path)
+QCoro::Task<Outcome> readRaw(Core& core, Endpoint entry, QString query, double timeout)
 {
-    return [path](Core& core, double timeout) -> QCoro::Task<Outcome> {
-        const std::optional<QByteArray> body = co_await core.data(path, timeout);
-        co_return Outcome{body ? End::Value : End::None, {}};
-    };
+    const std::optional<QByteArray> body = co_await core.data(entry.target(query), timeout);
+    co_return Outcome{body ? End::Value : End::None, {}};
+}
+
+// The overlay's own poller, on the same service and token: a JSON object or none. It
+// keeps its entry's time limit.
+QCoro::Task<Outcome> readAsOverlay(QUrl base, QString tokenPath)
+{
+    overlay::StatusPoller poller(base.host() + QLatin1Char(':') + QString::number(base.port()), tokenPath);
+    std::optional<std::optional<QJsonObject>> answer;
+    QObject::connect(&poller, &overlay::StatusPoller::answered, &poller,
+                     [&answer](const std::optional<QJsonObject>& reply) { answer = reply; });
+    poller.poll();
+    if (!answer)
+        co_await qCoro(&poller, &overlay::StatusPoller::answered);
+    co_return Outcome{answer && *answer ? End::Value : End::None, {}};
 }
 
 // The records some callers read privately: each has required members, so what fails
 // for them fails the same way for this stand-in.
 using PrivateRecord = LoginResult;
 
-struct MatrixEndpoint
-{
-    const char* name;
-    QByteArray method;
-    QString path;
-    Call call;
-    enum Kind { Plain, Optional, Ignored, Raw } kind;
+// How a row's reply is read; what a broken service does to the call follows from it.
+enum class Read {
+    Plain,    // a record; a null body is a decoding failure
+    Optional, // a record or null
+    Ignored,  // any JSON value
+    Raw,      // the bytes of a 2xx reply, decoded by the screen
+    Overlay,  // the overlay's poller
 };
 
-const QList<MatrixEndpoint>& endpoints()
+struct Row
 {
-    static const QList<MatrixEndpoint> list{
-        {"status", "GET", "/api/status", sendAs<std::optional<Status>>("GET", "/api/status"), MatrixEndpoint::Optional},
-        {"settings", "GET", "/api/settings", sendAs<std::optional<Settings>>("GET", "/api/settings"), MatrixEndpoint::Optional},
-        {"settings write", "POST", "/api/settings", sendAs<Settings>("POST", "/api/settings"), MatrixEndpoint::Plain},
-        {"policy", "GET", "/api/policy", sendAs<std::optional<PolicyInfo>>("GET", "/api/policy"), MatrixEndpoint::Optional},
-        {"policy rules", "GET", "/api/policy", sendAs<std::optional<PolicyRules>>("GET", "/api/policy"), MatrixEndpoint::Optional},
-        {"policy reset", "POST", "/api/policy/reset", sendAs<std::optional<PolicyInfo>>("POST", "/api/policy/reset"),
-         MatrixEndpoint::Optional},
-        {"reset", "POST", "/api/reset", sendAs<OkBody>("POST", "/api/reset"), MatrixEndpoint::Plain},
-        {"bug report", "POST", "/api/bugreport", sendAs<std::optional<BugResult>>("POST", "/api/bugreport"), MatrixEndpoint::Optional},
-        {"profiles", "GET", "/api/profiles", sendAs<ProfilesBody>("GET", "/api/profiles"), MatrixEndpoint::Plain},
-        {"probe", "GET", "/api/probe", sendAs<ProbeBody>("GET", "/api/probe"), MatrixEndpoint::Plain},
-        {"connect", "POST", "/api/connect", sendAs<AppModel::Ignored>("POST", "/api/connect"), MatrixEndpoint::Ignored},
-        {"disconnect", "POST", "/api/disconnect", sendAs<AppModel::Ignored>("POST", "/api/disconnect"), MatrixEndpoint::Ignored},
-        {"login", "POST", "/api/login", sendAs<LoginResult>("POST", "/api/login"), MatrixEndpoint::Plain},
-        {"code verify", "POST", "/api/login-code/verify", sendAs<LoginResult>("POST", "/api/login-code/verify"), MatrixEndpoint::Plain},
-        {"code request", "POST", "/api/login-code/request", sendAs<PrivateRecord>("POST", "/api/login-code/request"),
-         MatrixEndpoint::Plain},
-        {"device start", "POST", "/api/login-device/start",
-         sendAs<std::optional<DeviceLogin>>("POST", "/api/login-device/start"), MatrixEndpoint::Optional},
-        {"device poll", "POST", "/api/login-device/poll", sendAs<PrivateRecord>("POST", "/api/login-device/poll"),
-         MatrixEndpoint::Plain},
-        {"anonymous signup", "POST", "/api/signup/anon", sendAs<PrivateRecord>("POST", "/api/signup/anon"), MatrixEndpoint::Plain},
-        {"logout", "POST", "/api/logout", sendAs<LoginResult>("POST", "/api/logout"), MatrixEndpoint::Plain},
-        {"account delete", "POST", "/api/account/delete", sendAs<PrivateRecord>("POST", "/api/account/delete"), MatrixEndpoint::Plain},
-        {"cabinet link", "GET", "/api/cabinet-link", sendAs<std::optional<PrivateRecord>>("GET", "/api/cabinet-link?to=pay"),
-         MatrixEndpoint::Optional},
-        {"notices", "GET", "/api/notices", sendAs<std::optional<NoticesBody>>("GET", "/api/notices"), MatrixEndpoint::Optional},
-        {"notices dismiss", "POST", "/api/notices/dismiss", sendAs<OkBody>("POST", "/api/notices/dismiss"), MatrixEndpoint::Plain},
-        {"notices clear", "POST", "/api/notices/clear", sendAs<OkBody>("POST", "/api/notices/clear"), MatrixEndpoint::Plain},
-        {"notices seen", "POST", "/api/notices/seen", sendAs<OkBody>("POST", "/api/notices/seen"), MatrixEndpoint::Plain},
-        {"split", "GET", "/api/split", sendAs<std::optional<SplitState>>("GET", "/api/split"), MatrixEndpoint::Optional},
-        {"split write", "POST", "/api/split", sendAs<SplitState>("POST", "/api/split"), MatrixEndpoint::Plain},
-        {"history clear", "POST", "/api/history/clear", sendAs<OkBody>("POST", "/api/history/clear"), MatrixEndpoint::Plain},
-        {"devices", "GET", "/api/devices", sendAs<DevicesBody>("GET", "/api/devices"), MatrixEndpoint::Plain},
-        {"device remove", "POST", "/api/devices/remove", sendAs<DevicesBody>("POST", "/api/devices/remove"),
-         MatrixEndpoint::Plain},
-        {"referral", "GET", "/api/referral", sendAs<Referral>("GET", "/api/referral"), MatrixEndpoint::Plain},
-        {"telemetry", "POST", "/api/telemetry", sendAs<OkBody>("POST", "/api/telemetry"), MatrixEndpoint::Plain},
-        {"overrides", "GET", "/api/overrides", sendAs<OverridesBody>("GET", "/api/overrides"), MatrixEndpoint::Plain},
-        {"overrides import", "POST", "/api/overrides/import", sendAs<OverridesBody>("POST", "/api/overrides/import"),
-         MatrixEndpoint::Plain},
-        {"overrides clear", "POST", "/api/overrides/clear", sendAs<OverridesBody>("POST", "/api/overrides/clear"),
-         MatrixEndpoint::Plain},
-        {"support chat", "GET", "/api/support/chat", sendAs<ChatState>("GET", "/api/support/chat"), MatrixEndpoint::Plain},
-        {"support send", "POST", "/api/support/chat", sendAs<ChatSent>("POST", "/api/support/chat"), MatrixEndpoint::Plain},
-        {"support human", "POST", "/api/support/human", sendAs<OkBody>("POST", "/api/support/human"), MatrixEndpoint::Plain},
-        {"support code", "GET", "/api/support/code", sendAs<SupportCode>("GET", "/api/support/code"), MatrixEndpoint::Plain},
-        {"doctor", "GET", "/api/doctor", sendAs<std::optional<DoctorReport>>("GET", "/api/doctor"), MatrixEndpoint::Optional},
-        {"doctor fix", "POST", "/api/doctor/fix", sendAs<DoctorFixResult>("POST", "/api/doctor/fix"), MatrixEndpoint::Plain},
-        {"games", "GET", "/api/games", sendAs<std::optional<GamesState>>("GET", "/api/games"), MatrixEndpoint::Optional},
-        {"games switch", "POST", "/api/games", sendAs<std::optional<GamesState>>("POST", "/api/games"),
-         MatrixEndpoint::Optional},
-        {"apps", "GET", "/api/apps", sendAs<DesktopAppsBody>("GET", "/api/apps"), MatrixEndpoint::Plain},
-        {"apps write", "POST", "/api/apps", sendAs<DesktopAppsBody>("POST", "/api/apps"), MatrixEndpoint::Plain},
-        {"app icon", "GET", "/api/apps/icon", dataOf("/api/apps/icon?id=browser"), MatrixEndpoint::Raw},
-        {"game icon", "GET", "/api/games/icon", dataOf("/api/games/icon?id=arena"), MatrixEndpoint::Raw},
-        {"device info", "POST", "/api/login-device/info", sendAs<DeviceLoginInfo>("POST", "/api/login-device/info"),
-         MatrixEndpoint::Plain},
-        {"device approve", "POST", "/api/login-device/approve", sendAs<OkBody>("POST", "/api/login-device/approve"),
-         MatrixEndpoint::Plain},
-        {"site hosts", "GET", "/api/site-hosts", sendAs<std::optional<PrivateRecord>>("GET", "/api/site-hosts"),
-         MatrixEndpoint::Optional},
-        {"own servers", "GET", "/api/own", dataOf("/api/own"), MatrixEndpoint::Raw},
-        {"connections", "GET", "/api/connections", dataOf("/api/connections"), MatrixEndpoint::Raw},
-        {"history", "GET", "/api/history", dataOf("/api/history"), MatrixEndpoint::Raw},
+    const char* name;
+    const Endpoint* entry;
+    Read read;
+    Call call;
+    qsizetype cap; // the most bytes the reader takes
+};
+
+// One row per entry of the table: the record the entry's caller reads, and how.
+template <class T> Row sendAs(const char* name, const Endpoint& entry, QString query = {})
+{
+    const Read read = json::IsOptional<T>::value                ? Read::Optional
+                      : std::is_same_v<T, TunnelFacet::Ignored> ? Read::Ignored
+                                                                : Read::Plain;
+    const Call call = [entry, query](Core& core, double timeout) {
+        if (QByteArrayView(entry.method) == "GET")
+            return readAs<T>(core, entry, query, Core::NoBody{}, timeout);
+        return readAs<T>(core, entry, query, QJsonObject{}, timeout);
+    };
+    return {name, &entry, read, call, replyCap<T>()};
+}
+
+Row rawOf(const char* name, const Endpoint& entry, QString query = {})
+{
+    const Call call = [entry, query](Core& core, double timeout) {
+        return readRaw(core, entry, query, timeout);
+    };
+    return {name, &entry, Read::Raw, call, HttpResponseParser::maxBodyBytes};
+}
+
+Row asOverlay(const char* name, const Endpoint& entry)
+{
+    const Call call = [](Core& core, double) { return readAsOverlay(core.base(), core.tokenPath()); };
+    return {name, &entry, Read::Overlay, call, overlay::StatusPoller::maxReplyBytes};
+}
+
+#define ENTRY(e) #e, Endpoints::e
+
+const QList<Row>& rows()
+{
+    static const QList<Row> list{
+        sendAs<std::optional<Status>>(ENTRY(status)),
+        asOverlay(ENTRY(overlayStatus)),
+        sendAs<ProfilesBody>(ENTRY(profiles), "refresh=1"),
+        sendAs<ProbeBody>(ENTRY(probe)),
+        sendAs<TunnelFacet::Ignored>(ENTRY(connect)),
+        sendAs<TunnelFacet::Ignored>(ENTRY(disconnect)),
+        rawOf(ENTRY(own)),
+
+        sendAs<std::optional<Settings>>(ENTRY(settings)),
+        sendAs<Settings>(ENTRY(settingsWrite)),
+        sendAs<SettingsLan>(ENTRY(lanSettings)),
+        sendAs<SettingsLan>(ENTRY(lanSettingsWrite)),
+        sendAs<std::optional<PolicyInfo>>(ENTRY(policy)),
+        sendAs<std::optional<PolicyRules>>(ENTRY(splitPolicy)),
+        sendAs<std::optional<PolicyInfo>>(ENTRY(policyReset)),
+        sendAs<OkBody>(ENTRY(reset)),
+        sendAs<OkBody>(ENTRY(telemetry)),
+        sendAs<OverridesBody>(ENTRY(overrides)),
+        sendAs<OverridesBody>(ENTRY(overridesImport)),
+        sendAs<OverridesBody>(ENTRY(overridesClear)),
+
+        sendAs<LoginResult>(ENTRY(login)),
+        sendAs<PrivateRecord>(ENTRY(codeRequest)),
+        sendAs<LoginResult>(ENTRY(codeVerify)),
+        sendAs<std::optional<DeviceLogin>>(ENTRY(deviceLoginStart)),
+        sendAs<PrivateRecord>(ENTRY(deviceLoginPoll)),
+        sendAs<DeviceLoginInfo>(ENTRY(deviceLoginInfo)),
+        sendAs<OkBody>(ENTRY(deviceLoginApprove)),
+        sendAs<std::optional<PrivateRecord>>(ENTRY(siteHosts)),
+        sendAs<PrivateRecord>(ENTRY(signupAnonymous)),
+        sendAs<LoginResult>(ENTRY(logout)),
+        sendAs<PrivateRecord>(ENTRY(accountDelete)),
+        sendAs<std::optional<PrivateRecord>>(ENTRY(cabinetLink), "to=pay"),
+        sendAs<DevicesBody>(ENTRY(devices)),
+        sendAs<DevicesBody>(ENTRY(deviceRemove)),
+        sendAs<Referral>(ENTRY(referral)),
+
+        sendAs<std::optional<NoticesBody>>(ENTRY(notices)),
+        sendAs<OkBody>(ENTRY(noticesDismiss)),
+        sendAs<OkBody>(ENTRY(noticesClear)),
+        sendAs<OkBody>(ENTRY(noticesSeen)),
+        sendAs<BugResult>(ENTRY(bugReport)),
+        sendAs<std::optional<BugResult>>(ENTRY(crashDismiss)),
+        sendAs<ChatState>(ENTRY(supportChat)),
+        sendAs<ChatSent>(ENTRY(supportSend)),
+        sendAs<OkBody>(ENTRY(supportHuman)),
+        sendAs<SupportCode>(ENTRY(supportCode)),
+        sendAs<std::optional<DoctorReport>>(ENTRY(doctor)),
+        sendAs<DoctorFixResult>(ENTRY(doctorFix)),
+
+        rawOf(ENTRY(connections)),
+        rawOf(ENTRY(history)),
+        sendAs<OkBody>(ENTRY(historyClear)),
+        sendAs<std::optional<SplitState>>(ENTRY(split)),
+        sendAs<SplitState>(ENTRY(splitWrite)),
+        sendAs<std::optional<SplitState>>(ENTRY(gamesSplit)),
+        sendAs<DesktopAppsBody>(ENTRY(apps)),
+        sendAs<DesktopAppsBody>(ENTRY(appsRescan), "refresh=1"),
+        sendAs<DesktopAppsBody>(ENTRY(appsWrite)),
+        rawOf(ENTRY(appIcon), "id=browser"),
+        rawOf(ENTRY(gameIcon), "id=arena"),
+        sendAs<std::optional<GamesState>>(ENTRY(games)),
+        sendAs<std::optional<GamesState>>(ENTRY(gamesRescan), "refresh=1"),
+        sendAs<std::optional<GamesState>>(ENTRY(gamesSwitch)),
     };
     return list;
+}
+
+#undef ENTRY
+
+// The reads the client repeats while a screen is open.
+bool polled(const Endpoint* entry)
+{
+    static const QList<const Endpoint*> again{
+        &Endpoints::status,      &Endpoints::overlayStatus, &Endpoints::notices, &Endpoints::own,
+        &Endpoints::connections, &Endpoints::history,       &Endpoints::split,   &Endpoints::gamesSplit,
+        &Endpoints::supportChat, &Endpoints::games};
+    return again.contains(entry);
 }
 
 // 10 MB for the endpoints read again and again, 1 MB for the rest: the path through the
@@ -314,15 +375,34 @@ class TestFaultMatrix : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void everyEntryHasARow();
     void brokenService_data();
     void brokenService();
     void brokenProtocol_data();
     void brokenProtocol();
 };
 
+void TestFaultMatrix::everyEntryHasARow()
+{
+    // A new entry needs a row here, and a row an entry that the table lists.
+    for (qsizetype i = 0; i < qsizetype(std::size(Endpoints::all)); ++i) {
+        const Endpoint* entry = Endpoints::all[i];
+        const bool covered =
+            std::any_of(rows().begin(), rows().end(), [entry](const Row& r) { return r.entry == entry; });
+        QVERIFY2(covered, qPrintable(QStringLiteral("entry %1 (%2 %3, %4 s) has no row")
+                                         .arg(i)
+                                         .arg(entry->methodName(), entry->target())
+                                         .arg(entry->timeout)));
+    }
+    for (const Row& r : rows())
+        QVERIFY2(std::find(std::begin(Endpoints::all), std::end(Endpoints::all), r.entry) !=
+                     std::end(Endpoints::all),
+                 r.name);
+}
+
 void TestFaultMatrix::brokenService_data()
 {
-    QTest::addColumn<int>("endpoint");
+    QTest::addColumn<int>("row");
     QTest::addColumn<FakeService::Reply>("reply");
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("message");
@@ -332,103 +412,118 @@ void TestFaultMatrix::brokenService_data()
     html.contentType = "text/html";
     const QString noAnswer = Core::noAnswerText;
 
-    for (int i = 0; i < endpoints().size(); ++i) {
-        const MatrixEndpoint& e = endpoints().at(i);
-        const bool raw = e.kind == MatrixEndpoint::Raw;
-        const bool ignored = e.kind == MatrixEndpoint::Ignored;
-        // A 2xx body that is not the record: the caller's decoding failure, or none for
-        // a raw read (the screen decodes it), or nothing at all for an ignored answer.
-        const int notTheRecord = int(raw || ignored ? End::Value : End::Decode);
-        const int nullBody = int(raw || ignored ? End::Value : e.kind == MatrixEndpoint::Optional ? End::None : End::Decode);
-        const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s: %s", e.name, fault) << i; };
+    for (int i = 0; i < rows().size(); ++i) {
+        const Row& r = rows().at(i);
+        const bool raw = r.read == Read::Raw;
+        const bool overlay = r.read == Read::Overlay;
+        const bool ignored = r.read == Read::Ignored;
+        // Readers that show nothing for a failure: it ends as none.
+        const bool quiet = raw || overlay;
+        const int failed = int(quiet ? End::None : End::NoAnswer);
+        const QString failedText = quiet ? QString() : noAnswer;
+        // A 2xx body that is not the record: the caller's decoding failure, or as it came
+        // for a raw read (the screen decodes it), or nothing at all for an ignored answer;
+        // the overlay takes nothing but a JSON object.
+        const int notTheRecord = int(overlay ? End::None : raw || ignored ? End::Value : End::Decode);
+        const int nullBody = int(overlay                    ? End::None
+                                 : raw || ignored           ? End::Value
+                                 : r.read == Read::Optional ? End::None
+                                                            : End::Decode);
+        const auto row = [&](const char* fault) -> QTestData& {
+            return QTest::addRow("%s: %s", r.name, fault) << i;
+        };
 
-        row("never answers") << FakeService::Reply::never() << int(raw ? End::None : End::NoAnswer)
-                             << (raw ? QString() : noAnswer) << 1;
-        row("body cut short") << FakeService::Reply::cutShort(statusJson()) << int(raw ? End::None : End::NoAnswer)
-                              << (raw ? QString() : noAnswer) << 1;
-        row("500 with HTML") << html << int(raw ? End::None : End::Refused) << (raw ? QString() : "Ошибка 500") << 1;
+        row("never answers") << FakeService::Reply::never() << failed << failedText << 1;
+        row("body cut short") << FakeService::Reply::cutShort(statusJson()) << failed << failedText << 1;
+        row("500 with HTML") << html << int(quiet ? End::None : End::Refused)
+                             << (quiet ? QString() : "Ошибка 500") << 1;
         // Text that is no JSON at all fails even where the answer is not read.
-        row("garbage") << FakeService::Reply::json("\x01{garbage]]") << int(raw ? End::Value : End::Decode) << QString()
-                       << 1;
+        row("garbage") << FakeService::Reply::json("\x01{garbage]]")
+                       << int(raw       ? End::Value
+                              : overlay ? End::None
+                                        : End::Decode)
+                       << QString() << 1;
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
-        const bool polled = QStringList{"/api/status", "/api/notices", "/api/own", "/api/connections", "/api/history",
-                                        "/api/split", "/api/support/chat", "/api/games"}
-                                .contains(e.path);
-        // A status report is small: a huge one is no answer, and is not read.
-        const bool overCap = e.path == u"/api/status";
-        row("huge body") << FakeService::Reply::json(hugeBody(polled)) << (overCap ? int(End::NoAnswer) : notTheRecord)
-                         << (overCap ? noAnswer : QString()) << 1;
-        // A raw read never retries; a JSON request retries once, then takes the 401 as a refusal.
+        // A reply over what its reader takes is no answer, and is not read.
+        const QByteArray huge = hugeBody(polled(r.entry));
+        const bool overCap = huge.size() > r.cap;
+        row("huge body") << FakeService::Reply::json(huge) << (overCap ? failed : notTheRecord)
+                         << (overCap ? failedText : QString()) << 1;
+        // A raw read never retries; a JSON request retries once, then takes the 401 as a
+        // refusal; the overlay shows any JSON object, whatever its status.
         row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
-                           << int(raw ? End::None : End::Refused)
-                           << (raw ? QString() : QStringLiteral("неверный или отозванный токен")) << (raw ? 1 : 2);
+                           << int(raw       ? End::None
+                                  : overlay ? End::Value
+                                            : End::Refused)
+                           << (quiet ? QString() : QStringLiteral("неверный или отозванный токен"))
+                           << (quiet ? 1 : 2);
     }
 }
 
 void TestFaultMatrix::brokenService()
 {
-    QFETCH(int, endpoint);
+    QFETCH(int, row);
     QFETCH(FakeService::Reply, reply);
     QFETCH(int, end);
     QFETCH(QString, message);
     QFETCH(int, requests);
-    const MatrixEndpoint& e = endpoints().at(endpoint);
+    const Row& r = rows().at(row);
+    const QByteArray method(r.entry->method);
+    const QString path = QString::fromLatin1(r.entry->path);
 
     ServiceFixture f;
-    f.service.on(e.method, e.path, reply);
-    const Outcome out = awaitTask(e.call(*f.core, reply.hang ? silentTimeout : replyTimeout));
+    f.service.on(method, path, reply);
+    const Outcome out = awaitTask(r.call(*f.core, reply.hang ? silentTimeout : replyTimeout));
     QCOMPARE(int(out.end), end);
     QCOMPARE(out.message, message);
-    QCOMPARE(f.service.count(e.method, e.path), requests);
+    QCOMPARE(f.service.count(method, path), requests);
 }
 
 void TestFaultMatrix::brokenProtocol_data()
 {
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<const Endpoint*>("entry");
     QTest::addColumn<bool>("staleWhileIdle"); // a late reply comes between the two requests
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<qsizetype>("size"); // of the reply announced, or of the request's body
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("sent"); // times the request under test reached the service
 
-    const QString status = QStringLiteral("/api/status");
-    const QString connect = QStringLiteral("/api/connect");
+    const Endpoint* status = &Endpoints::status;
+    const Endpoint* connect = &Endpoints::connect;
     const int value = int(End::Value);
     const int noAnswer = int(End::NoAnswer);
     const qsizetype cap = Status::maxReplyBytes;
     const qsizetype none = 0;
-    const auto row = [](const char* name, const char* method, const QString& path, bool idle, Answer answer,
-                        qsizetype size, int end, int sent) {
-        QTest::newRow(name) << QByteArray(method) << path << idle << answer << size << end << sent;
-    };
+    const auto row = [](const char* name, const Endpoint* entry, bool idle, Answer answer, qsizetype size,
+                        int end,
+                        int sent) { QTest::newRow(name) << entry << idle << answer << size << end << sent; };
 
     // A late reply to the first request goes to its connection, never to the next one's.
-    row("late reply while idle, status", "GET", status, true, Answer::Real, none, value, 1);
-    row("late reply while idle, connect", "POST", connect, true, Answer::Real, none, value, 1);
-    row("late reply as the next request goes out, status", "GET", status, false, Answer::LateToEarlier, none, value, 1);
-    row("late reply as the next request goes out, connect", "POST", connect, false, Answer::LateToEarlier, none,
+    row("late reply while idle, status", status, true, Answer::Real, none, value, 1);
+    row("late reply while idle, connect", connect, true, Answer::Real, none, value, 1);
+    row("late reply as the next request goes out, status", status, false, Answer::LateToEarlier, none, value,
+        1);
+    row("late reply as the next request goes out, connect", connect, false, Answer::LateToEarlier, none,
         value, 1);
     // Two replies to one request: which is the answer cannot be told.
-    row("two replies to one request, status", "GET", status, false, Answer::StaleFirst, none, noAnswer, 1);
-    row("two replies to one request, connect", "POST", connect, false, Answer::StaleFirst, none, noAnswer, 1);
+    row("two replies to one request, status", status, false, Answer::StaleFirst, none, noAnswer, 1);
+    row("two replies to one request, connect", connect, false, Answer::StaleFirst, none, noAnswer, 1);
     // An answer that came before the request did answers something else; the service
     // never read the request.
-    row("answer before the request went out whole", "POST", connect, false, Answer::Early, 16 * 1024 * 1024,
-        noAnswer, 0);
-    row("connection closed unanswered, status", "GET", status, false, Answer::Close, none, noAnswer, 1);
-    row("connection closed unanswered, connect", "POST", connect, false, Answer::Close, none, noAnswer, 1);
-    row("1-byte chunk flood, status", "GET", status, false, Answer::TinyChunks, none, noAnswer, 1);
-    row("status over its cap", "GET", status, false, Answer::Sized, cap + 1, noAnswer, 1);
-    row("status of 42 MB", "GET", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, noAnswer, 1);
-    row("status at its cap", "GET", status, false, Answer::Real, cap, value, 1);
+    row("answer before the request went out whole", connect, false, Answer::Early, 16 * 1024 * 1024, noAnswer,
+        0);
+    row("connection closed unanswered, status", status, false, Answer::Close, none, noAnswer, 1);
+    row("connection closed unanswered, connect", connect, false, Answer::Close, none, noAnswer, 1);
+    row("1-byte chunk flood, status", status, false, Answer::TinyChunks, none, noAnswer, 1);
+    row("status over its cap", status, false, Answer::Sized, cap + 1, noAnswer, 1);
+    row("status of 42 MB", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, noAnswer, 1);
+    row("status at its cap", status, false, Answer::Real, cap, value, 1);
 }
 
 void TestFaultMatrix::brokenProtocol()
 {
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
+    QFETCH(const Endpoint*, entry);
     QFETCH(bool, staleWhileIdle);
     QFETCH(Answer, answer);
     QFETCH(qsizetype, size);
@@ -438,7 +533,7 @@ void TestFaultMatrix::brokenProtocol()
     RawService service;
     service.answer = answer;
     service.size = size;
-    const bool isStatus = path == u"/api/status";
+    const bool isStatus = entry == &Endpoints::status;
     service.realBody = isStatus ? statusJson() : QByteArray("{}");
     if (isStatus && answer == Answer::Real && size > 0) // a report padded to exactly `size`
         service.realBody = statusJson(R"("pad":")" + QByteArray(size - statusJson(R"("pad":"")").size(), 'x') + '"');
@@ -446,23 +541,28 @@ void TestFaultMatrix::brokenProtocol()
     tokenFile.write(ServiceFixture::token);
     Core core(service.base(), tokenFile.path());
 
-    QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, replyTimeout)).loggedIn);
+    QVERIFY(awaitTask(core.send<Status>(Endpoints::status.methodName(), Endpoints::status.target(),
+                                        Core::NoBody{}, replyTimeout))
+                .loggedIn);
     if (staleWhileIdle)
         service.writeToAll(RawService::stale());
     service.requests.clear();
 
-    const QJsonObject body = answer == Answer::Early ? QJsonObject{{"pad", QString(size, u'x')}} : QJsonObject{};
-    const Call call = isStatus ? sendAs<Status>("GET", path)
-                               : sendAs<AppModel::Ignored>(QString::fromLatin1(method), path, body);
+    const QJsonObject body =
+        answer == Answer::Early ? QJsonObject{{"pad", QString(size, u'x')}} : QJsonObject{};
     if (isStatus && end == int(End::Value)) {
         // The answer, never the stale report.
-        QVERIFY(awaitTask(core.send<Status>("GET", path, Core::NoBody{}, replyTimeout)).loggedIn);
+        QVERIFY(
+            awaitTask(core.send<Status>(entry->methodName(), entry->target(), Core::NoBody{}, replyTimeout))
+                .loggedIn);
     } else {
-        const Outcome out = awaitTask(call(core, replyTimeout));
+        const Outcome out =
+            awaitTask(isStatus ? readAs<Status>(core, *entry, {}, Core::NoBody{}, replyTimeout)
+                               : readAs<TunnelFacet::Ignored>(core, *entry, {}, body, replyTimeout));
         QCOMPARE(int(out.end), end);
         QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());
     }
-    QCOMPARE(service.requests.count(method + ' ' + path.toLatin1()), sent);
+    QCOMPARE(service.requests.count(QByteArray(entry->method) + ' ' + entry->path), sent);
     // Each request on a connection of its own, and none made again.
     QCOMPARE(service.connections, 2);
     // A flood is left long before its end: the client reads no further than its cap.

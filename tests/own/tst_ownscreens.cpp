@@ -264,15 +264,15 @@ private Q_SLOTS:
             QCOMPARE(section->cards().size(), 2);
             OwnServerCard* connected = section->cards().at(0);
             OwnServerCard* down = section->cards().at(1);
-            QCOMPARE(connected->texts()->name(), QStringLiteral("Франкфурт"));
-            QCOMPARE(connected->texts()->stateText(), QStringLiteral("Подключён"));
-            QCOMPARE(connected->flag()->flag(), QStringLiteral("🇩🇪"));
-            QCOMPARE(connected->action()->kind(), OwnAction::Kind::check);
-            QCOMPARE(down->texts()->name(), QStringLiteral("Дача"));
-            QCOMPARE(down->texts()->stateText(), QStringLiteral("Не отвечает"));
-            QCOMPARE(down->flag()->flag(), QStringLiteral("🇳🇱"));
-            QCOMPARE(down->action()->kind(), OwnAction::Kind::goAuto);
-            QCOMPARE(connected->openButton()->accessibleDescription(), QStringLiteral("Адрес, протоколы и SOCKS5"));
+            QCOMPARE(connected->parts().texts->name(), QStringLiteral("Франкфурт"));
+            QCOMPARE(connected->parts().texts->stateText(), QStringLiteral("Подключён"));
+            QCOMPARE(connected->parts().flag->flag(), QStringLiteral("🇩🇪"));
+            QCOMPARE(connected->parts().action->kind(), OwnAction::Kind::check);
+            QCOMPARE(down->parts().texts->name(), QStringLiteral("Дача"));
+            QCOMPARE(down->parts().texts->stateText(), QStringLiteral("Не отвечает"));
+            QCOMPARE(down->parts().flag->flag(), QStringLiteral("🇳🇱"));
+            QCOMPARE(down->parts().action->kind(), OwnAction::Kind::goAuto);
+            QCOMPARE(connected->parts().open->accessibleDescription(), QStringLiteral("Адрес, протоколы и SOCKS5"));
 
             // The server card names the selected own server by its own name.
             QCOMPARE(view->serverCard()->title(), QStringLiteral("🇩🇪 Франкфурт"));
@@ -282,16 +282,16 @@ private Q_SLOTS:
             const QRect b(down->mapTo(view, QPoint()), down->size());
             const QRect card(view->serverButton()->mapTo(view, QPoint()), view->serverButton()->size());
             QVERIFY(!a.intersects(b) && !b.intersects(card) && b.top() > a.top() && card.top() > b.bottom());
-            QVERIFY(down->action()->geometry().right() <= down->width());
+            QVERIFY(down->parts().action->geometry().right() <= down->width());
 
             // A new state while shown: the control and the glass follow.
             QList<OwnServer> changed = serversOf(twoServers);
             changed[1].state = QStringLiteral("ready");
             OwnStore::shared().setServers(changed);
-            QCOMPARE(down->action()->kind(), OwnAction::Kind::connect);
+            QCOMPARE(down->parts().action->kind(), OwnAction::Kind::connect);
             QCOMPARE(section->cards().at(1), down);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QVERIFY(down->action()->geometry().right() <= down->width());
+            QVERIFY(down->parts().action->geometry().right() <= down->width());
             savePicture(host.backdrop, QStringLiteral("own-home-%1").arg(palette->id));
             OwnStore::shared().setServers(serversOf(twoServers));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
 
-        QuibPlainButton* open = section->cards().at(1)->openButton();
+        QuibPlainButton* open = section->cards().at(1)->parts().open;
         QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
         QCOMPARE(stack.depth(), 2);
         auto* screen = qobject_cast<OwnServerView*>(stack.top());
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(screen->s().nodeId, 7);
         // Home is off screen: its loop stopped; the screen polls on its own.
         QVERIFY(!section->poll()->running());
-        QVERIFY(screen->poll()->running());
+        QVERIFY(screen->parts().poll->running());
 
         stack.pop();
         QCOMPARE(stack.depth(), 1);
@@ -402,7 +402,7 @@ private Q_SLOTS:
         if (s.protocols && s.protocols->size() == 2)
             QCOMPARE(screen.findChild<SettingsInfo*>()->value(), QStringLiteral("A · B"));
         if (downText)
-            QCOMPARE(screen.action()->kind(), OwnAction::Kind::goAuto);
+            QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::goAuto);
     }
 
     // Copying a field: the clipboard, the confirmation's text, and its close after 1.5 s.
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QList<OwnServer> changed = serversOf(twoServers);
         changed[0].state = QStringLiteral("ready");
         OwnStore::shared().setServers(changed);
-        QCOMPARE(screen.action()->kind(), OwnAction::Kind::connect);
+        QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::connect);
         QTRY_COMPARE(screen.findChildren<OwnPasswordRow*>().size(), 1);
         QCOMPARE(screen.findChild<OwnPasswordRow*>()->revealButton()->shownText(), QStringLiteral("s3cret-pass"));
     }
@@ -498,13 +498,13 @@ private Q_SLOTS:
         OwnServerView screen(*model, opened);
         screen.setSleeper(m_fx->sleeper.sleeper());
         screen.resize(440, 900);
-        QCOMPARE(screen.action()->kind(), OwnAction::Kind::connect);
+        QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::connect);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 1);
         QCOMPARE(m_fx->sleeper.asked.last(), 5000ms);
         QCOMPARE(screen.s().state, QStringLiteral("down"));
-        QCOMPARE(screen.action()->kind(), OwnAction::Kind::goAuto);
+        QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::goAuto);
         QVERIFY(screen.findChild<QLabel*>(QStringLiteral("downText")));
 
         // The state changed on a live screen: the explanation went, nothing overlaps.
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
         QCOMPARE(m_fx->sleeper.asked.last(), 5000ms);
         QCOMPARE(screen.s(), opened);
-        QCOMPARE(screen.action()->kind(), OwnAction::Kind::connect);
+        QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::connect);
     }
 
     // The demo service's own servers read as a reply and show as two cards.
@@ -553,8 +553,8 @@ private Q_SLOTS:
                 if (which == 0)
                     screen.copy(QStringLiteral("Порт"), QStringLiteral("1080"));
                 // Nothing in the column spills out of it sideways.
-                for (QWidget* w : visibleOf<QWidget>(screen.column()))
-                    QVERIFY2(w->mapTo(screen.column(), QPoint(w->width(), 0)).x() <= screen.column()->width() + 1,
+                for (QWidget* w : visibleOf<QWidget>(screen.parts().column))
+                    QVERIFY2(w->mapTo(screen.parts().column, QPoint(w->width(), 0)).x() <= screen.parts().column->width() + 1,
                              w->metaObject()->className());
                 QTRY_VERIFY(!screen.confirmationMoving());
                 savePicture(screen, QStringLiteral("own-screen-%1-%2").arg(palette->id, which == 0 ? "socks" : "down"));

@@ -805,7 +805,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(tabs->stack()->depth(), 1);
 
-        QWidget* card = own->cards().first()->openButton();
+        QWidget* card = own->cards().first()->parts().open;
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_VERIFY(own->openScreen() && own->openScreen()->isVisible());
