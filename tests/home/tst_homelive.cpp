@@ -309,8 +309,8 @@ private Q_SLOTS:
         const QList<OwnServerCard*> cards = view->findChild<OwnServersSection*>()->cards();
         QCOMPARE(cards.size(), 2);
         for (OwnServerCard* card : cards) {
-            QVERIFY(card->texts()->width() >= OwnSectionLook().leastTexts);
-            QVERIFY(card->action()->geometry().top() > card->openButton()->geometry().bottom());
+            QVERIFY(card->parts().texts->width() >= OwnSectionLook().leastTexts);
+            QVERIFY(card->parts().action->geometry().top() > card->parts().open->geometry().bottom());
         }
 
         poll(QJsonObject{{"crashed", true}, {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}});
