@@ -39,7 +39,7 @@ struct ServersLook
     std::chrono::milliseconds toastFor{2500}, replayPause{120};
 };
 
-class ServersView : public QWidget
+class ServersView final : public QWidget
 {
     Q_OBJECT
 public:

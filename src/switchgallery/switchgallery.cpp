@@ -24,7 +24,7 @@
 namespace {
 // "Выбрать": glass on the card's glass barely shows, so the capsule is outlined in the
 // brand colour.
-class OutlinedGlassButton : public QuibGlassButton
+class OutlinedGlassButton final : public QuibGlassButton
 {
 public:
     OutlinedGlassButton(const QString& text, double width, double alpha)

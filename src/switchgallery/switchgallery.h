@@ -26,7 +26,7 @@ struct SwitchGalleryLook
     double chooseOutline = 1.5, chooseOutlineAlpha = 0.7;
 };
 
-class SwitchGallery : public QWidget
+class SwitchGallery final : public QWidget
 {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ private:
 };
 
 // One style's card: the glass, the header row and the demo.
-class SwitchCard : public QWidget
+class SwitchCard final : public QWidget
 {
     Q_OBJECT
 public:

@@ -24,7 +24,7 @@
 
 namespace {
 // The heading and the option rows, painted in one widget.
-class ChoiceList : public QWidget
+class ChoiceList final : public QWidget
 {
 public:
     ChoiceList(QString title, QString value, QList<QuibChoiceOption> options, const QuibChoiceLook& look,

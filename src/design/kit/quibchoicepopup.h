@@ -9,7 +9,7 @@
 
 class QScrollArea;
 
-class QuibChoicePopup : public QWidget
+class QuibChoicePopup final : public QWidget
 {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@
 
 namespace {
 // The heading's symbol in the heading's colour.
-class HeadingGlyph : public QWidget
+class HeadingGlyph final : public QWidget
 {
 public:
     explicit HeadingGlyph(QString name)

@@ -12,7 +12,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QuibGlassSurface;
 
-class SettingsSection : public QWidget
+class SettingsSection final : public QWidget
 {
     Q_OBJECT
 public:
