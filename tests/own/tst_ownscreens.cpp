@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<QAbstractButton*>(QStringLiteral("copyAll")) != nullptr, copyAll);
         QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("downText")) != nullptr, downText);
         auto* header = screen.findChild<SettingsSection*>(QStringLiteral("serverSection"));
-        QCOMPARE(header->rows()->count(), headerRows);
+        QCOMPARE(header->parts().rows->count(), headerRows);
         const OwnServer s = record(json);
         if (!s.socks) {
             const auto infos = screen.findChildren<SettingsInfo*>();
