@@ -116,12 +116,12 @@ int main(int argc, char** argv)
         refresh.add(since(t));
 
         // Scrolling: one step repaints the visible rows; nothing is built.
-        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        QScrollBar* bar = view.parts().scroll->verticalScrollBar();
         const int widgets = int(view.findChildren<QWidget*>().size());
         t.restart();
         for (int step = 1; step <= 20; ++step) {
             bar->setValue(bar->maximum() * step / 20);
-            view.scrollArea()->viewport()->grab();
+            view.parts().scroll->viewport()->grab();
         }
         scroll.add(since(t) / 20);
         if (view.findChildren<QWidget*>().size() != widgets)

@@ -27,7 +27,7 @@ constexpr qsizetype replyCap()
         return HttpResponseParser::maxBodyBytes;
 }
 
-class Core : public QObject
+class Core final : public QObject
 {
     Q_OBJECT
 public:

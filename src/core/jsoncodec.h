@@ -30,7 +30,7 @@
 #include <type_traits>
 
 // A reply that cannot be read as the record the caller asked for.
-class DecodeError : public std::runtime_error
+class DecodeError final : public std::runtime_error
 {
 public:
     explicit DecodeError(const QString& where)

@@ -66,7 +66,7 @@ const Value& Value::member(QLatin1StringView key) const
 
 namespace {
 
-class Parser
+class Parser final
 {
 public:
     explicit Parser(QStringView text) : m_s(text) {}

@@ -14,7 +14,7 @@
 
 namespace json {
 
-class Value
+class Value final
 {
 public:
     enum class Type : quint8 { Undefined, Null, Bool, Number, String, Array, Object };

@@ -8,7 +8,7 @@
 
 class QProcess;
 
-class GameOverlay : public QObject
+class GameOverlay final : public QObject
 {
     Q_OBJECT
 public:

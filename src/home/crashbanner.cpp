@@ -45,15 +45,15 @@ CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
     column->addLayout(label);
 
     auto* row = new FitRow(m_look.buttonSpacing, this);
-    m_buttons = row;
-    m_send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")), true, m_buttons);
-    m_send->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_send, &QAbstractButton::clicked, this, &CrashBanner::send);
-    row->addWidget(m_send, 1);
-    m_decline = new QuibGlassButton(L(QStringLiteral("Не отправлять")), false, m_buttons);
-    connect(m_decline, &QAbstractButton::clicked, this, &CrashBanner::decline);
-    row->addWidget(m_decline);
-    column->addWidget(m_buttons);
+    m_parts.buttons = row;
+    m_parts.send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")), true, m_parts.buttons);
+    m_parts.send->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_parts.send, &QAbstractButton::clicked, this, &CrashBanner::send);
+    row->addWidget(m_parts.send, 1);
+    m_parts.decline = new QuibGlassButton(L(QStringLiteral("Не отправлять")), false, m_parts.buttons);
+    connect(m_parts.decline, &QAbstractButton::clicked, this, &CrashBanner::decline);
+    row->addWidget(m_parts.decline);
+    column->addWidget(m_parts.buttons);
 
     // The home screen takes the card away once the crash is no longer reported; when it
     // comes back it starts over.
@@ -71,11 +71,6 @@ CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
 QString CrashBanner::shownText() const
 {
     return m_text->text();
-}
-
-bool CrashBanner::buttonsShown() const
-{
-    return m_buttons->isVisibleTo(this);
 }
 
 void CrashBanner::send()
@@ -134,10 +129,10 @@ void CrashBanner::refresh()
     const QuibPalette& p = QuibTheme::shared().palette();
     m_icon->setColor(p.orange);
     m_text->setText(L(m_result ? *m_result : promptText));
-    m_buttons->setVisible(!m_result);
-    m_send->setBusy(m_sending);
-    m_send->setTint(p.orange);
-    m_send->setEnabled(!m_sending);
-    m_decline->setEnabled(!m_sending);
+    m_parts.buttons->setVisible(!m_result);
+    m_parts.send->setBusy(m_sending);
+    m_parts.send->setTint(p.orange);
+    m_parts.send->setEnabled(!m_sending);
+    m_parts.decline->setEnabled(!m_sending);
     updateGeometry();
 }

@@ -36,9 +36,14 @@ public:
     const std::optional<QString>& result() const { return m_result; }
     // The label's text as shown (looked up).
     QString shownText() const;
-    BusyGlassButton* sendButton() const { return m_send; }
-    QuibGlassButton* declineButton() const { return m_decline; }
-    bool buttonsShown() const;
+    struct Parts
+    {
+        // The row of both buttons; hidden for good once a send has an outcome.
+        QWidget* buttons = nullptr;
+        BusyGlassButton* send = nullptr;
+        QuibGlassButton* decline = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
     void send();
     void decline();
@@ -55,7 +60,5 @@ private:
     std::optional<QString> m_result;
     GlyphView* m_icon;
     QuibTextLabel* m_text;
-    QWidget* m_buttons;
-    BusyGlassButton* m_send;
-    QuibGlassButton* m_decline;
+    Parts m_parts;
 };

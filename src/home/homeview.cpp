@@ -84,9 +84,9 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     state.pending = pending();
     state.accent = quibAccent(model.looksUp());
     state.action = [this] { power(); };
-    m_power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state,
+    m_parts.power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state,
                                m_content);
-    m_power->lower();
+    m_parts.power->lower();
     followPowerStyle();
 
     column->addWidget(buildStatusArea());
@@ -107,7 +107,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &HomeView::refreshPower);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
         if (Prefs::switchStyle.is(key)) {
-            m_power->setStyle(SwitchStyles::resolve(Prefs::switchStyle.stored()));
+            m_parts.power->setStyle(SwitchStyles::resolve(Prefs::switchStyle.stored()));
             followPowerStyle();
         }
     });
@@ -129,8 +129,8 @@ void HomeView::buildToolbar(QLayout* into)
     row->addWidget(new Logo(m_look.logo, bar));
     row->addWidget(new QuibTextLabel(QStringLiteral("QUIB"), QuibFont::rounded(20, QFont::Bold), [](const QuibPalette& p) { return p.text; }, bar));
     row->addStretch(1);
-    m_bell = new NoticesBell(m_model, [this] { setShowNotices(true); }, bar);
-    row->addWidget(m_bell);
+    m_parts.bell = new NoticesBell(m_model, [this] { setShowNotices(true); }, bar);
+    row->addWidget(m_parts.bell);
     into->addWidget(bar);
 }
 
@@ -162,8 +162,8 @@ QWidget* HomeView::buildStatusArea()
     column->addWidget(m_title);
     column->addSpacing(gap);
 
-    m_pill = new StatusPill(m_model, area);
-    column->addWidget(m_pill, 0, Qt::AlignHCenter);
+    m_parts.pill = new StatusPill(m_model, area);
+    column->addWidget(m_parts.pill, 0, Qt::AlignHCenter);
 
     m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
                                         QuibFont::caption(), [](const QuibPalette&) { return SystemColors::teal(); }),
@@ -178,30 +178,30 @@ QWidget* HomeView::buildStatusArea()
     column->addWidget(m_pqOn);
     column->addWidget(m_pqOff);
 
-    m_pq = new PQTriesView(m_model, area);
+    m_parts.pq = new PQTriesView(m_model, area);
     auto* pqBox = new QHBoxLayout;
     pqBox->setContentsMargins(m_look.sidePad, gap, m_look.sidePad, 0);
-    pqBox->addWidget(m_pq);
+    pqBox->addWidget(m_parts.pq);
     column->addLayout(pqBox);
 
     m_messageLabel = new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
-    m_message = new HomeSlot(m_messageLabel, false, area);
-    m_message->setGaps(gap, 0);
-    column->addWidget(m_message);
+    m_parts.message = new HomeSlot(m_messageLabel, false, area);
+    m_parts.message->setGaps(gap, 0);
+    column->addWidget(m_parts.message);
 
-    m_findWorking = new QuibPlainButton(L(QStringLiteral("Найти рабочий сервер")));
-    m_findWorking->setSymbol(QStringLiteral("arrow.clockwise"));
-    m_findWorking->setFont(QuibFont::callout(QFont::DemiBold));
-    m_findWorking->setLabelColor(QuibTheme::shared().palette().brand);
-    connect(m_findWorking, &QAbstractButton::clicked, this, [this] {
+    m_parts.findWorking = new QuibPlainButton(L(QStringLiteral("Найти рабочий сервер")));
+    m_parts.findWorking->setSymbol(QStringLiteral("arrow.clockwise"));
+    m_parts.findWorking->setFont(QuibFont::callout(QFont::DemiBold));
+    m_parts.findWorking->setLabelColor(QuibTheme::shared().palette().brand);
+    connect(m_parts.findWorking, &QAbstractButton::clicked, this, [this] {
         AppModel::detach(m_model.findWorking());
     });
-    m_findSlot = new HomeSlot(m_findWorking, false, area);
-    m_findSlot->setGaps(gap, 0);
-    column->addWidget(m_findSlot, 0, Qt::AlignHCenter);
+    m_parts.findSlot = new HomeSlot(m_parts.findWorking, false, area);
+    m_parts.findSlot->setGaps(gap, 0);
+    column->addWidget(m_parts.findSlot, 0, Qt::AlignHCenter);
     return area;
 }
 
@@ -217,33 +217,33 @@ QWidget* HomeView::buildCards()
     group->setMaximumWidth(m_look.maxWidth);
     pad->addWidget(group);
 
-    m_crash = new HomeSlot(new CrashBanner(m_model), false, group);
-    m_crash->setGaps(0, gap);
-    group->addWidget(m_crash);
+    m_parts.crash = new HomeSlot(new CrashBanner(m_model), false, group);
+    m_parts.crash->setGaps(0, gap);
+    group->addWidget(m_parts.crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
-    m_special = new HomeSlot(m_specialCard, false, group);
-    m_special->setGaps(0, gap);
-    group->addWidget(m_special);
-    m_speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
-    m_speed->setGaps(0, gap);
-    group->addWidget(m_speed);
+    m_parts.special = new HomeSlot(m_specialCard, false, group);
+    m_parts.special->setGaps(0, gap);
+    group->addWidget(m_parts.special);
+    m_parts.speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
+    m_parts.speed->setGaps(0, gap);
+    group->addWidget(m_parts.speed);
     auto* own = new OwnServersSection(m_model, group);
     own->setContentsMargins(0, 0, 0, gap); // only while it shows
     group->addWidget(own);
 
-    m_card = new ServerCard(m_model);
-    m_cardButton = new QuibPlainButton(QString(), group);
-    m_cardButton->setContent(m_card);
+    m_parts.card = new ServerCard(m_model);
+    m_parts.cardButton = new QuibPlainButton(QString(), group);
+    m_parts.cardButton->setContent(m_parts.card);
     Accessibility::Description card;
-    card.name = [this] { return m_card->accessibleText(); };
+    card.name = [this] { return m_parts.card->accessibleText(); };
     card.combined = true;
-    Accessibility::describe(m_cardButton, card);
-    m_cardName = m_card->accessibleText();
-    connect(m_cardButton, &QAbstractButton::clicked, this, [this] {
+    Accessibility::describe(m_parts.cardButton, card);
+    m_cardName = m_parts.card->accessibleText();
+    connect(m_parts.cardButton, &QAbstractButton::clicked, this, [this] {
         if (m_openServers)
             m_openServers();
     });
-    group->addWidget(m_cardButton);
+    group->addWidget(m_parts.cardButton);
 
     auto* test = new QWidget;
     auto* testColumn = new QVBoxLayout(test);
@@ -254,9 +254,9 @@ QWidget* HomeView::buildCards()
     speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     testColumn->addWidget(speedButton);
     testColumn->addWidget(new PingTop(m_model, test));
-    m_speedTest = new HomeSlot(test, !m_model.looksUp(), group);
-    m_speedTest->setGaps(gap, 0);
-    group->addWidget(m_speedTest);
+    m_parts.speedTest = new HomeSlot(test, !m_model.looksUp(), group);
+    m_parts.speedTest->setGaps(gap, 0);
+    group->addWidget(m_parts.speedTest);
     return outer;
 }
 
@@ -291,8 +291,8 @@ void HomeView::refreshPower()
     state.pending = pending();
     state.accent = quibAccent(m_model.looksUp());
     state.action = [this] { power(); };
-    m_power->setState(state);
-    m_findWorking->setLabelColor(QuibTheme::shared().palette().brand);
+    m_parts.power->setState(state);
+    m_parts.findWorking->setLabelColor(QuibTheme::shared().palette().brand);
 }
 
 void HomeView::refresh()
@@ -315,9 +315,9 @@ void HomeView::refresh()
         Accessibility::nameChanged(m_title);
         Announcer::shared().announce(m_shownTitle, m_title);
     }
-    if (m_card->accessibleText() != m_cardName) {
-        m_cardName = m_card->accessibleText();
-        Accessibility::nameChanged(m_cardButton);
+    if (m_parts.card->accessibleText() != m_cardName) {
+        m_cardName = m_parts.card->accessibleText();
+        Accessibility::nameChanged(m_parts.cardButton);
     }
     const bool connected = m_model.vpn() == VpnStatus::connected;
     const bool pqOn = connected && s.postQuantum.value_or(false);
@@ -327,17 +327,17 @@ void HomeView::refresh()
     const auto& message = m_model.message();
     if (message)
         m_messageLabel->setText(L(*message));
-    m_message->setShown(message.has_value(), QuibTransition::enterExit(lite, false), status);
-    m_findSlot->setShown(message.has_value() && m_model.canFindWorking(),
+    m_parts.message->setShown(message.has_value(), QuibTransition::enterExit(lite, false), status);
+    m_parts.findSlot->setShown(message.has_value() && m_model.canFindWorking(),
                          QuibTransition::enterExit(lite, false), status);
 
-    m_crash->setShown(s.crashed.value_or(false), QuibTransition::enterExit(lite, true), cards);
+    m_parts.crash->setShown(s.crashed.value_or(false), QuibTransition::enterExit(lite, true), cards);
     const bool special = s.whitelist.value_or(false) && m_model.looksUp();
     if (special)
         m_specialCard->setQuota(s.special);
-    m_special->setShown(special, QuibTransition::enterExit(lite, true), cards);
-    m_speed->setShown(m_model.looksUp(), speedTransition(lite, m_look.speedScale), cards);
-    m_speedTest->setShown(!m_model.looksUp(), QuibTransition::fade(), cards);
+    m_parts.special->setShown(special, QuibTransition::enterExit(lite, true), cards);
+    m_parts.speed->setShown(m_model.looksUp(), speedTransition(lite, m_look.speedScale), cards);
+    m_parts.speedTest->setShown(!m_model.looksUp(), QuibTransition::fade(), cards);
 }
 
 void HomeView::power()
@@ -348,12 +348,6 @@ void HomeView::power()
     AppModel::detach(m_model.toggle());
 }
 
-bool HomeView::crashShown() const { return m_crash->isShown(); }
-bool HomeView::specialShown() const { return m_special->isShown(); }
-bool HomeView::speedPanelShown() const { return m_speed->isShown(); }
-bool HomeView::speedButtonShown() const { return m_speedTest->isShown(); }
-bool HomeView::messageShown() const { return m_message->isShown(); }
-bool HomeView::findWorkingShown() const { return m_findSlot->isShown(); }
 QString HomeView::messageText() const { return m_messageLabel->text(); }
 
 int HomeView::pqLine() const
@@ -389,7 +383,7 @@ bool HomeView::eventFilter(QObject* watched, QEvent* event)
 void HomeView::followPowerStyle()
 {
     // At least the slot's own height; taller styles push the rest of the column down.
-    m_powerSlot->setFixedHeight(std::max(m_look.powerHeight, qCeil(m_power->frameSize().height())));
+    m_powerSlot->setFixedHeight(std::max(m_look.powerHeight, qCeil(m_parts.power->frameSize().height())));
     placePower();
 }
 
@@ -397,11 +391,11 @@ void HomeView::placePower()
 {
     // A window narrower than the switch draws it smaller, so it stays whole.
     const double room = m_powerSlot->width() - 2 * m_look.sidePad;
-    const double frame = m_power->frameSize().width();
+    const double frame = m_parts.power->frameSize().width();
     if (room > 0 && frame > 0)
-        m_power->setZoom(std::min(1.0, room / frame));
-    QRect r(QPoint(), m_power->sizeHint());
+        m_parts.power->setZoom(std::min(1.0, room / frame));
+    QRect r(QPoint(), m_parts.power->sizeHint());
     r.moveCenter(m_powerSlot->geometry().center());
-    m_power->setGeometry(r);
-    m_power->lower();
+    m_parts.power->setGeometry(r);
+    m_parts.power->lower();
 }

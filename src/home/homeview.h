@@ -50,23 +50,28 @@ public:
     bool showNotices() const { return m_showNotices; }
     void setShowNotices(bool show);
 
-    PowerControl* powerControl() const { return m_power; }
-    StatusPill* statusPill() const { return m_pill; }
-    ServerCard* serverCard() const { return m_card; }
-    QuibPlainButton* serverButton() const { return m_cardButton; }
-    PQTriesView* pqTries() const { return m_pq; }
-    NoticesBell* bell() const { return m_bell; }
-    // Which optional blocks are in (entering counts as in).
-    bool crashShown() const;
-    bool specialShown() const;
-    bool speedPanelShown() const;
-    bool speedButtonShown() const;
-    bool messageShown() const;
-    bool findWorkingShown() const;
+    struct Parts
+    {
+        PowerControl* power = nullptr;
+        StatusPill* pill = nullptr;
+        ServerCard* card = nullptr;
+        QuibPlainButton* cardButton = nullptr;
+        PQTriesView* pq = nullptr;
+        NoticesBell* bell = nullptr;
+        QuibPlainButton* findWorking = nullptr;
+        // The optional blocks; a slot's isShown() says whether it is in (entering counts as in).
+        HomeSlot* crash = nullptr;
+        HomeSlot* special = nullptr;
+        HomeSlot* speed = nullptr;
+        HomeSlot* speedTest = nullptr;
+        HomeSlot* message = nullptr;
+        HomeSlot* findSlot = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+
     // 0: none, 1: "Квантовая защита включена", 2: the unavailable line.
     int pqLine() const;
     QString messageText() const;
-    QuibPlainButton* findWorkingButton() const { return m_findWorking; }
 
 Q_SIGNALS:
     void showNoticesChanged(bool show);
@@ -92,28 +97,16 @@ private:
     bool m_showNotices = false;
     int m_lastPhase;
 
+    Parts m_parts;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_powerSlot = nullptr;
-    PowerControl* m_power = nullptr;
     QuibSwap* m_title = nullptr;
-    StatusPill* m_pill = nullptr;
     HomeSlot* m_pqOn = nullptr;
     HomeSlot* m_pqOff = nullptr;
-    PQTriesView* m_pq = nullptr;
-    HomeSlot* m_message = nullptr;
     QLabel* m_messageLabel = nullptr;
-    HomeSlot* m_findSlot = nullptr;
-    QuibPlainButton* m_findWorking = nullptr;
-    HomeSlot* m_crash = nullptr;
-    HomeSlot* m_special = nullptr;
     SpecialModeCard* m_specialCard = nullptr;
-    HomeSlot* m_speed = nullptr;
-    ServerCard* m_card = nullptr;
-    QuibPlainButton* m_cardButton = nullptr;
-    HomeSlot* m_speedTest = nullptr;
     QPointer<QObject> m_appearance;
-    NoticesBell* m_bell = nullptr;
     QString m_shownTitle;
     QString m_cardName;
 };

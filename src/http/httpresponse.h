@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-class HttpResponseParser
+class HttpResponseParser final
 {
 public:
     enum class State { reading, complete, failed };

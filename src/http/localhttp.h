@@ -29,7 +29,7 @@ class QTcpSocket;
 class LocalHttp;
 
 // One request and, once finished() is emitted, its answer.
-class HttpExchange : public QObject
+class HttpExchange final : public QObject
 {
     Q_OBJECT
 public:
@@ -88,7 +88,7 @@ private:
     QTimer m_deadline;
 };
 
-class LocalHttp : public QObject
+class LocalHttp final : public QObject
 {
     Q_OBJECT
 public:

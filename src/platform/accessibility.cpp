@@ -13,7 +13,7 @@ namespace Accessibility {
 namespace {
 
 // Lives as a (non-widget) child of the described widget, so the description dies with it.
-class Holder : public QObject
+class Holder final : public QObject
 {
 public:
     explicit Holder(QWidget* owner) : QObject(owner) {}
@@ -67,7 +67,7 @@ QString ownText(const QWidget* widget)
 }
 
 // A row a widget paints itself.
-class PaintedItem : public QAccessibleInterface, public QAccessibleActionInterface
+class PaintedItem final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     PaintedItem(QWidget* owner, int index) : m_owner(owner), m_index(index) {}
@@ -160,7 +160,7 @@ QAccessible::Role roleFor(QWidget* widget)
 
 // Every described widget and every plain container: reads the description on each
 // call, so a later description or change shows at once.
-class DescribedWidget : public QAccessibleWidget, public QAccessibleValueInterface
+class DescribedWidget final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit DescribedWidget(QWidget* widget) : QAccessibleWidget(widget, roleFor(widget)) {}

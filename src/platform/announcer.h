@@ -8,7 +8,7 @@
 
 class QWidget;
 
-class Announcer : public QObject
+class Announcer final : public QObject
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QList>
 
-class FreedesktopNotifications : public NotificationCenter
+class FreedesktopNotifications final : public NotificationCenter
 {
     Q_OBJECT
 public:

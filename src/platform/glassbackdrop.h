@@ -9,7 +9,7 @@
 
 class QWidget;
 
-class GlassBackdrop
+class GlassBackdrop final
 {
 public:
     // image covers host->rect(); key names what it shows (palette, accent...), so a

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QObject>
 
-class Haptics : public QObject
+class Haptics final : public QObject
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 
 #include <QDBusMessage>
 
-class LiveDesktopProbes : public DesktopProbes
+class LiveDesktopProbes final : public DesktopProbes
 {
     Q_OBJECT
 public:

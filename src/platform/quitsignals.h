@@ -8,7 +8,7 @@
 
 class QSocketNotifier;
 
-class QuitSignals : public QObject
+class QuitSignals final : public QObject
 {
     Q_OBJECT
 public:

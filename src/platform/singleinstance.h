@@ -14,7 +14,7 @@
 
 class QLocalServer;
 
-class SingleInstance : public QObject
+class SingleInstance final : public QObject
 {
     Q_OBJECT
 public:

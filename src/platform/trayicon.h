@@ -8,7 +8,7 @@
 
 class QMenu;
 
-class TrayIcon : public QObject
+class TrayIcon final : public QObject
 {
     Q_OBJECT
 public:

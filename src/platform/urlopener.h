@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class UrlOpener
+class UrlOpener final
 {
 public:
     using Handler = std::function<void(const QUrl&)>;

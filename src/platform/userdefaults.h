@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class UserDefaults : public QObject
+class UserDefaults final : public QObject
 {
     Q_OBJECT
 public:

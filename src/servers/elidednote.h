@@ -3,7 +3,7 @@
 
 #include "design/controls/quibtextlabel.h"
 
-class ElidedNote : public QuibTextLabel
+class ElidedNote final : public QuibTextLabel
 {
 public:
     ElidedNote(const QFont& font, Role role, QWidget* parent = nullptr);

@@ -5,7 +5,7 @@
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/minispinner.h"
 
-class RefreshButton : public QuibBarButton
+class RefreshButton final : public QuibBarButton
 {
     Q_OBJECT
 public:

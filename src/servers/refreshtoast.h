@@ -9,7 +9,7 @@ struct RefreshToastLook
     double padX = 16, padY = 10, spacing = 6, tint = 0.35;
 };
 
-class RefreshToast : public QWidget
+class RefreshToast final : public QWidget
 {
     Q_OBJECT
 public:

@@ -34,7 +34,7 @@ struct ServerRowData
     bool operator==(const ServerRowData&) const = default;
 };
 
-class ServerRow : public QAbstractButton
+class ServerRow final : public QAbstractButton
 {
     Q_OBJECT
 public:

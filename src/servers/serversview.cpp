@@ -69,7 +69,7 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_toolbar = buildToolbar();
     outer->addWidget(m_toolbar);
 
-    m_scroll = screenScroll(this);
+    m_parts.scroll = screenScroll(this);
     auto* content = new ScrollPage;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
@@ -78,36 +78,36 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
 
     buildSpeedBlock(content);
 
-    m_autoNote =
+    m_parts.autoNote =
         new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; });
-    m_autoNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_autoNote->setWordWrap(true);
-    m_autoNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
-    m_column->addWidget(m_autoNote);
+    m_parts.autoNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_parts.autoNote->setWordWrap(true);
+    m_parts.autoNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
+    m_column->addWidget(m_parts.autoNote);
 
-    m_aiNote = new ElidedNote(QuibFont::footnote(), QuibTextLabel::hintRole);
-    m_aiNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_aiNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
-    m_column->addWidget(m_aiNote);
+    m_parts.aiNote = new ElidedNote(QuibFont::footnote(), QuibTextLabel::hintRole);
+    m_parts.aiNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_parts.aiNote->setContentsMargins(0, 0, 0, m_look.noteBelow);
+    m_column->addWidget(m_parts.aiNote);
 
     ServerRowData automatic;
     automatic.title = QStringLiteral("Автоматически");
     automatic.subtitle = QStringLiteral("Самый быстрый сервер");
     automatic.selected = !m_model.selected().has_value();
-    m_automatic = new ServerRow(automatic);
-    connect(m_automatic, &QAbstractButton::clicked, this, [this] { pick(std::nullopt); });
-    m_column->addWidget(padBelow(m_automatic, m_look.automaticBelow));
+    m_parts.automatic = new ServerRow(automatic);
+    connect(m_parts.automatic, &QAbstractButton::clicked, this, [this] { pick(std::nullopt); });
+    m_column->addWidget(padBelow(m_parts.automatic, m_look.automaticBelow));
     m_firstRowIndex = m_column->count();
     m_column->addStretch(1);
 
-    m_scroll->setWidget(content);
-    outer->addWidget(m_scroll, 1);
+    m_parts.scroll->setWidget(content);
+    outer->addWidget(m_parts.scroll, 1);
 
-    m_toastView = new RefreshToast;
-    m_toastLayer = new QuibTransitionLayer(m_toastView, this);
-    m_toastLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_toastLayer->setShownNow(false);
-    m_toastLayer->raise();
+    m_parts.toast = new RefreshToast;
+    m_parts.toastLayer = new QuibTransitionLayer(m_parts.toast, this);
+    m_parts.toastLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_parts.toastLayer->setShownNow(false);
+    m_parts.toastLayer->raise();
 
     // The platform's refresh commands; unlike the button they work during a refresh.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
@@ -146,9 +146,9 @@ QWidget* ServersView::buildToolbar()
     row->addWidget(
         new QuibTextLabel(L(QStringLiteral("Серверы")), QuibFont::title2(), QuibTextLabel::textRole, bar));
     row->addStretch(1);
-    m_refreshButton = new RefreshButton(bar);
-    connect(m_refreshButton, &QAbstractButton::clicked, this, &ServersView::startRefresh);
-    row->addWidget(m_refreshButton);
+    m_parts.refreshButton = new RefreshButton(bar);
+    connect(m_parts.refreshButton, &QAbstractButton::clicked, this, &ServersView::startRefresh);
+    row->addWidget(m_parts.refreshButton);
     return bar;
 }
 
@@ -157,44 +157,44 @@ QWidget* ServersView::buildSpeedBlock(QWidget* parent)
     m_speedButton = new SpeedButton(m_model);
     FocusScope::holdThroughDisable(m_speedButton);
     m_speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_speedSlot = m_speedButton;
-    m_column->addWidget(m_speedSlot);
+    m_parts.speedSlot = m_speedButton;
+    m_column->addWidget(m_parts.speedSlot);
 
     auto* info = new GlyphLine(QStringLiteral("info.circle"),
                                L(QStringLiteral("Скорость серверов проверяется при снятом туннеле")),
                                QuibFont::footnote(), QuibTextLabel::hintRole);
-    m_infoSlot = padBelow(info, m_look.noteBelow);
-    m_infoSlot->setParent(parent);
-    m_column->addWidget(m_infoSlot);
-    return m_infoSlot;
+    m_parts.infoSlot = padBelow(info, m_look.noteBelow);
+    m_parts.infoSlot->setParent(parent);
+    m_column->addWidget(m_parts.infoSlot);
+    return m_parts.infoSlot;
 }
 
 void ServersView::refreshBlocks()
 {
     const bool connected = isConnected(m_model);
     const Status& s = m_model.status();
-    m_speedSlot->setVisible(!connected);
-    m_infoSlot->setVisible(connected && m_model.probe().isEmpty());
+    m_parts.speedSlot->setVisible(!connected);
+    m_parts.infoSlot->setVisible(connected && m_model.probe().isEmpty());
 
     const bool autoNote = connected && !m_model.selected() && nonEmpty(s.autoFrom);
     if (autoNote) {
         const char* locale = isEnglishUI() ? "en_US" : "ru_RU";
         const QString region = regionnames::name(*s.autoFrom, locale).value_or(*s.autoFrom);
-        m_autoNote->setText(region + L(QStringLiteral(" не отвечала — включён автовыбор")));
+        m_parts.autoNote->setText(region + L(QStringLiteral(" не отвечала — включён автовыбор")));
     }
-    m_autoNote->setVisible(autoNote);
+    m_parts.autoNote->setVisible(autoNote);
 
     const bool aiNote = connected && nonEmpty(s.aiExit);
     if (aiNote)
-        m_aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit));
-    m_aiNote->setVisible(aiNote);
+        m_parts.aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit));
+    m_parts.aiNote->setVisible(aiNote);
 }
 
 void ServersView::syncRows()
 {
-    ServerRowData automatic = m_automatic->data();
+    ServerRowData automatic = m_parts.automatic->data();
     automatic.selected = !m_model.selected().has_value();
-    m_automatic->setData(automatic);
+    m_parts.automatic->setData(automatic);
 
     const QList<ServerGroup> groups = serverGroups(m_model.sortedProfiles());
     QStringList order;
@@ -241,7 +241,7 @@ void ServersView::syncRows()
         // The keyboard and a screen reader meet the rows in the order they are shown:
         // the focus chain follows it, and so does the order of the column's children
         // (raising only restacks rows that never overlap).
-        QWidget* before = m_automatic;
+        QWidget* before = m_parts.automatic;
         for (const QString& id : std::as_const(m_order)) {
             ServerRow* row = m_rows.value(id);
             row->raise();
@@ -288,7 +288,7 @@ void ServersView::setShown(bool shown)
 void ServersView::setRefreshing(bool refreshing)
 {
     m_refreshing = refreshing;
-    m_refreshButton->setRefreshing(refreshing);
+    m_parts.refreshButton->setRefreshing(refreshing);
 }
 
 void ServersView::setToast(std::optional<QString> toast)
@@ -300,11 +300,11 @@ void ServersView::setToast(std::optional<QString> toast)
     const bool lite = LiteGraphics::shared().value() || reduceMotion();
     const QuibTransition transition = QuibTransition::enterExit(lite, true);
     if (m_toast) {
-        m_toastView->setText(*m_toast, *m_toast == failedText());
+        m_parts.toast->setText(*m_toast, *m_toast == failedText());
         placeToast();
-        m_toastLayer->raise();
-        m_toastLayer->setShown(true, transition, QuibTiming::spring(m_look.toastIn, m_look.toastInDamping));
-        Announcer::shared().announce(*m_toast, m_toastView);
+        m_parts.toastLayer->raise();
+        m_parts.toastLayer->setShown(true, transition, QuibTiming::spring(m_look.toastIn, m_look.toastInDamping));
+        Announcer::shared().announce(*m_toast, m_parts.toast);
         // Each text stays for its own full time; a newer text starts the wait again.
         m_toastScope = new QObject(this);
         const QPointer<ServersView> self(this);
@@ -314,7 +314,7 @@ void ServersView::setToast(std::optional<QString> toast)
                 self->setToast(std::nullopt);
         });
     } else {
-        m_toastLayer->setShown(false, transition,
+        m_parts.toastLayer->setShown(false, transition,
                                QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
     }
     Haptics::shared().request(Haptics::Kind::success);
@@ -324,14 +324,9 @@ void ServersView::setToast(std::optional<QString> toast)
 void ServersView::placeToast()
 {
     const QSize size =
-        m_toastView->sizeHint().boundedTo(QSize(std::max(0, width() - 2 * m_look.sidePad), 1 << 20));
+        m_parts.toast->sizeHint().boundedTo(QSize(std::max(0, width() - 2 * m_look.sidePad), 1 << 20));
     const int top = m_toolbar->geometry().bottom() + 1 + m_look.toastTop;
-    m_toastLayer->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
-}
-
-QWidget* ServersView::toastLayer() const
-{
-    return m_toastLayer;
+    m_parts.toastLayer->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
 }
 
 void ServersView::resizeEvent(QResizeEvent* event)
@@ -410,39 +405,4 @@ QCoro::Task<> ServersView::refresh()
     setShown(true);
     setToast(L(QStringLiteral("Обновлено:")) + QLatin1Char(' ') + countriesCount(groups.size()) +
              QStringLiteral(", ") + serversCount(servers));
-}
-
-bool ServersView::speedButtonShown() const
-{
-    return !m_speedSlot->isHidden();
-}
-
-bool ServersView::infoLineShown() const
-{
-    return !m_infoSlot->isHidden();
-}
-
-bool ServersView::autoNoteShown() const
-{
-    return !m_autoNote->isHidden();
-}
-
-QString ServersView::autoNoteText() const
-{
-    return m_autoNote->text();
-}
-
-bool ServersView::aiNoteShown() const
-{
-    return !m_aiNote->isHidden();
-}
-
-QString ServersView::aiNoteText() const
-{
-    return m_aiNote->fullText();
-}
-
-QString ServersView::aiNoteShownText() const
-{
-    return m_aiNote->text();
 }

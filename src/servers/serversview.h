@@ -39,7 +39,7 @@ struct ServersLook
     std::chrono::milliseconds toastFor{2500}, replayPause{120};
 };
 
-class ServersView : public QWidget
+class ServersView final : public QWidget
 {
     Q_OBJECT
 public:
@@ -61,23 +61,25 @@ public:
     bool shown() const { return m_shown; }
     const std::optional<QString>& toast() const { return m_toast; }
 
-    ServerRow* automaticRow() const { return m_automatic; }
     // Country rows in list order.
     QList<ServerRow*> countryRows() const;
     ServerRow* countryRow(const QString& id) const { return m_rows.value(id); }
-    RefreshButton* refreshButton() const { return m_refreshButton; }
-    RefreshToast* toastView() const { return m_toastView; }
-    QWidget* toastLayer() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
 
-    bool speedButtonShown() const;
-    bool infoLineShown() const;
-    bool autoNoteShown() const;
-    QString autoNoteText() const;
-    bool aiNoteShown() const;
-    QString aiNoteText() const;
-    // The note as drawn, cut to the width it has.
-    QString aiNoteShownText() const;
+    struct Parts
+    {
+        ServerRow* automatic = nullptr;
+        RefreshButton* refreshButton = nullptr;
+        QuibTransitionLayer* toastLayer = nullptr;
+        RefreshToast* toast = nullptr;
+        QScrollArea* scroll = nullptr;
+        // Hidden while the block is out.
+        QWidget* speedSlot = nullptr;
+        QWidget* infoSlot = nullptr;
+        QuibTextLabel* autoNote = nullptr;
+        // Its text() is the note as drawn, cut to the width it has.
+        ElidedNote* aiNote = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 Q_SIGNALS:
     void shownChanged(bool shown);
@@ -111,21 +113,13 @@ private:
     bool m_shown = false;
     std::optional<QString> m_toast;
 
+    Parts m_parts;
     QWidget* m_toolbar = nullptr;
-    RefreshButton* m_refreshButton = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     SpeedButton* m_speedButton = nullptr;
-    QWidget* m_speedSlot = nullptr;
-    QWidget* m_infoSlot = nullptr;
-    QuibTextLabel* m_autoNote = nullptr;
-    ElidedNote* m_aiNote = nullptr;
-    ServerRow* m_automatic = nullptr;
     QHash<QString, ServerRow*> m_rows;
     QStringList m_order;
     int m_firstRowIndex = 0;
-    QuibTransitionLayer* m_toastLayer = nullptr;
-    RefreshToast* m_toastView = nullptr;
     // Deleted to end a wait: the appearance load, the result line's stay.
     QPointer<QObject> m_appearScope;
     QPointer<QObject> m_toastScope;

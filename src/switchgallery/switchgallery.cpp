@@ -24,7 +24,7 @@
 namespace {
 // "Выбрать": glass on the card's glass barely shows, so the capsule is outlined in the
 // brand colour.
-class OutlinedGlassButton : public QuibGlassButton
+class OutlinedGlassButton final : public QuibGlassButton
 {
 public:
     OutlinedGlassButton(const QString& text, double width, double alpha)
@@ -83,34 +83,34 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     choose->setAccessibleName(L(QStringLiteral("Выбрать")) + u' ' + L(SwitchStyles::title(style)));
     setAccessibleName(L(SwitchStyles::title(style)));
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
-    m_choose = choose;
+    m_parts.choose = choose;
     auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
     check->setAccessibleName(L(QStringLiteral("Выбран")));
     check->setColor(QuibTheme::shared().palette().brand);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, check,
             [check] { check->setColor(QuibTheme::shared().palette().brand); });
-    m_check = check;
+    m_parts.check = check;
     header->addWidget(choose, 0, Qt::AlignVCenter);
     header->addWidget(check, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    m_demo = new PowerControl(style, demoState(false, {}));
-    m_demo->setZoom(look.demoZoom);
-    m_demoWidth = m_demo->sizeHint().width();
-    m_demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") + L(SwitchStyles::title(style)));
+    m_parts.demo = new PowerControl(style, demoState(false, {}));
+    m_parts.demo->setZoom(look.demoZoom);
+    m_demoWidth = m_parts.demo->sizeHint().width();
+    m_parts.demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") + L(SwitchStyles::title(style)));
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
-    m_demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
-    m_demo->setMinimumWidth(0);
-    m_demo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(m_demo);
+    m_parts.demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
+    m_parts.demo->setMinimumWidth(0);
+    m_parts.demo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(m_parts.demo);
     setChosen(false);
 }
 
 void SwitchCard::setChosen(bool chosen)
 {
     m_chosen = chosen;
-    m_choose->setVisible(!chosen);
-    m_check->setVisible(chosen);
+    m_parts.choose->setVisible(!chosen);
+    m_parts.check->setVisible(chosen);
     update();
 }
 
@@ -122,7 +122,7 @@ void SwitchCard::resizeEvent(QResizeEvent* event)
     double zoom = m_look.demoZoom;
     if (m_demoWidth > 0 && room < m_demoWidth)
         zoom = std::floor(m_look.demoZoom * room / m_demoWidth / m_look.demoZoomStep) * m_look.demoZoomStep;
-    m_demo->setZoom(std::max(zoom, m_look.demoZoomStep));
+    m_parts.demo->setZoom(std::max(zoom, m_look.demoZoomStep));
 }
 
 void SwitchCard::paintEvent(QPaintEvent*)
@@ -211,7 +211,7 @@ SwitchCard* SwitchGallery::card(SwitchStyle style) const
 PowerControl* SwitchGallery::demo(SwitchStyle style) const
 {
     SwitchCard* c = card(style);
-    return c ? c->demo() : nullptr;
+    return c ? c->parts().demo : nullptr;
 }
 
 void SwitchGallery::choose(SwitchStyle style)

@@ -26,7 +26,7 @@ struct SwitchGalleryLook
     double chooseOutline = 1.5, chooseOutlineAlpha = 0.7;
 };
 
-class SwitchGallery : public QWidget
+class SwitchGallery final : public QWidget
 {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ private:
 };
 
 // One style's card: the glass, the header row and the demo.
-class SwitchCard : public QWidget
+class SwitchCard final : public QWidget
 {
     Q_OBJECT
 public:
@@ -63,9 +63,15 @@ public:
     SwitchStyle style() const { return m_style; }
     bool isChosen() const { return m_chosen; }
     void setChosen(bool chosen);
-    PowerControl* demo() const { return m_demo; }
-    QWidget* chooseButton() const { return m_choose; }
-    QWidget* checkMark() const { return m_check; }
+
+    struct Parts
+    {
+        // "Выбрать" on a card not chosen, the check mark on the chosen one.
+        QWidget* choose = nullptr;
+        QWidget* check = nullptr;
+        PowerControl* demo = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 Q_SIGNALS:
     void chooseClicked();
@@ -78,8 +84,6 @@ private:
     SwitchStyle m_style;
     SwitchGalleryLook m_look;
     bool m_chosen = false;
-    QWidget* m_choose;
-    QWidget* m_check;
-    PowerControl* m_demo;
+    Parts m_parts;
     int m_demoWidth = 0; // what the demo takes at its usual zoom
 };

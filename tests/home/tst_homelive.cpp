@@ -9,6 +9,7 @@
 #include "design/motion/hintforwarder.h"
 #include "design/controls/quibplainbutton.h"
 #include "home/gamemodechip.h"
+#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "own/ownaction.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
                                                      {"limitBytes", 1000000000},
                                                      {"resetsAt", "2026-05-05T00:00:00Z"}}}};
         service.release();
-        QTRY_VERIFY(view->specialShown());
+        QTRY_VERIFY(view->parts().special->isShown());
         QTRY_VERIFY(!model->busy());
         CHECK_BLOCKS(view, "special mode");
         savePng(host, QStringLiteral("home-live-3-special"));
@@ -216,7 +217,7 @@ private Q_SLOTS:
         // A long message.
         model->setMessage(QStringLiteral("Сервис не ответил вовремя: проверьте, что служба QUIB запущена, "
                                          "и попробуйте ещё раз через минуту, а если не поможет — напишите нам"));
-        QVERIFY(view->messageShown());
+        QVERIFY(view->parts().message->isShown());
         CHECK_BLOCKS(view, "long message");
         savePng(host, QStringLiteral("home-live-5-message"));
 
@@ -229,7 +230,7 @@ private Q_SLOTS:
         service.release();
         QTRY_VERIFY(!model->looksUp());
         QTRY_VERIFY(!model->busy());
-        QTRY_VERIFY(view->speedButtonShown());
+        QTRY_VERIFY(view->parts().speedTest->isShown());
         CHECK_BLOCKS(view, "disconnected");
         savePng(host, QStringLiteral("home-live-6-off-again"));
 
@@ -240,7 +241,7 @@ private Q_SLOTS:
         AppModel::detach(model->toggle());
         QTRY_COMPARE(service.heldCount(), 1);
         service.release();
-        QTRY_VERIFY(view->messageShown());
+        QTRY_VERIFY(view->parts().message->isShown());
         QTRY_VERIFY(!model->busy());
         CHECK_BLOCKS(view, "failed connect");
         savePng(host, QStringLiteral("home-live-7-failed"));
@@ -292,7 +293,7 @@ private Q_SLOTS:
             AppModel::detach(model->tick());
         };
         poll(QJsonObject{{"crashed", true}});
-        QTRY_VERIFY(view->crashShown());
+        QTRY_VERIFY(view->parts().crash->isShown());
         step("crash card");
         if (QTest::currentTestFailed())
             return;
@@ -321,13 +322,13 @@ private Q_SLOTS:
 
         poll(QJsonObject{{"crashed", true}, {"state", "offline"}});
         QTRY_VERIFY(!model->looksUp());
-        QTRY_VERIFY(view->speedButtonShown());
+        QTRY_VERIFY(view->parts().speedTest->isShown());
         step("tunnel dropped");
         if (QTest::currentTestFailed())
             return;
 
         poll(QJsonObject{{"state", "offline"}});
-        QTRY_VERIFY(!view->crashShown());
+        QTRY_VERIFY(!view->parts().crash->isShown());
         step("crash cleared");
         OwnStore::shared().setServers({});
         service.clearRoutes();
@@ -363,11 +364,11 @@ private Q_SLOTS:
         };
         auto* chip = view->findChild<GameModeButton*>();
         QVERIFY(chip);
-        const QList<Stop> stops{Stop{"power", view->powerControl(), false},
+        const QList<Stop> stops{Stop{"power", view->parts().power, false},
                                 Stop{"game chip", chip, true},
-                                Stop{"find working", view->findWorkingButton(), true},
-                                Stop{"server card", view->serverButton(), false},
-                                Stop{"bell", view->bell(), false},
+                                Stop{"find working", view->parts().findWorking, true},
+                                Stop{"server card", view->parts().cardButton, false},
+                                Stop{"bell", view->parts().bell, false},
                                 Stop{"tab", tabs.button(1), false}};
         for (const Stop& stop : stops) {
             QVERIFY2(stop.widget->focusPolicy() & Qt::TabFocus, stop.name);
@@ -390,7 +391,7 @@ private Q_SLOTS:
             if (stop.ringOutside)
                 QVERIFY2(outside > 100, qPrintable(QStringLiteral("%1: %2 outside").arg(QLatin1String(stop.name)).arg(outside)));
         }
-        view->findWorkingButton()->setFocus(Qt::TabFocusReason);
+        view->parts().findWorking->setFocus(Qt::TabFocusReason);
         savePng(host, QStringLiteral("home-live-focus-find-working"));
     }
 
@@ -417,7 +418,7 @@ private Q_SLOTS:
         HomeView* view = screen.view;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QWidget* card = view->serverButton();
+        QWidget* card = view->parts().cardButton;
         QTRY_VERIFY(blockFault(view).isEmpty());
 
         QuibFrameClock& clock = QuibFrameClock::shared();

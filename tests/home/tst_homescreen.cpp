@@ -6,6 +6,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/servercard.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         Screen screen(*m_model);
         screen.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
-        ClassicSwitch* knob = screen.view->powerControl()->viewAs<ClassicSwitch>();
+        ClassicSwitch* knob = screen.view->parts().power->viewAs<ClassicSwitch>();
         // Nothing on the screen lies over the switch: a click there reaches it.
         const QPoint centre = knob->mapTo(&screen.host, knob->trackRect().center().toPoint());
         QWidget* hit = screen.host.childAt(centre);
@@ -106,10 +107,10 @@ private Q_SLOTS:
         QTest::mouseClick(knob, Qt::LeftButton, {}, knob->trackRect().center().toPoint());
         QCOMPARE(m_model->connectCalls, 1);
         // The card opens the servers tab; the bell asks for the notices screen.
-        QTest::mouseClick(screen.view->serverButton(), Qt::LeftButton);
+        QTest::mouseClick(screen.view->parts().cardButton, Qt::LeftButton);
         QCOMPARE(screen.opened, 1);
         QSignalSpy notices(screen.view, &HomeView::showNoticesChanged);
-        QTest::mouseClick(screen.view->bell(), Qt::LeftButton);
+        QTest::mouseClick(screen.view->parts().bell, Qt::LeftButton);
         QVERIFY(screen.view->showNotices());
         QCOMPARE(notices.count(), 1);
     }
@@ -161,10 +162,10 @@ private Q_SLOTS:
             titleShown |= label->text() == QString(title).replace(QChar(0x2026), QStringLiteral("..."));
         }
         QVERIFY(titleShown);
-        QCOMPARE(screen.view->powerControl()->state().on, on);
-        QCOMPARE(screen.view->powerControl()->state().pending, pending);
-        QCOMPARE(screen.view->speedPanelShown(), on);
-        QCOMPARE(screen.view->speedButtonShown(), !on);
+        QCOMPARE(screen.view->parts().power->state().on, on);
+        QCOMPARE(screen.view->parts().power->state().pending, pending);
+        QCOMPARE(screen.view->parts().speed->isShown(), on);
+        QCOMPARE(screen.view->parts().speedTest->isShown(), !on);
     }
 
     void statusLinesAndCards()
@@ -178,30 +179,30 @@ private Q_SLOTS:
         // Reasserting: no post-quantum line, but the special-mode card shows.
         Phases::on(*m_model, QJsonObject{{"state", "recovering"}, {"pqMode", true}, {"whitelist", true}});
         QCOMPARE(view->pqLine(), 0);
-        QVERIFY(view->specialShown());
+        QVERIFY(view->parts().special->isShown());
         Phases::off(*m_model);
         m_model->storeStatus(TestModel::report(QJsonObject{{"whitelist", true}, {"crashed", true}}));
-        QVERIFY(!view->specialShown());
-        QVERIFY(view->crashShown());
+        QVERIFY(!view->parts().special->isShown());
+        QVERIFY(view->parts().crash->isShown());
 
         m_model->setMessage(QStringLiteral("Не удалось подключиться"));
-        QVERIFY(view->messageShown());
-        QVERIFY(view->findWorkingShown());
+        QVERIFY(view->parts().message->isShown());
+        QVERIFY(view->parts().findSlot->isShown());
         m_model->setMessage(QStringLiteral("Нет подписки"));
-        QVERIFY(view->messageShown());
-        QVERIFY(!view->findWorkingShown());
+        QVERIFY(view->parts().message->isShown());
+        QVERIFY(!view->parts().findSlot->isShown());
         QCOMPARE(view->messageText(), QStringLiteral("Нет подписки"));
         m_model->setMessage(std::nullopt);
-        QVERIFY(!view->messageShown());
+        QVERIFY(!view->parts().message->isShown());
     }
 
     void switchStyleComesFromPreferences()
     {
         m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "vault");
         Screen screen(*m_model);
-        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::vault));
+        QCOMPARE(int(screen.view->parts().power->style()), int(SwitchStyle::vault));
         m_fixture->defaults.store().set(QStringLiteral("switchStyle"), "nonsense");
-        QCOMPARE(int(screen.view->powerControl()->style()), int(SwitchStyle::classic));
+        QCOMPARE(int(screen.view->parts().power->style()), int(SwitchStyle::classic));
     }
 
     // While nothing changes the screen costs no frames; while pending, the one frame clock runs.
@@ -274,7 +275,7 @@ private Q_SLOTS:
             Screen onScreen(*special);
             onScreen.host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&onScreen.host));
-            QVERIFY(onScreen.view->specialShown());
+            QVERIFY(onScreen.view->parts().special->isShown());
             savePng(onScreen.host, QStringLiteral("home-%1-special").arg(pal->id));
 
             auto pq = m_fixture->make();

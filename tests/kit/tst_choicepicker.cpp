@@ -67,7 +67,7 @@ private Q_SLOTS:
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         const QRect r = popup->rowRects().at(row);
-        QTest::mouseClick(popup->list(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(popup->parts().list, Qt::LeftButton, {}, r.center());
         QCOMPARE(picks, QStringList{key});
         QVERIFY(!choice->isOpen());
     }
@@ -113,12 +113,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         choice->setOpen(true);
         QuibChoicePopup* popup = choice->popup();
-        QScrollArea* area = popup->scrollArea();
+        QScrollArea* area = popup->parts().scroll;
         QVERIFY(area->width() >= 220);
         QVERIFY(area->height() <= 360);
         QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
         if (!scrolls)
-            QCOMPARE(area->height(), popup->list()->sizeHint().height());
+            QCOMPARE(area->height(), popup->parts().list->sizeHint().height());
     }
 
     // Where the list opens: under the control when it fits in the window, else above,
@@ -181,9 +181,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         const QRect inside(window.mapToGlobal(QPoint()), window.size());
         QVERIFY(inside.contains(popup->geometry()));
-        QCOMPARE(popup->list()->width(), popup->scrollArea()->viewport()->width());
+        QCOMPARE(popup->parts().list->width(), popup->parts().scroll->viewport()->width());
         for (const QRect& row : popup->rowRects())
-            QVERIFY(popup->list()->rect().contains(row));
+            QVERIFY(popup->parts().list->rect().contains(row));
         popup->close();
     }
 

@@ -315,8 +315,8 @@ private Q_SLOTS:
         runFrames();
         // The shared row geometry: the icon plate sits 14 pt in from the card's edge.
         const auto* section = screen.findChild<SettingsSection*>();
-        const auto* icon = section->card()->findChild<SettingsIcon*>();
-        QCOMPARE(icon->mapTo(section->card(), QPoint(0, 0)).x(), 14);
+        const auto* icon = section->parts().card->findChild<SettingsIcon*>();
+        QCOMPARE(icon->mapTo(section->parts().card, QPoint(0, 0)).x(), 14);
         QVERIFY(screen.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("kit-settings-%1.png").arg(palette))));
     }
 

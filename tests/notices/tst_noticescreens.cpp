@@ -17,6 +17,7 @@
 #include "design/kit/settingsswitch.h"
 #include "fakeservice/demoservice.h"
 #include "home/crashbanner.h"
+#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "notices/views/bugreportview.h"
@@ -1063,18 +1064,18 @@ private Q_SLOTS:
         auto* banner = new CrashBanner(*m_model);
         Window w(banner, {420, 200});
         QCOMPARE(banner->shownText(), CrashBanner::promptText);
-        banner->sendButton()->click();
+        banner->parts().send->click();
         QTRY_COMPARE(fake().heldCount(), 1);
-        QVERIFY(!banner->sendButton()->isEnabled());
-        QVERIFY(!banner->declineButton()->isEnabled());
-        QVERIFY(banner->sendButton()->spinnerShown());
-        banner->sendButton()->click();
+        QVERIFY(!banner->parts().send->isEnabled());
+        QVERIFY(!banner->parts().decline->isEnabled());
+        QVERIFY(banner->parts().send->spinnerShown());
+        banner->parts().send->click();
         const QJsonObject body = bodyOf(fake().heldRequest(0));
         QCOMPARE(body, QJsonObject({{"text", CrashBanner::reportText}, {"contact", ""}, {"logs", true}, {"dismiss", false}}));
         fake().release();
         QTRY_VERIFY(banner->result().has_value());
         QCOMPARE(banner->shownText(), text);
-        QVERIFY(!banner->buttonsShown());
+        QVERIFY(!banner->parts().buttons->isVisibleTo(banner));
         QCOMPARE(fake().count("POST", "/api/bugreport"), 1);
     }
 
@@ -1086,19 +1087,19 @@ private Q_SLOTS:
         Window w(banner, {420, 200});
         QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         savePicture(w.backdrop, "notices-crash-prompt");
-        banner->declineButton()->click();
-        banner->declineButton()->click();
+        banner->parts().decline->click();
+        banner->parts().decline->click();
         QTRY_COMPARE(fake().count("POST", "/api/bugreport"), 2);
         for (const auto& r : fake().requests("POST", "/api/bugreport"))
             QCOMPARE(bodyOf(r), QJsonObject({{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}}));
-        QVERIFY(banner->buttonsShown());
-        QVERIFY(banner->declineButton()->isEnabled());
+        QVERIFY(banner->parts().buttons->isVisibleTo(banner));
+        QVERIFY(banner->parts().decline->isEnabled());
         QVERIFY(!banner->result());
 
         // A long outcome wraps: the card grows and nothing is cut.
         fake().on("POST", "/api/bugreport",
                   FakeService::Reply::json(R"({"sent":false,"error":"Служба не смогла собрать журнал: диск переполнен, освободите место и попробуйте ещё раз позже"})"));
-        banner->sendButton()->click();
+        banner->parts().send->click();
         QTRY_VERIFY(banner->result());
         QCoreApplication::processEvents();
         QTRY_VERIFY(banner->height() >= banner->heightForWidth(banner->width()) || !banner->hasHeightForWidth());
@@ -1141,34 +1142,34 @@ private Q_SLOTS:
         MainTabs* tabs = root->tabs();
         auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
         QVERIFY(home);
-        QTRY_VERIFY(home->crashShown());
-        QTRY_VERIFY(home->bell()->badge());
-        QCOMPARE(home->bell()->badgeText(), QStringLiteral("1"));
+        QTRY_VERIFY(home->parts().crash->isShown());
+        QTRY_VERIFY(home->parts().bell->badge());
+        QCOMPARE(home->parts().bell->badgeText(), QStringLiteral("1"));
         savePicture(window, "notices-demo-home");
 
         // The bell opens the notices screen; back closes it and the bell works again.
-        QTest::mouseClick(home->bell(), Qt::LeftButton);
+        QTest::mouseClick(home->parts().bell, Qt::LeftButton);
         QCOMPARE(tabs->stack()->depth(), 2);
         auto* notices = qobject_cast<NoticesView*>(tabs->stack()->top());
         QVERIFY(notices);
         QTRY_COMPARE(model->unreadNotices(), 0);
-        QTRY_VERIFY(!home->bell()->badge());
+        QTRY_VERIFY(!home->parts().bell->badge());
         QCOMPARE(cardIds(*notices), QStringList({"demo-maintenance", "demo-login", "demo-servers"}));
         savePicture(window, "notices-demo-list");
         QTest::keyClick(notices, Qt::Key_Escape);
         QCOMPARE(tabs->stack()->depth(), 1);
         QTRY_VERIFY(!home->showNotices());
-        QTest::mouseClick(home->bell(), Qt::LeftButton);
+        QTest::mouseClick(home->parts().bell, Qt::LeftButton);
         QCOMPARE(tabs->stack()->depth(), 2);
         tabs->stack()->pop();
 
         // Sending the crash report ends the crash; the banner shows its outcome then goes.
         auto* banner = home->findChild<CrashBanner*>();
         QVERIFY(banner);
-        banner->sendButton()->click();
+        banner->parts().send->click();
         QTRY_VERIFY(banner->result());
         QCOMPARE(banner->shownText(), QStringLiteral("Отчёт отправлен, номер QB-51871. Спасибо!"));
-        QTRY_VERIFY(!home->crashShown());
+        QTRY_VERIFY(!home->parts().crash->isShown());
         fake().clearRoutes();
     }
 };

@@ -275,12 +275,12 @@ private Q_SLOTS:
             QCOMPARE(connected->parts().open->accessibleDescription(), QStringLiteral("Адрес, протоколы и SOCKS5"));
 
             // The server card names the selected own server by its own name.
-            QCOMPARE(view->serverCard()->title(), QStringLiteral("🇩🇪 Франкфурт"));
+            QCOMPARE(view->parts().card->title(), QStringLiteral("🇩🇪 Франкфурт"));
 
             // Cards do not overlap each other or the server card below them.
             const QRect a(connected->mapTo(view, QPoint()), connected->size());
             const QRect b(down->mapTo(view, QPoint()), down->size());
-            const QRect card(view->serverButton()->mapTo(view, QPoint()), view->serverButton()->size());
+            const QRect card(view->parts().cardButton->mapTo(view, QPoint()), view->parts().cardButton->size());
             QVERIFY(!a.intersects(b) && !b.intersects(card) && b.top() > a.top() && card.top() > b.bottom());
             QVERIFY(down->parts().action->geometry().right() <= down->width());
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<QAbstractButton*>(QStringLiteral("copyAll")) != nullptr, copyAll);
         QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("downText")) != nullptr, downText);
         auto* header = screen.findChild<SettingsSection*>(QStringLiteral("serverSection"));
-        QCOMPARE(header->rows()->count(), headerRows);
+        QCOMPARE(header->parts().rows->count(), headerRows);
         const OwnServer s = record(json);
         if (!s.socks) {
             const auto infos = screen.findChildren<SettingsInfo*>();

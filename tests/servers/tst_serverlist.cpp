@@ -7,6 +7,9 @@
 #include "design/controls/quibtheme.h"
 #include "platform/haptics.h"
 #include "platform/announcer.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/motion/quibtransitionlayer.h"
+#include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
 #include "servers/servercounts.h"
@@ -129,10 +132,10 @@ private Q_SLOTS:
         QCOMPARE(rows[1]->data().subtitle, QStringLiteral("1 сервер"));
         QCOMPARE(rows[2]->data().title, QStringLiteral("Дача"));
         QCOMPARE(rows[2]->data().subtitle, QStringLiteral("своё"));
-        QVERIFY(view->automaticRow()->data().selected);
-        QVERIFY(!view->automaticRow()->data().flag);
-        QCOMPARE(view->automaticRow()->data().title, QStringLiteral("Автоматически"));
-        QCOMPARE(view->automaticRow()->data().subtitle, QStringLiteral("Самый быстрый сервер"));
+        QVERIFY(view->parts().automatic->data().selected);
+        QVERIFY(!view->parts().automatic->data().flag);
+        QCOMPARE(view->parts().automatic->data().title, QStringLiteral("Автоматически"));
+        QCOMPARE(view->parts().automatic->data().subtitle, QStringLiteral("Самый быстрый сервер"));
 
         // Ping results sort the countries and give each its best badge.
         ProbeMap probe;
@@ -151,7 +154,7 @@ private Q_SLOTS:
         // An empty list leaves only the automatic row.
         model->setProfiles({});
         QVERIFY(view->countryRows().isEmpty());
-        QVERIFY(view->automaticRow()->data().selected);
+        QVERIFY(view->parts().automatic->data().selected);
     }
 
     void picks_data()
@@ -195,7 +198,7 @@ private Q_SLOTS:
         tabs.setTab(MainTabs::Item::servers);
         auto* view = qobject_cast<ServersView*>(tabs.stack()->root());
         QVERIFY(view);
-        ServerRow* target = row == u"auto" ? view->automaticRow() : view->countryRow(row);
+        ServerRow* target = row == u"auto" ? view->parts().automatic : view->countryRow(row);
         QVERIFY(target);
         Haptics::shared().clear();
         QTest::mouseClick(target, Qt::LeftButton);
@@ -272,14 +275,14 @@ private Q_SLOTS:
         else
             model->feed(extra);
 
-        QCOMPARE(view->speedButtonShown(), speedButton);
-        QCOMPARE(view->infoLineShown(), infoLine);
-        QCOMPARE(view->autoNoteShown(), !autoNote.isEmpty());
+        QCOMPARE(!view->parts().speedSlot->isHidden(), speedButton);
+        QCOMPARE(!view->parts().infoSlot->isHidden(), infoLine);
+        QCOMPARE(!view->parts().autoNote->isHidden(), !autoNote.isEmpty());
         if (!autoNote.isEmpty())
-            QCOMPARE(view->autoNoteText(), autoNote);
-        QCOMPARE(view->aiNoteShown(), !aiNote.isEmpty());
+            QCOMPARE(view->parts().autoNote->text(), autoNote);
+        QCOMPARE(!view->parts().aiNote->isHidden(), !aiNote.isEmpty());
         if (!aiNote.isEmpty())
-            QCOMPARE(view->aiNoteText(), aiNote);
+            QCOMPARE(view->parts().aiNote->fullText(), aiNote);
     }
 
     void autoNoteGoesWhenACountryIsPicked()
@@ -292,11 +295,11 @@ private Q_SLOTS:
         screen->resize(440, 900);
         screen->show();
         connected(*model, QJsonObject{{"autoFrom", "DE"}, {"pick", ""}});
-        QVERIFY(view->autoNoteShown());
+        QVERIFY(!view->parts().autoNote->isHidden());
 
         QTest::mouseClick(view->countryRow(nl), Qt::LeftButton);
         QCOMPARE(model->selected(), nl);
-        QVERIFY(!view->autoNoteShown());
+        QVERIFY(view->parts().autoNote->isHidden());
         QCOMPARE(model->connectCalls, 1);
     }
 
@@ -313,10 +316,10 @@ private Q_SLOTS:
         QTRY_VERIFY(view->shown()); // the first load ends the wait for rows
         connected(*model, QJsonObject{{"autoFrom", "DE"}, {"aiExit", "🇫🇮 Хельсинки"}, {"pick", ""}});
         QApplication::processEvents();
-        view->scrollArea()->widget()->layout()->activate();
+        view->parts().scroll->widget()->layout()->activate();
 
         QList<QWidget*> blocks;
-        for (QWidget* w : view->scrollArea()->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : view->parts().scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!w->isHidden())
                 blocks.append(w);
         std::sort(blocks.begin(), blocks.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
@@ -326,7 +329,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("block %1 overlaps the one above").arg(i)));
             QVERIFY(blocks[i]->height() >= blocks[i]->minimumSizeHint().height());
         }
-        QCOMPARE(view->aiNoteShownText(), QStringLiteral("Нейросети · Финляндия")); // room enough: not cut
+        QCOMPARE(view->parts().aiNote->text(), QStringLiteral("Нейросети · Финляндия")); // room enough: not cut
         saveScreenPng(*screen, QStringLiteral("servers-live-notes"));
     }
 
@@ -374,13 +377,13 @@ private Q_SLOTS:
 
         auto task = view->refresh();
         QVERIFY(view->refreshing());
-        QVERIFY(!view->refreshButton()->isEnabled());
+        QVERIFY(!view->parts().refreshButton->isEnabled());
         QVERIFY(!model->message()); // cleared at the start
         // The rows leave, and come back after the short pause.
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(m_f->sleeper.asked.last(), std::chrono::milliseconds(120));
         QVERIFY(!view->refreshing());
-        QVERIFY(view->refreshButton()->isEnabled());
+        QVERIFY(view->parts().refreshButton->isEnabled());
         QCOMPARE(shown.count(), 1);
         QVERIFY(!view->shown());
         QCOMPARE(view->countryRows().first()->entranceTarget(), 0.0);
@@ -390,8 +393,8 @@ private Q_SLOTS:
 
         const QString text = QStringLiteral("Обновлено: 4 страны, 5 серверов");
         QCOMPARE(view->toast(), text);
-        QVERIFY(!view->toastView()->failed());
-        QCOMPARE(view->toastView()->text(), text);
+        QVERIFY(!view->parts().toast->failed());
+        QCOMPARE(view->parts().toast->text(), text);
         QCOMPARE(Announcer::shared().announced(), QStringList{text});
         QCOMPARE(Haptics::shared().requests().count(Haptics::Kind::success), 1);
         QCOMPARE(m_f->fake().requests("GET", "/api/profiles").last().path, QStringLiteral("/api/profiles?refresh=1"));
@@ -419,7 +422,7 @@ private Q_SLOTS:
 
         QCOMPARE(view->toast(), ServersView::failedText());
         QCOMPARE(*view->toast(), QStringLiteral("Не обновилось — показан прежний список"));
-        QVERIFY(view->toastView()->failed());
+        QVERIFY(view->parts().toast->failed());
         QVERIFY(model->message().has_value()); // the load's own error stays on the message line
         QCOMPARE(view->countryRows(), before);
         QCOMPARE(shown.count(), 0); // no replay of the entrance
@@ -439,9 +442,9 @@ private Q_SLOTS:
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
 
-        QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(view->parts().refreshButton, Qt::LeftButton);
         QTRY_COMPARE(m_f->count("GET", "/api/profiles"), 1);
-        QCOMPARE(view->refreshButton()->accessibleName(), QStringLiteral("Обновить список серверов"));
+        QCOMPARE(view->parts().refreshButton->accessibleName(), QStringLiteral("Обновить список серверов"));
         QTRY_VERIFY(!view->refreshing());
 
         // F5 and Ctrl+R run the same refresh.
@@ -462,7 +465,7 @@ private Q_SLOTS:
         const QList<ServerRow*> rows = view->countryRows();
         QCOMPARE(rows.size(), 60);
         const int children = view->findChildren<QWidget*>().size();
-        QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+        QScrollBar* bar = view->parts().scroll->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QApplication::processEvents();
@@ -523,8 +526,8 @@ private Q_SLOTS:
                     awaitTask(view->refresh());
                     QApplication::processEvents();
                     saveScreenPng(*screen, QStringLiteral("servers-%1-refresh-failed").arg(pal->id));
-                    QVERIFY(view->toastLayer()->geometry().top() > 0);
-                    QVERIFY(view->toastLayer()->width() >= view->toastView()->sizeHint().width());
+                    QVERIFY(view->parts().toastLayer->geometry().top() > 0);
+                    QVERIFY(view->parts().toastLayer->width() >= view->parts().toast->sizeHint().width());
                 }
             }
         }

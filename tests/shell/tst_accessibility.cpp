@@ -138,14 +138,14 @@ private Q_SLOTS:
         QVERIFY(power->actions.contains(QAccessibleActionInterface::pressAction()));
         QVERIFY(power->actions.contains(QAccessibleActionInterface::toggleAction()));
         // Its children (the drawing, the burst ring) are not elements.
-        auto* control = home(tabs)->powerControl();
+        auto* control = home(tabs)->parts().power;
         QAccessibleInterface* powerIface = QAccessible::queryAccessibleInterface(control);
         QCOMPARE(powerIface->childCount(), 0);
         QVERIFY(powerIface->valueInterface());
         // Its box is the switch, not the room for the burst, so it stays off the toolbar.
         const QRect box = powerIface->rect();
         QCOMPARE(box.size(), control->switchFrame().size());
-        const QRect bell = QAccessible::queryAccessibleInterface(home(tabs)->bell())->rect();
+        const QRect bell = QAccessible::queryAccessibleInterface(home(tabs)->parts().bell)->rect();
         QVERIFY2(box.top() > bell.bottom(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(box.top()).arg(bell.bottom())));
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
         Accessibility::observe(record);
-        auto* power = home(tabs)->powerControl();
+        auto* power = home(tabs)->parts().power;
 
         setPhase(*model, QStringLiteral("connecting"));
         setPhase(*model, QStringLiteral("on"));
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
         // Shift+Tab walks back the same way.
         QWidget* at = QApplication::focusWidget();
-        QCOMPARE(at, home(tabs)->powerControl());
+        QCOMPARE(at, home(tabs)->parts().power);
         QCOMPARE(readName(tab(false)), QStringLiteral("Уведомления"));
         QCOMPARE(readName(tab(false)), QStringLiteral("Настройки"));
         QCOMPARE(readName(tab(false)), QStringLiteral("Серверы"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(m_f->service.drained());
 
         // The power control, reached by keyboard, shows the ring and toggles.
-        auto* power = home(tabs)->powerControl();
+        auto* power = home(tabs)->parts().power;
         power->setFocus(Qt::TabFocusReason);
         QVERIFY(power->focusRingShown());
         QTest::keyClick(power, Qt::Key(key));

@@ -6,6 +6,7 @@
 #include "common/testsupport.h"
 #include "design/kit/navstack.h"
 #include "fakeservice/demoservice.h"
+#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/pqtriesview.h"
@@ -73,8 +74,8 @@ class TestDemoStates : public QObject
         const bool onTop = !root->updateView() && !(root->noticeHost() && root->noticeHost()->isVisible());
         return (h && h->isVisible() && onTop ? home : 0) | (root->updateView() ? update : 0) |
                (root->login() ? login : 0) | (root->noticeHost() && root->noticeHost()->card() ? popup : 0) |
-               (h && h->crashShown() ? crash : 0) | (h && h->specialShown() ? special : 0) |
-               (h && h->pqTries()->shows() == PQTriesView::Shows::card ? pqCard : 0) |
+               (h && h->parts().crash->isShown() ? crash : 0) | (h && h->parts().special->isShown() ? special : 0) |
+               (h && h->parts().pq->shows() == PQTriesView::Shows::card ? pqCard : 0) |
                (h && h->pqLine() == 2 ? pqMissing : 0);
     }
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         start({});
         QTRY_VERIFY(m_model->profiles().size() >= 20);
         QVERIFY(m_model->notices().size() >= 3);
-        QTRY_VERIFY(homeView() && homeView()->bell()->badge());
+        QTRY_VERIFY(homeView() && homeView()->parts().bell->badge());
         QVERIFY(m_model->status().game.has_value());
         QVERIFY(!m_model->status().crashed.value_or(false));
         QVERIFY(!m_model->status().update.has_value());
@@ -158,7 +159,7 @@ private Q_SLOTS:
         HomeView* h = homeView();
         QVERIFY(h);
         awaitTask(m_model->connect());
-        QTRY_VERIFY(h->findWorkingShown());
+        QTRY_VERIFY(h->parts().findSlot->isShown());
         QCOMPARE(h->messageText(), QStringLiteral("Не удалось подключиться"));
     }
 };

@@ -349,15 +349,15 @@ private Q_SLOTS:
         QTest::keyClick(picker->choice(), Qt::Key_Space);
         QuibChoicePopup* popup = picker->choice()->popup();
         QVERIFY(popup && popup->isVisible());
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup->list());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup->parts().list);
         QCOMPARE(list->childCount(), 2);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Авто"));
         QVERIFY(list->child(0)->state().selected);
         QCOMPARE(list->child(1)->role(), QAccessible::Button);
-        QTRY_VERIFY(popup->list()->hasFocus());
-        QTest::keyClick(popup->list(), Qt::Key_Down);
+        QTRY_VERIFY(popup->parts().list->hasFocus());
+        QTest::keyClick(popup->parts().list, Qt::Key_Down);
         QVERIFY(list->child(1)->state().focused);
-        QTest::keyClick(popup->list(), Qt::Key_Return);
+        QTest::keyClick(popup->parts().list, Qt::Key_Return);
         QCOMPARE(port, QStringLiteral("443"));
         QCOMPARE(QAccessible::queryAccessibleInterface(picker->choice())->text(QAccessible::Value),
                  QStringLiteral("443"));
@@ -409,7 +409,7 @@ private Q_SLOTS:
         QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));
 
         // Tab: the refresh button, the ping test above the list, then the rows from the top.
-        view.refreshButton()->setFocus(Qt::TabFocusReason);
+        view.parts().refreshButton->setFocus(Qt::TabFocusReason);
         QStringList visited{readName(QApplication::focusWidget())};
         for (int i = 0; i < 4; ++i)
             visited << readName(tab());
@@ -455,10 +455,10 @@ private Q_SLOTS:
         QTRY_VERIFY(view.shown());
         Accessibility::observe(record);
         auto task = view.refresh();
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(view.refreshButton());
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(view.parts().refreshButton);
         QVERIFY(button->state().busy);
         QVERIFY(button->state().disabled);
-        QVERIFY(posted(QAccessible::StateChanged, view.refreshButton()));
+        QVERIFY(posted(QAccessible::StateChanged, view.parts().refreshButton));
         QTRY_COMPARE(m_f->fake().heldCount(), 1);
         m_f->fake().release();
         QTRY_VERIFY(!view.refreshing());
@@ -539,7 +539,7 @@ private Q_SLOTS:
         // The keyboard starts on the power control, whose Space or Return would connect.
         auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
         QVERIFY(home);
-        home->powerControl()->setFocus(Qt::TabFocusReason);
+        home->parts().power->setFocus(Qt::TabFocusReason);
 
         QWidget* layer = nullptr;
         QWidget* covered = m_window->root();
@@ -764,22 +764,22 @@ private Q_SLOTS:
         QTest::keyClick(choice, Qt::Key_Space);
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(popup);
-        QTRY_COMPARE(QApplication::focusWidget(), popup->list());
+        QTRY_COMPARE(QApplication::focusWidget(), popup->parts().list);
         QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
         bool listed = false;
         for (int i = 0; i < app->childCount(); ++i)
             listed |= app->child(i)->object() == popup;
         QVERIFY(listed);
-        QTest::keyClick(popup->list(), Qt::Key_Up);
-        QTest::keyClick(popup->list(), Qt::Key_Escape);
+        QTest::keyClick(popup->parts().list, Qt::Key_Up);
+        QTest::keyClick(popup->parts().list, Qt::Key_Escape);
         QTRY_VERIFY(!choice->popup());
         QVERIFY(picked.isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(choice));
         QTest::keyClick(choice, Qt::Key_Return);
         QTRY_VERIFY(choice->popup());
-        QTRY_COMPARE(QApplication::focusWidget(), choice->popup()->list());
-        QTest::keyClick(choice->popup()->list(), Qt::Key_Up);
-        QTest::keyClick(choice->popup()->list(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), choice->popup()->parts().list);
+        QTest::keyClick(choice->popup()->parts().list, Qt::Key_Up);
+        QTest::keyClick(choice->popup()->parts().list, Qt::Key_Return);
         QCOMPARE(picked, QStringLiteral("light"));
     }
     // The screens home leads to: the notices from the bell and an own server from its
@@ -797,8 +797,8 @@ private Q_SLOTS:
         runPostedWork();
         check(home, QStringLiteral("home"));
 
-        home->bell()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(home->bell(), Qt::Key_Return);
+        home->parts().bell->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(home->parts().bell, Qt::Key_Return);
         QTRY_COMPARE(tabs->stack()->depth(), 2);
         QTRY_VERIFY(m_f->service.drained());
         check(tabs->stack()->top(), QStringLiteral("notices"), home);
@@ -904,13 +904,13 @@ private Q_SLOTS:
             for (QWidget* up = stop; up && !card; up = up->parentWidget())
                 card = qobject_cast<SwitchCard*>(up);
             QVERIFY2(card, qPrintable(readName(stop)));
-            if (stop == card->demo()) {
+            if (stop == card->parts().demo) {
                 QCOMPARE(readName(stop), QStringLiteral("Защита, ") + readName(card));
                 const bool before = gallery.demoOn(card->style());
                 QTest::keyClick(stop, Qt::Key(key));
                 QCOMPARE(gallery.demoOn(card->style()), !before);
                 ++demos;
-            } else if (stop == card->chooseButton()) {
+            } else if (stop == card->parts().choose) {
                 // Named with its style, as the card is.
                 QCOMPARE(readName(stop), QStringLiteral("Выбрать ") + readName(card));
                 QVERIFY(!readName(card).isEmpty());

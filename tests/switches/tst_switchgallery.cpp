@@ -65,24 +65,24 @@ private Q_SLOTS:
         HomeView home(f.model, [] {});
         for (SwitchStyle style : SwitchStyles::allCases())
             QVERIFY(!gallery.card(style)->isChosen());
-        QCOMPARE(int(home.powerControl()->style()), int(SwitchStyle::classic));
+        QCOMPARE(int(home.parts().power->style()), int(SwitchStyle::classic));
 
         Haptics::shared().clear();
-        auto* choose = static_cast<QAbstractButton*>(gallery.card(SwitchStyle::vault)->chooseButton());
+        auto* choose = static_cast<QAbstractButton*>(gallery.card(SwitchStyle::vault)->parts().choose);
         choose->click();
         QCOMPARE(f.defaults.store().value(QStringLiteral("switchStyle")).toString(), QStringLiteral("vault"));
         QVERIFY(gallery.card(SwitchStyle::vault)->isChosen());
-        QVERIFY(!gallery.card(SwitchStyle::vault)->chooseButton()->isVisibleTo(&gallery));
-        QVERIFY(gallery.card(SwitchStyle::vault)->checkMark()->isVisibleTo(&gallery));
-        QCOMPARE(int(home.powerControl()->style()), int(SwitchStyle::vault));
+        QVERIFY(!gallery.card(SwitchStyle::vault)->parts().choose->isVisibleTo(&gallery));
+        QVERIFY(gallery.card(SwitchStyle::vault)->parts().check->isVisibleTo(&gallery));
+        QCOMPARE(int(home.parts().power->style()), int(SwitchStyle::vault));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::selection});
 
-        static_cast<QAbstractButton*>(gallery.card(SwitchStyle::hoodie)->chooseButton())->click();
+        static_cast<QAbstractButton*>(gallery.card(SwitchStyle::hoodie)->parts().choose)->click();
         QVERIFY(!gallery.card(SwitchStyle::vault)->isChosen());
         QVERIFY(gallery.card(SwitchStyle::hoodie)->isChosen());
-        QCOMPARE(int(home.powerControl()->style()), int(SwitchStyle::hoodie));
+        QCOMPARE(int(home.parts().power->style()), int(SwitchStyle::hoodie));
         // The home screen makes room for the taller figure.
-        QVERIFY(home.powerControl()->sizeHint().height() >= 300);
+        QVERIFY(home.parts().power->sizeHint().height() >= 300);
     }
 
     // A click on a demo flips only that demo and never changes the chosen style; the

@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QWidget>
 
-class Backdrop : public QWidget
+class Backdrop final : public QWidget
 {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ struct LogoLook
 } // namespace
 
 // The mark's shadow in the palette's brand colour, without offset.
-class LogoGlow : public QWidget
+class LogoGlow final : public QWidget
 {
 public:
     LogoGlow(Logo& logo, QWidget* parent) : QWidget(parent), m_logo(logo)

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Logo : public QWidget
+class Logo final : public QWidget
 {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@ namespace Splash {
 struct Board;
 }
 
-class SplashScene
+class SplashScene final
 {
 public:
     SplashScene();

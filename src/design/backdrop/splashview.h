@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-class SplashView : public QWidget
+class SplashView final : public QWidget
 {
     Q_OBJECT
 public:

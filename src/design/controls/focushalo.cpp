@@ -14,7 +14,7 @@
 
 namespace {
 // A child of the control that owns its halo (which lives elsewhere in the widget tree).
-class HaloKeeper : public QObject
+class HaloKeeper final : public QObject
 {
 public:
     HaloKeeper(QWidget* control, FocusHalo* halo) : QObject(control), halo(halo) {}

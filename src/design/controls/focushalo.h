@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class FocusHalo : public QWidget
+class FocusHalo final : public QWidget
 {
     Q_OBJECT
 public:

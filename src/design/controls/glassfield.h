@@ -15,7 +15,7 @@ struct GlassFieldLook
     double focusTint = 0.18;
 };
 
-class GlassField : public QuibGlassSurface
+class GlassField final : public QuibGlassSurface
 {
     Q_OBJECT
 public:

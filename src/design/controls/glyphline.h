@@ -3,7 +3,7 @@
 // Text wider than the line wraps; the glyph stays beside it.
 #include "design/controls/quibtextlabel.h"
 
-class GlyphLine : public QWidget
+class GlyphLine final : public QWidget
 {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class GlyphView : public QWidget
+class GlyphView final : public QWidget
 {
     Q_OBJECT
 public:

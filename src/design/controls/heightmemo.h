@@ -9,7 +9,7 @@
 #include <utility>
 
 template <typename Key>
-class HeightMemo
+class HeightMemo final
 {
 public:
     // The height at `width` of what `key` describes; `measure(width)` runs only when

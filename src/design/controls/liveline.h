@@ -8,7 +8,7 @@
 #include <QStaticText>
 #include <QWidget>
 
-class LiveLine : public QWidget
+class LiveLine final : public QWidget
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ struct MiniSpinnerLook
     double width = 1.6;
 };
 
-class MiniSpinner
+class MiniSpinner final
 {
 public:
     explicit MiniSpinner(std::function<void()> repaint) : m_ticker(std::move(repaint)) {}

@@ -14,7 +14,7 @@ struct QuibBackLook
     int barSide = 16, barTop = 8, barBottom = 4;
 };
 
-class QuibBackButton : public QuibPlainButton
+class QuibBackButton final : public QuibPlainButton
 {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ private:
 };
 
 // The row at the top of a pushed screen that holds the back button.
-class QuibBackBar : public QWidget
+class QuibBackBar final : public QWidget
 {
     Q_OBJECT
 public:

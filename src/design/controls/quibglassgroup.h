@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QuibGlassGroup : public QWidget
+class QuibGlassGroup final : public QWidget
 {
     Q_OBJECT
 public:

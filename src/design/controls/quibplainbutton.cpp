@@ -23,7 +23,7 @@ QMarginsF ringOutset()
 
 // Content widgets paint over their button, so with content the ring is drawn by a
 // transparent layer above it.
-class RingLayer : public QWidget
+class RingLayer final : public QWidget
 {
 public:
     explicit RingLayer(QWidget* parent) : QWidget(parent)

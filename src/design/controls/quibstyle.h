@@ -3,7 +3,7 @@
 // overlay the content, take no width, show while scrolling and fade out after.
 #include <QProxyStyle>
 
-class QuibStyle : public QProxyStyle
+class QuibStyle final : public QProxyStyle
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-class QuibTheme : public QObject
+class QuibTheme final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QuibPalette palette READ palette NOTIFY paletteChanged)

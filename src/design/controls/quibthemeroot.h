@@ -10,7 +10,7 @@
 class DesktopProbes;
 class UserDefaults;
 
-class QuibThemeRoot : public QObject
+class QuibThemeRoot final : public QObject
 {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class SpinnerWheel : public QWidget
+class SpinnerWheel final : public QWidget
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class AskCenter : public QObject
+class AskCenter final : public QObject
 {
     Q_OBJECT
 public:

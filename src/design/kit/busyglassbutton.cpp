@@ -8,7 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-class BusyGlassButton::Spinner : public QWidget
+class BusyGlassButton::Spinner final : public QWidget
 {
 public:
     explicit Spinner(QWidget* parent) : QWidget(parent), m_spinner([this] { update(); })

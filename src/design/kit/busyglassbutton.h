@@ -4,7 +4,7 @@
 
 #include "design/controls/quibglassbutton.h"
 
-class BusyGlassButton : public QuibGlassButton
+class BusyGlassButton final : public QuibGlassButton
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ struct FlagCircleLook
     double ringOpacity = 0.18, ringWidth = 1;
 };
 
-class FlagCircle : public QWidget
+class FlagCircle final : public QWidget
 {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 // at once, never animated; hidden from accessibility.
 #include <QWidget>
 
-class FlagDot : public QWidget
+class FlagDot final : public QWidget
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@
 namespace {
 
 // A child of a scope that names its first control.
-class FirstMark : public QObject
+class FirstMark final : public QObject
 {
 public:
     FirstMark(QWidget* scope, QWidget* first) : QObject(scope), first(first) {}
@@ -21,7 +21,7 @@ public:
 };
 
 // A child of a covered layer that keeps the description it had before.
-class CoverMark : public QObject
+class CoverMark final : public QObject
 {
 public:
     CoverMark(QWidget* layer, std::optional<Accessibility::Description> before)
@@ -40,7 +40,7 @@ template <class Mark> Mark* markOf(const QWidget* widget)
 }
 
 // Remembers whether the user's last input came from the keyboard or the pointer.
-class InputWatch : public QObject
+class InputWatch final : public QObject
 {
 public:
     bool keyboard = false;
@@ -65,7 +65,7 @@ protected:
 
 InputWatch* g_watch = nullptr;
 
-class DisableHold : public QObject
+class DisableHold final : public QObject
 {
 public:
     explicit DisableHold(QWidget* button) : QObject(button), m_button(button) { button->installEventFilter(this); }

@@ -10,7 +10,7 @@
 
 class QStackedLayout;
 
-class NavStack : public QWidget
+class NavStack final : public QWidget
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ struct PingBadgeLook
     double tintOpacity = 0.18;
 };
 
-class PingBadge : public QWidget
+class PingBadge final : public QWidget
 {
     Q_OBJECT
 public:

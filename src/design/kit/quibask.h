@@ -10,7 +10,7 @@
 
 class QWidget;
 
-class QuibAsk : public QObject
+class QuibAsk final : public QObject
 {
     Q_OBJECT
 public:

@@ -27,7 +27,7 @@ struct QuibAskHostLook
     QColor destructive = QColor::fromRgbF(1.0f, 0.231f, 0.188f, 0.85f); // system red at 0.85
 };
 
-class QuibAskHost : public QWidget
+class QuibAskHost final : public QWidget
 {
     Q_OBJECT
 public:

@@ -21,7 +21,7 @@ struct QuibChoiceOption
     QString label; // a display key
 };
 
-class QuibChoice : public QAbstractButton
+class QuibChoice final : public QAbstractButton
 {
     Q_OBJECT
 public:

@@ -24,7 +24,7 @@
 
 namespace {
 // The heading and the option rows, painted in one widget.
-class ChoiceList : public QWidget
+class ChoiceList final : public QWidget
 {
 public:
     ChoiceList(QString title, QString value, QList<QuibChoiceOption> options, const QuibChoiceLook& look,
@@ -216,43 +216,38 @@ QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value,
     // A click on the capsule that closes the list must not reopen it.
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_list = new ChoiceList(title, value, options, m_look,
-                            [this, options](int i) { Q_EMIT picked(options[i].key); });
-    m_scroll = new QScrollArea(this);
+    m_parts.list = new ChoiceList(title, value, options, m_look,
+                                  [this, options](int i) { Q_EMIT picked(options[i].key); });
+    m_parts.scroll = new QScrollArea(this);
     // The keyboard stops at what is inside, not at the scrolling frame.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_list->setAutoFillBackground(false);
+    m_parts.scroll->setFocusPolicy(Qt::NoFocus);
+    m_parts.scroll->setFrameShape(QFrame::NoFrame);
+    m_parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_parts.scroll->setWidget(m_parts.list);
+    m_parts.scroll->viewport()->setAutoFillBackground(false);
+    m_parts.scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_parts.list->setAutoFillBackground(false);
     QuibTheme::follow(this);
-}
-
-QWidget* QuibChoicePopup::list() const
-{
-    return m_list;
 }
 
 QList<QRect> QuibChoicePopup::rowRects() const
 {
-    return static_cast<ChoiceList*>(m_list)->rows();
+    return static_cast<ChoiceList*>(m_parts.list)->rows();
 }
 
 void QuibChoicePopup::choose(int index)
 {
-    static_cast<ChoiceList*>(m_list)->choose(index);
+    static_cast<ChoiceList*>(m_parts.list)->choose(index);
 }
 
 void QuibChoicePopup::popUp()
 {
-    const QSize ideal = m_list->sizeHint();
+    const QSize ideal = m_parts.list->sizeHint();
     const int arrow = int(m_look.arrow);
     int viewH = std::min(ideal.height(), m_look.maxHeight);
     const auto scrollWidth = [&](int view) {
-        return ideal.height() > view ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+        return ideal.height() > view ? m_parts.scroll->verticalScrollBar()->sizeHint().width() : 0;
     };
     QSize size(ideal.width() + scrollWidth(viewH), viewH + arrow);
 
@@ -274,13 +269,13 @@ void QuibChoicePopup::popUp()
         size = place.frame.size();
     }
     const int listW = size.width() - scrollWidth(viewH);
-    m_list->resize(listW, ideal.height());
+    m_parts.list->resize(listW, ideal.height());
     resize(size);
-    m_scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
+    m_parts.scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
     move(at);
     show();
     activateWindow();
-    m_list->setFocus(Qt::PopupFocusReason);
+    m_parts.list->setFocus(Qt::PopupFocusReason);
     qApp->installEventFilter(this);
 }
 

@@ -9,7 +9,7 @@
 
 class QScrollArea;
 
-class QuibChoicePopup : public QWidget
+class QuibChoicePopup final : public QWidget
 {
     Q_OBJECT
 public:
@@ -21,10 +21,16 @@ public:
     void popUp();
     // Each row's rectangle in the list's own coordinates, in option order.
     QList<QRect> rowRects() const;
-    QWidget* list() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
     // Clicks the row of the option at `index`.
     void choose(int index);
+
+    struct Parts
+    {
+        QScrollArea* scroll = nullptr;
+        // The rows, the scroll area's widget.
+        QWidget* list = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 Q_SIGNALS:
     void picked(const QString& key);
@@ -40,8 +46,7 @@ protected:
 private:
     QuibChoiceLook m_look;
     QPointer<QWidget> m_anchor;
-    QScrollArea* m_scroll;
-    QWidget* m_list;
+    Parts m_parts;
     bool m_arrowUp = true;
     int m_arrowX = 0;
 };

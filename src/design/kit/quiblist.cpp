@@ -32,7 +32,7 @@ struct ListLook
 // ---- accessibility ---------------------------------------------------------------
 
 // One row as a list item: named by its text, focusable, with the list's actions.
-class QuibListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class QuibListItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     QuibListItemAccessible(QuibList* list, int row) : m_list(list), m_row(row) {}
@@ -119,7 +119,7 @@ private:
     int m_row;
 };
 
-class QuibListAccessible : public QAccessibleWidget
+class QuibListAccessible final : public QAccessibleWidget
 {
 public:
     explicit QuibListAccessible(QuibList* list) : QAccessibleWidget(list, QAccessible::List) {}
@@ -177,7 +177,7 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object)
 // ---- list ---------------------------------------------------------------------
 
 // Where the rows are painted: the list's own size, over the card; input goes to the list.
-class QuibListCanvas : public QWidget
+class QuibListCanvas final : public QWidget
 {
 public:
     explicit QuibListCanvas(QuibList* list) : QWidget(list), m_list(list)

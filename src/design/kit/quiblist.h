@@ -44,7 +44,7 @@ public:
     virtual QString actionAt(const QModelIndex& index, const QRect& rect, const QPoint& pos) const;
 };
 
-class QuibList : public QWidget
+class QuibList final : public QWidget
 {
     Q_OBJECT
 public:

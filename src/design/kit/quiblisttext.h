@@ -11,7 +11,7 @@
 class QPainter;
 class QRect;
 
-class QuibListText
+class QuibListText final
 {
 public:
     // Texts are laid out for `painter`'s font; `capacity` is how many are kept.

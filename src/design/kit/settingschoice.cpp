@@ -22,7 +22,7 @@ namespace {
 const QString checkGlyph = QStringLiteral("checkmark.circle.fill");
 
 // The check mark, scaled about its centre and faded by its presence.
-class CheckMark : public QWidget
+class CheckMark final : public QWidget
 {
 public:
     CheckMark(const QuibAnimatedValue& presence, double hiddenScale)

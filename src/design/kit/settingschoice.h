@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class SettingsChoice : public QuibPlainButton, public SettingsLive
+class SettingsChoice final : public QuibPlainButton, public SettingsLive
 {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class SettingsDivider : public QWidget
+class SettingsDivider final : public QWidget
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 class QLabel;
 
-class SettingsError : public QWidget
+class SettingsError final : public QWidget
 {
     Q_OBJECT
 public:

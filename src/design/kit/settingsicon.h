@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class SettingsIcon : public QWidget
+class SettingsIcon final : public QWidget
 {
     Q_OBJECT
 public:

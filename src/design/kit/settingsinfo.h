@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class SettingsInfo : public QWidget
+class SettingsInfo final : public QWidget
 {
     Q_OBJECT
 public:

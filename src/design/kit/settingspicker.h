@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-class SettingsPicker : public QWidget, public SettingsLive
+class SettingsPicker final : public QWidget, public SettingsLive
 {
     Q_OBJECT
 public:

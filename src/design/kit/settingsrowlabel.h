@@ -9,7 +9,7 @@
 class SettingsIcon;
 class SettingsTexts;
 
-class SettingsRowLabel : public QWidget
+class SettingsRowLabel final : public QWidget
 {
     Q_OBJECT
 public:

@@ -31,7 +31,7 @@ namespace SettingsRows {
 
 // Sent up the parent chain by a link: the first ancestor that accepts it (the screen's
 // navigation stack) pushes the screen built by `build`.
-class PushEvent : public QEvent
+class PushEvent final : public QEvent
 {
 public:
     explicit PushEvent(std::function<QWidget*()> build) : QEvent(type()), m_build(std::move(build)) {}

@@ -18,7 +18,7 @@
 
 namespace {
 // The heading's symbol in the heading's colour.
-class HeadingGlyph : public QWidget
+class HeadingGlyph final : public QWidget
 {
 public:
     explicit HeadingGlyph(QString name)
@@ -53,11 +53,11 @@ SettingsSection::SettingsSection(const QString& title, const QString& icon,
 
     column->addLayout(heading(title, icon));
 
-    m_card = new QuibGlassSurface(m_look.cardRadius);
-    m_rows = new QVBoxLayout(m_card);
-    m_rows->setContentsMargins(0, m_look.cardPadY, 0, m_look.cardPadY);
-    m_rows->setSpacing(0);
-    column->addWidget(m_card);
+    m_parts.card = new QuibGlassSurface(m_look.cardRadius);
+    m_parts.rows = new QVBoxLayout(m_parts.card);
+    m_parts.rows->setContentsMargins(0, m_look.cardPadY, 0, m_look.cardPadY);
+    m_parts.rows->setSpacing(0);
+    column->addWidget(m_parts.card);
 
     if (note) {
         auto* label = new QuibTextLabel(L(*note), QuibFont::caption(), QuibTextLabel::hintRole);
@@ -84,5 +84,5 @@ QHBoxLayout* SettingsSection::heading(const QString& title, const QString& icon)
 
 void SettingsSection::addRow(QWidget* row)
 {
-    m_rows->addWidget(row);
+    m_parts.rows->addWidget(row);
 }

@@ -12,7 +12,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QuibGlassSurface;
 
-class SettingsSection : public QWidget
+class SettingsSection final : public QWidget
 {
     Q_OBJECT
 public:
@@ -25,11 +25,16 @@ public:
 
     // Rows go on the card in order; put a divider between consecutive rows.
     void addRow(QWidget* row);
-    QVBoxLayout* rows() const { return m_rows; }
-    QuibGlassSurface* card() const { return m_card; }
+
+    struct Parts
+    {
+        QuibGlassSurface* card = nullptr;
+        // The card's column of rows.
+        QVBoxLayout* rows = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
 
 private:
     SettingsRowsLook m_look;
-    QuibGlassSurface* m_card;
-    QVBoxLayout* m_rows;
+    Parts m_parts;
 };

@@ -7,7 +7,7 @@
 
 #include <QAbstractButton>
 
-class SettingsSwitch : public QAbstractButton
+class SettingsSwitch final : public QAbstractButton
 {
     Q_OBJECT
 public:

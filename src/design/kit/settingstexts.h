@@ -8,7 +8,7 @@
 
 class QuibTextLabel;
 
-class SettingsTexts : public QWidget
+class SettingsTexts final : public QWidget
 {
     Q_OBJECT
 public:

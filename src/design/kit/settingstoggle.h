@@ -14,7 +14,7 @@ class SettingsIcon;
 class SettingsSwitch;
 class SettingsTexts;
 
-class SettingsToggle : public QWidget, public SettingsLive
+class SettingsToggle final : public QWidget, public SettingsLive
 {
     Q_OBJECT
 public:

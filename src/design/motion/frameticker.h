@@ -4,7 +4,7 @@
 // subscriber of the clock only while running.
 #include <functional>
 
-class FrameTicker
+class FrameTicker final
 {
 public:
     explicit FrameTicker(std::function<void()> onFrame);

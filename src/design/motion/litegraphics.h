@@ -6,7 +6,7 @@
 
 class QWidget;
 
-class LiteGraphics : public QObject
+class LiteGraphics final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool value READ value NOTIFY changed)

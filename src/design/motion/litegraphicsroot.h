@@ -9,7 +9,7 @@ class DesktopProbes;
 class LiteGraphics;
 class UserDefaults;
 
-class LiteGraphicsRoot : public QObject
+class LiteGraphicsRoot final : public QObject
 {
     Q_OBJECT
 public:

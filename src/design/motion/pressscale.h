@@ -12,7 +12,7 @@ struct PressScaleLook
     double response = 0.3, damping = 0.6;
 };
 
-class PressScale : public QObject
+class PressScale final : public QObject
 {
     Q_OBJECT
 public:

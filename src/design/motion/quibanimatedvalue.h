@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QuibAnimatedValue
+class QuibAnimatedValue final
 {
 public:
     explicit QuibAnimatedValue(double initial = 0.0);

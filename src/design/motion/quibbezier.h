@@ -1,7 +1,7 @@
 #pragma once
 // A cubic Bézier timing curve from (0,0) to (1,1) through two control points.
 
-class QuibBezier
+class QuibBezier final
 {
 public:
     constexpr QuibBezier(double x1, double y1, double x2, double y2) : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2) {}

@@ -13,7 +13,7 @@
 class FrameTicker;
 class QuibAnimatedValue;
 
-class QuibFrameClock : public QObject
+class QuibFrameClock final : public QObject
 {
     Q_OBJECT
 public:

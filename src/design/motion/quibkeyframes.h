@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class QuibKeyframes
+class QuibKeyframes final
 {
 public:
     explicit QuibKeyframes(double start = 0.0) : m_start(start) {}

@@ -4,7 +4,7 @@
 
 #include "design/motion/quibanimatedvalue.h"
 
-class QuibShake
+class QuibShake final
 {
 public:
     static constexpr double amplitude = 8.0;

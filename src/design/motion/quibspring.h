@@ -4,7 +4,7 @@
 // (re)started; position and velocity at any later time come from the formula, so a
 // retarget keeps the velocity the value had at that instant.
 
-class QuibSpring
+class QuibSpring final
 {
 public:
     // A spring given as response (seconds for one undamped period) and damping fraction.

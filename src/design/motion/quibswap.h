@@ -12,7 +12,7 @@
 
 class QuibTransitionLayer;
 
-class QuibSwap : public HintForwarder
+class QuibSwap final : public HintForwarder
 {
     Q_OBJECT
 public:

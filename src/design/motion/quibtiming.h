@@ -7,7 +7,7 @@
 
 #include <variant>
 
-class QuibTiming
+class QuibTiming final
 {
 public:
     struct Curve

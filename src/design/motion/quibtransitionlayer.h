@@ -10,7 +10,7 @@
 
 #include <QPixmap>
 
-class QuibTransitionLayer : public HintForwarder
+class QuibTransitionLayer final : public HintForwarder
 {
     Q_OBJECT
 public:
