@@ -31,7 +31,8 @@ QStringList cameraModuleCandidates()
         return {*cameraModuleState().testPath};
     QStringList paths;
     if (QCoreApplication::instance())
-        paths << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QFileInfo(QStringLiteral(QUIB_CAMERA_MODULE)).fileName();
+        paths << QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                     QFileInfo(QStringLiteral(QUIB_CAMERA_MODULE)).fileName();
     paths << QStringLiteral(QUIB_CAMERA_MODULE);
     return paths;
 }

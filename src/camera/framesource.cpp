@@ -41,7 +41,10 @@ public:
     bool running() const override { return m_camera && m_module->running(m_camera); }
 
 private:
-    static void deliver(void* source, const QImage& image) { Q_EMIT static_cast<ModuleFrameSource*>(source)->frame(image); }
+    static void deliver(void* source, const QImage& image)
+    {
+        Q_EMIT static_cast<ModuleFrameSource*>(source)->frame(image);
+    }
 
     const QuibCameraModuleApi* m_module = nullptr;
     void* m_camera = nullptr;

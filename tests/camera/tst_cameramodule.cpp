@@ -33,7 +33,8 @@ private Q_SLOTS:
         const QuibCameraModuleApi* module = CameraModule::api();
         QVERIFY(module);
         QCOMPARE(module->version, quibCameraModuleVersion);
-        QCOMPARE(qrTexts(pictureWith(QStringLiteral("quib-code-42"))), QStringList{QStringLiteral("quib-code-42")});
+        QCOMPARE(qrTexts(pictureWith(QStringLiteral("quib-code-42"))),
+                 QStringList{QStringLiteral("quib-code-42")});
         QCOMPARE(CameraModule::api(), module);
     }
 
@@ -59,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(qrTexts(pictureWith(QStringLiteral("quib-code-42"))).isEmpty());
         QVERIFY(!FrameSource::create()->open());
         MacQRCamera camera;
-        QCOMPARE(camera.start([](const QString&) {}), std::optional<QString>(QStringLiteral("Камера не найдена")));
+        QCOMPARE(camera.start([](const QString&) {}),
+                 std::optional<QString>(QStringLiteral("Камера не найдена")));
         QVERIFY(!camera.running());
 
         // Pointed back, it loads again.
