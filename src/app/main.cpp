@@ -12,7 +12,6 @@
 #include <QThreadPool>
 
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 // Why this launch leaves or runs unguarded, for whoever started it and for the log.
@@ -26,10 +25,6 @@ void tell(const QString& why)
 
 int main(int argc, char* argv[])
 {
-    // Every thread allocates from the one heap: the few helper threads (display events,
-    // D-Bus, painting, the scanner) allocate little, and an arena of their own kept about
-    // a megabyte resident for it.
-    mallopt(M_ARENA_MAX, 1);
     const bool loopChosen = EventLoop::preferQtLoop();
     QApplication app(argc, argv);
     EventLoop::restoreEnvironment(loopChosen);
