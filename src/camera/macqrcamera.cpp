@@ -1,10 +1,9 @@
 #include "macqrcamera.h"
 
+#include "camera/cameramodule.h"
 #include "camera/framesource.h"
 #include "camera/qrtexts.h"
 
-#include <QCameraDevice>
-#include <QMediaDevices>
 #include <QPointer>
 
 namespace {
@@ -34,7 +33,10 @@ bool MacQRCamera::available()
 {
     if (availableOverride())
         return *availableOverride();
-    static const bool found = !QMediaDevices::defaultVideoInput().isNull();
+    static const bool found = [] {
+        const QuibCameraModuleApi* module = CameraModule::api();
+        return module && module->hasCamera();
+    }();
     return found;
 }
 

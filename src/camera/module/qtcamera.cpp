@@ -1,30 +1,32 @@
-#include "qtcamerasource.h"
+#include "qtcamera.h"
 
 #include <QCamera>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QVideoFrame>
 
-QtCameraSource::QtCameraSource()
+QtCamera::QtCamera(Deliver deliver, void* context) : m_deliver(deliver), m_context(context)
 {
     m_capture.setVideoSink(&m_sink);
+    // The sink may speak from a thread of the media backend: `this` lives on the main
+    // thread, so the frame is taken there.
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!m_camera || !m_camera->isActive())
             return;
         const QImage image = frame.toImage();
         if (!image.isNull())
-            Q_EMIT this->frame(image);
+            m_deliver(m_context, image);
     });
 }
 
-QtCameraSource::~QtCameraSource()
+QtCamera::~QtCamera()
 {
     if (m_camera)
         m_camera->stop();
     m_capture.setCamera(nullptr);
 }
 
-bool QtCameraSource::open()
+bool QtCamera::open()
 {
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
     if (device.isNull())
@@ -46,19 +48,19 @@ bool QtCameraSource::open()
     return true;
 }
 
-void QtCameraSource::start()
+void QtCamera::start()
 {
     if (m_camera)
         m_camera->start();
 }
 
-void QtCameraSource::stop()
+void QtCamera::stop()
 {
     if (m_camera)
         m_camera->stop();
 }
 
-bool QtCameraSource::running() const
+bool QtCamera::running() const
 {
     return m_camera && m_camera->isActive();
 }
