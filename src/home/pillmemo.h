@@ -30,9 +30,11 @@ struct PillContent
 // Where the parts of one content sit, relative to the capsule's top-left corner.
 struct PillLayout
 {
-    QSizeF size;   // the capsule
-    QString title; // the server's title, shortened at its end when the line is too narrow
-    QRectF symbol, spinner, flag, titleRect, text, dot, trailingSpinner, timer;
+    QSizeF size; // the capsule
+    // The server's title or the line's text as drawn: shortened at its end with "…" when
+    // the line is too narrow for it.
+    QString title, text;
+    QRectF symbol, spinner, flag, titleRect, textRect, dot, trailingSpinner, timer;
     QString timerText;
 };
 

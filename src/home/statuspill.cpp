@@ -277,13 +277,12 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     const QString title = parts ? parts->title : QString();
     const double flagWidth = parts ? parts->flagWidth : 0.0;
     const QString text = c.text.isEmpty() ? QString() : L(c.text);
-    const double textWidth = text.isEmpty() ? 0.0 : m_memo.advance(font, text);
     l.timerText = timerText;
     const double rest = c.timerFrom ? std::max(m_look.trailingMinWidth, clockAdvance(font, l.timerText))
                                     : m_look.trailingMinWidth;
     const double trailing = m_look.dot + m_look.spacing + rest;
 
-    // Everything but the title, then the title in what is left of the line.
+    // Everything but the title (or the text), then that in what is left of the line.
     double fixed = 2 * m_look.padX;
     int items = 0;
     const auto count = [&](bool shown, double width) {
@@ -295,23 +294,22 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     count(!c.symbol.isEmpty(), m_look.symbol);
     count(c.spinner, m_look.spinner);
     count(c.server.has_value(), flagWidth);
-    count(c.server.has_value(), 0.0);
-    count(!text.isEmpty(), textWidth);
+    count(c.server.has_value() || !text.isEmpty(), 0.0);
     count(c.trailing, trailing);
     fixed += m_look.spacing * std::max(0, items - 1);
-    double titleWidth = 0;
-    if (c.server) {
-        l.title = title;
-        titleWidth = m_memo.advance(bold, title);
-        if (fixed + titleWidth > maxWidth) {
-            const double room = std::max(0.0, maxWidth - fixed);
-            l.title = m_memo.elided(bold, title, room);
-            titleWidth = l.title.isEmpty() ? 0.0 : m_memo.advance(bold, l.title);
-        }
+    // A server's title shortens, and so does a text: a narrow window must not push the
+    // capsule out of its column.
+    const QFont& lineFont = c.server ? bold : font;
+    QString& shown = c.server ? l.title : l.text;
+    shown = c.server ? title : text;
+    double lineWidth = shown.isEmpty() ? 0.0 : m_memo.advance(lineFont, shown);
+    if (fixed + lineWidth > maxWidth) {
+        shown = m_memo.elided(lineFont, shown, std::max(0.0, maxWidth - fixed));
+        lineWidth = shown.isEmpty() ? 0.0 : m_memo.advance(lineFont, shown);
     }
 
     const double h = m_lineHeight;
-    l.size = QSizeF(std::ceil(fixed + titleWidth), std::ceil(h + 2 * m_look.padY));
+    l.size = QSizeF(std::ceil(fixed + lineWidth), std::ceil(h + 2 * m_look.padY));
     const double height = l.size.height(), cy = height / 2;
     double x = m_look.padX;
     const auto item = [&](double w) {
@@ -327,10 +325,10 @@ PillLayout StatusPill::measure(const PillContent& c, double maxWidth, const QStr
     }
     if (c.server) {
         l.flag = item(flagWidth);
-        l.titleRect = item(titleWidth);
+        l.titleRect = item(lineWidth);
+    } else if (!text.isEmpty()) {
+        l.textRect = item(lineWidth);
     }
-    if (!text.isEmpty())
-        l.text = item(textWidth);
     if (c.trailing) {
         const QRectF r = item(trailing);
         l.dot = QRectF(r.left(), cy - m_look.dot / 2, m_look.dot, m_look.dot);
@@ -411,6 +409,11 @@ QString StatusPill::drawnTitle() const
     return layout(m_shown, width()).title;
 }
 
+QString StatusPill::drawnText() const
+{
+    return layout(m_shown, width()).text;
+}
+
 void StatusPill::changeEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -489,9 +492,9 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
         if (shows(l.titleRect))
             drawLine(p, place(l.titleRect), m_bold, l.title);
     }
-    if (!c.text.isEmpty() && shows(l.text)) {
+    if (!l.text.isEmpty() && shows(l.textRect)) {
         p.setPen(ink);
-        drawLine(p, place(l.text), m_regular, L(c.text));
+        drawLine(p, place(l.textRect), m_regular, l.text);
     }
     if (c.trailing) {
         p.setPen(Qt::NoPen);

@@ -52,15 +52,17 @@ public:
     static QString elapsedText(qint64 seconds);
 
     QSize sizeHint() const override;
-    // The narrowest the pill can be: everything but the server's title, which shortens.
+    // The narrowest the pill can be: everything but the server's title or the text,
+    // which shorten.
     QSize minimumSizeHint() const override;
 
     // The capsule and the running clock's text, in the pill's coordinates (the clock's is
     // empty without one).
     QRectF capsuleRect() const;
     QRectF timerRect() const;
-    // The server's title as drawn (shortened when the line is too narrow).
+    // The server's title and the text as drawn (shortened when the line is too narrow).
     QString drawnTitle() const;
+    QString drawnText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "design/controls/quibglass.h"
 #include "softshadow.h"
+#include "stylepaint.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -13,7 +14,7 @@ void paint(QPainter& painter, const QWidget* widget, const QRectF& disc, bool da
     QPainterPath circle;
     circle.addEllipse(disc);
     if (!day) {
-        quibGlassEffect(painter, widget, circle, QuibGlass{ClassicColors::alpha(palette.background, 0.35), true});
+        StylePaint::glass(painter, widget, circle, QuibGlass{ClassicColors::alpha(palette.background, 0.35), true});
         return;
     }
     SoftShadow::paint(painter, QStringLiteral("knob"), circle, look.knobShadowBlur,

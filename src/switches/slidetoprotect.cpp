@@ -176,7 +176,7 @@ void SlideToProtect::paintEvent(QPaintEvent*)
     const QRectF knob = knobRect().adjusted(6, 6, -6, -6);
     QPainterPath disc;
     disc.addEllipse(knob);
-    quibGlassEffect(p, this, disc, QuibGlass{alpha(accent, 0.3), true});
+    StylePaint::glass(p, this, disc, QuibGlass{alpha(accent, 0.3), true});
     const double glyph = QFontMetricsF(QuibFont::title2()).height();
     symbol(p, m_state.on ? QStringLiteral("chevron.left.2") : QStringLiteral("chevron.right.2"), glyph, knob.center(),
            accent);

@@ -1,6 +1,7 @@
 #include "stylepaint.h"
 
 #include "design/controls/quibfont.h"
+#include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
 #include "softshadow.h"
 
@@ -21,6 +22,15 @@ QColor alpha(QColor c, double opacity)
 {
     c.setAlphaF(float(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
     return c;
+}
+
+void glass(QPainter& p, const QWidget* widget, const QPainterPath& shape, const QuibGlass& look)
+{
+    const QPainterPath inWidget = p.worldTransform().map(shape);
+    p.save();
+    p.resetTransform();
+    quibGlassEffect(p, widget, inWidget, look);
+    p.restore();
 }
 
 double lerp(double a, double b, double t)

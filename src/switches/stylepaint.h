@@ -10,6 +10,8 @@
 
 class QImage;
 class QPainter;
+class QWidget;
+struct QuibGlass;
 
 namespace StylePaint {
 // Where an image holds anything: per row, the first and last column with alpha above
@@ -49,6 +51,11 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image,
 // The same, turned by `degrees` (clockwise) about the target's centre.
 void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees,
                 const ImageOutline& outline = ImageOutline());
+// Glass in `shape`, given at the painter's transform (a style's zoomed or squashed
+// drawing). Glass lays the backdrop under `widget` out in the widget's own pixels, so the
+// shape is taken there first: drawn through the transform, the backdrop would be scaled
+// off the spot it lies under, and cut where the widget reaches past the window.
+void glass(QPainter& p, const QWidget* widget, const QPainterPath& shape, const QuibGlass& look);
 // The system font at a size in logical pixels.
 QFont font(double pixels, QFont::Weight weight, double letterSpacing = 0.0);
 // Draws one line of text centred on `centre`.

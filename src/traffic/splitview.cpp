@@ -325,6 +325,10 @@ void SplitView::renderLists()
     m_parts.ownBox->setVisible(any);
     m_parts.empty->setVisible(!any);
     m_parts.serviceBox->setVisible(m_tunnel->service().rowCount() > 0);
+    // The lists learn their new heights a turn later: asked now, the cards take them in
+    // this layout pass and never show a frame at the height of the rows before.
+    m_parts.ownList->updateGeometry();
+    m_parts.serviceList->updateGeometry();
 }
 
 QRect SplitView::removeRect(int row) const

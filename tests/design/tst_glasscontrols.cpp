@@ -269,13 +269,20 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         LayoutRequests requests(&row);
         const QString texts[] = {QStringLiteral("Arena Tactics · пинг 35 мс, скачки 18 мс · неровно"),
-                                 QStringLiteral("пинг 4 мс"), QStringLiteral("Arena · ждёт игру")};
+                                 QStringLiteral("пинг 4 мс"), QStringLiteral("Arena · ждёт игру"),
+                                 QStringLiteral("0f9e8d7c6b5a4938271605f4e3d2c1b0").repeated(4) + QStringLiteral(" · пинг 9 мс")};
         double lastWidth = 0;
         for (const QString& text : texts) {
             line->setText(text);
             QCoreApplication::sendPostedEvents();
             QCOMPARE(line->text(), text);
             const QRectF content = line->contentRect();
+            // A text wider than the row is shortened to it.
+            QVERIFY2(QRectF(line->rect()).contains(content), qPrintable(text));
+            const bool fits = QFontMetricsF(line->font()).horizontalAdvance(text) < line->width() - 20;
+            QCOMPARE(line->drawnText() == text, fits);
+            if (!fits)
+                QVERIFY(line->drawnText().endsWith(QChar(0x2026)));
             QVERIFY(content.width() != lastWidth);
             lastWidth = content.width();
             QVERIFY(std::abs(content.center().x() - line->width() / 2.0) <= 0.5);

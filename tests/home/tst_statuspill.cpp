@@ -3,6 +3,7 @@
 // tick of the clock repaints only its digits.
 #include "common/fixtures.h"
 #include "common/testsupport.h"
+#include "core/l10n.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
@@ -11,6 +12,8 @@
 #include "homefixture.h"
 
 #include <QFontMetricsF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
@@ -19,9 +22,9 @@
 namespace {
 struct Window
 {
-    explicit Window(TestModel& model) : host(quibAccent(model.looksUp()), false)
+    explicit Window(TestModel& model, QSize size = QSize(440, 840)) : host(quibAccent(model.looksUp()), false)
     {
-        host.resize(440, 840);
+        host.resize(size);
         auto* box = new QVBoxLayout(&host);
         box->setContentsMargins(0, 0, 0, 0);
         view = new HomeView(model, [] {});
@@ -120,6 +123,73 @@ private Q_SLOTS:
         // Pixel for pixel: glass painted once before and glass from a kept face agree.
         window.host.repaint();
         QCOMPARE(pixelsApart(ticked, shown(), 0), 0);
+    }
+
+    // In the narrowest window, with the page scrolled so its bar takes a strip of the
+    // column, every line of the pill fits its capsule or is shortened with "…", and the
+    // capsule stays inside the column.
+    void aNarrowScrolledHomeKeepsThePillInItsColumn_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("whole");
+        const QString longName = QStringLiteral("Сервер с очень длинным именем где-то далеко");
+        QTest::newRow("off") << "off" << L(QStringLiteral("Нажмите, чтобы защитить трафик"));
+        QTest::newRow("searching long") << "searching" << L(QStringLiteral("Пробую другой способ подключения…"));
+        QTest::newRow("on") << "on" << longName;
+    }
+    void aNarrowScrolledHomeKeepsThePillInItsColumn()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, whole);
+        const QJsonObject crashed{{"crashed", true}}; // a banner, so the page scrolls
+        if (phase == u"off") {
+            Phases::off(*m_model);
+            m_model->feed(crashed);
+        } else if (phase == u"searching") {
+            Phases::searching(*m_model);
+            m_model->feed(QJsonObject{{"state", "racing"}, {"crashed", true}});
+        } else {
+            Phases::on(*m_model, QJsonObject{{"profile", whole}, {"crashed", true}});
+        }
+        Window window(*m_model, QSize(300, 760));
+        window.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        auto* pill = window.view->findChild<StatusPill*>();
+        QVERIFY(pill);
+        QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        pill->setClock([&now] { return now; });
+        if (phase == u"searching") {
+            now = now.addSecs(18);
+            pill->refresh();
+        }
+        auto* scroll = window.view->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QCoreApplication::processEvents();
+        window.host.grab().save(testOutputDir() + QStringLiteral("/statuspill-narrow-%1.png").arg(phase));
+
+        const QRect column = scroll->viewport()->rect();
+        const QRect inColumn(pill->mapTo(scroll->viewport(), QPoint()), pill->size());
+        QVERIFY2(inColumn.left() >= column.left() && inColumn.right() <= column.right(),
+                 qPrintable(QStringLiteral("pill at %1..%2 in a column %3 wide")
+                                .arg(inColumn.left())
+                                .arg(inColumn.right())
+                                .arg(column.width())));
+        QVERIFY(pill->parentWidget()->contentsRect().contains(pill->geometry()));
+        const QRectF capsule = pill->capsuleRect();
+        QVERIFY2(QRectF(pill->rect()).contains(capsule),
+                 qPrintable(QStringLiteral("capsule %1 wide in a pill of %2").arg(capsule.width()).arg(pill->width())));
+        const QString drawn = phase == u"on" ? pill->drawnTitle() : pill->drawnText();
+        QVERIFY(!drawn.isEmpty());
+        const bool cut = drawn != whole;
+        if (cut) {
+            QVERIFY2(drawn.endsWith(QChar(0x2026)), qPrintable(drawn));
+            QVERIFY(whole.startsWith(drawn.chopped(1)));
+        }
+        // The column is narrower than the hint: the line had to give way.
+        QCOMPARE(cut, pill->sizeHint().width() > column.width());
+        // A reader still hears the whole line.
+        QVERIFY(pill->shownText().contains(whole));
     }
 
     // What the pill keeps goes together: a new default locale or a forget() leaves no

@@ -173,6 +173,13 @@ const QList<std::pair<const char*, Build>>& screens()
 {
     static const QList<std::pair<const char*, Build>> all = {
         {"home", [](HostileFixture& f) { return new HomeView(*f.model, [] {}); }},
+        {"home connected",
+         [](HostileFixture& f) {
+             // The demo's tunnel is up: a first report makes it known, as the start does.
+             awaitTask(f.model->tick());
+             f.model->setVpnKnown(true);
+             return new HomeView(*f.model, [] {});
+         }},
         {"servers", [](HostileFixture& f) { return new ServersView(*f.model, [] {}); }},
         {"settings", [](HostileFixture& f) { return new SettingsView(*f.model, {}, *f.service.core); }},
         {"dns", [](HostileFixture& f) { return new DnsView(*f.model); }},

@@ -7,6 +7,7 @@
 #include "design/motion/pressscale.h"
 #include "design/motion/quibframeclock.h"
 #include "platform/desktopprobes.h"
+#include "platform/glassbackdrop.h"
 #include "platform/haptics.h"
 #include "switches/breathe.h"
 #include "switches/burstring.h"
@@ -17,6 +18,7 @@
 #include "switches/switchstyle.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -195,6 +197,50 @@ private Q_SLOTS:
     }
 
     // The press look: the drawing shrinks to 0.94 while held and springs back.
+    // In a window narrower than the control the switch is drawn smaller and its canvas
+    // reaches past the window's sides. The knob's glass still shows the backdrop under
+    // every part of it: over a backdrop of one colour the disc reads the same on both
+    // sides of its symbol, on the first paint and from the kept layer.
+    void knobGlassIsWholeWhenZoomedPastTheWindow_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void knobGlassIsWholeWhenZoomedPastTheWindow()
+    {
+        QFETCH(bool, on);
+        Fixture f;
+        QWidget host;
+        host.resize(300, 400);
+        QImage backdrop(host.size(), QImage::Format_ARGB32_Premultiplied);
+        backdrop.fill(QColor(190, 40, 60));
+        GlassBackdrop::set(&host, backdrop, QStringLiteral("one colour"));
+        PowerControl power(SwitchStyle::classic, f.state(on, false), &host);
+        power.setZoom(254.0 / 300.0);
+        QRect r(QPoint(), power.sizeHint());
+        QVERIFY(r.width() > host.width());
+        r.moveCenter(host.rect().center());
+        power.setGeometry(r);
+        auto* rocker = power.viewAs<ClassicSwitch>();
+        QVERIFY(rocker);
+        const double k = ClassicLook().knob();
+        const QPointF centre(rocker->trackRect().left() + rocker->knobLeft() + k / 2, rocker->trackRect().center().y());
+        const auto at = [&](double dx) {
+            return rocker->mapTo(&host, rocker->toWidget(centre + QPointF(dx, 0)).toPoint());
+        };
+        for (int paint = 0; paint < 3; ++paint) {
+            const QImage shot = host.grab().toImage();
+            const QColor left = shot.pixelColor(at(-0.36 * k)), right = shot.pixelColor(at(0.36 * k));
+            const int apart = std::max({std::abs(left.red() - right.red()), std::abs(left.green() - right.green()),
+                                        std::abs(left.blue() - right.blue())});
+            QVERIFY2(apart <= 6, qPrintable(QStringLiteral("paint %1: %2 on the left, %3 on the right")
+                                                .arg(paint)
+                                                .arg(left.name(), right.name())));
+        }
+        GlassBackdrop::clear(&host);
+    }
+
     void pressShrinksTheSwitch()
     {
         Fixture f;

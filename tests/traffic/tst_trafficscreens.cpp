@@ -509,6 +509,7 @@ private Q_SLOTS:
     // The latest write fails: what was shown before it comes back, with the service's text.
     void splitFailedWriteRestores()
     {
+        QuietLooks still; // the render shows the switches at rest
         fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["keep.me"]})"));
         fake().on("GET", "/api/policy", Reply::json("null"));
         fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["ignored"]})")));
@@ -529,6 +530,17 @@ private Q_SLOTS:
         QVERIFY(view->tunnel().split()->enabled.value_or(false));
         QVERIFY(view->parts().enable->shown());
         QCOMPARE(view->parts().input->text(), QString()); // a failed add loses the typed text
+        // The card of the one row left takes that row's height on the next turn, not the
+        // height of the two rows shown before.
+        const SplitView::Parts& ui = view->parts();
+        QCoreApplication::processEvents();
+        QCOMPARE(ui.ownList->height(), ui.ownList->sizeHint().height());
+        QCOMPARE(ui.ownList->height(), ui.ownList->rowRect(0).bottom() + 1 + ui.ownList->rowRect(0).top());
+        // Each enclosing block follows a turn later; the render is of the settled screen.
+        for (int turn = 0; turn < 4; ++turn)
+            runPostedWork();
+        QCOMPARE(ui.ownBox->height(), ui.ownBox->sizeHint().height());
+        QCOMPARE(ui.enable->control()->knob(), 1.0);
         shown.save(QStringLiteral("traffic-split-error"));
         fake().release(0);
         QTRY_COMPARE(view->tunnel().writesEnded(), 2);

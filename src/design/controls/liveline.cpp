@@ -4,6 +4,7 @@
 #include "platform/shapedline.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -39,9 +40,23 @@ void LiveLine::setColor(const QColor& color)
     update();
 }
 
+const QStaticText& LiveLine::drawn() const
+{
+    // A name from the service may be longer than any window: the line keeps to its width.
+    const double room = std::max(0.0, width() - m_glyphSize.width() - m_gap);
+    if (m_text.size().width() <= room)
+        return m_text;
+    const std::pair<QString, double> key{m_text.text(), room};
+    if (key != m_cutFor) {
+        m_cutFor = key;
+        m_cut = shapedLine(QFontMetricsF(font()).elidedText(m_text.text(), Qt::ElideRight, room), font());
+    }
+    return m_cut;
+}
+
 QRectF LiveLine::contentRect() const
 {
-    const double w = m_glyphSize.width() + m_gap + m_text.size().width();
+    const double w = m_glyphSize.width() + m_gap + drawn().size().width();
     return {std::max(0.0, std::round((width() - w) / 2)), 0.0, w, double(height())};
 }
 
@@ -61,6 +76,7 @@ void LiveLine::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_shaped.clear();
+        m_cutFor = {};
         m_text = shapedLine(m_text.text(), font());
         updateGeometry();
         update();
@@ -78,5 +94,5 @@ void LiveLine::paintEvent(QPaintEvent*)
     p.setPen(m_color);
     // The text's line is centred in the line's height, as a label centres it.
     const double top = (height() - m_text.size().height()) / 2;
-    p.drawStaticText(QPointF(content.left() + glyph + m_gap, top), m_text);
+    p.drawStaticText(QPointF(content.left() + glyph + m_gap, top), drawn());
 }

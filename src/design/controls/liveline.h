@@ -8,6 +8,8 @@
 #include <QStaticText>
 #include <QWidget>
 
+#include <utility>
+
 class LiveLine final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     QColor color() const { return m_color; }
     // Where the glyph and the text are drawn, together.
     QRectF contentRect() const;
+    // The text as drawn: shortened with "…" when the line is narrower than it.
+    QString drawnText() const { return drawn().text(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QStaticText& drawn() const;
+
     QuibGlyph m_glyph;
     QSizeF m_glyphSize; // measured once: measuring shapes the glyph's ligature
     int m_gap;
@@ -37,4 +43,7 @@ private:
     QStaticText m_text;
     // Figures come back (a ping wanders within a few values): each text is shaped once.
     KeptValues<QString, QStaticText> m_shaped{64};
+    // The text cut to the room it had when it last did not fit, and that room.
+    mutable QStaticText m_cut;
+    mutable std::pair<QString, double> m_cutFor;
 };
