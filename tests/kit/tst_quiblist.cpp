@@ -67,6 +67,14 @@ struct Shown
         area.show();
         settle();
     }
+    // Runs the event loop until nothing is left to do, without asking for a paint.
+    static void drain()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
     void settle()
     {
         QCoreApplication::sendPostedEvents();
@@ -84,6 +92,21 @@ struct Shown
     KeyedModel model;
     QScrollArea area;
     QuibList* list;
+};
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
 };
 
 } // namespace
@@ -131,6 +154,37 @@ private Q_SLOTS:
             y += r.height();
         }
         QCOMPARE(s.list->height(), y);
+        QCOMPARE(s.list->paintedRows().size(), s.list->count());
+    }
+
+    // A change that moves the list's height paints the list once, at its new height.
+    void oneChangePaintsOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("remove") << "remove";
+    }
+    void oneChangePaintsOnce()
+    {
+        QFETCH(QString, change);
+        Shown s(numbered(8));
+        // Where the rows are painted: the list's one child widget.
+        const QList<QWidget*> children = s.list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 1);
+        PaintCount counted(children.first());
+        if (change == "reset")
+            s.model.setStringList(numbered(5) << QStringLiteral("two\nlines"));
+        else if (change == "insert")
+            s.model.insertRows(2, 3);
+        else
+            s.model.removeRows(1, 4);
+        Shown::drain();
+        QCOMPARE(counted.paints, 1);
+        int tall = 0;
+        for (int i = 0; i < s.list->count(); ++i)
+            tall += s.painter.height(s.model.index(i), 0);
+        QCOMPARE(s.list->height(), tall);
         QCOMPARE(s.list->paintedRows().size(), s.list->count());
     }
 

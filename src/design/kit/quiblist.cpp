@@ -399,8 +399,9 @@ int QuibList::contentHeight() const
 
 void QuibList::heightsChanged()
 {
+    // The repaint waits for the settle: a paint asked for now would draw the rows at the old
+    // height, and the layout that follows the settle would paint them again.
     m_topsDirty = true;
-    update();
     if (m_settlePending)
         return;
     m_settlePending = true;
@@ -410,6 +411,15 @@ void QuibList::heightsChanged()
 void QuibList::settleHeights()
 {
     m_settlePending = false;
+    // The rows that will show are measured now, so that the paint finds the height final.
+    // The list keeps its top when it grows: what the viewport shows from there is measured,
+    // past the list's old bottom too.
+    QRect window = rect();
+    if (m_area) {
+        QWidget* port = m_area->viewport();
+        window = QRect(mapFrom(port, QPoint(0, 0)), port->size());
+    }
+    measureWindow(std::max(0, window.top()), window.bottom() + 1);
     const int h = m_padTop + contentHeight() + m_padBottom;
     if (h != m_lastHeight) {
         m_lastHeight = h;

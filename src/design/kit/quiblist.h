@@ -118,7 +118,8 @@ protected:
 private:
     void aboutToReset();
     void reset();
-    // Heights changed: the list's size and card are brought up to date once, later.
+    // Heights changed: the list's size and card are brought up to date once, later, and
+    // only then is it repainted.
     void settleHeights();
     void rowsInserted(const QModelIndex& parent, int first, int last);
     void rowsRemoved(const QModelIndex& parent, int first, int last);
