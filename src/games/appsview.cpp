@@ -61,10 +61,10 @@ public:
         const SettingsRowsLook kit;
         const DesktopApp& app = appAt(index);
         const int textWidth = parts(QRect(0, 0, width, 100)).texts.width();
-        int texts = paintTextBlock(QuibFont::body(), app.name, textWidth);
         const QString detail = AppsRules::detail(app);
+        int texts = m_blocks.block(QuibFont::body(), app.name, textWidth).height;
         if (!detail.isEmpty())
-            texts += m_look.lineSpacing + paintTextBlock(QuibFont::caption(), detail, textWidth);
+            texts += m_look.lineSpacing + m_blocks.block(QuibFont::caption(), detail, textWidth).height;
         return 2 * m_look.rowPadY + std::max({m_look.icon, kit.switchHeight, texts});
     }
 
@@ -97,18 +97,14 @@ public:
         // Name and second line, centred as a block when shorter than the icon.
         const QString detail = AppsRules::detail(app);
         const int w = at.texts.width();
-        int block = paintTextBlock(QuibFont::body(), app.name, w);
-        const int nameHeight = block;
-        if (!detail.isEmpty())
-            block += m_look.lineSpacing + paintTextBlock(QuibFont::caption(), detail, w);
+        const TextBlock name = m_blocks.block(QuibFont::body(), app.name, w);
+        const TextBlock second = detail.isEmpty() ? TextBlock{} : m_blocks.block(QuibFont::caption(), detail, w);
+        const int block = name.height + (detail.isEmpty() ? 0 : m_look.lineSpacing + second.height);
         const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
         p.setPen(palette.text);
-        paintTextBlock(QuibFont::body(), app.name, w, &p, QPointF(at.texts.left(), top));
-        if (!detail.isEmpty()) {
-            p.setPen(palette.hint);
-            paintTextBlock(QuibFont::caption(), detail, w, &p,
-                          QPointF(at.texts.left(), top + nameHeight + m_look.lineSpacing));
-        }
+        name.draw(p, QPointF(at.texts.left(), top));
+        p.setPen(palette.hint);
+        second.draw(p, QPointF(at.texts.left(), top + name.height + m_look.lineSpacing));
 
         // The switch where the app's choice stands.
         const QRectF track = QRectF(at.toggle).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -128,6 +124,8 @@ public:
 private:
     AppsLook m_look;
     Icons m_iconOf;
+    // The rows' names and second lines, laid out once for measuring and drawing.
+    TextBlocks m_blocks;
 };
 
 AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent)

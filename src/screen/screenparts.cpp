@@ -105,21 +105,27 @@ void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent)
     painter.fillRect(QRectF(rowRect.left() + indent, rowRect.top(), rowRect.width() - indent, 1), ink);
 }
 
-int paintTextBlock(const QFont& font, const QString& text, int width, QPainter* painter, QPointF at)
+void TextBlock::draw(QPainter& painter, QPointF at) const
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    if (painter)
-        layout.draw(painter, at);
-    return int(std::ceil(y));
+    if (lines)
+        lines->draw(&painter, at);
+}
+
+TextBlock TextBlocks::block(const QFont& font, const QString& text, int width) const
+{
+    return m_kept.get(Key{font, text, width}, [&] {
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        return TextBlock{std::move(layout), int(std::ceil(y))};
+    });
 }

@@ -5,12 +5,18 @@
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/controls/quibtextlabel.h"
+#include "platform/keptvalues.h"
+
+#include <QFont>
 
 #include <QWidget>
+
+#include <memory>
 
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
+class QTextLayout;
 class QVBoxLayout;
 
 struct ScreenLook
@@ -87,7 +93,33 @@ QuibTextLabel* footnoteLine(const QString& text, QWidget* parent = nullptr);
 // Draws the hairline between two rows of a card.
 void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent);
 
-// Lays `text` out in lines of `width`, breaking inside a word only where the word is longer
-// than a line; draws it with its top left at `at` when a painter is given. Returns the
-// height of the lines, so that a painted row can be measured the way it is drawn.
-int paintTextBlock(const QFont& font, const QString& text, int width, QPainter* painter = nullptr, QPointF at = {});
+// A wrapped block of text, laid out: measured and drawn from the same lines.
+struct TextBlock
+{
+    std::shared_ptr<const QTextLayout> lines;
+    int height = 0;
+    // Draws the lines with their top left at `at`, in the painter's pen.
+    void draw(QPainter& painter, QPointF at) const;
+};
+
+// Lays texts out in lines of a width, breaking inside a word only where the word is longer
+// than a line, once per font, text and width: a painted row is measured and drawn from one
+// layout, and painted again without laying its texts out anew. Only the blocks seen last
+// are kept.
+class TextBlocks final
+{
+public:
+    explicit TextBlocks(qsizetype capacity = 600) : m_kept(capacity) {}
+    TextBlock block(const QFont& font, const QString& text, int width) const;
+
+private:
+    struct Key
+    {
+        QFont font;
+        QString text;
+        int width;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.width); }
+    };
+    mutable KeptValues<Key, TextBlock> m_kept;
+};

@@ -53,12 +53,20 @@ public:
 // A list in a scrolling column, as the screens hold it.
 struct Shown
 {
-    explicit Shown(const QStringList& rows) : model(rows)
+    // `boxed`: the list sits in a block of its own inside the column, as a titled section does.
+    explicit Shown(const QStringList& rows, bool boxed = false) : model(rows)
     {
         area.setWidgetResizable(true);
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
-        layout->addWidget(list = new QuibList);
+        list = new QuibList;
+        if (boxed) {
+            auto* box = new QWidget;
+            (new QVBoxLayout(box))->addWidget(list);
+            layout->addWidget(box);
+        } else {
+            layout->addWidget(list);
+        }
         layout->addStretch();
         list->setRows(&painter);
         list->setModel(&model);
@@ -66,6 +74,14 @@ struct Shown
         area.resize(300, 400);
         area.show();
         settle();
+    }
+    // Runs the event loop until nothing is left to do, without asking for a paint.
+    static void drain()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
     void settle()
     {
@@ -84,6 +100,21 @@ struct Shown
     KeyedModel model;
     QScrollArea area;
     QuibList* list;
+};
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
 };
 
 } // namespace
@@ -132,6 +163,51 @@ private Q_SLOTS:
         }
         QCOMPARE(s.list->height(), y);
         QCOMPARE(s.list->paintedRows().size(), s.list->count());
+    }
+
+    // A change that moves the list's height paints the list once, at its new height.
+    void oneChangePaintsOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("boxed");
+        for (const bool boxed : {false, true}) {
+            // Short lists, and lists longer than the view, whose page grows and shrinks too.
+            for (const int rows : {8, 30}) {
+                const QByteArray where = QByteArray(boxed ? " in a block" : "") + " of " + QByteArray::number(rows);
+                QTest::newRow("reset" + where) << "reset" << rows << boxed;
+                QTest::newRow("insert" + where) << "insert" << rows << boxed;
+                QTest::newRow("remove" + where) << "remove" << rows << boxed;
+            }
+        }
+    }
+    void oneChangePaintsOnce()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rows);
+        QFETCH(bool, boxed);
+        Shown s(numbered(rows), boxed);
+        // Where the rows are painted: the list's one child widget.
+        const QList<QWidget*> children = s.list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 1);
+        PaintCount counted(children.first());
+        if (change == "reset")
+            s.model.setStringList(numbered(rows / 2) << QStringLiteral("two\nlines"));
+        else if (change == "insert")
+            s.model.insertRows(2, rows / 2);
+        else
+            s.model.removeRows(1, rows / 2);
+        Shown::drain();
+        QCOMPARE(counted.paints, 1);
+        int tall = 0;
+        for (int i = 0; i < s.list->count(); ++i)
+            tall += s.painter.height(s.model.index(i), 0);
+        QCOMPARE(s.list->height(), tall);
+        const QRect seen(s.list->mapFrom(s.area.viewport(), QPoint()), s.area.viewport()->size());
+        int inView = 0;
+        for (int i = 0; i < s.list->count(); ++i)
+            inView += s.list->rowRect(i).intersects(seen);
+        QCOMPARE(s.list->paintedRows().size(), inView);
     }
 
     // A long list measures and paints only what is in view, wherever it is scrolled.

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -399,8 +400,9 @@ int QuibList::contentHeight() const
 
 void QuibList::heightsChanged()
 {
+    // The repaint waits for the settle: a paint asked for now would draw the rows at the old
+    // height, and the layout that follows the settle would paint them again.
     m_topsDirty = true;
-    update();
     if (m_settlePending)
         return;
     m_settlePending = true;
@@ -409,14 +411,48 @@ void QuibList::heightsChanged()
 
 void QuibList::settleHeights()
 {
-    m_settlePending = false;
-    const int h = m_padTop + contentHeight() + m_padBottom;
-    if (h != m_lastHeight) {
-        m_lastHeight = h;
-        updateGeometry();
+    // The rows that will show are measured now, so that the paint finds the height final.
+    // The list keeps its top when it grows: what the viewport shows from there is measured,
+    // past the list's old bottom too. A new height can take the scroll bar away or bring it,
+    // and the rows are measured again at the new width before anything is painted.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int before = width();
+        QRect window = rect();
+        if (m_area) {
+            QWidget* port = m_area->viewport();
+            window = QRect(mapFrom(port, QPoint(0, 0)), port->size());
+        }
+        measureWindow(std::max(0, window.top()), window.bottom() + 1);
+        const int h = m_padTop + contentHeight() + m_padBottom;
+        if (h != m_lastHeight) {
+            m_lastHeight = h;
+            updateGeometry();
+            layOutAround();
+        }
+        if (width() == before)
+            break;
     }
+    // Cleared last: a resize met above is settled here, not once more later.
+    m_settlePending = false;
     placeCard();
     update();
+}
+
+void QuibList::layOutAround()
+{
+    // A new height climbs the enclosing layouts one posted event per level, and the paint
+    // already asked for would land between them, drawing the rows at a height about to
+    // change. The layouts around the list take it now, up to the scroll area's page.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (m_viewport && w == m_viewport.data()) {
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+            return;
+        }
+        if (QLayout* layout = w->layout())
+            layout->activate();
+        if (w->isWindow())
+            return;
+    }
 }
 
 QRect QuibList::rowRect(int row) const

@@ -118,8 +118,10 @@ protected:
 private:
     void aboutToReset();
     void reset();
-    // Heights changed: the list's size and card are brought up to date once, later.
+    // Heights changed: the list's size and card are brought up to date once, later, and
+    // only then is it repainted.
     void settleHeights();
+    void layOutAround();
     void rowsInserted(const QModelIndex& parent, int first, int last);
     void rowsRemoved(const QModelIndex& parent, int first, int last);
     void rowsMoved(const QModelIndex&, int first, int last, const QModelIndex&, int to);
