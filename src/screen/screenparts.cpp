@@ -115,6 +115,7 @@ TextBlock TextBlocks::block(const QFont& font, const QString& text, int width) c
 {
     return m_kept.get(Key{font, text, width}, [&] {
         auto layout = std::make_shared<QTextLayout>(text, font);
+        layout->setCacheEnabled(true); // drawn again from its glyphs, not shaped anew
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);

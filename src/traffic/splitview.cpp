@@ -19,13 +19,11 @@
 #include "splitmodel.h"
 #include "splittunnel.h"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShowEvent>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,24 +35,6 @@ struct SplitLook
     int hitArea = 44;
     int keptBlocks = 600; // rows' texts kept laid out, per list
 };
-
-// Lays `text` out in lines of at most `width`, breaking inside a word only when it alone
-// is wider than the line; returns the height taken.
-int wrapSplitText(QTextLayout& layout, int width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    return int(std::ceil(y));
-}
 
 // A titled block whose card is a painted list.
 QWidget* splitListSection(const QString& title, const QString& icon, QuibList* list)
@@ -127,8 +107,8 @@ public:
         const int w = at.texts.width();
         const int top = at.texts.top() + std::max(0, (at.texts.height() - textHeight(row, w)) / 2);
         p.setPen(m_service ? palette.hint : palette.text);
-        const Block& text = block(row.text, w);
-        text.layout.draw(&p, QPointF(at.texts.left(), top));
+        const TextBlock text = block(row.text, w);
+        text.draw(p, QPointF(at.texts.left(), top));
         if (m_service)
             return;
         const QFont caption = QuibFont::caption();
@@ -146,24 +126,9 @@ private:
     // A row's text wrapped to a width. Each is laid out once and kept while its row is
     // painted now and then: the screen repaints around a list (a row removed, the field
     // typed in) without shaping every row in view again.
-    struct Block
+    TextBlock block(const QString& text, int width) const
     {
-        QTextLayout layout;
-        int height = 0;
-    };
-    const Block& block(const QString& text, int width) const
-    {
-        const QFont font = QuibFont::body();
-        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
-        if (const Block* hit = m_blocks.object(key))
-            return *hit;
-        auto* made = new Block;
-        made->layout.setText(displayableText(text));
-        made->layout.setFont(font);
-        made->layout.setCacheEnabled(true);
-        made->height = wrapSplitText(made->layout, width);
-        m_blocks.insert(key, made);
-        return *made;
+        return m_blocks.block(QuibFont::body(), displayableText(text), width);
     }
 
     static const SplitEntryRow& rowAt(const QModelIndex& index)
@@ -174,7 +139,7 @@ private:
     bool m_service;
     SplitLook m_look;
     QuibListText m_caption;
-    mutable QCache<QString, Block> m_blocks{m_look.keptBlocks};
+    TextBlocks m_blocks{m_look.keptBlocks};
 };
 
 SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(new SplitTunnel(core, this))

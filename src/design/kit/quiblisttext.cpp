@@ -9,23 +9,17 @@ QuibListText::QuibListText(int capacity) : m_cache(capacity) {}
 const QuibListText::Shaped& QuibListText::shaped(const QFont& font, const QString& text, int room,
                                                  Qt::TextElideMode elide) const
 {
-    // One key per font, text and, for a shortened text, the room and how it is shortened.
-    QString key = font.key();
-    key += QChar(0x1f);
-    if (room >= 0)
-        key += QString::number(room) + QChar(0x1f) + QString::number(int(elide)) + QChar(0x1f);
-    key += text;
-    if (const Shaped* hit = m_cache.object(key))
-        return *hit;
-    auto* made = new Shaped;
-    const QFontMetrics fm(font);
-    made->text.setTextFormat(Qt::PlainText);
-    made->text.setText(room >= 0 ? fm.elidedText(text, elide, room) : text);
-    made->text.prepare(QTransform(), font);
-    made->width = int(std::ceil(made->text.size().width()));
-    made->height = fm.height();
-    m_cache.insert(key, made);
-    return *made;
+    const Key key{font, text, room, room >= 0 ? int(elide) : 0};
+    return m_cache.get(key, [&] {
+        Shaped made;
+        const QFontMetrics fm(font);
+        made.text.setTextFormat(Qt::PlainText);
+        made.text.setText(room >= 0 ? fm.elidedText(text, elide, room) : text);
+        made.text.prepare(QTransform(), font);
+        made.width = int(std::ceil(made.text.size().width()));
+        made.height = fm.height();
+        return made;
+    });
 }
 
 int QuibListText::width(const QFont& font, const QString& text) const

@@ -3,7 +3,8 @@
 // elsewhere, a scroll back, a search that keeps it) draws from glyphs laid out before
 // instead of shaping its texts anew. Only the texts of rows recently painted are kept.
 
-#include <QCache>
+#include "platform/keptvalues.h"
+
 #include <QFont>
 #include <QStaticText>
 #include <QString>
@@ -35,5 +36,15 @@ private:
     // The text in `font`; `room` >= 0 shortens it to fit.
     const Shaped& shaped(const QFont& font, const QString& text, int room, Qt::TextElideMode elide) const;
 
-    mutable QCache<QString, Shaped> m_cache;
+    // One per font, text and, for a shortened text, the room and how it is shortened.
+    struct Key
+    {
+        QFont font;
+        QString text;
+        int room = -1;
+        int elide = 0;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.room, k.elide); }
+    };
+    mutable KeptValues<Key, Shaped> m_cache;
 };
