@@ -111,6 +111,8 @@ private Q_SLOTS:
                 ->grabWindow(window.host.winId(), onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
                 .toImage();
         };
+        // Compared once nothing moves: a frame still due would draw between the two grabs.
+        QTRY_VERIFY_WITH_TIMEOUT(!QuibFrameClock::shared().running(), 10000);
         const QImage before = shown();
         RegionSpy spy(pill);
         now = now.addSecs(1);
@@ -118,6 +120,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!spy.painted.isEmpty());
         QVERIFY(spy.painted.boundingRect().width() < capsule.width() / 2);
         QVERIFY(spy.painted.boundingRect().intersects(timer.toAlignedRect()));
+        QTRY_VERIFY_WITH_TIMEOUT(!QuibFrameClock::shared().running(), 10000);
         const QImage ticked = shown();
         QVERIFY(pixelsApart(ticked, before, 2) > 0);
         // Pixel for pixel: glass painted once before and glass from a kept face agree.
