@@ -111,22 +111,28 @@ void TextBlock::draw(QPainter& painter, QPointF at) const
         lines->draw(&painter, at);
 }
 
+double wrapAnywhere(QTextLayout& layout, double width, double leading)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true); // drawn again from its glyphs, not shaped anew
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height() + leading;
+    }
+    layout.endLayout();
+    return y;
+}
+
 TextBlock TextBlocks::block(const QFont& font, const QString& text, int width) const
 {
     return m_kept.get(Key{font, text, width}, [&] {
         auto layout = std::make_shared<QTextLayout>(text, font);
-        layout->setCacheEnabled(true); // drawn again from its glyphs, not shaped anew
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout->endLayout();
-        return TextBlock{std::move(layout), int(std::ceil(y))};
+        const double height = wrapAnywhere(*layout, width);
+        return TextBlock{std::move(layout), int(std::ceil(height))};
     });
 }

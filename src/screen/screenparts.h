@@ -93,6 +93,10 @@ QuibTextLabel* footnoteLine(const QString& text, QWidget* parent = nullptr);
 // Draws the hairline between two rows of a card.
 void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent);
 
+// Lays `layout` out in lines of at most `width`, breaking inside a word only where the word
+// alone is wider than a line, with `leading` below each line; returns the height taken.
+double wrapAnywhere(QTextLayout& layout, double width, double leading = 0);
+
 // A wrapped block of text, laid out: measured and drawn from the same lines.
 struct TextBlock
 {

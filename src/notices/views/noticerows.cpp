@@ -5,33 +5,19 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "noticesmodel.h"
+#include "screen/screenparts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextOption>
 
 #include <cmath>
 
 namespace {
 
-// Lays `text` out in lines of at most `width`, breaking inside a word only when it alone
-// is wider than the line; returns the height taken.
+// A notice's text wrapped to `width`, lines apart by the font's leading; the height taken.
 double wrapNoticeText(QTextLayout& layout, double width)
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    const double leading = QFontMetricsF(layout.font()).leading();
-    double y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height() + std::max(0.0, leading);
-    }
-    layout.endLayout();
-    return std::ceil(y);
+    return std::ceil(wrapAnywhere(layout, width, std::max(0.0, QFontMetricsF(layout.font()).leading())));
 }
 
 std::shared_ptr<QTextLayout> noticeTextLayout(const QString& text, const QFont& font)
