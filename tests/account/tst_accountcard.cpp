@@ -1,5 +1,6 @@
 // The account card and the e-mail row: what they show and which page they open.
 
+#include "common/testmain.h"
 #include "servers/serversfixture.h"
 #include "shell/shellfixture.h"
 
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 // Pushes what a link asks for onto its stack, as a settings screen does.
@@ -298,5 +298,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountCard)
+QUIB_TEST_MAIN(TestAccountCard)
 #include "tst_accountcard.moc"

@@ -2,6 +2,7 @@
 // the info and approve requests over the fake service, the confirmation, and the camera
 // sheet fed with pictures through the frame-source seam (this machine has no camera).
 
+#include "common/testmain.h"
 #include "settings/screenhost.h"
 
 #include "account/approvedview.h"
@@ -31,7 +32,6 @@
 using namespace settingstest;
 using Reply = FakeService::Reply;
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -62,10 +62,6 @@ QImage frameWith(const QStringList& texts)
     return frame;
 }
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // Every camera the test makes is fed by hand; the last one made is at hand.
 struct FedCameras
@@ -666,5 +662,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLinkDevice)
+QUIB_TEST_MAIN(TestLinkDevice)
 #include "tst_linkdevice.moc"

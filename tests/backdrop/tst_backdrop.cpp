@@ -2,6 +2,7 @@
 // frame), cross-faded on change, registered for the glass above it; its layers'
 // rules; and one still per palette.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibglasssurface.h"
@@ -138,5 +139,5 @@ private:
     std::unique_ptr<VirtualTime> m_time;
 };
 
-QTEST_MAIN(TestBackdrop)
+QUIB_TEST_MAIN(TestBackdrop)
 #include "tst_backdrop.moc"

@@ -1,6 +1,7 @@
 // The launch splash on virtual time: when it finishes with the model ready, never
 // ready, or ready during the hold; the reduced start; the trail geometry; and stills.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/testsupport.h"
 #include "design/backdrop/splash.h"
@@ -255,5 +256,5 @@ private:
     std::unique_ptr<ReadyModel> m_model;
 };
 
-QTEST_MAIN(TestSplash)
+QUIB_TEST_MAIN(TestSplash)
 #include "tst_splash.moc"

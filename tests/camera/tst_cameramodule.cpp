@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "camera/cameramodule.h"
 #include "camera/framesource.h"
 #include "camera/macqrcamera.h"
@@ -70,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCameraModule)
+QUIB_TEST_MAIN(TestCameraModule)
 #include "tst_cameramodule.moc"

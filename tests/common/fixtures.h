@@ -6,6 +6,7 @@
 #include "design/motion/quibframeclock.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -14,6 +15,13 @@
 #include <QWidget>
 
 #include <algorithm>
+
+// The name a screen reader hears for a widget.
+inline QString readName(QWidget* w)
+{
+    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
 
 // Runs the work already posted to the event loop: layouts, queued calls and the
 // resumptions they start, and the deletions asked for.

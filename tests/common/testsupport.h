@@ -4,9 +4,17 @@
 #include "core/core.h"
 #include "fakeservice/fakeservice.h"
 
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+
+// An optional text is a column of many data-driven tests.
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 // A token file in a private temporary folder.
 class TokenFile
@@ -42,6 +50,21 @@ struct ServiceFixture
 
 // A status report with the five required keys, merged with extra JSON members.
 QByteArray statusJson(const QByteArray& extra = QByteArray());
+
+// The JSON object a request carried.
+inline QJsonObject bodyOf(const FakeService::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// The strings of a JSON array.
+inline QStringList stringsOf(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& item : v.toArray())
+        out.append(item.toString());
+    return out;
+}
 
 // Folder for PNGs rendered by tests (in the build tree).
 QString testOutputDir();

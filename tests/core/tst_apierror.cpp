@@ -1,5 +1,6 @@
 // The service's error texts turned into user texts.
 
+#include "common/testmain.h"
 #include "core/apierror.h"
 #include "core/core.h"
 #include "platform/systemlog.h"
@@ -137,5 +138,5 @@ void TestApiError::descriptionIgnoresReason()
              QStringLiteral("Не получилось связаться с сервером QUIB. Проверьте интернет и попробуйте снова"));
 }
 
-QTEST_GUILESS_MAIN(TestApiError)
+QUIB_TEST_GUILESS_MAIN(TestApiError)
 #include "tst_apierror.moc"

@@ -1,5 +1,6 @@
 // Core against the fake service: token handling, retries, error bodies, deadlines.
 
+#include "common/testmain.h"
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "core/account.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-struct Outcome
+struct Failure
 {
     QString apiMessage;           // set when send threw APIError
     std::optional<QString> reason;
@@ -27,9 +28,9 @@ struct Outcome
 };
 
 template <class T>
-Outcome sendExpectingFailure(Core& core, QString method, QString path, double timeout = 5)
+Failure sendExpectingFailure(Core& core, QString method, QString path, double timeout = 5)
 {
-    Outcome out;
+    Failure out;
     try {
         if (method == u"POST")
             awaitTask(core.send<T>(method, path, QJsonObject{}, timeout));
@@ -102,7 +103,7 @@ void TestCore::tokenFileContent()
         file.write(content);
     Core core(service.baseUrl(), file.path());
 
-    const Outcome out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, failure);
     QVERIFY(!out.reason);
     if (failure.isEmpty()) {
@@ -167,7 +168,7 @@ void TestCore::tokenFileKinds()
     QCOMPARE(Core::readToken(path).isEmpty(), !sent);
 
     Core core(f.service.baseUrl(), path);
-    const Outcome out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(core, "GET", "/api/status");
     // Present but unusable: the administrator text, and nothing is sent.
     QCOMPARE(out.apiMessage, sent ? QString() : Core::adminOnlyText);
     QCOMPARE(f.service.count("GET", "/api/status"), sent ? 1 : 0);
@@ -196,7 +197,7 @@ void TestCore::redirectIsAnErrorReply()
     const QByteArray target = elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded();
     f.service.on("GET", "/api/status", FakeService::Reply::redirect(status, target));
 
-    const Outcome out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, QStringLiteral("Ошибка %1").arg(status));
     QCOMPARE(awaitTask(f.core->data("/api/status", 5)), std::optional<QByteArray>());
     QCOMPARE(f.service.count("GET", "/api/status"), 2);
@@ -227,7 +228,7 @@ void TestCore::retriesOnceAfter401()
     f.service.queue("GET", "/api/status", FakeService::Reply::json(secondBody, secondStatus));
     f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
 
-    const Outcome out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, failure);
     QCOMPARE(f.service.count("GET", "/api/status"), 2);
 }
@@ -258,7 +259,7 @@ void TestCore::errorBodies()
     ServiceFixture f;
     FakeService::Reply reply = FakeService::Reply::json(body, status);
     f.service.on("POST", "/api/connect", reply);
-    const Outcome out = sendExpectingFailure<OkBody>(*f.core, "POST", "/api/connect");
+    const Failure out = sendExpectingFailure<OkBody>(*f.core, "POST", "/api/connect");
     QCOMPARE(out.apiMessage, message);
     QCOMPARE(out.reason.value_or(QString()), reason);
     QCOMPARE(out.reason.has_value(), !reason.isEmpty());
@@ -465,5 +466,5 @@ void TestCore::headersAndBodies()
         QCOMPARE(r.header("X-Quib-Token"), ServiceFixture::token);
 }
 
-QTEST_GUILESS_MAIN(TestCore)
+QUIB_TEST_GUILESS_MAIN(TestCore)
 #include "tst_core.moc"

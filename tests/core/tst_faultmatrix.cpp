@@ -8,6 +8,7 @@
 // flood of tiny chunks, a status far over its size. A reply is taken only for the
 // request it answers, and nothing is sent twice.
 
+#include "common/testmain.h"
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "core/account.h"
@@ -29,7 +30,6 @@
 #include <QTcpSocket>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeService::Reply)
 Q_DECLARE_METATYPE(const Endpoint*)
 
 namespace {
@@ -569,5 +569,5 @@ void TestFaultMatrix::brokenProtocol()
     QVERIFY2(service.flooded < 32 * 1024 * 1024, QByteArray::number(service.flooded));
 }
 
-QTEST_GUILESS_MAIN(TestFaultMatrix)
+QUIB_TEST_GUILESS_MAIN(TestFaultMatrix)
 #include "tst_faultmatrix.moc"

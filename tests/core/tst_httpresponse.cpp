@@ -1,6 +1,7 @@
 // The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, its
 // limits, and floods that must cost no more than their bytes.
 
+#include "common/testmain.h"
 #include "http/httpresponse.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@ Q_DECLARE_METATYPE(HttpResponseParser::State)
 
 namespace {
 
-struct Outcome
+struct Parsed
 {
     State state = State::reading;
     int status = 0;
@@ -18,7 +19,7 @@ struct Outcome
     bool keepAlive = false;
     QByteArray extra;
 
-    bool operator==(const Outcome&) const = default;
+    bool operator==(const Parsed&) const = default;
 
     QByteArray describe() const
     {
@@ -30,7 +31,7 @@ struct Outcome
 };
 
 // Feeds `bytes` cut at `cuts` (ascending offsets), then tells of the close if asked.
-Outcome read(HttpResponseParser& parser, QByteArrayView bytes, const QList<qsizetype>& cuts, bool close)
+Parsed read(HttpResponseParser& parser, QByteArrayView bytes, const QList<qsizetype>& cuts, bool close)
 {
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
@@ -43,7 +44,7 @@ Outcome read(HttpResponseParser& parser, QByteArrayView bytes, const QList<qsize
     return {parser.state(), parser.status(), parser.body(), parser.keepAlive(), parser.extra()};
 }
 
-Outcome read(QByteArrayView bytes, bool bodyless, const QList<qsizetype>& cuts, bool close)
+Parsed read(QByteArrayView bytes, bool bodyless, const QList<qsizetype>& cuts, bool close)
 {
     HttpResponseParser parser(bodyless);
     return read(parser, bytes, cuts, close);
@@ -230,7 +231,7 @@ void TestHttpResponse::responses()
     QFETCH(QByteArray, extra);
 
     HttpResponseParser parser(bodyless);
-    const Outcome whole = read(parser, bytes, {}, close);
+    const Parsed whole = read(parser, bytes, {}, close);
     QCOMPARE(whole.state, state);
     if (status >= 0)
         QCOMPARE(whole.status, status);
@@ -249,10 +250,10 @@ void TestHttpResponse::responses()
     QList<qsizetype> everyByte;
     for (qsizetype i = 1; i < bytes.size(); ++i)
         everyByte.append(i);
-    const Outcome bytewise = read(bytes, bodyless, everyByte, close);
+    const Parsed bytewise = read(bytes, bodyless, everyByte, close);
     QVERIFY2(bytewise == whole, bytewise.describe() + " one byte at a time, " + whole.describe() + " whole");
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
-        const Outcome halves = read(bytes, bodyless, {i}, close);
+        const Parsed halves = read(bytes, bodyless, {i}, close);
         QVERIFY2(halves == whole,
                  halves.describe() + " cut at " + QByteArray::number(i) + ", " + whole.describe() + " whole");
     }
@@ -320,7 +321,7 @@ void TestHttpResponse::limits()
     for (qsizetype at = 4099; at < bytes.size(); at += 4099)
         cuts.append(at);
     for (const auto& pieces : {QList<qsizetype>(), cuts}) {
-        const Outcome outcome = read(bytes, false, pieces, close);
+        const Parsed outcome = read(bytes, false, pieces, close);
         QCOMPARE(outcome.state, state);
         // A complete body is the fill, unless the fill went into a header.
         if (state == State::complete && !head.contains("X-Fill"))
@@ -402,5 +403,5 @@ void TestHttpResponse::floods()
     QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes, QByteArray::number(largestPiece));
 }
 
-QTEST_GUILESS_MAIN(TestHttpResponse)
+QUIB_TEST_GUILESS_MAIN(TestHttpResponse)
 #include "tst_httpresponse.moc"

@@ -1,5 +1,6 @@
 // Which date texts each reader of service dates accepts, and the instant it reads.
 
+#include "common/testmain.h"
 #include "core/internetdate.h"
 #include "core/status.h"
 #include "home/quotaline.h"
@@ -105,5 +106,5 @@ void TestInternetDate::readers()
             QCOMPARE(read->toUTC().toString(Qt::ISODateWithMs), utc);
 }
 
-QTEST_GUILESS_MAIN(TestInternetDate)
+QUIB_TEST_GUILESS_MAIN(TestInternetDate)
 #include "tst_internetdate.moc"

@@ -1,5 +1,6 @@
 // Wire records: what decodes, what fails, defaults and what the client sends.
 
+#include "common/testmain.h"
 #include "core/account.h"
 #include "core/jsoncodec.h"
 #include "core/profiles.h"
@@ -299,5 +300,5 @@ void TestRecords::deviceTypeLabel()
     QCOMPARE(::deviceTypeLabel(type).value_or("<none>"), label);
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QUIB_TEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

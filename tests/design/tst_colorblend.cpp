@@ -1,6 +1,7 @@
 // The perceptual colour walk: exact ends, a midpoint that differs from a straight blend,
 // straight alpha, and opacity scaling.
 
+#include "common/testmain.h"
 #include "design/controls/colorblend.h"
 
 #include <QTest>
@@ -56,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestColorBlend)
+QUIB_TEST_GUILESS_MAIN(TestColorBlend)
 #include "tst_colorblend.moc"

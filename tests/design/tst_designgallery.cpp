@@ -1,6 +1,7 @@
 // Renders every control in each palette, normal and reduced, to PNG files for a
 // visual check, and asserts the geometry the looks promise.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibbarbutton.h"
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignGallery)
+QUIB_TEST_MAIN(TestDesignGallery)
 #include "tst_designgallery.moc"

@@ -1,6 +1,7 @@
 // Texts from outside as they are shown: no boxes for control characters, no turned-around
 // lines, line breaks as the text's kind asks, clean texts handed back without a copy.
 
+#include "common/testmain.h"
 #include "design/controls/displaytext.h"
 
 #include <QTest>
@@ -45,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayText)
+QUIB_TEST_GUILESS_MAIN(TestDisplayText)
 #include "tst_displaytext.moc"

@@ -1,5 +1,6 @@
 // Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "design/controls/heightmemo.h"
 #include "design/controls/liveline.h"
@@ -599,5 +600,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlassControls)
+QUIB_TEST_MAIN(TestGlassControls)
 #include "tst_glasscontrols.moc"

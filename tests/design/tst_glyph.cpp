@@ -1,5 +1,6 @@
 // Glyph names: our own images, the icon-font fallback and the names the screens use.
 
+#include "common/testmain.h"
 #include "design/controls/quibglyph.h"
 
 #include <QDirIterator>
@@ -291,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlyph)
+QUIB_TEST_MAIN(TestGlyph)
 #include "tst_glyph.moc"

@@ -1,5 +1,6 @@
 // The reduced-graphics decision and the window-wide flag.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/motion/litechoice.h"
 #include "design/motion/litegraphics.h"
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLiteGraphics)
+QUIB_TEST_MAIN(TestLiteGraphics)
 #include "tst_litegraphics.moc"

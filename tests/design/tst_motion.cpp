@@ -1,5 +1,6 @@
 // The motion engine: spring maths, timing curves, keyframes and the frame clock.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quibbezier.h"
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMotion)
+QUIB_TEST_MAIN(TestMotion)
 #include "tst_motion.moc"

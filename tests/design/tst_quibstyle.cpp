@@ -1,5 +1,6 @@
 // Scroll indicators overlay the content instead of narrowing it.
 
+#include "common/testmain.h"
 #include "design/controls/quibstyle.h"
 
 #include <QApplication>
@@ -38,5 +39,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQuibStyle)
+QUIB_TEST_MAIN(TestQuibStyle)
 #include "tst_quibstyle.moc"

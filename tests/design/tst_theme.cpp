@@ -1,5 +1,6 @@
 // Palettes, their resolution from the stored choice, and the theme's change rules.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/quibthemeroot.h"
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTheme)
+QUIB_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"

@@ -1,5 +1,6 @@
 // Transition vocabulary, the appear/swap hosts and the shake.
 
+#include "common/testmain.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
 #include "design/motion/quibshake.h"
@@ -250,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTransitions)
+QUIB_TEST_MAIN(TestTransitions)
 #include "tst_transitions.moc"

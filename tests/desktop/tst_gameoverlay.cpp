@@ -2,6 +2,7 @@
 // it runs, started again after it died, terminated when no longer wanted; the
 // "gameOverlay" key read on every call; a missing program is not an error.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "desktop/gameoverlay.h"
 
@@ -230,5 +231,5 @@ void TestGameOverlay::missingProgram()
     QCOMPARE(overlay.processId(), 0);
 }
 
-QTEST_MAIN(TestGameOverlay)
+QUIB_TEST_MAIN(TestGameOverlay)
 #include "tst_gameoverlay.moc"

@@ -1,6 +1,7 @@
 // The mark image handed to the overlay: written once to the cache folder, whatever an
 // earlier run or someone else left at that path.
 
+#include "common/testmain.h"
 #include "desktop/overlaymark.h"
 
 #include <QCoreApplication>
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOverlayMark)
+QUIB_TEST_GUILESS_MAIN(TestOverlayMark)
 #include "tst_overlaymark.moc"

@@ -157,3 +157,6 @@ private:
     int m_connections = 0;
     QList<QPointer<QTcpSocket>> m_hung;
 };
+
+// Replies are rows of data-driven tests.
+Q_DECLARE_METATYPE(FakeService::Reply)

@@ -4,6 +4,7 @@
 // a reply; the apps search narrows and clears; each row reads by its text with its
 // state and its action; a long split entry wraps inside a row that grows with it.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "design/controls/quibfont.h"
@@ -383,5 +384,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBypassLists)
+QUIB_TEST_MAIN(TestBypassLists)
 #include "tst_bypasslists.moc"

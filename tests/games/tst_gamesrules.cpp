@@ -2,6 +2,7 @@
 // cache against the fake service, icon paths, the records, the status line and row
 // texts, the groups and search of the apps, and the chip's ping line.
 
+#include "common/testmain.h"
 #include "common/awaittask.h"
 #include "common/testsupport.h"
 #include "fakeservice/demogames.h"
@@ -390,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGamesRules)
+QUIB_TEST_MAIN(TestGamesRules)
 #include "tst_gamesrules.moc"

@@ -1,6 +1,7 @@
 // Game mode, the apps past the tunnel and the home screen's game chip against the fake
 // service: held replies, the hand-woken poll, what each shows, and renders of each.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "design/controls/quibglassbutton.h"
@@ -49,10 +50,6 @@ QByteArray games(const QByteArray& rest)
     return "{" + catalog + (rest.isEmpty() ? QByteArray() : "," + rest) + "}";
 }
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 QByteArray appsJson(int count, const QByteArray& extra = {})
 {
@@ -669,5 +666,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGamesScreens)
+QUIB_TEST_MAIN(TestGamesScreens)
 #include "tst_gamesscreens.moc"

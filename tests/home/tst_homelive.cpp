@@ -2,6 +2,7 @@
 // starts, the post-quantum hint shows, a long message is set, a connect fails, the tunnel
 // goes down. After each step every visible block has the height it needs and no two
 // blocks overlap. Replies of the fake service are held and released by the test.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibtheme.h"
@@ -452,5 +453,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeLive)
+QUIB_TEST_MAIN(TestHomeLive)
 #include "tst_homelive.moc"

@@ -1,5 +1,6 @@
 // The home screen as a whole: its looks in every phase and palette, what it shows for
 // the model's state, the power action, the visible flag and its idle cost.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibplainbutton.h"
@@ -316,5 +317,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeScreen)
+QUIB_TEST_MAIN(TestHomeScreen)
 #include "tst_homescreen.moc"

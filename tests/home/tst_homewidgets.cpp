@@ -1,6 +1,7 @@
 // The home screen's parts on their own: the status pill's texts over virtual time, the
 // server card, ping badges and the fastest groups, the post-quantum retry view, the
 // special-mode quota and the speed panel's numbers.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
 #include "design/controls/quibfont.h"
@@ -528,5 +529,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeWidgets)
+QUIB_TEST_MAIN(TestHomeWidgets)
 #include "tst_homewidgets.moc"

@@ -1,6 +1,7 @@
 // The status pill on the home screen at the window's real width: a server name of any
 // length keeps the capsule inside its line and the running clock fully shown, and a
 // tick of the clock repaints only its digits.
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/testsupport.h"
 #include "core/l10n.h"
@@ -260,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStatusPill)
+QUIB_TEST_MAIN(TestStatusPill)
 #include "tst_statuspill.moc"

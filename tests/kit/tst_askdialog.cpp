@@ -1,6 +1,7 @@
 // The question dialog: one question at a time, withdrawal by title, the host's
 // cancel paths, and that an action runs only after the dialog closed.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtheme.h"
@@ -312,5 +313,5 @@ private:
     std::unique_ptr<DesktopProbes> m_probes;
 };
 
-QTEST_MAIN(TestAskDialog)
+QUIB_TEST_MAIN(TestAskDialog)
 #include "tst_askdialog.moc"

@@ -1,6 +1,7 @@
 // The choice picker: its label, picking (also the current option), dismissal
 // without a pick, and the list's size limits.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quibchoice.h"
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChoicePicker)
+QUIB_TEST_MAIN(TestChoicePicker)
 #include "tst_choicepicker.moc"

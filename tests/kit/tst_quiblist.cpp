@@ -2,6 +2,7 @@
 // only the rows in view are measured and painted; the current row and the scroll
 // position survive updates; each row reads as a list item with its actions.
 
+#include "common/testmain.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
 
@@ -366,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQuibList)
+QUIB_TEST_MAIN(TestQuibList)
 #include "tst_quiblist.moc"

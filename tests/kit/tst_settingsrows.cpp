@@ -2,6 +2,7 @@
 // back), feedback once per change, the layout rules the screens rely on, the link's
 // push request, and a rendered sample section.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibglasssurface.h"
@@ -324,5 +325,5 @@ private:
     std::unique_ptr<VirtualTime> m_time;
 };
 
-QTEST_MAIN(TestSettingsRows)
+QUIB_TEST_MAIN(TestSettingsRows)
 #include "tst_settingsrows.moc"

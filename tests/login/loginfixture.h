@@ -89,8 +89,3 @@ struct LoginScreen
         return path;
     }
 };
-
-inline QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}

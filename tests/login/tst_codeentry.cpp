@@ -1,6 +1,7 @@
 // The one-time code entry: the input filter, the submission on the sixth digit, the
 // refusal, the countdown and the resend, on a clock the test moves.
 
+#include "common/testmain.h"
 #include "loginfixture.h"
 
 #include "design/controls/quibglassbutton.h"
@@ -204,5 +205,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCodeEntry)
+QUIB_TEST_MAIN(TestCodeEntry)
 #include "tst_codeentry.moc"

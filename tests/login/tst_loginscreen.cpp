@@ -1,6 +1,7 @@
 // The login screen's forms against the fake service: the code request and its outcomes,
 // the password and key logins, the mode switch, and the busy state.
 
+#include "common/testmain.h"
 #include "loginfixture.h"
 
 #include "design/controls/quibplainbutton.h"
@@ -18,8 +19,6 @@
 using Mode = LoginView::Mode;
 using Reply = FakeService::Reply;
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 namespace {
 Reply refusal(const QString& error, const QString& reason = QString(), int status = 400)
@@ -415,5 +414,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginScreen)
+QUIB_TEST_MAIN(TestLoginScreen)
 #include "tst_loginscreen.moc"

@@ -1,6 +1,7 @@
 // The pure rules of the login screens: e-mail addresses, trimming, the code filter and
 // the QR login's pace.
 
+#include "common/testmain.h"
 #include "login/logintext.h"
 
 #include <QTest>
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestLoginText)
+QUIB_TEST_APPLESS_MAIN(TestLoginText)
 #include "tst_logintext.moc"

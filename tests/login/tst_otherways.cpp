@@ -1,6 +1,7 @@
 // The QR login's pace and ends, the new anonymous account, and every way in against the
 // demo service started logged out, up to the tabs replacing the login screen.
 
+#include "common/testmain.h"
 #include "loginfixture.h"
 
 #include "design/controls/quibplainbutton.h"
@@ -321,5 +322,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOtherWays)
+QUIB_TEST_MAIN(TestOtherWays)
 #include "tst_otherways.moc"

@@ -14,6 +14,13 @@
 
 #include <chrono>
 
+// Replies most model tests serve.
+inline const QByteArray emptyFeed = R"({"notices":[]})";
+inline const QByteArray oneServer =
+    R"({"profiles":[{"name":"🇩🇪 Берлин","protocol":"vless","transport":"tcp","address":"a","port":443,"masked":false}]})";
+inline const QByteArray unavailable = R"({"error":"сервис временно недоступен"})";
+inline const QString unavailableText = QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже");
+
 // A server and a probe result with only the fields most tests read.
 inline ProbeResult probeResult(std::optional<qint64> rtt, std::optional<QString> error = std::nullopt,
                                QString name = {})

@@ -2,6 +2,7 @@
 // which order; the code request's refusal rules over (virtual) time; device login,
 // anonymous sign-up, sign-out and deletion.
 
+#include "common/testmain.h"
 #include "core/jsoncodec.h"
 #include "notices/noticetap.h"
 #include "testmodel.h"
@@ -12,28 +13,17 @@
 using OptText = std::optional<QString>;
 using OptCount = std::optional<qint64>;
 using OptDeviceLogin = std::optional<DeviceLogin>;
-Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(OptCount)
 Q_DECLARE_METATYPE(OptDeviceLogin)
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 namespace {
 
 enum class Kind { password, key, code };
 
 const QString email = QStringLiteral(" Me@Mail.ru "); // sent as typed
-const QByteArray emptyFeed = R"({"notices":[]})";
-const QByteArray oneServer =
-    R"({"profiles":[{"name":"🇩🇪 Берлин","protocol":"vless","transport":"tcp","address":"a","port":443,"masked":false}]})";
 const QByteArray settingsJson = R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})";
-const QByteArray unavailable = R"({"error":"сервис временно недоступен"})";
-const QString unavailableText = QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже");
 const QString genericText = QStringLiteral("Не получилось. Попробуйте ещё раз");
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 FakeService::Reply refusal(const QByteArray& error, const QByteArray& reason = QByteArray(), int status = 400)
 {
@@ -494,5 +484,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountFlows)
+QUIB_TEST_MAIN(TestAccountFlows)
 #include "tst_accountflows.moc"

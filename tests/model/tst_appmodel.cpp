@@ -1,10 +1,10 @@
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 class TestAppModel : public QObject
 {
@@ -266,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppModel)
+QUIB_TEST_GUILESS_MAIN(TestAppModel)
 #include "tst_appmodel.moc"

@@ -2,6 +2,7 @@
 // refusals that get their own handling, the settings guard of the post-quantum retry,
 // and the hand-back to the service's own choice.
 
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include "core/jsoncodec.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -18,10 +18,6 @@ const QByteArray upReport = R"("state":"connected","connected":true,"profile":"ð
 const QByteArray loadedSettings =
     R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":true,"dns":"quad9","awgPort":51820}})";
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 } // namespace
 
@@ -265,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnect)
+QUIB_TEST_GUILESS_MAIN(TestConnect)
 #include "tst_connect.moc"

@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "model/countries.h"
 #include "model/servergroups.h"
 
@@ -5,7 +6,6 @@
 #include <QtTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -202,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCountries)
+QUIB_TEST_GUILESS_MAIN(TestCountries)
 #include "tst_countries.moc"

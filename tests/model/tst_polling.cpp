@@ -1,6 +1,7 @@
 // Start-up and the poll loop: one run per model, the first step one period later, the
 // period from the windows on screen, and nothing left running after the model is gone.
 
+#include "common/testmain.h"
 #include "testmodel.h"
 #include "notices/corenotifier.h"
 #include "notices/noticetap.h"
@@ -11,15 +12,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-const QByteArray emptyFeed = R"({"notices":[]})";
-const QByteArray oneServer =
-    R"({"profiles":[{"name":"🇩🇪 Берлин","protocol":"vless","transport":"tcp","address":"a","port":443,"masked":false}]})";
-
-} // namespace
-
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 class TestPolling : public QObject
 {
@@ -266,5 +258,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPolling)
+QUIB_TEST_MAIN(TestPolling)
 #include "tst_polling.moc"

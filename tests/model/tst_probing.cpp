@@ -2,6 +2,7 @@
 // a country, the result for a selection, the list by ping, and when to offer finding a
 // working server.
 
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include <QSignalSpy>
@@ -9,7 +10,6 @@
 
 using OptText = std::optional<QString>;
 using OptProbe = std::optional<ProbeResult>;
-Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(OptProbe)
 
 namespace {
@@ -257,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProbing)
+QUIB_TEST_GUILESS_MAIN(TestProbing)
 #include "tst_probing.moc"

@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include <QtTest>
@@ -147,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRates)
+QUIB_TEST_GUILESS_MAIN(TestRates)
 #include "tst_rates.moc"

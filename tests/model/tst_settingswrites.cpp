@@ -2,6 +2,7 @@
 // latest write decides, a failed latest write restores the settings from just before
 // it; and the policy, reset and crash-dismissal requests around them.
 
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include "core/jsoncodec.h"
@@ -12,27 +13,19 @@
 
 using OptText = std::optional<QString>;
 using OptPolicy = std::optional<PolicyInfo>;
-Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(OptPolicy)
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 namespace {
 
 const QByteArray loadedJson =
     R"({"autoConnect":false,"killSwitch":false,"lanAllowed":false,"tunnel":{"dns":"quad9","dnsBlock":5}})";
 const QByteArray policyJson = R"({"version":3,"userSet":["tunnel.mux"]})";
-const QByteArray unavailable = R"({"error":"сервис временно недоступен"})";
-const QString unavailableText = QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже");
 
 Settings loaded()
 {
     return decodeJson<Settings>(loadedJson);
 }
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // What the service stores for a write: the request with a value of its own.
 FakeService::Reply stored(const FakeService::Request& r, const QString& dns)
@@ -425,5 +418,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsWrites)
+QUIB_TEST_MAIN(TestSettingsWrites)
 #include "tst_settingswrites.moc"

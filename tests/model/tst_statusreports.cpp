@@ -2,6 +2,7 @@
 // reload, the overlay, the selection rules, the server list reload, the last server,
 // the message line, and the loaders' failures.
 
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include "core/jsoncodec.h"
@@ -11,8 +12,6 @@
 #include <QTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 class TestStatusReports : public QObject
 {
@@ -363,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStatusReports)
+QUIB_TEST_GUILESS_MAIN(TestStatusReports)
 #include "tst_statusreports.moc"

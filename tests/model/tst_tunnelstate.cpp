@@ -1,10 +1,10 @@
+#include "common/testmain.h"
 #include "testmodel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 class TestTunnelState : public QObject
 {
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTunnelState)
+QUIB_TEST_GUILESS_MAIN(TestTunnelState)
 #include "tst_tunnelstate.moc"

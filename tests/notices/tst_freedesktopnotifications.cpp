@@ -2,6 +2,7 @@
 // bus: what is sent, markup, replacement by identifier, clicks (only from the server,
 // only for our ids), and silence when no server runs.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "platform/freedesktopnotifications.h"
 
@@ -327,5 +328,5 @@ void TestFreedesktopNotifications::silentWithoutBus()
     QVERIFY(center.shownIds().isEmpty());
 }
 
-QTEST_MAIN(TestFreedesktopNotifications)
+QUIB_TEST_MAIN(TestFreedesktopNotifications)
 #include "tst_freedesktopnotifications.moc"

@@ -1,6 +1,7 @@
 // The notice feed against the fake service: loading and sorting, the four requests and
 // their local changes, the ask with its pause, and the system notifications of new notices.
 
+#include "common/testmain.h"
 #include "recordingnotifications.h"
 
 #include "common/awaittask.h"
@@ -54,21 +55,9 @@ QStringList idsOf(const QList<Notice>& notices)
     return out;
 }
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
-
-QStringList stringsOf(const QJsonValue& v)
-{
-    QStringList out;
-    for (const QJsonValue& item : v.toArray())
-        out.append(item.toString());
-    return out;
-}
 
 // A pause that ends only when the test says so.
-struct ManualSleeper
+struct NoticeSleeper
 {
     QList<std::chrono::milliseconds> asked;
     std::function<void()> wake;
@@ -529,7 +518,7 @@ void TestNoticeFeed::unsavedAnnouncementsAreLoggedOnce()
 void TestNoticeFeed::askLoadsTwiceAroundThePause()
 {
     Fixture f;
-    ManualSleeper pause;
+    NoticeSleeper pause;
     f.feed.setSleeper(pause.sleeper());
     f.serve({N{"a"}});
 
@@ -552,7 +541,7 @@ void TestNoticeFeed::askLoadsTwiceAroundThePause()
 void TestNoticeFeed::askCutShortByItsScope()
 {
     Fixture f;
-    ManualSleeper pause;
+    NoticeSleeper pause;
     f.feed.setSleeper(pause.sleeper());
     f.serve({N{"a"}});
 
@@ -576,7 +565,7 @@ void TestNoticeFeed::askCutShortByItsScope()
 void TestNoticeFeed::askWhileLoggedOutSendsNothing()
 {
     Fixture f;
-    ManualSleeper pause;
+    NoticeSleeper pause;
     f.feed.setSleeper(pause.sleeper());
     f.loggedIn = false;
     f.serve({N{"a"}});
@@ -845,5 +834,5 @@ void TestNoticeFeed::markImportantShown()
     QCOMPARE(f.count("POST", "/api/notices/seen"), 2);
 }
 
-QTEST_MAIN(TestNoticeFeed)
+QUIB_TEST_MAIN(TestNoticeFeed)
 #include "tst_noticefeed.moc"

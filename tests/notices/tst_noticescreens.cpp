@@ -3,6 +3,7 @@
 // update-required screen, the problem report form and the crash banner, and the whole
 // window on the demo service. Every screen is rendered to PNG in its main states.
 
+#include "common/testmain.h"
 #include "shell/shellfixture.h"
 
 #include "core/jsoncodec.h"
@@ -57,14 +58,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-Q_DECLARE_METATYPE(FakeService::Reply)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-struct N
+struct ShownNotice
 {
-    N(QString id_, QString level_ = {}, bool seen_ = false, bool dismissed_ = false)
+    ShownNotice(QString id_, QString level_ = {}, bool seen_ = false, bool dismissed_ = false)
         : id(std::move(id_)), level(std::move(level_)), seen(seen_), dismissed(dismissed_)
     {
     }
@@ -78,10 +77,10 @@ struct N
     QString at = QStringLiteral("2026-12-01T10:00:00Z");
 };
 
-QByteArray feedJson(const QList<N>& list)
+QByteArray cardsJson(const QList<ShownNotice>& list)
 {
     QJsonArray a;
-    for (const N& n : list) {
+    for (const ShownNotice& n : list) {
         QJsonObject o{{"id", n.id}, {"at", n.at}, {"title", n.title}, {"text", n.text}, {"seen", n.seen}};
         if (!n.level.isEmpty())
             o["level"] = n.level;
@@ -94,18 +93,6 @@ QByteArray feedJson(const QList<N>& list)
     return QJsonDocument(QJsonObject{{"notices", a}}).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
-
-QStringList stringsOf(const QJsonValue& v)
-{
-    QStringList out;
-    for (const QJsonValue& item : v.toArray())
-        out << item.toString();
-    return out;
-}
 
 void savePicture(QWidget& widget, const QString& name)
 {
@@ -172,9 +159,9 @@ class TestNoticeScreens : public QObject
     QList<QUrl> m_opened;
 
     FakeService& fake() { return m_f->fake(); }
-    void load(const QList<N>& list)
+    void load(const QList<ShownNotice>& list)
     {
-        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(list)));
+        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(list)));
         awaitTask(m_model->loadNotices());
     }
     void serveOk()
@@ -224,11 +211,11 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         QFETCH(QString, symbol);
         QFETCH(QString, label);
-        QList<N> list;
+        QList<ShownNotice> list;
         for (int i = 0; i < unread; ++i)
-            list << N{QStringLiteral("u%1").arg(i)};
+            list << ShownNotice{QStringLiteral("u%1").arg(i)};
         for (int i = 0; i < readUnseen; ++i)
-            list << N{QStringLiteral("r%1").arg(i), {}, false, true};
+            list << ShownNotice{QStringLiteral("r%1").arg(i), {}, false, true};
         QWidget bar;
         auto* row = new QHBoxLayout(&bar);
         row->setContentsMargins(16, 12, 16, 12);
@@ -272,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(view->picker()->labels(), QStringList({"Активные", "Прочитанные"}));
         savePicture(w.backdrop, "notices-empty");
 
-        load({N{"a"}, N{"b", "warn"}, N{"c", {}, true, true}});
+        load({ShownNotice{"a"}, ShownNotice{"b", "warn"}, ShownNotice{"c", {}, true, true}});
         QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
         QCOMPARE(view->picker()->labels(), QStringList({"Активные · 2", "Прочитанные · 1"}));
         QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Прочитать все"));
@@ -306,7 +293,7 @@ private Q_SLOTS:
     void openingMarksSeenAndDotsStay()
     {
         fake().on("GET", "/api/notices",
-                  FakeService::Reply::json(feedJson({N{"new", "warn"}, N{"old", {}, true}, N{"hidden", {}, false, true}})));
+                  FakeService::Reply::json(cardsJson({ShownNotice{"new", "warn"}, ShownNotice{"old", {}, true}, ShownNotice{"hidden", {}, false, true}})));
         fake().on("POST", "/api/notices/seen", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         NoticesView* view = new NoticesView(*m_model);
         Window w(view);
@@ -359,7 +346,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, link);
-        N n{"x"};
+        ShownNotice n{"x"};
         n.url = url;
         load({n});
         auto* view = new NoticesView(*m_model);
@@ -404,11 +391,11 @@ private Q_SLOTS:
     {
         NoticesView* view = new NoticesView(*m_model);
         Window w(view, {420, 900});
-        N longOne{"long"};
+        ShownNotice longOne{"long"};
         longOne.text = QString("Очень длинный текст уведомления, который переносится на несколько строк. ").repeated(4);
-        load({N{"a"}});
+        load({ShownNotice{"a"}});
         QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
-        load({N{"a"}, longOne, N{"b", "warn"}});
+        load({ShownNotice{"a"}, longOne, ShownNotice{"b", "warn"}});
         settle(w.backdrop);
         QTRY_COMPARE(view->list()->count(), 3);
         QuibList* list = view->list();
@@ -442,15 +429,15 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const QDateTime start(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC);
         const auto notice = [&](const QString& id, int hoursAgo) {
-            N n{id, {}, true};
+            ShownNotice n{id, {}, true};
             n.title = QStringLiteral("Уведомление ") + id;
             n.at = start.addSecs(-hoursAgo * 3600).toString(Qt::ISODate);
             return n;
         };
-        QList<N> feed;
+        QList<ShownNotice> feed;
         for (int i = 0; i < 60; ++i)
             feed << notice(QString::number(i), 2 * i);
-        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(feed)));
+        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(feed)));
         auto* view = new NoticesView(*m_model);
         Window w(view, {420, 700});
         QTRY_COMPARE(view->list()->count(), 60);
@@ -506,14 +493,14 @@ private Q_SLOTS:
     // its link named after the notice; the keyboard runs them on the current card.
     void readerNamesAndKeyboardActions()
     {
-        N a{"a"};
+        ShownNotice a{"a"};
         a.title = QStringLiteral("Вход с нового устройства");
         a.text = QStringLiteral("Pixel 8");
         a.url = QStringLiteral("https://quib.example/a");
-        N b{"b"};
+        ShownNotice b{"b"};
         b.title = QStringLiteral("Плановые работы");
         b.text.clear();
-        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson({a, b})));
+        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson({a, b})));
         auto* view = new NoticesView(*m_model);
         view->setNow([] { return QDateTime(QDate(2026, 12, 1), QTime(10, 5), Qt::UTC); });
         Window w(view);
@@ -578,9 +565,9 @@ private Q_SLOTS:
         const int barHeight = view->bar()->height();
         const int pickerTop = view->picker()->mapTo(view, QPoint()).y();
 
-        N longTitle{"x"};
+        ShownNotice longTitle{"x"};
         longTitle.title = QString("Очень длинный заголовок уведомления ").repeated(3);
-        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson({longTitle})));
+        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson({longTitle})));
         view->setTab(1);
         view->setTab(0);
         awaitTask(view->start());
@@ -608,10 +595,10 @@ private Q_SLOTS:
     // A long feed opens with a few cards measured and painted, and no widget per card.
     void longFeedTouchesOnlyCardsInView()
     {
-        QList<N> feed;
+        QList<ShownNotice> feed;
         for (int i = 0; i < 3000; ++i)
-            feed << N{QStringLiteral("n%1").arg(i)};
-        fake().on("GET", "/api/notices", FakeService::Reply::json(feedJson(feed)));
+            feed << ShownNotice{QStringLiteral("n%1").arg(i)};
+        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(feed)));
         const int widgetsBefore = int(QApplication::allWidgets().size());
         auto* view = new NoticesView(*m_model);
         Window w(view, {420, 700});
@@ -717,7 +704,7 @@ private Q_SLOTS:
         QFETCH(bool, seen);
         QFETCH(bool, dismissed);
         QFETCH(bool, pops);
-        load({N{"x", level, seen, dismissed}});
+        load({ShownNotice{"x", level, seen, dismissed}});
         QWidget window;
         window.resize(480, 640);
         auto* host = new ImportantNoticeHost(*m_model, &window);
@@ -729,10 +716,10 @@ private Q_SLOTS:
 
     void popupClosesAndRemembers()
     {
-        N older{"older", "warn"};
+        ShownNotice older{"older", "warn"};
         older.at = "2026-11-01T10:00:00Z";
         older.url = "https://quib.example/older";
-        N newer{"newer", "warn"};
+        ShownNotice newer{"newer", "warn"};
         newer.title = "";
         newer.text = "";
         newer.url = "http://quib.example/plain";
@@ -776,7 +763,7 @@ private Q_SLOTS:
 
     void backdropClickCloses()
     {
-        load({N{"x", "warn"}});
+        load({ShownNotice{"x", "warn"}});
         Window w(new QWidget);
         auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
         host->setGeometry(w.backdrop.rect());
@@ -796,7 +783,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 100; ++i)
             stored << QStringLiteral("old%1").arg(i);
         Prefs::noticePopupShown.set(stored);
-        load({N{"old1", "warn"}, N{"fresh", "warn"}});
+        load({ShownNotice{"old1", "warn"}, ShownNotice{"fresh", "warn"}});
         ImportantNoticeHost host(*m_model);
         QCOMPARE(host.current()->id, QStringLiteral("fresh"));
         host.close(*host.current());
@@ -1174,5 +1161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNoticeScreens)
+QUIB_TEST_MAIN(TestNoticeScreens)
 #include "tst_noticescreens.moc"

@@ -1,6 +1,7 @@
 // Clicks on notice notifications open only https links; the change notice reaches its
 // observers; the permission request reaches the notification centre.
 
+#include "common/testmain.h"
 #include "recordingnotifications.h"
 
 #include "notices/corenotifier.h"
@@ -107,5 +108,5 @@ void TestNoticeTap::permissionAskedOfTheCentre()
     QCOMPARE(center.authorizationRequests, 1);
 }
 
-QTEST_MAIN(TestNoticeTap)
+QUIB_TEST_MAIN(TestNoticeTap)
 #include "tst_noticetap.moc"

@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "overlay/markimage.h"
 #include "overlay/overlay.h"
 #include "overlay/overlaypanel.h"
@@ -188,5 +189,5 @@ void TestOverlayPanel::markImage()
         QVERIFY(image.save(testOutputDir() + "/overlay-mark.png"));
 }
 
-QTEST_MAIN(TestOverlayPanel)
+QUIB_TEST_MAIN(TestOverlayPanel)
 #include "tst_overlaypanel.moc"

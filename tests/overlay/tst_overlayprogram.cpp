@@ -1,5 +1,6 @@
 // Runs the real quib-overlay program.
 
+#include "common/testmain.h"
 #include "overlay/parentwatch.h"
 
 #include <QElapsedTimer>
@@ -76,5 +77,5 @@ void TestOverlayProgram::exitsWhenParentDies()
     QCOMPARE(WEXITSTATUS(status), 0);
 }
 
-QTEST_GUILESS_MAIN(TestOverlayProgram)
+QUIB_TEST_GUILESS_MAIN(TestOverlayProgram)
 #include "tst_overlayprogram.moc"

@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "overlay/pingdecision.h"
 
 #include <QJsonDocument>
@@ -96,5 +97,5 @@ void TestPingDecision::noReplyHides()
     QVERIFY(!decidePing(std::nullopt).visible);
 }
 
-QTEST_APPLESS_MAIN(TestPingDecision)
+QUIB_TEST_APPLESS_MAIN(TestPingDecision)
 #include "tst_pingdecision.moc"

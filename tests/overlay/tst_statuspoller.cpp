@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "overlay/statuspoller.h"
 
 #include "common/testsupport.h"
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 
-Q_DECLARE_METATYPE(FakeService::Reply)
 
 using overlay::StatusPoller;
 using Answer = std::optional<QJsonObject>;
@@ -322,5 +322,5 @@ void TestStatusPoller::redirectIsNotFollowed()
     QVERIFY(elsewhere.requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestStatusPoller)
+QUIB_TEST_GUILESS_MAIN(TestStatusPoller)
 #include "tst_statuspoller.moc"

@@ -1,6 +1,7 @@
 // Connecting through an own server and falling back to the automatic choice: exactly
 // one connect per press in every case, what it sends, and the control each state gets.
 
+#include "common/testmain.h"
 #include "design/controls/quibtheme.h"
 #include "model/testmodel.h"
 #include "own/ownaction.h"
@@ -11,7 +12,6 @@
 #include <QTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -180,5 +180,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOwnActions)
+QUIB_TEST_MAIN(TestOwnActions)
 #include "tst_ownactions.moc"

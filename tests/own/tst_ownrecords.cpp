@@ -1,6 +1,7 @@
 // Own-server records, the store's lookup and change rule, state texts and colours,
 // the socks5:// address and the proxy's text form.
 
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
 #include "own/ownserver.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(OwnSocks5)
 
 namespace {
@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOwnRecords)
+QUIB_TEST_MAIN(TestOwnRecords)
 #include "tst_ownrecords.moc"

@@ -2,6 +2,7 @@
 // loops on the test's sleeper, what each shows for a record, copying with its
 // confirmation, and their looks in two palettes.
 
+#include "common/testmain.h"
 #include "design/backdrop/backdrop.h"
 #include "fakeservice/demoservice.h"
 #include "design/controls/quibtheme.h"
@@ -563,5 +564,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOwnScreens)
+QUIB_TEST_MAIN(TestOwnScreens)
 #include "tst_ownscreens.moc"

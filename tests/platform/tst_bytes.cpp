@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "platform/bytes.h"
 
 #include <QTest>
@@ -33,5 +34,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBytes)
+QUIB_TEST_GUILESS_MAIN(TestBytes)
 #include "tst_bytes.moc"

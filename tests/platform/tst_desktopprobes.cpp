@@ -1,6 +1,7 @@
 // The live desktop probes against a private message bus with a fake settings
 // portal and a fake power-profiles daemon, speaking the real interfaces.
 
+#include "common/testmain.h"
 #include "platform/livedesktopprobes.h"
 
 #include <QDBusAbstractAdaptor>
@@ -129,5 +130,5 @@ private:
     FakePower* m_power = nullptr;
 };
 
-QTEST_MAIN(TestDesktopProbes)
+QUIB_TEST_MAIN(TestDesktopProbes)
 #include "tst_desktopprobes.moc"

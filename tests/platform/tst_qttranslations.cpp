@@ -1,6 +1,7 @@
 // Qt's own texts follow the interface's language when Qt's catalogue is there, and the
 // client starts without it.
 
+#include "common/testmain.h"
 #include "platform/qttranslations.h"
 
 #include <QCoreApplication>
@@ -45,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQtTranslations)
+QUIB_TEST_MAIN(TestQtTranslations)
 #include "tst_qttranslations.moc"

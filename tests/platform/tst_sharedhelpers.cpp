@@ -1,3 +1,4 @@
+#include "common/testmain.h"
 #include "platform/keptvalues.h"
 #include "platform/sharedhelpers.h"
 
@@ -7,7 +8,6 @@
 #include <ZXing/ReadBarcode.h>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -202,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSharedHelpers)
+QUIB_TEST_GUILESS_MAIN(TestSharedHelpers)
 #include "tst_sharedhelpers.moc"

@@ -1,6 +1,7 @@
 // One running client: a second launch hands off to the first, and nothing a gone run left
 // behind keeps a new one from starting.
 
+#include "common/testmain.h"
 #include "platform/quitsignals.h"
 #include "platform/singleinstance.h"
 
@@ -375,5 +376,5 @@ void TestSingleInstance::leftBehindIsTakenOver()
     QTRY_COMPARE(raised.count(), 1);
 }
 
-QTEST_MAIN(TestSingleInstance)
+QUIB_TEST_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

@@ -1,6 +1,7 @@
 // The reader of files from outside: whatever stands at the path, it never waits and never
 // reads past its cap; text for an editor is UTF-8 with lines it can lay out.
 
+#include "common/testmain.h"
 #include "platform/smallfile.h"
 
 #include <QFile>
@@ -116,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmallFile)
+QUIB_TEST_GUILESS_MAIN(TestSmallFile)
 #include "tst_smallfile.moc"

@@ -2,6 +2,7 @@
 // earlier writer or a hand edit is read line by line, and a store that cannot be written
 // says so once.
 
+#include "common/testmain.h"
 #include "platform/preferences.h"
 #include "platform/systemlog.h"
 #include "platform/userdefaults.h"
@@ -116,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUserDefaults)
+QUIB_TEST_MAIN(TestUserDefaults)
 #include "tst_userdefaults.moc"

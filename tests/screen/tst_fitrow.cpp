@@ -1,6 +1,7 @@
 // A row of buttons stays side by side while they fit at their preferred widths and
 // stacks in a narrow window, asking its column for the height either way.
 
+#include "common/testmain.h"
 #include "screen/fitrow.h"
 
 #include "common/fixtures.h"
@@ -143,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFitRow)
+QUIB_TEST_MAIN(TestFitRow)
 #include "tst_fitrow.moc"

@@ -1,6 +1,7 @@
 // A screen's scrolling page takes the height of its content at the width it is given, and
 // a new height repaints only the blocks that moved.
 
+#include "common/testmain.h"
 #include "screen/scrollpage.h"
 
 #include "common/fixtures.h"
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScrollPage)
+QUIB_TEST_MAIN(TestScrollPage)
 #include "tst_scrollpage.moc"

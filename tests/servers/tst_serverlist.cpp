@@ -1,5 +1,6 @@
 // The server list: its rows, picks, notes, refresh and result line.
 
+#include "common/testmain.h"
 #include "serversfixture.h"
 #include "shell/shellfixture.h"
 
@@ -534,5 +535,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestServerList)
+QUIB_TEST_MAIN(TestServerList)
 #include "tst_serverlist.moc"

@@ -25,11 +25,6 @@ inline const QByteArray loadedJson =
     R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{"dns":"quad9","awgPort":443}})";
 inline const QByteArray policyJson = R"({"version":3,"userSet":["tunnel.mux"]})";
 
-inline QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
-
 // What the service stores for a write: the request, with a resolver of its own choice.
 inline FakeService::Reply stored(const FakeService::Request& r, const QString& dns)
 {

@@ -2,6 +2,7 @@
 // its action is chosen, none when the question is cancelled; both buttons are disabled
 // while a user action runs, and only the sign-out button spins.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "design/kit/askcenter.h"
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountButtons)
+QUIB_TEST_MAIN(TestAccountButtons)
 #include "tst_accountbuttons.moc"

@@ -1,6 +1,7 @@
 // The advanced block's pure parts: the port read from a chosen key, the DNS and
 // multi-hop subtitles, and the choice rows showing values outside their tables.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdvancedTexts)
+QUIB_TEST_MAIN(TestAdvancedTexts)
 #include "tst_advancedtexts.moc"

@@ -3,6 +3,7 @@
 // the list trimmed before the reload answers; the invitation link as shown, copied and
 // shared, the counters, reward and terms link.
 
+#include "common/testmain.h"
 #include "screenhost.h"
 #include "unlinkbutton.h"
 
@@ -402,5 +403,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDevicesInvite)
+QUIB_TEST_MAIN(TestDevicesInvite)
 #include "tst_devicesinvite.moc"

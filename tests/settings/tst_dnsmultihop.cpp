@@ -3,6 +3,7 @@
 // while the own resolver is in force; the multi-hop modes, route line, note and entry
 // list, the entry titles, and rendered pictures.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
@@ -311,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDnsMultihop)
+QUIB_TEST_MAIN(TestDnsMultihop)
 #include "tst_dnsmultihop.moc"

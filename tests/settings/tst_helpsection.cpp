@@ -2,6 +2,7 @@
 // until the write and the status refresh after it are over, then the service's; the
 // report row pushes the report form; the browser rows open the site and legal pages.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
@@ -112,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHelpSection)
+QUIB_TEST_MAIN(TestHelpSection)
 #include "tst_helpsection.moc"

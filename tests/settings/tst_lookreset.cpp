@@ -3,6 +3,7 @@
 // for the stored preferences and the policy, what each answer sends, and which local
 // preferences a reset writes.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
@@ -331,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLookReset)
+QUIB_TEST_MAIN(TestLookReset)
 #include "tst_lookreset.moc"

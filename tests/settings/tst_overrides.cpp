@@ -2,6 +2,7 @@
 // it, the import of the text exactly as typed, the editor filled by paste or from a file
 // (UTF-8 text within the editor's bounds only, never waiting on what is not a file), deleting all after a question, and pictures.
 
+#include "common/testmain.h"
 #include "screenhost.h"
 
 #include "core/l10n.h"
@@ -277,5 +278,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOverrides)
+QUIB_TEST_MAIN(TestOverrides)
 #include "tst_overrides.moc"

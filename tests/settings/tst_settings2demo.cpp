@@ -1,6 +1,7 @@
 // The DNS, multi-hop, devices, invitation and overrides screens and the full reset
 // against the demo service: each change reaches the demo's state and comes back.
 
+#include "common/testmain.h"
 #include "screenhost.h"
 #include "unlinkbutton.h"
 
@@ -122,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings2Demo)
+QUIB_TEST_MAIN(TestSettings2Demo)
 #include "tst_settings2demo.moc"

@@ -2,6 +2,7 @@
 // record, the changes are there again for a freshly started client, and signing out
 // brings back the login screen.
 
+#include "common/testmain.h"
 #include "shell/shellfixture.h"
 
 #include "design/kit/askcenter.h"
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsDemo)
+QUIB_TEST_MAIN(TestSettingsDemo)
 #include "tst_settingsdemo.moc"

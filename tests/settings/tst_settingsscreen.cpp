@@ -3,6 +3,7 @@
 // the pushes with their back button, the message banner's clear rules on a virtual
 // clock, and rendered pictures of the screen.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
@@ -373,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsScreen)
+QUIB_TEST_MAIN(TestSettingsScreen)
 #include "tst_settingsscreen.moc"

@@ -3,6 +3,7 @@
 // last, and a latest write that fails. Replies are held by the fake service and
 // released in the order each case needs.
 
+#include "common/testmain.h"
 #include "settingsfixture.h"
 
 #include "core/jsoncodec.h"
@@ -20,7 +21,6 @@ using namespace settingstest;
 using OptText = std::optional<QString>;
 
 namespace {
-const QString unavailableText = QStringLiteral("Сервис временно недоступен. Попробуйте чуть позже");
 
 SettingsToggle* toggleNamed(SettingsView* view, const QString& name)
 {
@@ -236,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsSequencing)
+QUIB_TEST_MAIN(TestSettingsSequencing)
 #include "tst_settingssequencing.moc"

@@ -3,6 +3,7 @@
 // tunnel state, the announcements and events of a state change, and the keyboard: the
 // Tab chain, Space and Return, and the focus after a change of tab.
 
+#include "common/testmain.h"
 #include "a11yfixture.h"
 #include "a11ytree.h"
 
@@ -376,5 +377,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+QUIB_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

@@ -5,6 +5,7 @@
 // reason, where the machine has neither). By hand:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tst_atspi
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "account/linkdeviceview.h"
@@ -157,12 +158,6 @@ bool hasState(const Node& n, int bit)
     return word < n.states.size() && (n.states[word] >> (bit % 32)) & 1u;
 }
 
-// The name a reader hears for a widget.
-QString readName(QWidget* w)
-{
-    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
 
 QByteArray compactJson(const QJsonObject& o)
 {
@@ -305,9 +300,10 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1440x900x24"), session,
-                           QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                           QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk")});
+        child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1440x900x24"),
+                                      session, QStringLiteral("--")}
+                              + quib::tests::ownCommand()
+                              + QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk")});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -533,5 +529,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAtSpi)
+QUIB_TEST_MAIN(TestAtSpi)
 #include "tst_atspi.moc"

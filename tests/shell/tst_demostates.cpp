@@ -1,6 +1,7 @@
 // The demo service as someone trying the client meets it: what the whole window shows
 // first for each state its command line can name, starting from the healthy one.
 
+#include "common/testmain.h"
 #include "shell/shellfixture.h"
 
 #include "common/testsupport.h"
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDemoStates)
+QUIB_TEST_MAIN(TestDemoStates)
 #include "tst_demostates.moc"

@@ -4,6 +4,7 @@
 // its parent, siblings must not cover each other, and each label's text must fit or be
 // shortened with "…". The renders are saved for a person to look at.
 
+#include "common/testmain.h"
 #include "shell/layoutaudit.h"
 #include "shell/shellfixture.h"
 
@@ -295,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHostileData)
+QUIB_TEST_MAIN(TestHostileData)
 #include "tst_hostiledata.moc"

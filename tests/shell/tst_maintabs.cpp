@@ -1,5 +1,6 @@
 // The tab container, its glass bar with the pill and the navigation stack of each tab.
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "design/controls/quibbackbutton.h"
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainTabs)
+QUIB_TEST_MAIN(TestMainTabs)
 #include "tst_maintabs.moc"

@@ -1,6 +1,7 @@
 // The tray menu's content: its items, texts per phase, enabled rules, the overlay
 // check and the commands; and the tray icon's picture.
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "shell/menubarlabel.h"
@@ -246,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMenuBarMenu)
+QUIB_TEST_MAIN(TestMenuBarMenu)
 #include "tst_menubarmenu.moc"

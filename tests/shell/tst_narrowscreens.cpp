@@ -3,6 +3,7 @@
 // widths of a narrow and a usual window: every button stays inside the window, every
 // one-line text fits or is cut with "…". The renders go to the test output.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "model/testmodel.h"
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNarrowScreens)
+QUIB_TEST_MAIN(TestNarrowScreens)
 #include "tst_narrowscreens.moc"

@@ -1,5 +1,6 @@
 // The application entry: launch arguments, the window's size and life, the tray.
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "design/kit/quibaskhost.h"
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQuibApp)
+QUIB_TEST_MAIN(TestQuibApp)
 #include "tst_quibapp.moc"

@@ -1,5 +1,6 @@
 // The root view's layers and their conditions, and the notice reload on activation.
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "common/fixtures.h"
@@ -320,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRootView)
+QUIB_TEST_MAIN(TestRootView)
 #include "tst_rootview.moc"

@@ -4,6 +4,7 @@
 // a reader cannot work around: a control without a name, an unnamed image, something
 // the Tab key stops at that a reader cannot name, a decoration read out.
 
+#include "common/testmain.h"
 #include "a11yfixture.h"
 #include "a11ytree.h"
 
@@ -104,11 +105,6 @@ QStringList faults(QWidget* screen)
     return out;
 }
 
-QString readName(QWidget* w)
-{
-    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
 
 void doAction(QWidget* w, const QString& action)
 {
@@ -950,5 +946,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScreenAccess)
+QUIB_TEST_MAIN(TestScreenAccess)
 #include "tst_screenaccess.moc"

@@ -1,6 +1,7 @@
 // The small pieces the shell gives to screens (glass field, screen frame, logo) and
 // renders of the whole window in its main states.
 
+#include "common/testmain.h"
 #include "shellfixture.h"
 
 #include "design/backdrop/logo.h"
@@ -122,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScreenFrame)
+QUIB_TEST_MAIN(TestScreenFrame)
 #include "tst_screenframe.moc"

@@ -1,6 +1,7 @@
 // The support chat's records and rules, the LAN proxy's parsing and generated
 // credentials, and the connection doctor's records and result line: pure logic.
 
+#include "common/testmain.h"
 #include "core/jsoncodec.h"
 #include "support/doctorrecords.h"
 #include "support/lanproxy.h"
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSupportRules)
+QUIB_TEST_MAIN(TestSupportRules)
 #include "tst_supportrules.moc"

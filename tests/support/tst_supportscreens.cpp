@@ -2,6 +2,7 @@
 // against the fake service: held replies, a clock the test moves, pauses the test wakes,
 // and renders of each screen.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "core/l10n.h"
@@ -44,10 +45,6 @@
 namespace {
 using Reply = FakeService::Reply;
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // Keeps every pause until the test wakes it; pauses of one length can be woken alone.
 struct Pauses
@@ -957,5 +954,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSupportScreens)
+QUIB_TEST_MAIN(TestSupportScreens)
 #include "tst_supportscreens.moc"

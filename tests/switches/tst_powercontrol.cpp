@@ -1,5 +1,6 @@
 // The power control and its classic rocker: clicks, the knob's places, the pending
 // look with and without reduced graphics, bounces, haptics and accessibility.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibpalette.h"
 #include "design/controls/quibtheme.h"
@@ -317,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPowerControl)
+QUIB_TEST_MAIN(TestPowerControl)
 #include "tst_powercontrol.moc"

@@ -2,6 +2,7 @@
 // repaints only the band and the arc while it waits. These tests catch a kept layer that
 // goes stale: after a change of palette, accent, state, zoom or reduced graphics, the
 // switch that had its layers kept draws what a freshly made one draws.
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "switches/classiclayers.h"
 #include "switches/classicswitch.h"
@@ -647,5 +648,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSwitchCaches)
+QUIB_TEST_MAIN(TestSwitchCaches)
 #include "tst_switchcaches.moc"

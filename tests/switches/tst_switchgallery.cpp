@@ -1,5 +1,6 @@
 // The switch gallery: one live card per style, choosing one stores it and the home
 // screen follows at once, each demo flips only itself.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "home/homeview.h"
 #include "model/testmodel.h"
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSwitchGallery)
+QUIB_TEST_MAIN(TestSwitchGallery)
 #include "tst_switchgallery.moc"

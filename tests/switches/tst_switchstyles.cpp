@@ -1,6 +1,7 @@
 // The six drawn styles besides the rocker: their timed steps on the virtual clock,
 // effects only on changes, clicks and the accessibility press, idle cost, and a sheet
 // of every style off, pending and on per palette.
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "switches/breakerswitch.h"
 #include "switches/classicswitch.h"
@@ -437,5 +438,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSwitchStyles)
+QUIB_TEST_MAIN(TestSwitchStyles)
 #include "tst_switchstyles.moc"

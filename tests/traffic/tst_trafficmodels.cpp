@@ -3,6 +3,7 @@
 // say, views are told of every change in a consistent order, and rows that stay keep
 // their identity.
 
+#include "common/testmain.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "traffic/connectionsmodel.h"
@@ -227,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTrafficModels)
+QUIB_TEST_MAIN(TestTrafficModels)
 #include "tst_trafficmodels.moc"

@@ -1,6 +1,7 @@
 // The traffic records and their strict decoding, the time-stamp rule, the route classes,
 // the site grouping with its summary line, and the split entries.
 
+#include "common/testmain.h"
 #include "core/jsoncodec.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
@@ -522,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTrafficRecords)
+QUIB_TEST_MAIN(TestTrafficRecords)
 #include "tst_trafficrecords.moc"

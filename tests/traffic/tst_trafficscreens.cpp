@@ -1,6 +1,7 @@
 // The connections screen, the site journal and split tunnelling against the fake
 // service: polls paced by a hand-woken sleeper, held replies, and renders of each.
 
+#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "design/controls/quibbarbutton.h"
@@ -51,10 +52,6 @@ const QByteArray journal = R"({"visits":[
   {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
    "up":2048,"down":409600}]})";
 
-QJsonObject bodyOf(const FakeService::Request& r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // The journal's groups as shown, in order.
 QStringList sitesShown(const SiteJournalView* view)
@@ -618,5 +615,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTrafficScreens)
+QUIB_TEST_MAIN(TestTrafficScreens)
 #include "tst_trafficscreens.moc"
