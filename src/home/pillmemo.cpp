@@ -5,6 +5,16 @@
 #include <QFontMetricsF>
 #include <QLocale>
 
+bool PillLayout::differsInClockOnly(const PillLayout& other) const
+{
+    if (timer.isNull() != other.timer.isNull())
+        return false;
+    PillLayout same = *this;
+    same.timerText = other.timerText;
+    same.timer.setWidth(other.timer.width());
+    return same == other;
+}
+
 void PillMemo::forget()
 {
     m_widths.clear();

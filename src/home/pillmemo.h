@@ -36,6 +36,10 @@ struct PillLayout
     QString title, text;
     QRectF symbol, spinner, flag, titleRect, textRect, dot, trailingSpinner, timer;
     QString timerText;
+    bool operator==(const PillLayout&) const = default;
+    // Whether the two differ in the running clock's digits and width alone, every other
+    // part in the same place.
+    bool differsInClockOnly(const PillLayout& other) const;
 };
 
 // A server's flag, its title in the current language and the flag's width.

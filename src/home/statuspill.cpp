@@ -128,13 +128,17 @@ void StatusPill::refresh()
         update();
         Accessibility::nameChanged(this);
     } else if (timer != m_shownTimer) {
-        // Only the clock's digits change, unless the clock grew wider.
         const PillLayout l = layout(m_shown, width());
-        if (l.size != m_laidOut) {
+        if (l.size != m_laidOut.size)
             updateGeometry();
+        if (l.differsInClockOnly(m_laidOut)) {
+            // Only the digits change: where the old ones were and where the new ones go.
+            const QRectF clocks = l.timer | m_laidOut.timer;
+            update(clocks.translated(capsuleFor(l.size).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        } else {
+            // A shortened title gets the room the clock leaves: a clock of another width
+            // moves the cut, the dot and the digits, even in a capsule of the same size.
             update();
-        } else if (!l.timer.isNull()) {
-            update(l.timer.translated(capsuleFor(l.size).topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1));
         }
     }
     m_shownTimer = timer;
@@ -457,8 +461,8 @@ void StatusPill::paintEvent(QPaintEvent* event)
         tint.setAlphaF(float(m_look.tintOpacity));
         glass.tint = tint;
     }
-    m_laidOut = layout(m_shown, width()).size;
-    const QRectF capsule = capsuleFor(m_laidOut);
+    m_laidOut = layout(m_shown, width());
+    const QRectF capsule = capsuleFor(m_laidOut.size);
     quibGlassEffect(p, this, quibCapsule(capsule), glass);
     const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
     if (fade < 1.0) {

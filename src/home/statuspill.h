@@ -124,6 +124,6 @@ private:
     const double m_lineHeight;
     // Widths, shaped lines, cut titles, the server's parts and the last layouts.
     mutable PillMemo m_memo;
-    // The capsule's size at the last paint.
-    QSizeF m_laidOut;
+    // The shown content's layout at the last paint: what a tick's partial repaint keeps.
+    PillLayout m_laidOut;
 };

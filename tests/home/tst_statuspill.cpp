@@ -129,6 +129,54 @@ private Q_SLOTS:
         QCOMPARE(pixelsApart(ticked, shown(), 0), 0);
     }
 
+    // A shortened title gets the room the clock leaves: as the clock changes width, the
+    // cut, the dot and the digits move, at times inside a capsule of the same size. After
+    // every tick what is on screen is what a full repaint draws.
+    void aClockOfAnotherWidthMovesAShortenedTitle()
+    {
+        const QString name = QStringLiteral("Сервер ") + QStringLiteral("длинноеимя").repeated(8);
+        const QDateTime since(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+        Phases::on(*m_model, QJsonObject{{"profile", name}, {"since", since.toString(Qt::ISODate)}});
+        Window window(*m_model);
+        auto* pill = window.view->findChild<StatusPill*>();
+        QVERIFY(pill);
+        QDateTime now = since;
+        pill->setClock([&now] { return now; });
+        window.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QTRY_VERIFY_WITH_TIMEOUT(!QuibFrameClock::shared().running(), 10000);
+        const auto shown = [&] {
+            const QPoint at = pill->mapTo(&window.host, QPoint());
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(window.host.winId(), at.x(), at.y(), pill->width(), pill->height())
+                .toImage();
+        };
+        RegionSpy spy(pill);
+        int movedInPlace = 0;
+        // Hours of one to four digits, minutes and seconds of narrow and wide digits.
+        QList<qint64> clocks;
+        for (const int hours : {0, 1, 9, 10, 11, 99, 100, 111, 999, 1000, 1111, 6973, 8888})
+            for (const int minutes : {11, 48, 0})
+                clocks << (hours * 60 + minutes) * 60 + minutes;
+        for (const qint64 seconds : clocks) {
+            const QString cut = pill->drawnTitle();
+            const QRectF capsule = pill->capsuleRect();
+            spy.painted = QRegion();
+            now = since.addSecs(seconds);
+            pill->refresh();
+            QTRY_VERIFY(!spy.painted.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!QuibFrameClock::shared().running(), 10000);
+            QVERIFY(pill->drawnTitle().endsWith(QChar(0x2026)));
+            if (pill->drawnTitle() != cut && pill->capsuleRect() == capsule)
+                ++movedInPlace;
+            const QImage ticked = shown();
+            window.host.repaint();
+            QVERIFY2(pixelsApart(ticked, shown(), 0) == 0, qPrintable(StatusPill::elapsedText(seconds)));
+        }
+        // The clocks above move the cut at least once in a capsule that keeps its size.
+        QVERIFY(movedInPlace > 0);
+    }
+
     // In the narrowest window, with the page scrolled so its bar takes a strip of the
     // column, every line of the pill fits its capsule or is shortened with "…", and the
     // capsule stays inside the column.
