@@ -513,15 +513,14 @@ QSize QuibList::minimumSizeHint() const
 
 void QuibList::moveAccessibleRows(const std::function<int(int)>& to)
 {
-    if (!QAccessible::isActive())
-        return;
+    // Items made for an asking reader are kept right even while no reader is active now.
     if (auto* iface = dynamic_cast<QuibListAccessible*>(QAccessible::queryAccessibleInterface(this))) {
         if (to)
             iface->move(to);
         else
             iface->drop();
     }
-    if (count() > ListLook().announceRows)
+    if (!QAccessible::isActive() || count() > ListLook().announceRows)
         return;
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
