@@ -149,7 +149,8 @@ def tree_lines(nodes):
         if actions:
             text += " {%s}" % ",".join(actions)
         marks = [w for s, w in ((pyatspi.STATE_FOCUSABLE, "focusable"), (pyatspi.STATE_FOCUSED, "FOCUSED"),
-                                (pyatspi.STATE_CHECKED, "checked"), (pyatspi.STATE_SELECTED, "selected"))
+                                (pyatspi.STATE_CHECKED, "checked"), (pyatspi.STATE_SELECTED, "selected"),
+                                (pyatspi.STATE_EXPANDED, "expanded"), (pyatspi.STATE_COLLAPSED, "collapsed"))
                  if states.contains(s)]
         if marks:
             text += " [" + " ".join(marks) + "]"

@@ -10,6 +10,7 @@
 #include "routes.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -29,6 +30,14 @@ struct Shaped
     QList<JournalRow> rows;
     QuibKeyedPlan plan;
 };
+
+// Searches and taps are grouped on a worker of their own: on the list worker they would
+// wait behind the reading of a poll's reply, a long one for a large journal.
+QCoro::Task<> startRegroup(std::function<void()> job)
+{
+    static QThreadPool* const pool = Aside::newSerialPool();
+    co_await Aside::startOn(*pool, std::move(job));
+}
 
 int groupsIn(const QList<JournalRow>& rows)
 {
@@ -167,6 +176,8 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case QuibList::keyRole:
         return r.key();
+    case QuibList::expandedRole:
+        return site ? QVariant(r.expanded) : QVariant();
     case Qt::DisplayRole:
         return site ? r.site : (r.visit.host.isEmpty() ? r.visit.addr : r.visit.host);
     case Qt::AccessibleTextRole:
@@ -215,7 +226,7 @@ QCoro::Task<> JournalModel::regroupAside()
             out.plan = plan(before, out.rows);
             return out;
         };
-        Shaped shaped = co_await QuibListFeed::run<Shaped>(QuibListFeed::asideFrom, std::move(work));
+        Shaped shaped = co_await Aside::run<Shaped>(QuibListFeed::asideFrom, std::move(work), &startRegroup);
         if (!self)
             co_return;
         // Rows for an older state are dropped: a newer round follows, or the rows were

@@ -28,6 +28,7 @@
 #include "screen/screenparts.h"
 #include "design/controls/quibtextlabel.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -265,6 +266,69 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(view->journal().model().rowUpdates(), updates);
+    }
+
+    // A screen reader reads each connection and each group by its text; the row it holds
+    // stays that row's element through a poll that adds connections, and a group says
+    // whether it is open and keeps its element as it opens.
+    void rowsReadToAScreenReader()
+    {
+        tunnel(VpnStatus::connected);
+        const QJsonArray two = QJsonDocument::fromJson(twoConnections).object().value("connections").toArray();
+        QJsonArray three = two;
+        three.append(QJsonObject{{"network", "tcp"}, {"host", "new.example.org"}, {"addr", "198.51.100.9"},
+                                  {"port", 443}, {"route", "ai"}, {"up", 1}, {"down", 2}});
+        fake().queue("GET", "/api/connections", Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
+        fake().on("GET", "/api/connections", Reply::json(QJsonDocument(QJsonObject{{"connections", three}}).toJson()));
+        auto* view = new ConnectionsView(*m_model, core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        ShownScreen shown(view, *m_model);
+        QuibList* list = view->parts().rows;
+        QTRY_COMPARE(list->count(), 2);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* second = reader->child(1);
+        QCOMPARE(second->role(), QAccessible::ListItem);
+        QCOMPARE(second->text(QAccessible::Name),
+                 QStringLiteral("203.0.113.5, :443 · UDP · ↑ 1,2\u00A0КБ ↓ 0\u00A0Б, Через туннель"));
+        QVERIFY(second->state().focusable);
+        QVERIFY(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+        second->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(list->currentRow(), 1);
+
+        // A poll that adds a connection leaves the element held as it was.
+        m_f->sleeper.wakeAll();
+        QTRY_COMPARE(list->count(), 3);
+        QCOMPARE(reader->child(1), second);
+        QCOMPARE(reader->indexOfChild(second), 1);
+        QVERIFY(second->text(QAccessible::Name).startsWith(QStringLiteral("203.0.113.5, ")));
+        QVERIFY(second->state().selected);
+        QVERIFY(reader->child(2)->text(QAccessible::Name).startsWith(QStringLiteral("new.example.org, ")));
+
+        fake().on("GET", "/api/history", Reply::json(journal));
+        auto* journalView = new SiteJournalView(core());
+        journalView->setSleeper(m_f->sleeper.sleeper());
+        ShownScreen journalShown(journalView, *m_model);
+        QTRY_VERIFY(journalView->journal().model().visits().has_value());
+        QAccessibleInterface* groups = QAccessible::queryAccessibleInterface(journalView->parts().rows);
+        QAccessibleInterface* group = groups->child(0);
+        QCOMPARE(group->text(QAccessible::Name),
+                 QStringLiteral("example.com, ") + journalView->journal().model().summary(journalRow(journalView, 0)).text());
+        QVERIFY(group->state().expandable && group->state().collapsed && !group->state().expanded);
+        QAccessibleInterface* next = groups->child(1);
+        QVERIFY(next->state().expandable);
+        group->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(group->state().expanded);
+        QVERIFY(!group->state().collapsed);
+        QCOMPARE(groups->child(0), group);
+        // The next group moved down past the two visits, and is still the element held.
+        QCOMPARE(groups->child(3), next);
+        QVERIFY(next->text(QAccessible::Name).startsWith(QStringLiteral("bbc.co.uk, ")));
+        // Its visits follow it, read by their line, and are no groups.
+        QAccessibleInterface* visit = groups->child(1);
+        QCOMPARE(visit->text(QAccessible::Name),
+                 QStringLiteral("shop.example.com, ") + JournalModel::visitDetail(journalRow(journalView, 1).visit));
+        QVERIFY(!visit->state().expandable);
+        QVERIFY(visit->actionInterface()->actionNames().contains(QuibList::copyAction));
     }
 
     void journalFailureAndEmpty()

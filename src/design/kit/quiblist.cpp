@@ -27,6 +27,9 @@ struct ListLook
     int ringInset = 3;
     // More changed rows than this at once are measured again only when next seen.
     int eagerMeasure = 256;
+    // Qt's bridge answers a reorder by naming every row on the bus, on this thread: a
+    // longer list is left for the reader to ask about.
+    int announceRows = 64;
 };
 } // namespace
 
@@ -37,6 +40,8 @@ class QuibListItemAccessible final : public QAccessibleInterface, public QAccess
 {
 public:
     QuibListItemAccessible(QuibList* list, int row) : m_list(list), m_row(row) {}
+    int row() const { return m_row; }
+    void setRow(int row) { m_row = row; }
 
     bool isValid() const override { return m_list && m_row < m_list->count(); }
     QObject* object() const override { return nullptr; }
@@ -69,6 +74,11 @@ public:
             return s;
         const bool current = m_list->currentRow() == m_row;
         s.selected = current;
+        if (const QVariant open = m_list->model()->index(m_row, 0).data(QuibList::expandedRole); open.isValid()) {
+            s.expandable = true;
+            s.expanded = open.toBool();
+            s.collapsed = !open.toBool();
+        }
         s.focused = current && m_list->hasFocus();
         s.offscreen = !m_list->visibleWindow().intersects(m_list->rowRect(m_row));
         return s;
@@ -154,12 +164,27 @@ public:
         const int row = list()->rowAt(list()->mapFromGlobal(QPoint(x, y)).y());
         return row >= 0 ? child(row) : nullptr;
     }
-    // Rows come and go with the model: items are made again when next asked for.
+    // Rows come and go with the model: a row that stays keeps its item (a reader holding
+    // it still reads that row), moved to the row's new place; `to` gives the new place of
+    // an old one, or -1 for a row that is gone. Gone rows' items go.
+    void move(const std::function<int(int)>& to)
+    {
+        QHash<int, QAccessible::Id> kept;
+        kept.reserve(m_items.size());
+        for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
+            const int row = to(it.key());
+            if (row < 0) {
+                QAccessible::deleteAccessibleInterface(*it);
+                continue;
+            }
+            static_cast<QuibListItemAccessible*>(QAccessible::accessibleInterface(*it))->setRow(row);
+            kept.insert(row, *it);
+        }
+        m_items = std::move(kept);
+    }
     void drop()
     {
-        for (const QAccessible::Id id : std::as_const(m_items))
-            QAccessible::deleteAccessibleInterface(id);
-        m_items.clear();
+        move([](int) { return -1; });
     }
 
 private:
@@ -486,12 +511,17 @@ QSize QuibList::minimumSizeHint() const
 
 // ---- model changes ---------------------------------------------------------------
 
-void QuibList::dropAccessibleRows()
+void QuibList::moveAccessibleRows(const std::function<int(int)>& to)
 {
-    if (!QAccessible::isActive())
+    // Items made for an asking reader are kept right even while no reader is active now.
+    if (auto* iface = dynamic_cast<QuibListAccessible*>(QAccessible::queryAccessibleInterface(this))) {
+        if (to)
+            iface->move(to);
+        else
+            iface->drop();
+    }
+    if (!QAccessible::isActive() || count() > ListLook().announceRows)
         return;
-    if (auto* iface = dynamic_cast<QuibListAccessible*>(QAccessible::queryAccessibleInterface(this)))
-        iface->drop();
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
 }
@@ -514,7 +544,7 @@ void QuibList::reset()
             m_current = found.first();
         m_currentKey.clear();
     }
-    dropAccessibleRows();
+    moveAccessibleRows(nullptr);
     heightsChanged();
 }
 
@@ -523,7 +553,8 @@ void QuibList::rowsInserted(const QModelIndex& parent, int first, int last)
     if (parent.isValid() || !m_rows)
         return;
     m_heights.insert(m_heights.begin() + first, size_t(last - first + 1), -1);
-    dropAccessibleRows();
+    const int n = last - first + 1;
+    moveAccessibleRows([=](int row) { return row < first ? row : row + n; });
     heightsChanged();
 }
 
@@ -533,7 +564,8 @@ void QuibList::rowsRemoved(const QModelIndex& parent, int first, int last)
         return;
     m_heights.erase(m_heights.begin() + first, m_heights.begin() + last + 1);
     m_hover = -1;
-    dropAccessibleRows();
+    const int n = last - first + 1;
+    moveAccessibleRows([=](int row) { return row < first ? row : row > last ? row - n : -1; });
     heightsChanged();
 }
 
@@ -544,7 +576,17 @@ void QuibList::rowsMoved(const QModelIndex&, int first, int last, const QModelIn
         std::rotate(m_heights.begin() + first, m_heights.begin() + last + 1, m_heights.begin() + to);
     else
         std::rotate(m_heights.begin() + to, m_heights.begin() + first, m_heights.begin() + last + 1);
-    dropAccessibleRows();
+    // `to` is the place before which the rows go, counted before the move.
+    const int n = last - first + 1;
+    moveAccessibleRows([=](int row) {
+        if (row >= first && row <= last)
+            return to > last ? row + (to - last - 1) : row - (first - to);
+        if (to > last && row > last && row < to)
+            return row - n;
+        if (to < first && row >= to && row < first)
+            return row + n;
+        return row;
+    });
     heightsChanged();
 }
 
@@ -553,7 +595,7 @@ void QuibList::layoutChanged()
     // The order changed in a way the model did not spell out: measure again as rows are seen.
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_hover = -1;
-    dropAccessibleRows();
+    moveAccessibleRows(nullptr);
     heightsChanged();
 }
 
@@ -586,6 +628,15 @@ void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         QAccessibleEvent event(this, QAccessible::NameChanged);
         event.setChild(currentRow());
         QAccessible::updateAccessibility(&event);
+        // A row that opened or closed is heard to do so.
+        if (m_current.data(expandedRole).isValid()) {
+            QAccessible::State open;
+            open.expanded = true;
+            open.collapsed = true;
+            QAccessibleStateChangeEvent change(this, open);
+            change.setChild(currentRow());
+            QAccessible::updateAccessibility(&change);
+        }
     }
 }
 

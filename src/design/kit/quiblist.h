@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -57,6 +58,9 @@ public:
     // A row's own actions besides activation and copy (a QStringList), named as a screen
     // reader lists them; running one emits actionTriggered.
     static constexpr int actionsRole = Qt::UserRole + 0x4c;
+    // A row that opens and closes (a bool: open now), read as expandable by a screen
+    // reader; rows without it are plain.
+    static constexpr int expandedRole = Qt::UserRole + 0x4d;
 
     explicit QuibList(QWidget* parent = nullptr);
     ~QuibList() override;
@@ -142,7 +146,9 @@ private:
     void placeCard();
     void scrollToRow(int row);
     void notifyFocus();
-    void dropAccessibleRows();
+    // Keeps the items of rows a screen reader has met in step with the model: `to` gives
+    // an old row's new place (-1: gone); null drops them all.
+    void moveAccessibleRows(const std::function<int(int)>& to);
 
     QPointer<QAbstractItemModel> m_model;
     const QuibListRows* m_rows = nullptr;
