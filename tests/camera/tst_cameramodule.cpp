@@ -7,7 +7,7 @@
 
 #include <QPainter>
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // A picture holding one code with quiet room round it.

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 namespace quib::tests {
 

@@ -236,7 +236,7 @@ QByteArray hugeBody(bool polled)
 
 // The time-out of a call to a silent service, which must end it; every other call gets
 // the longest time-out the client uses, so a slow machine never turns a reply into none.
-constexpr double silentTimeout = 0.4;
+constexpr double silentTimeout = 0.05;
 constexpr double replyTimeout = 200;
 
 // How the service answers the request under test.

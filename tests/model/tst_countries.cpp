@@ -3,7 +3,7 @@
 #include "model/servergroups.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using OptText = std::optional<QString>;
 

@@ -1,7 +1,7 @@
 #include "common/testmain.h"
 #include "testmodel.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestRates : public QObject
 {

@@ -2,7 +2,7 @@
 #include "testmodel.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using OptText = std::optional<QString>;
 

@@ -3,7 +3,7 @@
 #include "platform/sharedhelpers.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 #include <ZXing/ReadBarcode.h>
 
