@@ -4,10 +4,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -205,9 +208,15 @@ void StreamSocket::onReadable()
         m_readNotifier->setEnabled(false);
         return;
     }
+    // As much as has come (one byte when nothing has: the hang-up reads as none), so a
+    // short answer does not hold a buffer of the largest read.
+    int pending = 0;
+    if (::ioctl(m_fd, FIONREAD, &pending) != 0 || pending <= 0)
+        pending = 1;
+    const qint64 want = std::min<qint64>(room, pending);
     const qsizetype before = m_in.size();
-    m_in.resize(before + room);
-    const ssize_t n = ::recv(m_fd, m_in.data() + before, size_t(room), 0);
+    m_in.resize(before + want);
+    const ssize_t n = ::recv(m_fd, m_in.data() + before, size_t(want), 0);
     const int err = errno;
     m_in.resize(before + std::max<qsizetype>(n, 0));
     if (n > 0) {
