@@ -1,17 +1,16 @@
 #include "localhttp.h"
 
-#include <QNetworkProxy>
-#include <QTcpSocket>
+#include "http/streamsocket.h"
 
 #include <sys/socket.h>
 
 namespace {
 
 // Whether bytes wait in the system for a connection that the event loop has not seen yet.
-bool bytesPending(const QTcpSocket& socket)
+bool bytesPending(const StreamSocket& socket)
 {
     char byte;
-    return ::recv(int(socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return ::recv(socket.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 } // namespace
@@ -42,10 +41,9 @@ void HttpExchange::start()
         return;
     }
     // The socket holds at most a slice; the rest waits in the system until it is read.
-    m_socket->setReadBufferSize(LocalHttp::sliceBytes);
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::onReadable);
-    connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::onClosed);
+    m_socket->setReadLimit(LocalHttp::sliceBytes);
+    connect(m_socket, &StreamSocket::readyRead, this, &HttpExchange::onReadable);
+    connect(m_socket, &StreamSocket::closed, this, &HttpExchange::onClosed);
     // Waits in the socket until the connection is made.
     m_socket->write(m_request);
 }
@@ -82,7 +80,7 @@ void HttpExchange::onReadable()
 
 void HttpExchange::onClosed()
 {
-    QTcpSocket* const closed = m_socket;
+    StreamSocket* const closed = m_socket;
     if (!m_running || !closed || sender() != closed)
         return;
     // What came before the close is read first; it may be the whole answer.
@@ -108,7 +106,7 @@ void HttpExchange::dropSocket()
     if (!m_socket)
         return;
     disconnect(m_socket, nullptr, this, nullptr);
-    m_socket->abort();
+    m_socket->close();
     m_socket->deleteLater();
     m_socket = nullptr;
 }
@@ -158,12 +156,9 @@ void LocalHttp::abortAll()
         exchange->abort();
 }
 
-QTcpSocket* LocalHttp::open()
+StreamSocket* LocalHttp::open()
 {
     if (m_port == 0)
         return nullptr;
-    auto* socket = new QTcpSocket(this);
-    socket->setProxy(QNetworkProxy::NoProxy);
-    socket->connectToHost(m_host, m_port);
-    return socket;
+    return StreamSocket::connectTcp(m_host, m_port, this);
 }

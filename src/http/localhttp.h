@@ -25,7 +25,7 @@
 #include <coroutine>
 #include <memory>
 
-class QTcpSocket;
+class StreamSocket;
 class LocalHttp;
 
 // One request and, once finished() is emitted, its answer.
@@ -79,7 +79,7 @@ private:
     LocalHttp& m_http;
     const QByteArray m_request;
     HttpResponseParser m_parser;
-    QTcpSocket* m_socket = nullptr;
+    StreamSocket* m_socket = nullptr;
     qint64 m_sent = 0; // bytes of the request handed to the system
     bool m_readQueued = false;
     qint64 m_largestSlice = 0;
@@ -113,7 +113,7 @@ public:
 private:
     friend class HttpExchange;
     // A new connection; none when the address is not one this client speaks to.
-    QTcpSocket* open();
+    StreamSocket* open();
 
     QString m_host;
     quint16 m_port = 0;

@@ -1,5 +1,6 @@
 #include "loginmark.h"
 
+#include "design/backdrop/logo.h"
 #include "design/controls/quibtheme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -15,7 +16,7 @@ struct LoginMarkLook
 };
 } // namespace
 
-LoginMark::LoginMark(QWidget* parent) : QWidget(parent), m_mark(QStringLiteral(":/splash-mark.png"))
+LoginMark::LoginMark(QWidget* parent) : QWidget(parent), m_mark(Logo::markImage())
 {
     auto* glow = new QGraphicsDropShadowEffect(this);
     glow->setOffset(0, 0);

@@ -72,8 +72,11 @@ QString trimSpaces(const QString& text)
 
 bool isFlagScalar(char32_t scalar)
 {
+    // No character below U+231A is shown as an emoji by default: a plain name never
+    // loads ICU's emoji tables, and a start-up that shows only such names maps none.
+    constexpr char32_t firstEmojiPresentation = 0x231A;
     return isRegional(scalar) || scalar == emojiSelector ||
-           u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION);
+           (scalar >= firstEmojiPresentation && u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION));
 }
 
 std::optional<QString> countryCode(const QString& name)

@@ -1,11 +1,13 @@
 #include "singleinstance.h"
 
+#include "http/streamsocket.h"
+
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -164,7 +166,7 @@ SingleInstance::Start SingleInstance::start(int timeoutMs)
 
 bool SingleInstance::handOff(int timeoutMs)
 {
-    QLocalSocket socket;
+    std::unique_ptr<StreamSocket> socket;
     QEventLoop loop;
     bool answered = false;
     bool foreign = false;
@@ -175,38 +177,39 @@ bool SingleInstance::handOff(int timeoutMs)
     QTimer retry;
     retry.setSingleShot(true);
     retry.setInterval(50);
-    connect(&retry, &QTimer::timeout, &loop, [this, &socket] { socket.connectToServer(m_name); });
-    connect(&socket, &QLocalSocket::connected, &loop, [&] {
-        if (!peerIs(socket.socketDescriptor(), m_owner)) {
-            foreign = true;
+    const auto attempt = [&] {
+        socket.reset(StreamSocket::connectLocal(m_name));
+        StreamSocket* s = socket.get();
+        connect(s, &StreamSocket::connected, &loop, [&, s] {
+            if (!peerIs(s->descriptor(), m_owner)) {
+                foreign = true;
+                loop.quit();
+                return;
+            }
+            s->write(request);
+        });
+        connect(s, &StreamSocket::readyRead, &loop, [&, s] {
+            if (!s->canReadLine())
+                return;
+            answered = s->readLine(maxLine) == answer;
             loop.quit();
-            return;
-        }
-        socket.write(request);
-    });
-    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        if (!socket.canReadLine())
-            return;
-        answered = socket.readLine(maxLine) == answer;
-        loop.quit();
-    });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
-        const bool absent =
-            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
-        if (absent && timer.isActive())
-            retry.start();
-        else if (socket.state() != QLocalSocket::ConnectedState)
-            loop.quit();
-    });
-    connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+        });
+        connect(s, &StreamSocket::closed, &loop, [&, s] {
+            const bool absent = s->error() == ENOENT || s->error() == ECONNREFUSED;
+            if (absent && timer.isActive())
+                retry.start();
+            else
+                loop.quit();
+        });
+    };
+    connect(&retry, &QTimer::timeout, &loop, attempt);
     timer.start(timeoutMs);
-    socket.connectToServer(m_name);
-    if (!foreign)
-        loop.exec();
+    attempt();
+    loop.exec();
     // The answer and the hang-up can arrive together.
-    if (!answered && !foreign && socket.canReadLine())
-        answered = socket.readLine(maxLine) == answer;
-    socket.abort();
+    if (!answered && !foreign && socket->canReadLine())
+        answered = socket->readLine(maxLine) == answer;
+    socket->close();
     if (foreign)
         m_why = QStringLiteral("на сокете %1 отвечает процесс другого пользователя").arg(m_name);
     else if (!answered)
@@ -224,9 +227,8 @@ bool SingleInstance::listen()
     // The lock is ours, so a socket there is left over from an earlier run. Without a lock
     // (a folder where none can be made) a socket in the way is left alone.
     if (lock == Lock::Taken)
-        QLocalServer::removeServer(m_name);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+        StreamListener::removeServer(m_name);
+    auto* server = new StreamListener(this);
     if (!server->listen(m_name)) {
         // Still the running client, only one that later launches cannot reach.
         m_why = QStringLiteral("сокет %1 не открыт: %2").arg(m_name, server->errorString());
@@ -234,33 +236,35 @@ bool SingleInstance::listen()
         return true;
     }
     m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    connect(m_server, &StreamListener::newConnection, this, &SingleInstance::onConnection);
     return true;
 }
 
 void SingleInstance::onConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIs(socket->socketDescriptor(), m_owner)) {
-            socket->abort();
+    while (StreamSocket* socket = m_server->nextPendingConnection()) {
+        const auto drop = [socket] {
+            socket->close();
             socket->deleteLater();
+        };
+        if (!peerIs(socket->descriptor(), m_owner)) {
+            drop();
             continue;
         }
+        connect(socket, &StreamSocket::closed, socket, &QObject::deleteLater);
         // A peer that never finishes its line is dropped.
-        QTimer::singleShot(2000, socket, &QLocalSocket::abort);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        QTimer::singleShot(2000, socket, drop);
+        connect(socket, &StreamSocket::readyRead, this, [this, socket, drop] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxLine)
-                    socket->abort();
+                    drop();
                 return;
             }
             if (socket->readLine(maxLine) == request) {
                 socket->write(answer);
-                socket->flush();
                 Q_EMIT raiseRequested();
             }
-            socket->disconnectFromServer();
+            drop();
         });
     }
 }

@@ -12,7 +12,7 @@
 
 #include <sys/types.h>
 
-class QLocalServer;
+class StreamListener;
 
 class SingleInstance final : public QObject
 {
@@ -68,5 +68,5 @@ private:
     QString m_why;
     uid_t m_owner;
     int m_lockFd = -1;
-    QLocalServer* m_server = nullptr;
+    StreamListener* m_server = nullptr;
 };

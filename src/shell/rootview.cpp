@@ -43,6 +43,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     // The splash is only a picture: clicks reach the content below.
     m_splashView->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
+    connect(&m_model, &AppModel::vpnKnownChanged, this, &RootView::sync);
     connect(&m_model, &AppModel::updateRequiredChanged, this, &RootView::sync);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RootView::onApplicationState);
     FocusScope::followInput();
@@ -79,7 +80,11 @@ void RootView::sync()
 {
     const bool loggedIn = m_model.status().loggedIn;
     const bool update = m_model.updateRequired();
-    if (!m_content || m_contentLoggedIn != loggedIn)
+    // Before the first status the splash hides the content, and whether it is the login
+    // screen or the tabs is not known: a login screen built on the guess would only be
+    // thrown away for the tabs, leaving its fonts loaded for nothing.
+    const bool guess = !loggedIn && !m_model.vpnKnown() && m_splash;
+    if ((!m_content && !guess) || (m_content && m_contentLoggedIn != loggedIn))
         swapContent(loggedIn);
 
     const bool notice = loggedIn && !m_splash && !update;

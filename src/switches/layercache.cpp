@@ -2,7 +2,34 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// The part of a layer drawn on a clear image of its widget's size that holds anything: a
+// knob or an edge covers a fraction of the widget, and the rest need not be kept.
+QRect layerBounds(const QImage& image)
+{
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return top < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+} // namespace
 
 LayerFrame LayerFrame::of(const QPainter& painter, const QWidget* widget)
 {
@@ -26,15 +53,19 @@ LayerImage::Kept LayerImage::paintLayer(QPainter& painter, const QWidget* widget
         }
         const qreal dpr = widget->devicePixelRatioF();
         const QSize px(int(std::ceil(widget->width() * dpr)), int(std::ceil(widget->height() * dpr)));
-        m_image = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(dpr);
-        m_image.fill(Qt::transparent);
+        QImage whole(px, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(dpr);
+        whole.fill(Qt::transparent);
         {
-            QPainter q(&m_image);
+            QPainter q(&whole);
             q.setRenderHints(painter.renderHints());
             q.setWorldTransform(painter.worldTransform());
             draw(q);
         }
+        const QRect bounds = layerBounds(whole);
+        m_image = whole.copy(bounds);
+        m_image.setDevicePixelRatio(dpr);
+        m_origin = bounds.topLeft();
         ++m_renders;
         kept = Kept::named;
     }
@@ -44,7 +75,7 @@ LayerImage::Kept LayerImage::paintLayer(QPainter& painter, const QWidget* widget
     // row on this thread instead of through its span pipeline and thread pool.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(0, 0), m_image);
+    painter.drawImage(QPointF(m_origin) / m_image.devicePixelRatio(), m_image);
     painter.restore();
     return kept;
 }

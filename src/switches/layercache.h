@@ -1,6 +1,6 @@
 #pragma once
-// A still layer of a drawing, kept as an image of its widget's size so a frame copies
-// it instead of drawing it again. The layer is named by a key of the caller's type that
+// A still layer of a drawing, kept as an image (of the part of its widget it covers) so a
+// frame copies it instead of drawing it again. The layer is named by a key of the caller's type that
 // holds everything it is drawn from (colours, positions), and is drawn from that key
 // alone; the frame adds where it lands (the painter's transform, the widget's size and
 // resolution, the render hints). A layer whose name changes from frame to frame (it is
@@ -44,6 +44,7 @@ protected:
 
 private:
     QImage m_image;
+    QPoint m_origin; // where the image's top left lies in the widget, in pixels
     int m_renders = 0;
 };
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
         QFETCH(bool, update);
         auto model = m_f->make();
         model->feed(status);
+        model->setVpnKnown(true);
         RootView root(*model);
         root.resize(440, 840);
         if (splashDone)
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QuibFrameClock::shared().setManual(true);
         auto model = m_f->make();
         model->feed(loggedIn(false));
+        model->setVpnKnown(true);
         RootView root(*model);
         root.resize(440, 840);
         if (underSplash) {
@@ -238,8 +240,9 @@ private Q_SLOTS:
         QTRY_VERIFY(under.count > 0);
     }
 
-    // At start-up the status is not known yet: the backdrop renders nothing for its guess
-    // and renders the look the first status gives once, while the splash still covers it.
+    // At start-up the status is not known yet: neither the backdrop nor a screen is made
+    // for its guess; the look and the screen the first status gives come once, while the
+    // splash still covers them.
     void startUpRendersTheBackdropOnce_data()
     {
         QTest::addColumn<bool>("in");
@@ -266,10 +269,12 @@ private Q_SLOTS:
             QVERIFY(root.splashView() && root.splashView()->covers());
             QCOMPARE(Backdrop::renderCount(), before);
             QVERIFY(root.backdrop()->image().isNull());
+            QVERIFY(!root.tabs() && !root.login());
 
             auto started = model->start();
             QTRY_VERIFY(model->vpnKnown());
             QCOMPARE(bool(root.tabs()), in);
+            QCOMPARE(bool(root.login()), !in);
             QCOMPARE(Backdrop::renderCount(), before + 1);
             QCOMPARE(root.backdrop()->image().size(), size);
             QCOMPARE(root.backdrop()->accent(), in ? quibAccent(false) : QuibTheme::shared().palette().brand);

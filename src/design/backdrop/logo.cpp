@@ -4,6 +4,7 @@
 #include "platform/accessibility.h"
 #include "platform/imageblur.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -68,7 +69,7 @@ private:
 };
 
 Logo::Logo(double size, QWidget* parent)
-    : QWidget(parent), m_size(size), m_mark(QStringLiteral(":/splash-mark.png"))
+    : QWidget(parent), m_size(size), m_mark(markImage())
 {
     const LogoLook look;
     setFixedSize(qRound(look.widthFactor * size), qRound(size));
@@ -79,6 +80,13 @@ Logo::Logo(double size, QWidget* parent)
     // Decoration only: nothing for assistive technology to read.
     Accessibility::hide(this);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QImage Logo::markImage()
+{
+    QImageReader reader(QStringLiteral(":/splash-mark.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 Logo::~Logo()

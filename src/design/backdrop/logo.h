@@ -18,6 +18,9 @@ public:
     QWidget* glow() const { return m_glow; }
     // The mark's rectangle in the logo's own coordinates.
     QRectF markRect() const;
+    // The mark's picture, read as the PNG it is: a reader left to guess the format loads
+    // every image plugin (SVG, JPEG, GIF, icons) to ask each one first.
+    static QImage markImage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

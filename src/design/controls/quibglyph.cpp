@@ -3,6 +3,7 @@
 #include "platform/keptvalues.h"
 #include "platform/shapedline.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -247,6 +248,13 @@ QString QuibGlyph::imagePath(const QString& suffix)
 
 QFont QuibGlyph::fallbackFont() const
 {
+    // The package installs the font three times; fontconfig hands out the WOFF2 file,
+    // which FreeType unpacks onto the heap whole (a third of a megabyte), where the
+    // TrueType file is mapped and read only as far as the glyphs drawn. Registered by
+    // the application, the TrueType file stands in for the same family and style.
+    static const bool iconFileTaken = QFontDatabase::addApplicationFont(QStringLiteral(
+        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")) >= 0;
+    Q_UNUSED(iconFileTaken);
     QFont font(QStringLiteral("Material Icons"));
     font.setPointSizeF(m_size * Look::fallbackScale * 0.75); // logical pixels → points at 96 dpi
     font.setWeight(QFont::DemiBold);
