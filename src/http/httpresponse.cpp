@@ -30,6 +30,16 @@ bool allHexDigits(QByteArrayView text)
     return true;
 }
 
+// Reads at most `most` bytes of `source` onto the end of `into`; how many came.
+qint64 readOnto(QIODevice& source, QByteArray& into, qint64 most)
+{
+    const qsizetype had = into.size();
+    into.resize(had + most);
+    const qint64 got = std::max<qint64>(source.read(into.data() + had, most), 0);
+    into.resize(had + got);
+    return got;
+}
+
 // The comma-separated tokens of a header value, trimmed and in lower case.
 QList<QByteArray> tokens(const QByteArray& value)
 {
@@ -99,10 +109,7 @@ qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
         const qint64 room = max - taken;
         if (const qint64 due = bodyBytesDue(); due > 0) {
             const qsizetype had = m_body.size();
-            const qint64 want = std::min(room, due);
-            m_body.resize(had + want);
-            const qint64 got = std::max<qint64>(source.read(m_body.data() + had, want), 0);
-            m_body.resize(had + got);
+            const qint64 got = readOnto(source, m_body, std::min(room, due));
             if (got == 0)
                 break;
             taken += got;
@@ -121,11 +128,7 @@ qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
         compact();
         const bool betweenChunks =
             m_stage == Stage::chunkSize || m_stage == Stage::chunkEnd || m_stage == Stage::trailers;
-        const qint64 want = betweenChunks ? std::min(room, lineWindow) : room;
-        const qsizetype had = m_buffer.size();
-        m_buffer.resize(had + want);
-        const qint64 got = std::max<qint64>(source.read(m_buffer.data() + had, want), 0);
-        m_buffer.resize(had + got);
+        const qint64 got = readOnto(source, m_buffer, betweenChunks ? std::min(room, lineWindow) : room);
         if (got == 0)
             break;
         taken += got;
