@@ -2,8 +2,12 @@
 // HEAD or not, a small body limit or the general one, and how the rest is cut into
 // pieces; the same bytes in one piece must give the same response, what the reader
 // reports must hold together, and its work must stay within a few times the bytes given.
+// Read from a device in reads of those sizes, the response must be the same again, with
+// what is left unread in the device as its extra.
 
 #include "http/httpresponse.h"
+
+#include <QBuffer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,8 +81,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkAlike(whole, pieces);
     checkSound(whole, input, bodyless);
 
+    QByteArray arrived = input.toByteArray();
+    QBuffer device(&arrived);
+    device.open(QIODevice::ReadOnly);
+    HttpResponseParser fromDevice(bodyless, maxBody);
+    qint64 taken = 0;
+    for (unsigned i = 0;; ++i) {
+        const qint64 most = 1 + ((pattern >> (i % 5)) + i) % 8;
+        const qint64 got = fromDevice.feedFrom(device, most);
+        check(got >= 0 && got <= most);
+        if (got == 0)
+            break;
+        taken += got;
+    }
+    check(fromDevice.state() == whole.state());
+    check(fromDevice.work() <= 4 * taken);
+    check(fromDevice.body().size() <= fromDevice.maxBody());
+    if (whole.state() != HttpResponseParser::State::failed) {
+        check(fromDevice.status() == whole.status());
+        check(fromDevice.body() == whole.body());
+        check(fromDevice.keepAlive() == whole.keepAlive());
+        check(fromDevice.extra() + device.readAll() == whole.extra());
+    }
+
     whole.closed();
     pieces.closed();
+    fromDevice.closed();
+    check(fromDevice.state() == whole.state());
     checkAlike(whole, pieces);
     checkSound(whole, input, bodyless);
     check(whole.state() != HttpResponseParser::State::reading);

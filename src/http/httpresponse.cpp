@@ -1,5 +1,7 @@
 #include "httpresponse.h"
 
+#include <QIODevice>
+
 namespace {
 
 bool isTokenChar(char c)
@@ -26,6 +28,16 @@ bool allHexDigits(QByteArrayView text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
+}
+
+// Reads at most `most` bytes of `source` onto the end of `into`; how many came.
+qint64 readOnto(QIODevice& source, QByteArray& into, qint64 most)
+{
+    const qsizetype had = into.size();
+    into.resize(had + most);
+    const qint64 got = std::max<qint64>(source.read(into.data() + had, most), 0);
+    into.resize(had + got);
+    return got;
 }
 
 // The comma-separated tokens of a header value, trimmed and in lower case.
@@ -61,7 +73,7 @@ bool HttpResponseParser::hasHeader(QByteArrayView lowerName) const
     return false;
 }
 
-void HttpResponseParser::feed(QByteArrayView bytes)
+void HttpResponseParser::compact()
 {
     if (m_state == State::reading && m_pos > m_buffer.size() - m_pos) {
         // What was read goes once it outweighs what is left, so each byte moves at most
@@ -71,10 +83,92 @@ void HttpResponseParser::feed(QByteArrayView bytes)
         m_scan -= m_pos;
         m_pos = 0;
     }
-    m_buffer.append(bytes);
-    m_work += bytes.size();
+}
+
+void HttpResponseParser::run()
+{
     while (m_state == State::reading && step()) {
     }
+}
+
+void HttpResponseParser::feed(QByteArrayView bytes)
+{
+    compact();
+    m_buffer.append(bytes);
+    m_work += bytes.size();
+    run();
+}
+
+qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
+{
+    // Between two chunks of a body only a short line is due: reading little at a time
+    // there lets the next chunk's bytes go straight into the body.
+    constexpr qint64 lineWindow = 512;
+    qint64 taken = 0;
+    while (m_state == State::reading && taken < max) {
+        const qint64 room = max - taken;
+        if (const qint64 due = bodyBytesDue(); due > 0) {
+            const qsizetype had = m_body.size();
+            const qint64 got = readOnto(source, m_body, std::min(room, due));
+            if (got == 0)
+                break;
+            taken += got;
+            if (had + got > m_maxBody) {
+                // One byte past the cap was asked for only to see it come.
+                m_body.resize(had);
+                fail();
+                break;
+            }
+            if (!countWire(got))
+                break;
+            if (bodyTaken(got))
+                run();
+            continue;
+        }
+        compact();
+        const bool betweenChunks =
+            m_stage == Stage::chunkSize || m_stage == Stage::chunkEnd || m_stage == Stage::trailers;
+        const qint64 got = readOnto(source, m_buffer, betweenChunks ? std::min(room, lineWindow) : room);
+        if (got == 0)
+            break;
+        taken += got;
+        m_work += got;
+        run();
+    }
+    return taken;
+}
+
+qint64 HttpResponseParser::bodyBytesDue() const
+{
+    if (m_state != State::reading || m_pos < m_buffer.size())
+        return 0;
+    switch (m_stage) {
+    case Stage::sizedBody:
+    case Stage::chunkData:
+        return m_remaining;
+    case Stage::untilClose:
+        // One past the cap, so that a body over it shows.
+        return m_maxBody - m_body.size() + 1;
+    default:
+        return 0;
+    }
+}
+
+bool HttpResponseParser::bodyTaken(qsizetype n)
+{
+    m_work += n;
+    if (m_stage == Stage::untilClose)
+        return false;
+    m_remaining -= n;
+    if (m_remaining > 0)
+        return false;
+    if (m_stage == Stage::chunkData) {
+        m_stage = Stage::chunkEnd;
+        return true;
+    }
+    m_state = State::complete;
+    m_stage = Stage::done;
+    return false;
 }
 
 void HttpResponseParser::closed()
@@ -90,14 +184,21 @@ void HttpResponseParser::closed()
     }
 }
 
-bool HttpResponseParser::consume(qsizetype n)
+bool HttpResponseParser::countWire(qsizetype n)
 {
     if (m_wire + n > maxHeaderBytes + m_maxBody) {
         fail();
         return false;
     }
-    m_pos += n;
     m_wire += n;
+    return true;
+}
+
+bool HttpResponseParser::consume(qsizetype n)
+{
+    if (!countWire(n))
+        return false;
+    m_pos += n;
     return true;
 }
 
@@ -179,6 +280,8 @@ bool HttpResponseParser::startBody()
         m_remaining = lengths.first().toLongLong();
         if (m_remaining > m_maxBody)
             return false;
+        // The whole body's room at once, rather than growing it slice by slice.
+        m_body.reserve(qsizetype(m_remaining));
         m_stage = Stage::sizedBody;
         if (m_remaining == 0) {
             m_state = State::complete;
@@ -245,17 +348,7 @@ bool HttpResponseParser::step()
         if (!consume(n))
             return false;
         m_body.append(from, n);
-        m_work += n;
-        m_remaining -= n;
-        if (m_remaining > 0)
-            return false;
-        if (m_stage == Stage::chunkData) {
-            m_stage = Stage::chunkEnd;
-            return true;
-        }
-        m_state = State::complete;
-        m_stage = Stage::done;
-        return false;
+        return bodyTaken(n);
     }
     case Stage::chunkSize: {
         if (!takeLine(line))
@@ -292,7 +385,7 @@ bool HttpResponseParser::step()
         const char* const from = m_buffer.constData() + m_pos;
         if (consume(n)) {
             m_body.append(from, n);
-            m_work += n;
+            bodyTaken(n);
         }
         return false;
     }

@@ -6,13 +6,17 @@
 //
 // Every byte is looked at a bounded number of times however the response is cut into
 // pieces, so the work of one feed() grows with the bytes given, not with what came
-// before: a reply of tiny chunks costs no more per byte than one sized body.
+// before: a reply of tiny chunks costs no more per byte than one sized body. Read from a
+// device, the body's bytes go straight into the body, copied once; a sized body has its
+// room taken once, from its length.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
 #include <algorithm>
+
+class QIODevice;
 
 class HttpResponseParser final
 {
@@ -37,6 +41,9 @@ public:
     // Takes the next bytes of the connection. Bytes past the end of the response are
     // kept in extra(): a well-behaved server sends none.
     void feed(QByteArrayView bytes);
+    // Reads at most `max` bytes of `source` and takes them as feed() would; it reads none
+    // once the response is over. Returns the bytes read.
+    qint64 feedFrom(QIODevice& source, qint64 max);
     // The connection has closed: a body sent until the close is now complete; any other
     // response still being read was cut short and fails.
     void closed();
@@ -63,9 +70,20 @@ public:
 private:
     enum class Stage { statusLine, headers, sizedBody, chunkSize, chunkData, chunkEnd, trailers, untilClose, done };
 
+    // Drops what was read from the buffer once it outweighs what is left.
+    void compact();
+    void run();
     bool takeLine(QByteArrayView& line);
+    // Counts `n` bytes of the response; false once it is over its wire limit.
+    bool countWire(qsizetype n);
     // Marks `n` buffered bytes as read; false once the response is over its wire limit.
     bool consume(qsizetype n);
+    // Body bytes that may be read from a device straight into the body now: none while
+    // buffered bytes wait or the body is not what comes next.
+    qint64 bodyBytesDue() const;
+    // `n` bytes were added to the body; moves on once the length or the chunk is whole.
+    // False when more bytes are needed.
+    bool bodyTaken(qsizetype n);
     bool readStatusLine(QByteArrayView line);
     bool readHeaderLine(QByteArrayView line);
     bool startBody();

@@ -59,9 +59,8 @@ void HttpExchange::onReadable()
         finish(false);
         return;
     }
-    const QByteArray bytes = m_socket->read(LocalHttp::sliceBytes);
     const qint64 workBefore = m_parser.work();
-    m_parser.feed(bytes);
+    m_parser.feedFrom(*m_socket, LocalHttp::sliceBytes);
     m_largestSlice = std::max(m_largestSlice, m_parser.work() - workBefore);
     if (m_parser.state() == HttpResponseParser::State::reading) {
         // The rest of a flood waits for the next turn, after whatever else is due.

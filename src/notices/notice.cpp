@@ -45,26 +45,28 @@ std::optional<QDateTime> noticeTime(const QString& at)
 
 QList<Notice> sortedNewestFirst(QList<Notice> notices)
 {
+    // Sorted by place, then moved once: a long feed is not copied into a second array
+    // beside the first, nor does each notice keep a date object while it is sorted.
     struct Keyed
     {
-        std::optional<QDateTime> time;
-        Notice notice;
+        std::optional<qint64> msecs;
+        qsizetype index;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(notices.size());
-    for (Notice& n : notices) {
-        auto time = noticeTime(n.at);
-        keyed.push_back({std::move(time), std::move(n)});
+    keyed.reserve(size_t(notices.size()));
+    for (qsizetype i = 0; i < notices.size(); ++i) {
+        const auto time = noticeTime(notices.at(i).at);
+        keyed.push_back({time ? std::optional(time->toMSecsSinceEpoch()) : std::nullopt, i});
     }
     // An unreadable time counts as the distant past.
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (!a.time)
+        if (!a.msecs)
             return false;
-        return !b.time || *a.time > *b.time;
+        return !b.msecs || *a.msecs > *b.msecs;
     });
     QList<Notice> out;
-    out.reserve(qsizetype(keyed.size()));
-    for (Keyed& k : keyed)
-        out.append(std::move(k.notice));
+    out.reserve(notices.size());
+    for (const Keyed& k : keyed)
+        out.append(std::move(notices[k.index]));
     return out;
 }

@@ -107,6 +107,7 @@ void NoticeFeed::setNotices(QList<Notice> notices)
     if (notices == m_notices)
         return;
     m_notices = std::move(notices);
+    ++m_version;
     Q_EMIT noticesChanged();
 }
 
@@ -154,6 +155,10 @@ void NoticeFeed::announceNew()
     UserDefaults& defaults = UserDefaults::standard();
     const bool known = defaults.contains(Prefs::noticesShown.key);
     const QStringList stored = Prefs::noticesShown.value(defaults);
+    // The same notices and the same remembered ids as the last time: nothing in them is
+    // news, and what would be remembered is what is.
+    if (known && m_announced && m_announced->version == m_version && m_announced->stored == stored)
+        return;
     const QSet<QString> before(stored.begin(), stored.end());
     QSet<QString> shown = before;
 
@@ -187,8 +192,10 @@ void NoticeFeed::announceNew()
         CoreNotifier::shared().notifyMore(more);
 
     // The settings file is written only when the remembered set changed.
-    if (!known || kept != before)
+    const bool write = !known || kept != before;
+    if (write)
         Prefs::noticesShown.set(keep, defaults);
+    m_announced = Announced{m_version, write ? keep : stored};
 }
 
 QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)

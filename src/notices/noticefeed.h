@@ -88,10 +88,19 @@ private:
     void setNotices(QList<Notice> notices);
     void announceNew();
 
+    // The list as last announced, by its version, and the ids then remembered.
+    struct Announced
+    {
+        quint64 version = 0;
+        QStringList stored;
+    };
+
     Core& m_core;
     LoggedIn m_loggedIn;
     NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
     QList<Notice> m_notices;
+    quint64 m_version = 0; // counts changes of m_notices
+    std::optional<Announced> m_announced;
     // What the last good reply is told by, and what it read as, sorted.
     std::optional<NoticeRead::Digest> m_lastDigest;
     std::optional<QList<Notice>> m_lastRead;

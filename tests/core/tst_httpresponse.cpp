@@ -1,9 +1,11 @@
 // The reader of one HTTP/1.1 response: whole responses, the same bytes in any pieces, its
-// limits, and floods that must cost no more than their bytes.
+// limits, and floods that must cost no more than their bytes; each also read from a
+// device, which takes the body straight from it.
 
 #include "common/testmain.h"
 #include "http/httpresponse.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using State = HttpResponseParser::State;
@@ -50,6 +52,40 @@ Parsed read(QByteArrayView bytes, bool bodyless, const QList<qsizetype>& cuts, b
     return read(parser, bytes, cuts, close);
 }
 
+// A device holding `bytes`, as a connection's buffer holds what has come.
+struct Arrived
+{
+    QByteArray bytes;
+    QBuffer device{&bytes};
+    explicit Arrived(QByteArray b) : bytes(std::move(b)) { device.open(QIODevice::ReadOnly); }
+};
+
+// The same as read(), the bytes of each piece taken from a device at most `perRead` at a
+// time. What the reader leaves in the devices counts as its extra.
+Parsed readFrom(QByteArrayView bytes, bool bodyless, const QList<qsizetype>& cuts, qint64 perRead, bool close)
+{
+    HttpResponseParser parser(bodyless);
+    QByteArray left;
+    qsizetype from = 0;
+    QList<qsizetype> ends = cuts;
+    ends.append(bytes.size());
+    for (const qsizetype cut : ends) {
+        Arrived piece(bytes.sliced(from, cut - from).toByteArray());
+        from = cut;
+        while (piece.device.bytesAvailable() > 0) {
+            const qint64 got = parser.feedFrom(piece.device, perRead);
+            if (got == 0)
+                break;
+            if (got > perRead)
+                return {State::failed, -2, "read past its bound", false, {}};
+        }
+        left += piece.device.readAll();
+    }
+    if (close)
+        parser.closed();
+    return {parser.state(), parser.status(), parser.body(), parser.keepAlive(), parser.extra() + left};
+}
+
 } // namespace
 
 class TestHttpResponse : public QObject
@@ -62,6 +98,7 @@ private Q_SLOTS:
     void limits();
     void floods_data();
     void floods();
+    void lengthOverCapLeftUnread();
 };
 
 void TestHttpResponse::responses_data()
@@ -257,6 +294,20 @@ void TestHttpResponse::responses()
         QVERIFY2(halves == whole,
                  halves.describe() + " cut at " + QByteArray::number(i) + ", " + whole.describe() + " whole");
     }
+
+    // From a device: in reads of any size, and as the bytes arrive in two parts.
+    const auto sameFrom = [&](const Parsed& fromDevice, const QByteArray& how) {
+        if (whole.state == State::failed)
+            return fromDevice.state == State::failed;
+        if (fromDevice == whole)
+            return true;
+        qWarning("%s %s, %s whole", fromDevice.describe().constData(), how.constData(), whole.describe().constData());
+        return false;
+    };
+    for (const qint64 perRead : {qint64(1), qint64(3), qint64(7), qint64(1) << 20})
+        QVERIFY(sameFrom(readFrom(bytes, bodyless, {}, perRead, close), "read " + QByteArray::number(perRead)));
+    for (qsizetype i = 0; i <= bytes.size(); ++i)
+        QVERIFY(sameFrom(readFrom(bytes, bodyless, {i}, 1 << 20, close), "arrived cut at " + QByteArray::number(i)));
 }
 
 void TestHttpResponse::limits_data()
@@ -314,6 +365,8 @@ void TestHttpResponse::limits()
     QFETCH(QByteArray, tail);
     QFETCH(bool, close);
     QFETCH(State, state);
+    constexpr qsizetype headerLimit = HttpResponseParser::maxHeaderBytes;
+    constexpr qsizetype bodyLimit = HttpResponseParser::maxBodyBytes;
 
     const QByteArray bytes = head + QByteArray(fill, 'x') + tail;
     // Whole, and in pieces of an odd size so that no line or chunk starts a piece.
@@ -327,6 +380,26 @@ void TestHttpResponse::limits()
         if (state == State::complete && !head.contains("X-Fill"))
             QCOMPARE(outcome.body, QByteArray(fill, 'x'));
     }
+
+    // From a device, a slice at a time: the same outcome, and a response over a limit is
+    // given up within the slice that showed it, the rest left unread.
+    constexpr qint64 slice = 64 * 1024;
+    HttpResponseParser parser;
+    Arrived arrived(bytes);
+    qint64 taken = 0;
+    while (parser.state() == State::reading && arrived.device.bytesAvailable() > 0) {
+        const qint64 got = parser.feedFrom(arrived.device, slice);
+        QVERIFY(got > 0 && got <= slice);
+        taken += got;
+    }
+    if (close)
+        parser.closed();
+    QCOMPARE(parser.state(), state);
+    if (state == State::complete && !head.contains("X-Fill"))
+        QCOMPARE(parser.body(), QByteArray(fill, 'x'));
+    if (state == State::failed)
+        QVERIFY2(taken <= std::min<qint64>(bytes.size(), headerLimit + bodyLimit + slice), QByteArray::number(taken));
+    QVERIFY(parser.body().size() <= bodyLimit);
 }
 
 void TestHttpResponse::floods_data()
@@ -383,24 +456,51 @@ void TestHttpResponse::floods()
     QFETCH(qsizetype, bodySize);
 
     const QByteArray bytes = head + unit.repeated(repeats) + tail;
-    HttpResponseParser parser(false, maxBody);
-    qsizetype fed = 0;
-    qint64 largestPiece = 0;
-    while (fed < bytes.size() && parser.state() == State::reading) {
-        const qsizetype n = std::min(piece, bytes.size() - fed);
-        const qint64 before = parser.work();
-        parser.feed(QByteArrayView(bytes).sliced(fed, n));
-        largestPiece = std::max(largestPiece, parser.work() - before);
-        fed += n;
+    // Given piece by piece, and read from a device at most a piece at a time.
+    for (const bool fromDevice : {false, true}) {
+        HttpResponseParser parser(false, maxBody);
+        Arrived arrived(bytes);
+        qsizetype fed = 0;
+        qint64 largestPiece = 0;
+        while (fed < bytes.size() && parser.state() == State::reading) {
+            const qsizetype n = std::min(piece, bytes.size() - fed);
+            const qint64 before = parser.work();
+            if (fromDevice) {
+                const qint64 got = parser.feedFrom(arrived.device, n);
+                QVERIFY(got > 0 && got <= n);
+                fed += got;
+            } else {
+                parser.feed(QByteArrayView(bytes).sliced(fed, n));
+                fed += n;
+            }
+            largestPiece = std::max(largestPiece, parser.work() - before);
+        }
+        QCOMPARE(parser.state(), state);
+        if (state == State::complete)
+            QCOMPARE(parser.body().size(), bodySize);
+        else
+            QVERIFY2(fed <= HttpResponseParser::maxHeaderBytes + maxBody + piece, QByteArray::number(fed));
+        QVERIFY2(parser.wireBytes() <= HttpResponseParser::maxHeaderBytes + maxBody,
+                 QByteArray::number(parser.wireBytes()));
+        QVERIFY2(parser.work() <= 4 * fed, QByteArray::number(parser.work()) + " for " + QByteArray::number(fed));
+        QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes, QByteArray::number(largestPiece));
     }
-    QCOMPARE(parser.state(), state);
-    if (state == State::complete)
-        QCOMPARE(parser.body().size(), bodySize);
-    else
-        QVERIFY2(fed <= HttpResponseParser::maxHeaderBytes + maxBody + piece, QByteArray::number(fed));
-    QVERIFY2(parser.wireBytes() <= HttpResponseParser::maxHeaderBytes + maxBody, QByteArray::number(parser.wireBytes()));
-    QVERIFY2(parser.work() <= 4 * fed, QByteArray::number(parser.work()) + " for " + QByteArray::number(fed));
-    QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes, QByteArray::number(largestPiece));
+}
+
+// A length over the cap is refused with the head: read from a device, the body is left
+// unread, and the reader takes nothing more.
+void TestHttpResponse::lengthOverCapLeftUnread()
+{
+    constexpr qsizetype cap = 256 * 1024;
+    constexpr qint64 slice = 64 * 1024;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(cap + 1) + "\r\n\r\n";
+    Arrived arrived(head + QByteArray(cap + 1, 'x'));
+    HttpResponseParser parser(false, cap);
+    QCOMPARE(parser.feedFrom(arrived.device, slice), slice);
+    QCOMPARE(parser.state(), State::failed);
+    QCOMPARE(parser.feedFrom(arrived.device, slice), 0);
+    QCOMPARE(arrived.device.bytesAvailable(), head.size() + cap + 1 - slice);
+    QVERIFY(parser.body().isEmpty());
 }
 
 QUIB_TEST_GUILESS_MAIN(TestHttpResponse)

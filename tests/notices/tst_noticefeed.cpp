@@ -350,6 +350,14 @@ void TestNoticeFeed::announcesEachNewNoticeOnce()
     QCOMPARE(f.center.identifiers(), QStringList{"quib.d"});
     f.load(four);
     QCOMPARE(f.center.identifiers(), QStringList{"quib.d"});
+
+    // The remembered ids changed elsewhere: the same feed is news again where they lack it.
+    f.defaults.store().set(QStringLiteral("noticesShown"), QStringList{"a", "b", "c"});
+    f.load(four);
+    QCOMPARE(f.center.identifiers(), (QStringList{"quib.d", "quib.d"}));
+    stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
+    stored.sort();
+    QCOMPARE(stored, (QStringList{"a", "b", "c", "d"}));
 }
 
 void TestNoticeFeed::firstLoadOnAnEmptyFeedStillRecords()
