@@ -30,12 +30,12 @@ bool allHexDigits(QByteArrayView text)
     return true;
 }
 
-// Reads at most `most` bytes of `source` onto the end of `into`; how many came.
-qint64 readOnto(QIODevice& source, QByteArray& into, qint64 most)
+// Reads at most `most` bytes through `read` onto the end of `into`; how many came.
+qint64 readOnto(const HttpResponseParser::ByteSource& read, QByteArray& into, qint64 most)
 {
     const qsizetype had = into.size();
     into.resize(had + most);
-    const qint64 got = std::max<qint64>(source.read(into.data() + had, most), 0);
+    const qint64 got = std::max<qint64>(read(into.data() + had, most), 0);
     into.resize(had + got);
     return got;
 }
@@ -101,6 +101,11 @@ void HttpResponseParser::feed(QByteArrayView bytes)
 
 qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
 {
+    return feedFrom([&source](char* into, qint64 most) { return source.read(into, most); }, max);
+}
+
+qint64 HttpResponseParser::feedFrom(const ByteSource& read, qint64 max)
+{
     // Between two chunks of a body only a short line is due: reading little at a time
     // there lets the next chunk's bytes go straight into the body.
     constexpr qint64 lineWindow = 512;
@@ -109,7 +114,7 @@ qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
         const qint64 room = max - taken;
         if (const qint64 due = bodyBytesDue(); due > 0) {
             const qsizetype had = m_body.size();
-            const qint64 got = readOnto(source, m_body, std::min(room, due));
+            const qint64 got = readOnto(read, m_body, std::min(room, due));
             if (got == 0)
                 break;
             taken += got;
@@ -128,7 +133,7 @@ qint64 HttpResponseParser::feedFrom(QIODevice& source, qint64 max)
         compact();
         const bool betweenChunks =
             m_stage == Stage::chunkSize || m_stage == Stage::chunkEnd || m_stage == Stage::trailers;
-        const qint64 got = readOnto(source, m_buffer, betweenChunks ? std::min(room, lineWindow) : room);
+        const qint64 got = readOnto(read, m_buffer, betweenChunks ? std::min(room, lineWindow) : room);
         if (got == 0)
             break;
         taken += got;

@@ -15,6 +15,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
 
 class QIODevice;
 
@@ -41,8 +42,12 @@ public:
     // Takes the next bytes of the connection. Bytes past the end of the response are
     // kept in extra(): a well-behaved server sends none.
     void feed(QByteArrayView bytes);
-    // Reads at most `max` bytes of `source` and takes them as feed() would; it reads none
-    // once the response is over. Returns the bytes read.
+    // Reads at most `max` bytes through `read` (which copies up to `most` bytes into
+    // `into` and says how many) and takes them as feed() would; it reads none once the
+    // response is over. Returns the bytes read.
+    using ByteSource = std::function<qint64(char* into, qint64 most)>;
+    qint64 feedFrom(const ByteSource& read, qint64 max);
+    // The same, from a device.
     qint64 feedFrom(QIODevice& source, qint64 max);
     // The connection has closed: a body sent until the close is now complete; any other
     // response still being read was cut short and fails.

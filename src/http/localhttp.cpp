@@ -60,7 +60,8 @@ void HttpExchange::onReadable()
         return;
     }
     const qint64 workBefore = m_parser.work();
-    m_parser.feedFrom(*m_socket, LocalHttp::sliceBytes);
+    StreamSocket* const socket = m_socket;
+    m_parser.feedFrom([socket](char* into, qint64 most) { return socket->read(into, most); }, LocalHttp::sliceBytes);
     m_largestSlice = std::max(m_largestSlice, m_parser.work() - workBefore);
     if (m_parser.state() == HttpResponseParser::State::reading) {
         // The rest of a flood waits for the next turn, after whatever else is due.

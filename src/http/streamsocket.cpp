@@ -243,6 +243,15 @@ QByteArray StreamSocket::read(qint64 maxBytes)
     return out;
 }
 
+qint64 StreamSocket::read(char* into, qint64 most)
+{
+    const qsizetype n = qsizetype(std::clamp<qint64>(most, 0, m_in.size()));
+    std::memcpy(into, m_in.constData(), size_t(n));
+    m_in.remove(0, n);
+    resumeReading();
+    return n;
+}
+
 QByteArray StreamSocket::readLine(qint64 maxBytes)
 {
     const qsizetype end = m_in.indexOf('\n');

@@ -44,6 +44,8 @@ public:
     qint64 bytesAvailable() const { return m_in.size(); }
     void setReadLimit(qint64 bytes) { m_readLimit = bytes; }
     QByteArray read(qint64 maxBytes);
+    // Copies at most `most` kept bytes into `into`; how many.
+    qint64 read(char* into, qint64 most);
     bool canReadLine() const { return m_in.contains('\n'); }
     // Up to and including the first newline, at most `maxBytes`.
     QByteArray readLine(qint64 maxBytes);
