@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 #include <malloc.h>
@@ -23,7 +24,8 @@ struct AppsModel::Read
     ReplyDigest digest;
     bool active = false;
     AppsIndex index;
-    QStringList chosen;
+    QStringList chosen; // sorted, each id once
+    int chosenCount = 0; // apps switched on
     QString query; // the search the grouping was made for
     AppsGrouping grouping;
     QHash<QString, AppsGroupSteps> steps; // of the groups whose rows change
@@ -253,18 +255,18 @@ QCoro::Task<> AppsModel::load()
 
 QCoro::Task<> AppsModel::set(QString id, bool on)
 {
-    QSet<QString> ids = m_pending.value_or([this] {
-        const QStringList chosen = chosenIds();
-        return QSet<QString>(chosen.begin(), chosen.end());
-    }());
-    if (on)
-        ids.insert(id);
-    else
-        ids.remove(id);
+    // The set is kept sorted, so a flip is one search in it rather than a new set.
+    QStringList ids = m_pending.value_or(m_chosenIds);
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    const bool there = at != ids.end() && *at == id;
+    if (on && !there)
+        ids.insert(at, id);
+    else if (!on && there)
+        ids.erase(at);
     m_pending = ids;
     ++m_writesOut;
-    DirectApps body{QStringList(ids.begin(), ids.end())};
-    body.direct.sort();
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    DirectApps body{std::move(ids)};
     co_await write(std::move(body));
 }
 
@@ -343,6 +345,9 @@ AppsModel::Read AppsModel::read(const QByteArray& body, bool nullable, const std
     out.active = reply.active;
     out.index = AppsIndex::of(std::move(reply.apps), before);
     out.chosen = AppsRules::chosenIds(out.index.apps);
+    out.chosenCount = int(out.chosen.size());
+    out.chosen.sort();
+    out.chosen.erase(std::unique(out.chosen.begin(), out.chosen.end()), out.chosen.end());
     out.query = query;
     out.grouping = AppsGrouping::of(out.index, query);
     out.steps = AppsGroupSteps::of(shown, out.grouping);
@@ -403,7 +408,7 @@ QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
         m_active = got.active;
         m_loaded = true;
         m_chosenIds = std::move(got.chosen);
-        m_chosen = int(m_chosenIds.size());
+        m_chosen = got.chosenCount;
         if (got.query == m_query && version == m_shownVersion) {
             show(std::move(got.grouping), std::move(got.steps));
         } else {

@@ -143,6 +143,7 @@ public:
     bool active() const { return m_active; }
     bool loaded() const { return m_loaded; }
     int chosen() const { return m_chosen; }
+    // Sorted, each id once.
     const QStringList& chosenIds() const { return m_chosenIds; }
     const QString& query() const { return m_query; }
     void setQuery(const QString& query);
@@ -176,7 +177,7 @@ private:
     IconCache& m_icons;
     std::optional<QString> m_error;
     // The set the writes still out will leave the service with.
-    std::optional<QSet<QString>> m_pending;
+    std::optional<QStringList> m_pending; // sorted
     int m_writesOut = 0;
     int m_writesEnded = 0;
     QObject* m_loading = nullptr; // one per load; dropping it drops its answers
