@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 #include <malloc.h>
@@ -19,11 +20,15 @@ struct AppsModel::Read
 {
     std::exception_ptr error;
     bool none = false;
+    bool same = false; // the reply is the one shown: nothing was read
+    ReplyDigest digest;
     bool active = false;
     AppsIndex index;
+    QStringList chosen; // sorted, each id once
+    int chosenCount = 0; // apps switched on
     QString query; // the search the grouping was made for
     AppsGrouping grouping;
-    QSet<QString> same; // groups whose rows are those shown now
+    QHash<QString, AppsGroupSteps> steps; // of the groups whose rows change
 };
 
 AppsIndex AppsIndex::of(QList<DesktopApp> apps, const AppsIndex& before)
@@ -103,6 +108,24 @@ AppsGrouping AppsGrouping::of(const AppsIndex& index, const QString& query, bool
             return bt;
         return AppsRules::kindTitle(a) < AppsRules::kindTitle(b);
     });
+    return out;
+}
+
+QHash<QString, AppsGroupSteps> AppsGroupSteps::of(const QHash<QString, Shown>& shown, AppsGrouping& grouping)
+{
+    QSet<QString> kinds(grouping.kinds.cbegin(), grouping.kinds.cend());
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+        kinds.insert(it.key());
+    QHash<QString, AppsGroupSteps> out;
+    for (const QString& kind : std::as_const(kinds)) {
+        const Shown before = shown.value(kind);
+        AppsGroupSteps s;
+        s.next = grouping.rows.take(kind);
+        s.plan = AppsGroupModel::plan(before.rows, s.next);
+        s.madeAt = before.generation;
+        if (!s.plan.none())
+            out.insert(kind, std::move(s));
+    }
     return out;
 }
 
@@ -232,18 +255,18 @@ QCoro::Task<> AppsModel::load()
 
 QCoro::Task<> AppsModel::set(QString id, bool on)
 {
-    QSet<QString> ids = m_pending.value_or([this] {
-        const QStringList chosen = chosenIds();
-        return QSet<QString>(chosen.begin(), chosen.end());
-    }());
-    if (on)
-        ids.insert(id);
-    else
-        ids.remove(id);
+    // The set is kept sorted, so a flip is one search in it rather than a new set.
+    QStringList ids = m_pending.value_or(m_chosenIds);
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    const bool there = at != ids.end() && *at == id;
+    if (on && !there)
+        ids.insert(at, id);
+    else if (!on && there)
+        ids.erase(at);
     m_pending = ids;
     ++m_writesOut;
-    DirectApps body{QStringList(ids.begin(), ids.end())};
-    body.direct.sort();
+    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+    DirectApps body{std::move(ids)};
     co_await write(std::move(body));
 }
 
@@ -293,85 +316,113 @@ QCoro::Task<> AppsModel::fetchIcon(IconRef icon)
     Q_EMIT iconArrived();
 }
 
+AppsModel::Read AppsModel::read(const QByteArray& body, bool nullable, const std::optional<ReplyDigest>& last,
+                                const AppsIndex& before, const QHash<QString, AppsGroupSteps::Shown>& shown,
+                                const QString& query)
+{
+    Read out;
+    out.digest = replyDigest(body);
+    if (last && *last == out.digest) {
+        out.same = true;
+        return out;
+    }
+    DesktopAppsBody reply;
+    try {
+        if (nullable) {
+            auto maybe = decodeJson<std::optional<DesktopAppsBody>>(body);
+            if (!maybe) {
+                out.none = true;
+                return out;
+            }
+            reply = std::move(*maybe);
+        } else {
+            reply = decodeJson<DesktopAppsBody>(body);
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+        return out;
+    }
+    out.active = reply.active;
+    out.index = AppsIndex::of(std::move(reply.apps), before);
+    out.chosen = AppsRules::chosenIds(out.index.apps);
+    out.chosenCount = int(out.chosen.size());
+    out.chosen.sort();
+    out.chosen.erase(std::unique(out.chosen.begin(), out.chosen.end()), out.chosen.end());
+    out.query = query;
+    out.grouping = AppsGrouping::of(out.index, query);
+    out.steps = AppsGroupSteps::of(shown, out.grouping);
+    return out;
+}
+
 QCoro::Task<AppsModel::Taken> AppsModel::take(QByteArray body, bool nullable)
 {
     const qint64 ticket = ++m_tickets;
-    // The same reply as the one shown: nothing to read.
-    if (m_loaded && body == m_body) {
+    QPointer<AppsModel> self(this);
+    for (;;) {
+        // The worker gets values: the list shown now and each group's rows, shared.
+        QHash<QString, AppsGroupSteps::Shown> shown;
+        for (const AppsGroupModel* group : std::as_const(m_groups))
+            shown.insert(group->kind(), {group->rows(), group->generation()});
+        const std::optional<ReplyDigest> last = m_loaded ? m_digest : std::nullopt;
+        const qint64 version = m_shownVersion;
+        // What the work was given dies with it, on the worker: the reply and the lists
+        // before are let go of there.
+        // Built before the co_await: g++ 12 destroys a temporary inside one twice.
+        std::function<Read()> work = [body, nullable, last, before = m_index, shown = std::move(shown),
+                                      query = m_query]() mutable {
+            const QByteArray bytes = std::exchange(body, {});
+            const AppsIndex was = std::exchange(before, {});
+            const QHash<QString, AppsGroupSteps::Shown> rows = std::exchange(shown, {});
+            Read out = read(bytes, nullable, last, was, rows, query);
+            // The reply's parse is gone: give its pages back rather than keep them for the next.
+            if (!out.same && bytes.size() >= QuibListFeed::asideFrom)
+                malloc_trim(0);
+            return out;
+        };
+        Read got = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
+        if (!self)
+            co_return Taken{Outcome::stale, {}};
+        if (got.error) {
+            try {
+                std::rethrow_exception(got.error);
+            } catch (...) {
+                co_return Taken{Outcome::failed, describeCurrentError()};
+            }
+        }
+        if (got.none)
+            co_return Taken{Outcome::none, {}};
+        // Replies count in the order they came; one read faster must not be undone.
+        if (ticket < m_applied)
+            co_return Taken{Outcome::stale, {}};
+        if (got.same) {
+            // Told apart from a list that another reply has replaced meanwhile: read it after all.
+            if (m_digest != last)
+                continue;
+            m_applied = ticket;
+            co_return Taken{};
+        }
         m_applied = ticket;
+        m_digest = got.digest;
+        // The list before is freed on the worker; the new one shares its unchanged texts.
+        QuibListFeed::release(std::exchange(m_index, std::move(got.index)));
+        m_active = got.active;
+        m_loaded = true;
+        m_chosenIds = std::move(got.chosen);
+        m_chosen = got.chosenCount;
+        if (got.query == m_query && version == m_shownVersion) {
+            show(std::move(got.grouping), std::move(got.steps));
+        } else {
+            // The groups were read for the rows as they were; a keystroke since then groups
+            // the new list again, compared by key here.
+            AppsGrouping grouping = AppsGrouping::of(m_index, m_query);
+            QHash<QString, AppsGroupSteps::Shown> now;
+            for (const AppsGroupModel* group : std::as_const(m_groups))
+                now.insert(group->kind(), {group->rows(), group->generation()});
+            QHash<QString, AppsGroupSteps> steps = AppsGroupSteps::of(now, grouping);
+            show(std::move(grouping), std::move(steps));
+        }
         co_return Taken{};
     }
-    QPointer<AppsModel> self(this);
-    // The worker gets values: the list shown now and each group's rows, shared.
-    const AppsIndex before = m_index;
-    QHash<QString, QList<AppRow>> shown;
-    for (const AppsGroupModel* group : std::as_const(m_groups))
-        shown.insert(group->kind(), group->rows());
-    const QString query = m_query;
-    const qint64 version = m_shownVersion;
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<Read()> work = [body, nullable, before, shown, query] {
-        Read out;
-        DesktopAppsBody reply;
-        try {
-            if (nullable) {
-                auto maybe = decodeJson<std::optional<DesktopAppsBody>>(body);
-                if (!maybe) {
-                    out.none = true;
-                    return out;
-                }
-                reply = std::move(*maybe);
-            } else {
-                reply = decodeJson<DesktopAppsBody>(body);
-            }
-        } catch (...) {
-            out.error = std::current_exception();
-            return out;
-        }
-        out.active = reply.active;
-        out.index = AppsIndex::of(std::move(reply.apps), before);
-        out.query = query;
-        out.grouping = AppsGrouping::of(out.index, query);
-        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
-            if (out.grouping.rows.value(it.key()) == it.value())
-                out.same.insert(it.key());
-        // The reply's parse is gone: give its pages back rather than keep them for the next.
-        malloc_trim(0);
-        return out;
-    };
-    Read read = co_await QuibListFeed::run<Read>(body.size(), std::move(work));
-    if (!self)
-        co_return Taken{Outcome::stale, {}};
-    if (read.error) {
-        try {
-            std::rethrow_exception(read.error);
-        } catch (...) {
-            co_return Taken{Outcome::failed, describeCurrentError()};
-        }
-    }
-    if (read.none)
-        co_return Taken{Outcome::none, {}};
-    // Replies count in the order they came; one read faster must not be undone.
-    if (ticket < m_applied)
-        co_return Taken{Outcome::stale, {}};
-    m_applied = ticket;
-    m_body = body;
-    m_index = std::move(read.index);
-    m_active = read.active;
-    m_loaded = true;
-    m_chosen = int(std::count_if(m_index.apps.cbegin(), m_index.apps.cend(),
-                                 [](const DesktopApp& a) { return a.direct; }));
-    // The groups were read for the search as it was; a keystroke since then reads again.
-    if (read.query == m_query)
-        show(std::move(read.grouping), version == m_shownVersion ? read.same : QSet<QString>{});
-    else
-        regroup();
-    co_return Taken{};
-}
-
-QStringList AppsModel::chosenIds() const
-{
-    return AppsRules::chosenIds(m_index.apps);
 }
 
 void AppsModel::setQuery(const QString& query)
@@ -384,31 +435,40 @@ void AppsModel::setQuery(const QString& query)
         regroup();
 }
 
+AppsGroupModel* AppsModel::groupFor(const QString& kind)
+{
+    AppsGroupModel*& group = m_groups[kind];
+    if (!group)
+        group = new AppsGroupModel(kind, this);
+    return group;
+}
+
 void AppsModel::regroup()
 {
     // The list read stays: the rows follow from the apps' places, without copies.
-    show(AppsGrouping::of(m_index, m_query, false));
-}
-
-void AppsModel::show(AppsGrouping grouping, const QSet<QString>& same)
-{
-    m_shownCount = grouping.shown;
+    AppsGrouping grouping = AppsGrouping::of(m_index, m_query, false);
     for (const QString& kind : std::as_const(grouping.kinds))
-        if (!m_groups.contains(kind))
-            m_groups.insert(kind, new AppsGroupModel(kind, this));
+        groupFor(kind);
     for (AppsGroupModel* group : std::as_const(m_groups)) {
         const QString& kind = group->kind();
         const QList<int> picks = grouping.picks.value(kind);
-        if (same.contains(kind))
-            continue;
-        if (const auto rows = grouping.rows.find(kind); rows != grouping.rows.end()) {
-            // A group the reply left as it was costs one comparison.
-            if (*rows != group->rows())
-                m_rowUpdates += group->set(std::move(*rows));
-        } else if (picks != m_picks.value(kind)) {
-            m_rowUpdates += group->repick(m_index, m_picks.value(kind), picks);
-        }
+        const QList<int> was = m_picks.value(kind);
+        if (picks != was)
+            m_rowUpdates += group->repick(m_index, was, picks);
     }
+    showing(std::move(grouping));
+}
+
+void AppsModel::show(AppsGrouping grouping, QHash<QString, AppsGroupSteps> steps)
+{
+    for (auto it = steps.begin(); it != steps.end(); ++it)
+        m_rowUpdates += groupFor(it.key())->apply(std::move(it->next), it->plan, it->madeAt);
+    showing(std::move(grouping));
+}
+
+void AppsModel::showing(AppsGrouping grouping)
+{
+    m_shownCount = grouping.shown;
     m_picks = std::move(grouping.picks);
     m_kinds = std::move(grouping.kinds);
     ++m_shownVersion;

@@ -5,6 +5,7 @@
 // repaints one row and a keystroke builds no widget.
 
 #include "core/appsrecords.h"
+#include "core/replydigest.h"
 #include "design/kit/quibkeyedrows.h"
 #include "iconcache.h"
 
@@ -37,6 +38,12 @@ public:
     // What a reader hears for a row: the name, the second line and the switch's position.
     static QString spoken(const DesktopApp& app);
     int set(QList<AppRow> rows) { return applyRows(std::move(rows)); }
+    // Steps worked out away from the model against the rows of `madeAt`; steps made
+    // against rows that have changed since are worked out again here.
+    int apply(QList<AppRow> next, const QuibKeyedPlan& steps, quint64 madeAt)
+    {
+        return madeAt == generation() ? applyPlan(std::move(next), steps) : applyRows(std::move(next));
+    }
     // A search over the same list: the rows become the apps at `picks` of `index`, where
     // they were those at `was`. Both ascending, so rows only leave and come: their steps
     // follow from the two lists of places, without comparing rows.
@@ -70,6 +77,24 @@ struct AppsGrouping
     int shown = 0;
 
     static AppsGrouping of(const AppsIndex& index, const QString& query, bool withRows = true);
+};
+
+// A group's rows as shown, and the steps that bring it to a new reply's rows.
+struct AppsGroupSteps
+{
+    struct Shown
+    {
+        QList<AppRow> rows;
+        quint64 generation = 0;
+    };
+    QList<AppRow> next;
+    QuibKeyedPlan plan;
+    quint64 madeAt = 0;
+
+    // The steps of each group whose rows differ from those shown; the grouping's rows
+    // move into them, and those of the groups that stay are let go of. Pure: safe on the
+    // worker, where a long list's comparison belongs.
+    static QHash<QString, AppsGroupSteps> of(const QHash<QString, Shown>& shown, AppsGrouping& grouping);
 };
 
 class AppsModel final : public QObject
@@ -118,7 +143,8 @@ public:
     bool active() const { return m_active; }
     bool loaded() const { return m_loaded; }
     int chosen() const { return m_chosen; }
-    QStringList chosenIds() const;
+    // Sorted, each id once.
+    const QStringList& chosenIds() const { return m_chosenIds; }
     const QString& query() const { return m_query; }
     void setQuery(const QString& query);
     // The apps the search lets through.
@@ -138,15 +164,20 @@ private:
     struct Read;
     QCoro::Task<> write(DirectApps body);
     QCoro::Task<> fetchIcon(IconRef icon);
+    static Read read(const QByteArray& body, bool nullable, const std::optional<ReplyDigest>& last,
+                     const AppsIndex& before, const QHash<QString, AppsGroupSteps::Shown>& shown, const QString& query);
     void regroup();
-    // Shows the grouping; groups named in `same` are known to be unchanged.
-    void show(AppsGrouping grouping, const QSet<QString>& same = {});
+    // Shows a reply's grouping: each group takes its steps, the others stay.
+    void show(AppsGrouping grouping, QHash<QString, AppsGroupSteps> steps);
+    // Takes the grouping's groups, count and places as the ones shown.
+    void showing(AppsGrouping grouping);
+    AppsGroupModel* groupFor(const QString& kind);
 
     Core& m_core;
     IconCache& m_icons;
     std::optional<QString> m_error;
     // The set the writes still out will leave the service with.
-    std::optional<QSet<QString>> m_pending;
+    std::optional<QStringList> m_pending; // sorted
     int m_writesOut = 0;
     int m_writesEnded = 0;
     QObject* m_loading = nullptr; // one per load; dropping it drops its answers
@@ -156,7 +187,8 @@ private:
     bool m_active = false;
     bool m_loaded = false;
     int m_chosen = 0;
-    QByteArray m_body;
+    QStringList m_chosenIds;
+    std::optional<ReplyDigest> m_digest; // of the reply shown
     QString m_query;
     int m_shownCount = 0;
     QStringList m_kinds;

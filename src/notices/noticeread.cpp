@@ -3,18 +3,7 @@
 #include "core/aside.h"
 #include "core/jsoncodec.h"
 
-#include <QHashFunctions>
-#include <QRandomGenerator>
-
 namespace NoticeRead {
-
-Digest digest(QByteArrayView reply)
-{
-    static const size_t firstSeed = size_t(QRandomGenerator::system()->generate64());
-    static const size_t secondSeed = size_t(QRandomGenerator::system()->generate64());
-    return Digest{reply.size(), qHashBits(reply.data(), size_t(reply.size()), firstSeed),
-                  qHashBits(reply.data(), size_t(reply.size()), secondSeed)};
-}
 
 std::optional<QList<Notice>> sorted(const QByteArray& reply)
 {
@@ -32,7 +21,7 @@ namespace {
 Read readLike(const QByteArray& reply, const std::optional<Digest>& last, const QList<Notice>& previous)
 {
     Read out;
-    out.digest = digest(reply);
+    out.digest = replyDigest(reply);
     if (last && *last == out.digest) {
         out.same = true;
         return out;

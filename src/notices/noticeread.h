@@ -4,6 +4,8 @@
 
 #include "notice.h"
 
+#include "core/replydigest.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 
@@ -11,16 +13,8 @@
 
 namespace NoticeRead {
 
-// What a reply is told apart by, instead of keeping its bytes: its length and two hashes
-// under seeds drawn once per run, which the service cannot know, so it cannot make a
-// changed feed pass for the one before.
-struct Digest
-{
-    qsizetype size = 0;
-    size_t first = 0, second = 0;
-    bool operator==(const Digest&) const = default;
-};
-Digest digest(QByteArrayView reply);
+// A reply is told from the last good one by its digest, not by its kept bytes.
+using Digest = ReplyDigest;
 
 // The notices of a reply, newest first; none for JSON null or a reply that is no feed.
 std::optional<QList<Notice>> sorted(const QByteArray& reply);

@@ -1,7 +1,9 @@
 // The two bypass screens' long lists, driven alike: the apps past the tunnel and the own
 // split-tunnelling entries. The painted rows equal the model's after a reply inserts,
 // removes, reorders or changes entries; the current row and the scroll position survive
-// a reply; the apps search narrows and clears; each row reads by its text with its
+// a reply; the apps search narrows and clears; an apps reply equal to the one shown
+// touches no row, one that switches a row repaints that row alone, and a search typed
+// while a long reply is read shows that reply's rows; each row reads by its text with its
 // state and its action; a long split entry wraps inside a row that grows with it.
 
 #include "common/testmain.h"
@@ -9,6 +11,7 @@
 #include "common/shownscreen.h"
 #include "design/controls/quibfont.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
 #include "games/gamesprobe.h"
@@ -26,6 +29,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -67,6 +72,34 @@ QStringList bypassRows(const QuibList* list)
         out.append(list->rowText(i));
     return out;
 }
+
+// The parts of a list that were painted, in the list's coordinates: the list, its rows'
+// canvas and its card.
+class BypassPaintLog : public QObject
+{
+public:
+    explicit BypassPaintLog(QuibList* list) : m_list(list)
+    {
+        list->installEventFilter(this);
+        for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
+    QList<QRect> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(watched);
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            painted.append(QRect(w->mapTo(m_list, r.topLeft()), r.size()));
+        }
+        return false;
+    }
+
+private:
+    QuibList* m_list;
+};
 
 } // namespace
 
@@ -322,6 +355,86 @@ private Q_SLOTS:
             kept.removeAt(3);
             QCOMPARE(body.value("domains").toVariant().toStringList(), kept);
         }
+    }
+
+    // A reply equal to the one shown changes no row and paints nothing; one that switches a
+    // row changes and repaints that row alone.
+    void appsReplyTouchesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<int>("switched"); // -1: the same reply again
+        QTest::newRow("same reply") << -1;
+        QTest::newRow("one row switched") << 3;
+    }
+    void appsReplyTouchesOnlyWhatChanged()
+    {
+        QFETCH(int, switched);
+        const QStringList names = bypassNames(40);
+        auto s = open(QStringLiteral("apps"), names);
+        QuibList* list = s->list();
+        // One app is on already, so that the headline above keeps its height.
+        QStringList on{names.at(0)};
+        write(*s, bypassApps(names, on));
+        QTRY_VERIFY(!list->paintedRows().isEmpty());
+        QCoreApplication::processEvents();
+        const auto* group = gamesprobe::groupOf(list);
+        QSignalSpy changed(group, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(group, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(group, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(group, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(group, &QAbstractItemModel::layoutChanged);
+        const int updates = s->apps->model().rowUpdates();
+        BypassPaintLog log(list);
+
+        if (switched >= 0)
+            on.append(names.at(switched));
+        write(*s, bypassApps(names, on));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(inserted.count() + removed.count() + reset.count() + moved.count(), 0);
+        if (switched < 0) {
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(s->apps->model().rowUpdates(), updates);
+            QCOMPARE(log.painted, QList<QRect>());
+            return;
+        }
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), switched);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), switched);
+        QCOMPARE(s->apps->model().rowUpdates(), updates + 1);
+        QCOMPARE(list->rowText(switched), s->spoken(names.at(switched), true));
+        QTRY_VERIFY(!log.painted.isEmpty());
+        for (const QRect& r : std::as_const(log.painted))
+            QVERIFY2(list->rowRect(switched).contains(r), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                                                         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+
+    // A search typed while a long reply is read on the worker: the reply's rows are shown
+    // for the search as typed, a changed row with its new content.
+    void appsSearchTypedWhileLongReplyIsRead()
+    {
+        QStringList names;
+        for (int i = 0; i < 1500; ++i)
+            names.append(QStringLiteral("app%1-").arg(i, 4, 10, QLatin1Char('0')) + QString(40, u'x'));
+        QVERIFY(bypassApps(names).size() >= QuibListFeed::asideFrom);
+        auto s = open(QStringLiteral("apps"), names);
+        QuibList* list = s->list();
+
+        // The reply switches the app searched for on; it waits for the worker.
+        fake().on("POST", "/api/apps", Reply::json(bypassApps(names, {names.at(1)})));
+        auto go = std::make_shared<QSemaphore>();
+        QuibListFeed::detail::post([go] { go->acquire(); });
+        s->apps->model().set(names.at(1), true);
+        QTRY_COMPARE(fake().count("POST", "/api/apps"), 1);
+        QTRY_COMPARE(core().openExchanges(), 0);
+        gamesprobe::search(*s->apps)->setText(QStringLiteral("app0001"));
+        QCOMPARE(bypassRows(list), QStringList{s->spoken(names.at(1))});
+        go->release();
+        QTRY_COMPARE(s->apps->model().writesEnded(), 1);
+        QCOMPARE(bypassRows(list), QStringList{s->spoken(names.at(1), true)});
+        gamesprobe::search(*s->apps)->clear();
+        QCOMPARE(list->count(), names.size());
+        QCOMPARE(list->rowText(1), s->spoken(names.at(1), true));
+        QCOMPARE(list->rowText(2), s->spoken(names.at(2)));
     }
 
     // A click flips a switch or removes an entry only on the switch or the delete button.

@@ -26,6 +26,8 @@ struct QuibKeyedPlan
     QList<qsizetype> order;             // each kept row's new place, when their order changes
     QList<std::pair<int, int>> inserted; // runs [first, last] at their new places, ascending
     QList<std::pair<int, int>> changed;  // runs [first, last] at their new places, ascending
+    // No step: the rows stay as they are.
+    bool none() const { return !reset && removed.isEmpty() && order.isEmpty() && inserted.isEmpty() && changed.isEmpty(); }
 };
 
 template <typename Row>
@@ -124,7 +126,7 @@ protected:
             endResetModel();
             return int(m_rows.size());
         }
-        if (p.removed.isEmpty() && p.order.isEmpty() && p.inserted.isEmpty() && p.changed.isEmpty()) {
+        if (p.none()) {
             QuibListFeed::release(std::move(next));
             return 0;
         }
