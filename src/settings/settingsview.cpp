@@ -2,6 +2,7 @@
 
 #include "account/accountcard.h"
 #include "account/linkemailrow.h"
+#include "core/core.h"
 #include "core/l10n.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"

@@ -11,6 +11,7 @@
 #include "model/appmodel.h"
 #include "noticerows.h"
 #include "noticesmodel.h"
+#include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "screen/screenparts.h"
 #include "screen/scrollpage.h"
