@@ -118,6 +118,7 @@ public:
             return;
         m_text = text;
         setAccessibleName(text);
+        setToolTip(text.size() > maxChars ? text : QString());
         updateGeometry();
         update();
     }
@@ -205,7 +206,8 @@ public:
     explicit IdChip(const AccountCardLook& look) : m_look(look)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Shrinks before the texts beside it do: a long id is cut in the middle.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QuibTheme::follow(this);
         Accessibility::Description a11y;
         a11y.role = QAccessible::StaticText;
@@ -215,6 +217,7 @@ public:
     {
         m_text = text;
         setAccessibleName(text);
+        setToolTip(text.size() > maxChars ? text : QString());
         updateGeometry();
         update();
     }
@@ -229,8 +232,22 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF fm(font());
-        return QSize(int(std::ceil(fm.horizontalAdvance(m_text) + 2 * m_look.chipPadX)),
+        // A usual id is shown whole; a longer one asks for no more than that much room.
+        const double cap = fm.horizontalAdvance(QString(maxChars, u'0'));
+        return QSize(int(std::ceil(std::min(fm.horizontalAdvance(m_text), cap) + 2 * m_look.chipPadX)),
                      int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetricsF fm(font());
+        const double least = fm.horizontalAdvance(QString(std::min<qsizetype>(m_text.size(), minChars), u'0'));
+        return QSize(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().height());
+    }
+    // What the chip draws at its present width.
+    QString shownText() const
+    {
+        const QFontMetricsF fm(font());
+        return fm.elidedText(m_text, Qt::ElideMiddle, width() - 2 * m_look.chipPadX + 0.5);
     }
 
 protected:
@@ -241,10 +258,11 @@ protected:
         quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{});
         p.setFont(font());
         p.setPen(QuibTheme::shared().palette().text);
-        p.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, shownText());
     }
 
 private:
+    static constexpr qsizetype maxChars = 16, minChars = 6;
     AccountCardLook m_look;
     QString m_text;
 };

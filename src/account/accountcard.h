@@ -53,6 +53,9 @@ public:
     std::optional<QString> trafficText() const;
     std::optional<QString> loginText() const;
     std::optional<QString> idText() const;
+    // The id's chip and the column of texts beside it, for layout checks.
+    QWidget* idChip() const { return m_chip; }
+    QWidget* titleLine() const { return m_title; }
 
 private:
     void refresh();

@@ -51,6 +51,9 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     row->addStretch(1);
     row->addWidget(new LineSpinner(m_look.spinner, m_line));
     m_lineLabel = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
+    // Wraps in a narrow window instead of setting home's least width.
+    m_lineLabel->setWordWrap(true);
+    m_lineLabel->setAlignment(Qt::AlignHCenter);
     row->addWidget(m_lineLabel);
     row->addStretch(1);
     column->addWidget(m_line);

@@ -8,7 +8,9 @@
 #include "shell/layoutaudit.h"
 #include "shell/shellfixture.h"
 
+#include "account/accountcard.h"
 #include "account/linkdeviceview.h"
+#include "home/pqtriesview.h"
 #include "common/shownscreen.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
@@ -134,22 +136,33 @@ private:
 struct HostileFixture : ShellFixture
 {
     Hostile hostile;
+    // Put in place of the subscription's id when set.
+    QString subscriptionId;
     std::unique_ptr<DemoService> demo;
     std::unique_ptr<OpenModel> model;
     std::unique_ptr<IconCache> icons;
 
-    HostileFixture()
+    explicit HostileFixture(const std::function<void(DemoOptions&)>& tweak = {})
     {
         DemoOptions options = DemoOptions::healthy();
         options.connected = true;
         options.crashed = true;
         options.updateRequired = true;
         options.specialMode = true;
+        if (tweak)
+            tweak(options);
         demo = std::make_unique<DemoService>(fake(), options);
         demo->setStepMs(1);
         fake().setReplyFilter([this](const FakeService::Request& request, FakeService::Reply& reply) {
             if (reply.status == 200)
                 reply.body = hostile.body(request.route(), reply.body);
+            if (reply.status == 200 && request.route() == u"/api/status" && !subscriptionId.isEmpty()) {
+                QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+                QJsonObject sub = o.value(QStringLiteral("subscription")).toObject();
+                sub[QStringLiteral("id")] = subscriptionId;
+                o[QStringLiteral("subscription")] = sub;
+                reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+            }
         });
         model = make<OpenModel>();
         icons = std::make_unique<IconCache>(*service.core);
@@ -292,6 +305,79 @@ private Q_SLOTS:
         };
         if (const QString why = knownFault(screen, width); !why.isEmpty())
             QEXPECT_FAIL("", qPrintable(why), Abort);
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))), 500);
+    }
+
+    // One long value where a short one is usual, at each width: the screen around it keeps
+    // its width and every text whole or shortened, and the value does not crowd out its
+    // neighbours.
+    void longValue_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("width");
+        for (const char* what : {"subscription id", "report number", "post-quantum retry"})
+            for (int width : {300, 440, 900})
+                QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
+    }
+    void longValue()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, width);
+        const QString longId = QStringLiteral("QB-2041-1187-5532-0096-ACCT-7731-XYZW");
+        const QString longNumber = QStringLiteral("BR-20261217-0313-000000000000000000000000000000000000000000000042");
+        HostileFixture f([&](DemoOptions& o) {
+            if (what == u"post-quantum retry") {
+                o.connected = false;
+                o.crashed = false;
+                o.postQuantum = QStringLiteral("retrying");
+            }
+        });
+        QWidget* view = nullptr;
+        if (what == u"subscription id") {
+            f.subscriptionId = longId;
+            awaitTask(f.model->refreshStatus());
+            view = new SettingsView(*f.model, {}, *f.service.core);
+        } else if (what == u"report number") {
+            fake().on("POST", "/api/bugreport",
+                      FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", longNumber}})
+                                                   .toJson(QJsonDocument::Compact)));
+            view = new BugReportView(*f.model);
+        } else {
+            view = new HomeView(*f.model, [] {});
+        }
+        ShownScreen shown(view, *f.model, QSize(width, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(shown.frame));
+        if (auto* report = qobject_cast<BugReportView*>(view)) {
+            report->textField()->setPlainText(QStringLiteral("Не подключается"));
+            report->send();
+            QTRY_VERIFY(report->confirmationShown());
+            QCOMPARE(report->numberLine(), QStringLiteral("Номер обращения: ") + longNumber);
+        }
+        if (what == u"post-quantum retry") {
+            auto* tries = view->findChild<PQTriesView*>();
+            QVERIFY(tries);
+            QTRY_VERIFY(tries->shows() == PQTriesView::Shows::line);
+        }
+        QVERIFY(f.service.settled());
+        for (int turn = 0; turn < 3; ++turn)
+            runPostedWork();
+        shown.save(QStringLiteral("long-%1-%2").arg(QString(what).replace(u' ', u'-')).arg(width));
+
+        if (what == u"subscription id") {
+            auto* card = view->findChild<AccountCard*>();
+            QVERIFY(card);
+            QCOMPARE(card->idText(), longId);
+            QVERIFY2(card->titleLine()->width() >= card->idChip()->width(),
+                     qPrintable(QStringLiteral("the id takes %1 px, the texts beside it %2 px")
+                                    .arg(card->idChip()->width())
+                                    .arg(card->titleLine()->width())));
+        }
+        const auto faults = [&] {
+            QStringList found = layoutaudit::faults(shown.frame);
+            if (shown.frame->width() != width)
+                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
+            return found;
+        };
         QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))), 500);
     }
 };

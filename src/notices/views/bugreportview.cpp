@@ -228,7 +228,11 @@ QWidget* BugReportView::buildConfirmation()
     mono.setStyleHint(QFont::Monospace);
     m_numberText = new QuibTextLabel(QString(), mono, QuibTextLabel::textRole);
     m_numberText->setTextFormat(Qt::PlainText);
-    m_numberText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long number wraps inside itself rather than widening the column; it stays selectable
+    // (and copyable from the keyboard) for the user to quote it.
+    m_numberText->setWordWrap(true);
+    m_numberText->setAlignment(Qt::AlignHCenter);
+    m_numberText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     numberRow->addWidget(m_numberText);
     m_number = number;
     column->addWidget(number, 0, Qt::AlignHCenter);
