@@ -2,6 +2,7 @@
 
 #include "core/attempt.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "http/endpoints.h"
 #include "model/regionnames.h"
 #include "platform/haptics.h"
@@ -107,7 +108,7 @@ QString LinkDeviceFlow::question(const QString& code, const std::optional<Device
                      "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — "
                      "не разрешайте."),
                  {code});
-    QStringList parts{QStringLiteral("«") + info->deviceName + QStringLiteral("»")};
+    QStringList parts{QStringLiteral("«") + isolatedText(info->deviceName) + QStringLiteral("»")};
     if (const std::optional<QString> label = deviceTypeLabel(info->deviceType); label && !label->isEmpty())
         parts << L(*label);
     if (const std::optional<QString> region = linkRegionName(info->country); region && !region->isEmpty())

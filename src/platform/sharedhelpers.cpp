@@ -29,6 +29,12 @@ bool isEnglishUI()
     return kept->second;
 }
 
+QLocale interfaceLocale()
+{
+    return QLocale(isEnglishUI() ? QLocale::English : QLocale::Russian,
+                   isEnglishUI() ? QLocale::UnitedStates : QLocale::Russia);
+}
+
 std::optional<QUrl> safeLink(const std::optional<QString>& text)
 {
     if (!text || !text->startsWith(QLatin1String("https:")))

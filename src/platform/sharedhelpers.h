@@ -2,6 +2,7 @@
 // Small helpers shared across screens: interface language, link guard, legal pages, QR images.
 
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -11,6 +12,9 @@
 // True when the first preferred UI language starts with "en" (case-sensitive).
 bool isEnglishUI();
 bool isEnglishUI(const QStringList& preferredLanguages);
+// The locale the interface speaks ("en_US" for an English UI, else "ru_RU"): times, dates
+// and numbers the user reads follow it, whatever the system's formats are.
+QLocale interfaceLocale();
 
 // Only https links from the service may reach the browser. The scheme is judged on the
 // raw text, since QUrl lower-cases it.

@@ -81,7 +81,7 @@ void DevicesView::askRemove(const AccountDevice& device)
     m_devices->setRemoving(device);
     QPointer<LinkedDevices> devices(m_devices);
     m_parts.question->setQuestion(
-        L(QStringLiteral("Отвязать «%@»?"), {displayableText(DeviceTexts::name(device))}),
+        L(QStringLiteral("Отвязать «%@»?"), {isolatedText(DeviceTexts::name(device))}),
         QStringLiteral("На нём туннель перестанет работать, пока там снова не войдут."),
         {QuibAskAction{QStringLiteral("Отвязать"), true, [devices, device] {
                            // The device comes with the action: the question has let go of it.

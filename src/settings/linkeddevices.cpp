@@ -39,7 +39,7 @@ QString seen(const std::optional<QString>& lastSeen, const QDateTime& now)
         return QString();
     const QDateTime local = when->toLocalTime();
     const QDate today = now.toLocalTime().date();
-    const QString time = QLocale().toString(local.time(), QStringLiteral("HH:mm"));
+    const QString time = interfaceLocale().toString(local.time(), QStringLiteral("HH:mm"));
     if (local.date() == today)
         return L(QStringLiteral("был сегодня в ")) + time;
     if (local.date() == today.addDays(-1))

@@ -9,6 +9,7 @@
 #include "shell/menubarmenu.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <cstdio>
 
@@ -55,8 +56,19 @@ void QUIBApp::launch()
     connect(m_tray.get(), &TrayIcon::clicked, this, &QUIBApp::openWindow);
     m_label = std::make_unique<MenuBarLabel>(model(), *m_tray);
     m_tray->show();
-    // Without a tray host a closed window would leave the client out of reach.
-    QApplication::setQuitOnLastWindowClosed(!TrayIcon::hostAvailable());
+    // Without a tray host a closed window would leave the client out of reach. The host
+    // may come after the client, as a panel started with it does, or go: the choice
+    // follows it and is made again as the window closes.
+    QApplication::setQuitOnLastWindowClosed(!m_tray->hostKnownAvailable());
+    connect(m_tray.get(), &TrayIcon::hostAvailableChanged, this, &QUIBApp::trayHostChanged);
+    m_trayGone.setSingleShot(true);
+    m_trayGone.setInterval(trayGoneGraceMs);
+    connect(&m_trayGone, &QTimer::timeout, this, [this] {
+        // Still no tray and no window: the window comes back rather than the client
+        // running on out of reach.
+        if (!TrayIcon::hostAvailable() && !(m_window && m_window->isVisible()))
+            openWindow();
+    });
     if (!m_startInTray)
         openWindow();
     else if (!TrayIcon::hostAvailable())
@@ -73,8 +85,26 @@ void QUIBApp::openWindow()
             m_menu->quitAction()->setShortcutContext(Qt::ApplicationShortcut);
             m_window->addAction(m_menu->quitAction());
         }
+        m_window->installEventFilter(this);
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void QUIBApp::trayHostChanged(bool available)
+{
+    QApplication::setQuitOnLastWindowClosed(!available);
+    // A panel that restarts is back within moments: the window waits for that.
+    if (available)
+        m_trayGone.stop();
+    else if (!(m_window && m_window->isVisible()))
+        m_trayGone.start();
+}
+
+bool QUIBApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        QApplication::setQuitOnLastWindowClosed(!TrayIcon::hostAvailable());
+    return QObject::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,17 @@ public:
     MenuBarMenu* menu() const { return m_menu.get(); }
     TrayIcon* tray() const { return m_tray.get(); }
 
+    // How long the tray may be gone, with the window closed, before the window opens again.
+    static constexpr int trayGoneGraceMs = 3000;
+    // The tray is gone and the window will open when the grace ends.
+    bool windowReturnPending() const { return m_trayGone.isActive(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void trayHostChanged(bool available);
+
     UserDefaults& defaults() const;
     DesktopProbes& desktop() const;
 
@@ -56,4 +67,5 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MenuBarLabel> m_label;
     QPointer<MainWindow> m_window;
+    QTimer m_trayGone;
 };

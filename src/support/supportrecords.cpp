@@ -2,6 +2,7 @@
 
 #include "core/internetdate.h"
 #include "core/jsoncodec.h"
+#include "platform/sharedhelpers.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -196,6 +197,11 @@ std::optional<QString> timeLine(const QString& at, const QLocale& locale)
     if (!when)
         return std::nullopt;
     return locale.toString(when->toLocalTime().time(), QLocale::ShortFormat);
+}
+
+std::optional<QString> timeLine(const QString& at)
+{
+    return timeLine(at, interfaceLocale());
 }
 
 QList<FoundLink> findLinks(const QString& text)

@@ -105,8 +105,9 @@ std::optional<QString> senderLabel(const QString& role);
 bool onRight(const QString& role);
 
 // The time of day of `at` in the locale's short form and the local zone; none when `at`
-// is not a date-time to the second with a zone.
-std::optional<QString> timeLine(const QString& at, const QLocale& locale = QLocale());
+// is not a date-time to the second with a zone. By default the interface's locale.
+std::optional<QString> timeLine(const QString& at, const QLocale& locale);
+std::optional<QString> timeLine(const QString& at);
 
 // A link found in a body: its range and its text.
 struct FoundLink

@@ -5,6 +5,7 @@
 #include "design/controls/displaytext.h"
 
 #include <QTest>
+#include <QTextLayout>
 
 class TestDisplayText : public QObject
 {
@@ -35,6 +36,45 @@ private Q_SLOTS:
         QFETCH(QString, lines);
         QCOMPARE(displayableText(text), oneLine);
         QCOMPARE(displayableText(text, LineBreaks::keep), lines);
+    }
+
+    // A name from outside inside a sentence of ours: right-to-left script is isolated and
+    // the quote and question mark after it stay after it on screen; other names are left
+    // as they are.
+    void isolatedInSentence_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("placed");
+        const QChar fsi(u'\u2068'), pdi(u'\u2069');
+        QTest::newRow("latin") << QStringLiteral("Pixel 8") << QStringLiteral("Pixel 8");
+        QTest::newRow("cyrillic") << QStringLiteral("Ноутбук Маши") << QStringLiteral("Ноутбук Маши");
+        QTest::newRow("arabic") << QStringLiteral("جهاز أحمد المحمول") << fsi + QStringLiteral("جهاز أحمد المحمول") + pdi;
+        QTest::newRow("hebrew after latin") << QStringLiteral("Pixel שלום") << fsi + QStringLiteral("Pixel שלום") + pdi;
+        QTest::newRow("arabic ending in digits") << QStringLiteral("هاتف 2") << fsi + QStringLiteral("هاتف 2") + pdi;
+        QTest::newRow("own isolate closed early") << QStringLiteral("جهاز\u2069!") << fsi + QStringLiteral("جهاز!") + pdi;
+        QTest::newRow("override only") << QStringLiteral("\u202Eabc") << QStringLiteral("abc");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void isolatedInSentence()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, placed);
+        QCOMPARE(isolatedText(name), placed);
+
+        const QString before = QStringLiteral("Отвязать «");
+        const QString sentence = before + isolatedText(name) + QStringLiteral("»?");
+        QTextLayout layout(sentence, QFont());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const qsizetype close = sentence.size() - 2, mark = sentence.size() - 1;
+        const qreal closeX = line.cursorToX(close), markX = line.cursorToX(mark);
+        QVERIFY2(markX > closeX, "the question mark is not after the closing quote");
+        for (qsizetype i = before.size(); i < close; ++i)
+            QVERIFY2(line.cursorToX(i) <= closeX + 0.5,
+                     qPrintable(QStringLiteral("character %1 of the name is drawn after the closing quote").arg(i)));
+        QVERIFY(line.cursorToX(before.size() - 1) < line.cursorToX(close));
     }
 
     void cleanTextIsNotCopied()

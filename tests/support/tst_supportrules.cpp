@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 
@@ -201,6 +202,34 @@ private Q_SLOTS:
             const QDateTime when = QDateTime::fromString(at, Qt::ISODate).toLocalTime();
             QCOMPARE(*line, QLocale(QLocale::Russian).toString(when.time(), QLocale::ShortFormat));
         }
+    }
+
+    // The chat's times follow the interface's language, not the system's formats: under
+    // any default locale hours and minutes in Russian form, and the American form for an
+    // English interface.
+    void timeLineFollowsInterface_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C") << "C" << "03:13";
+        QTest::newRow("en_US") << "en_US" << "3:13 AM";
+        QTest::newRow("ru_RU") << "ru_RU" << "03:13";
+        QTest::newRow("de_DE") << "de_DE" << "03:13";
+        QTest::newRow("ar_EG") << "ar_EG" << "03:13";
+    }
+    void timeLineFollowsInterface()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(QLocale(system));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const QDateTime local(QDate(2026, 12, 17), QTime(3, 13, 0));
+        const QString at = local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+        QString line = SupportRules::timeLine(at).value_or(QString());
+        // ICU and Qt differ in the space before "AM"; the form is what counts.
+        line.replace(u' ', u'\u202F');
+        QCOMPARE(line, shown);
     }
 
     void linksOnlyForHttps()

@@ -19,6 +19,17 @@ bool needsCleaning(QChar c, LineBreaks breaks)
 
 } // namespace
 
+QString isolatedText(const QString& text)
+{
+    const QString shown = displayableText(text);
+    const QList<uint> points = shown.toUcs4();
+    const bool rightToLeft = std::any_of(points.cbegin(), points.cend(), [](uint c) {
+        const QChar::Direction d = QChar::direction(char32_t(c));
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    });
+    return rightToLeft ? QChar(u'\u2068') + shown + QChar(u'\u2069') : shown;
+}
+
 QString displayableText(const QString& text, LineBreaks breaks)
 {
     // Most texts are clean: they are handed back shared, without a copy.

@@ -12,3 +12,9 @@ enum class LineBreaks {
 };
 
 QString displayableText(const QString& text, LineBreaks breaks = LineBreaks::blank);
+
+// A one-line text from outside to be placed inside a sentence of ours: displayable and,
+// when it holds right-to-left script, isolated (FSI … PDI), so it neither turns around the
+// quotes and punctuation around it nor takes its direction from them. A text without such
+// script reads the same either way and is left as it is.
+QString isolatedText(const QString& text);
