@@ -21,6 +21,20 @@ struct LoginMessageLook
     double response = 0.5;
 };
 
+// Asks for the width of its text on one line: QLabel's own guess for a wrapped text is a
+// fraction of that, which broke a short message in two with room to spare.
+class MessageLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * margin() + m.left() + m.right() + 1;
+        return {oneLine, heightForWidth(oneLine)};
+    }
+};
+
 QuibTransition slideFromTop()
 {
     const LoginMessageLook look;
@@ -38,7 +52,7 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(look.spacing);
     m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.iconSize, m_line);
-    m_label = new QLabel(m_line);
+    m_label = new MessageLabel(m_line);
     m_label->setFont(QuibFont::callout());
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);

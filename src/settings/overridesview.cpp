@@ -12,13 +12,18 @@
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
+#include "platform/sharedhelpers.h"
 #include "design/kit/settingssection.h"
 #include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
 #include "settings/elidedline.h"
 #include "settings/settingsframe.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -27,15 +32,47 @@
 #include <QTextCursor>
 
 namespace {
+// The type column's texts. Qt's Russian catalogue on this platform lacks the context they
+// are looked up in, so the dialog would say "Folder" in a Russian window.
+class TypeNames final : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (isEnglishUI())
+            return QFileIconProvider::type(info);
+        if (info.isRoot())
+            return QStringLiteral("Диск");
+        if (info.isDir())
+            return QStringLiteral("Папка");
+        if (info.isSymLink())
+            return QStringLiteral("Ярлык");
+        if (const QString suffix = info.suffix(); !suffix.isEmpty())
+            return QStringLiteral("Файл %1").arg(suffix);
+        return QStringLiteral("Файл");
+    }
+};
+
 std::optional<QString> systemPicker(QWidget* parent)
 {
     // Qt's own dialog: a desktop's GTK one answers only under glib's event loop, which the
     // client does not run (platform/eventloop.h).
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty())
+    QFileDialog dialog(parent);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    TypeNames types;
+    dialog.setIconProvider(&types);
+    // Where a user keeps files, not the folder the client happened to start in.
+    dialog.setDirectory(QDir::homePath());
+    // Wide enough for the name, size, type and date columns, within the screen.
+    QSize size(900, 560);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 OverridesView::FilePicker& pickerSlot()

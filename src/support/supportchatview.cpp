@@ -12,12 +12,16 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/navstack.h"
+#include "design/motion/quibanimatedvalue.h"
+#include "platform/desktopprobes.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "supportcoderow.h"
 #include "supportparts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -289,6 +293,24 @@ public:
 
     const SupportMessage& message() const { return m_message; }
     MessageBubble* bubble() const { return m_bubble; }
+    bool entering() const { return m_enter.animating(); }
+
+    // Plays the bubble's entrance; with reduced motion it is simply there.
+    void enter()
+    {
+        if (DesktopProbes::shared().reduceMotion())
+            return;
+        auto* effect = new EnterEffect(SupportRules::onRight(m_message.role), m_bubble);
+        m_bubble->setGraphicsEffect(effect);
+        m_enter.setCallback([this, effect] {
+            effect->setProgress(m_enter.value());
+            if (!m_enter.animating())
+                m_bubble->setGraphicsEffect(nullptr);
+        });
+        m_enter.jumpTo(0.0);
+        effect->setProgress(0.0);
+        m_enter.animateTo(1.0, EnterLook{}.timing);
+    }
 
     void setMessage(const SupportMessage& m)
     {
@@ -324,6 +346,55 @@ private:
     QHBoxLayout* m_line;
     SupportMessage m_message;
     bool m_placed = false;
+    QuibAnimatedValue m_enter{1.0};
+};
+
+// How a bubble comes in: from 0.96 of its size, anchored at its bottom corner on its own
+// side, and from transparent, under the send's spring.
+struct EnterLook
+{
+    double fromScale = 0.96;
+    QuibTiming timing = QuibTiming::spring(0.5, 1.0);
+    static constexpr qsizetype maxRows = 3;
+};
+
+// Draws the bubble part-way in. Set only while it comes in, so a bubble at rest costs
+// nothing extra.
+class EnterEffect final : public QGraphicsEffect
+{
+public:
+    EnterEffect(bool right, QObject* parent) : QGraphicsEffect(parent), m_right(right) {}
+    void setProgress(double t)
+    {
+        m_t = std::clamp(t, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        const EnterLook look;
+        const double scale = look.fromScale + (1.0 - look.fromScale) * m_t;
+        const QRectF shown(offset, pixmap.deviceIndependentSize());
+        const QPointF anchor = m_right ? shown.bottomRight() : shown.bottomLeft();
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(m_t);
+        painter->translate(anchor);
+        painter->scale(scale, scale);
+        painter->translate(-anchor);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    bool m_right;
+    double m_t = 0.0;
 };
 
 // The view's rows are all of this kind.
@@ -661,10 +732,17 @@ void SupportChatView::renderMessages()
         row->setParent(nullptr);
         row->deleteLater();
     }
+    // New messages in a conversation already on screen come in; the first fill, or many at
+    // once (a long absence), simply appear.
+    const qsizetype added = std::count(next.cbegin(), next.cend(), nullptr);
+    const bool animate = m_rowsFilled && added <= EnterLook::maxRows;
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (!next[i])
+        const bool isNew = !next[i];
+        if (isNew)
             next[i] = new SupportMessageRow(m_look);
         messageRow(next[i])->setMessage(messages.at(i));
+        if (isNew && animate)
+            messageRow(next[i])->enter();
         // Kept rows are already in order unless the service reordered them.
         const QLayoutItem* at = m_rows->itemAt(int(i));
         if (!at || at->widget() != next[i]) {
@@ -673,6 +751,7 @@ void SupportChatView::renderMessages()
         }
     }
     m_rowWidgets = std::move(next);
+    m_rowsFilled = m_rowsFilled || m_chat->enabled().has_value();
     m_parts.bubbles.clear();
     for (QWidget* row : std::as_const(m_rowWidgets))
         m_parts.bubbles.append(messageRow(row)->bubble());
@@ -688,7 +767,7 @@ void SupportChatView::renderState()
     m_parts.conversation->setVisible(talking);
     m_parts.composer->setVisible(talking);
     m_parts.intro->setVisible(m_chat->messages().isEmpty());
-    m_parts.typing->setVisible(m_chat->waiting());
+    showTyping(m_chat->waiting());
     m_parts.error->setVisible(m_chat->error().has_value());
     m_parts.error->setText(m_chat->error().value_or(QString()));
     m_parts.humanDone->setVisible(m_chat->humanAsked());
@@ -743,4 +822,36 @@ QStringList SupportChatView::rowsShown() const
     for (QWidget* row : m_rowWidgets)
         out.append(messageRow(row)->bubble()->shown());
     return out;
+}
+
+void SupportChatView::showTyping(bool shown)
+{
+    QWidget* row = m_parts.typing;
+    const bool heading = m_typingFade.target() > 0.5;
+    if (shown == heading && (m_typingFade.animating() || row->isHidden() != shown))
+        return;
+    const bool animate = m_rowsFilled && isVisible() && !DesktopProbes::shared().reduceMotion();
+    if (!animate) {
+        m_typingFade.jumpTo(shown ? 1.0 : 0.0);
+        row->setGraphicsEffect(nullptr);
+        row->setVisible(shown);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(m_typingFade.value());
+        row->setGraphicsEffect(effect);
+    }
+    m_typingFade.setCallback([this, row] {
+        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect()))
+            e->setOpacity(std::clamp(m_typingFade.value(), 0.0, 1.0));
+        if (m_typingFade.animating())
+            return;
+        // At rest the row draws as it is, or not at all.
+        row->setGraphicsEffect(nullptr);
+        row->setVisible(m_typingFade.value() > 0.5);
+    });
+    row->setVisible(true);
+    m_typingFade.animateTo(shown ? 1.0 : 0.0, EnterLook{}.timing);
 }

@@ -5,6 +5,7 @@
 // report form instead.
 
 #include "supportchat.h"
+#include "design/motion/quibanimatedvalue.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -107,6 +108,8 @@ protected:
 private:
     void renderMessages();
     void renderState();
+    // Fades the typing row in or out (at once with reduced motion).
+    void showTyping(bool shown);
     void scrollToEnd();
     void centreSpinner();
     void fitField();
@@ -124,6 +127,8 @@ private:
     SpinnerWheel* m_spinner;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_rowWidgets;
+    bool m_rowsFilled = false; // the first load's rows are on screen: later ones come in
+    QuibAnimatedValue m_typingFade{0.0};
 };
 
 // The round send button: an up arrow on the strong emerald, at half opacity when off.

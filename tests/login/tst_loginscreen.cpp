@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QVBoxLayout>
 
 using Mode = LoginView::Mode;
 using Reply = FakeService::Reply;
@@ -411,6 +413,42 @@ private Q_SLOTS:
         s.save(QStringLiteral("code-message"));
         m_model->setMessage(std::nullopt);
         QTRY_VERIFY(!v.parts().message->isVisible());
+    }
+
+    // A message that fits the line stays on one line; a longer one wraps within it.
+    void messageLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("short, 390 px") << QStringLiteral("Не получилось. Попробуйте ещё раз") << 390 << true;
+        QTest::newRow("short, 200 px") << QStringLiteral("Не получилось. Попробуйте ещё раз") << 200 << false;
+        QTest::newRow("long, 390 px")
+            << QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает.") << 390
+            << false;
+    }
+    void messageLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* message = new LoginMessage;
+        column->addWidget(message);
+        column->addStretch(1);
+        host.resize(width, 200);
+        host.show();
+        message->setMessage(text);
+        QTRY_VERIFY(message->label()->isVisible() && message->label()->width() > 0);
+        QCoreApplication::processEvents();
+        QLabel* label = message->label();
+        const int lines = label->height() / label->fontMetrics().lineSpacing();
+        QCOMPARE(lines == 1, oneLine);
+        // Whole, inside the window.
+        QVERIFY(label->mapTo(&host, QPoint(label->width(), 0)).x() <= width);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
     }
 };
 

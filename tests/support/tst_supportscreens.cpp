@@ -9,6 +9,8 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
+#include "design/motion/quibframeclock.h"
+#include "platform/desktopprobes.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
@@ -26,6 +28,8 @@
 #include "support/supportparts.h"
 
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QJsonDocument>
@@ -520,6 +524,74 @@ private Q_SLOTS:
         QVERIFY(!view->parts().typing->isVisibleTo(view));
         QCOMPARE(m_pauses.count(step), 0);
         QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
+    }
+
+    // A new bubble comes in (scaled and faded) and the typing row fades in and out; the
+    // first fill of the conversation and reduced motion show them at once; at rest nothing
+    // draws through an effect.
+    void chatRowsComeIn_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void chatRowsComeIn()
+    {
+        QFETCH(bool, reduced);
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        clock.setInstant(false);
+        clock.setManual(true);
+        DesktopProbes::shared().setReduceMotion(reduced);
+        const auto restore = qScopeGuard([&] {
+            DesktopProbes::shared().setReduceMotion(false);
+            clock.setManual(false);
+            clock.setInstant(true);
+        });
+        fake().on("GET", "/api/support/chat",
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on("POST", "/api/support/chat",
+                  Reply::held(Reply::json(
+                      R"({"messages":[{"id":1,"role":"assistant","body":"Привет"},{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})")));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        QTRY_COMPARE(view->parts().bubbles.size(), 1);
+        QVERIFY(!view->parts().bubbles.at(0)->graphicsEffect());
+        QWidget* typing = view->parts().typing;
+        QVERIFY(!typing->isVisibleTo(view));
+
+        view->parts().field->setPlainText(QStringLiteral("вопрос"));
+        view->send();
+        QTRY_COMPARE(view->parts().bubbles.size(), 2);
+        QWidget* echo = view->parts().bubbles.at(1);
+        QVERIFY(typing->isVisibleTo(view));
+        if (reduced) {
+            QVERIFY(!echo->graphicsEffect());
+            QVERIFY(!typing->graphicsEffect());
+        } else {
+            QVERIFY(echo->graphicsEffect());
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(typing->graphicsEffect());
+            QVERIFY(fade);
+            QCOMPARE(fade->opacity(), 0.0);
+            clock.advance(0.05);
+            QVERIFY(fade->opacity() > 0.0 && fade->opacity() < 1.0);
+        }
+        clock.advance(2.0);
+        QVERIFY(!echo->graphicsEffect());
+        QVERIFY(!typing->graphicsEffect());
+        QVERIFY(typing->isVisibleTo(view));
+
+        // The answer comes with the send's reply: it comes in, and the typing row fades out.
+        QTRY_COMPARE(fake().heldCount(), 1);
+        fake().release();
+        QTRY_VERIFY(!view->chat()->waiting());
+        QCOMPARE(view->parts().bubbles.size(), 3);
+        QCOMPARE(bool(view->parts().bubbles.at(2)->graphicsEffect()), !reduced);
+        QCOMPARE(typing->isVisibleTo(view), !reduced);
+        clock.advance(2.0);
+        QVERIFY(!typing->isVisibleTo(view));
+        QVERIFY(!typing->graphicsEffect());
+        for (QWidget* bubble : view->parts().bubbles)
+            QVERIFY(!bubble->graphicsEffect());
     }
 
     // A reader at the end of a long conversation sees the whole reply once it is in, also

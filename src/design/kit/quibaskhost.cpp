@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/accessibility.h"
 #include "design/kit/focusscope.h"
 
@@ -68,7 +70,8 @@ bool QuibAskHost::lite() const
 double QuibAskHost::dimOpacity() const
 {
     const bool dark = QuibTheme::shared().palette().dark;
-    return (dark ? m_look.dimDark : m_look.dimLight) * m_dim.value();
+    // The spring may swing past its ends; an opacity may not.
+    return std::clamp((dark ? m_look.dimDark : m_look.dimLight) * m_dim.value(), 0.0, 1.0);
 }
 
 QWidget* QuibAskHost::card() const

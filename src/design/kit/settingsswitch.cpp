@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 SettingsSwitch::SettingsSwitch(bool on, QWidget* parent)
     : QAbstractButton(parent), m_on(on), m_knob(on ? 1.0 : 0.0)
 {
@@ -55,7 +57,9 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     QColor off = pal.ink;
     off.setAlphaF(float(m_look.offWash));
     const QColor on = pal.emerald;
-    const auto mix = [k](float a, float b) { return float(a + (b - a) * k); };
+    // The knob's spring overshoots; the colour stops at the "on" colour.
+    const double c = std::clamp(k, 0.0, 1.0);
+    const auto mix = [c](float a, float b) { return float(a + (b - a) * c); };
     const QColor fill = QColor::fromRgbF(mix(off.redF(), on.redF()), mix(off.greenF(), on.greenF()),
                                          mix(off.blueF(), on.blueF()), mix(off.alphaF(), on.alphaF()));
     const double r = track.height() / 2;

@@ -85,8 +85,8 @@ BugReportView::BugReportView(AppModel& model, QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* title = new QuibTextLabel(L(titleText), QuibFont::headline(), QuibTextLabel::textRole, this);
+    // On the left under "Назад", as on every other screen.
     title->setContentsMargins(m_look.pad, m_look.titleTop, m_look.pad, m_look.titleBottom);
-    title->setAlignment(Qt::AlignHCenter);
     outer->addWidget(title);
 
     auto* scroll = screenScroll(this);
