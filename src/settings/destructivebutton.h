@@ -11,6 +11,8 @@ public:
     explicit DestructiveButton(const QString& text, const QString& symbol = QString(), QWidget* parent = nullptr);
 
     static QColor labelColor();
+    // The capsule's wash and edge on the dark theme, as the red's opacity.
+    static constexpr float darkWash = 0.16f, darkEdge = 0.45f;
 
 protected:
     void paintContent(QPainter& painter) override;
