@@ -118,7 +118,6 @@ public:
             return;
         m_text = text;
         setAccessibleName(text);
-        setToolTip(text.size() > maxChars ? text : QString());
         updateGeometry();
         update();
     }

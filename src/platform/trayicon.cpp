@@ -36,7 +36,7 @@ TrayIcon::TrayIcon(QMenu* menu, QObject* parent) : QObject(parent)
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayIcon::recheckHost);
         for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
             bus.connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                        QLatin1String(signal), this, SLOT(recheckHost()));
+                        QString::fromLatin1(signal), this, SLOT(recheckHost()));
     }
 }
 

@@ -279,76 +279,6 @@ private:
     QuibTextLabel* m_time;
 };
 
-// One line of the conversation: the bubble on its role's side, the other side left free.
-class SupportMessageRow final : public QWidget
-{
-public:
-    explicit SupportMessageRow(const SupportChatLook& look) : m_look(look), m_bubble(new MessageBubble(look))
-    {
-        m_line = new QHBoxLayout(this);
-        m_line->setContentsMargins(0, 0, 0, 0);
-        m_line->setSpacing(0);
-        m_bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-
-    const SupportMessage& message() const { return m_message; }
-    MessageBubble* bubble() const { return m_bubble; }
-    bool entering() const { return m_enter.animating(); }
-
-    // Plays the bubble's entrance; with reduced motion it is simply there.
-    void enter()
-    {
-        if (DesktopProbes::shared().reduceMotion())
-            return;
-        auto* effect = new EnterEffect(SupportRules::onRight(m_message.role), m_bubble);
-        m_bubble->setGraphicsEffect(effect);
-        m_enter.setCallback([this, effect] {
-            effect->setProgress(m_enter.value());
-            if (!m_enter.animating())
-                m_bubble->setGraphicsEffect(nullptr);
-        });
-        m_enter.jumpTo(0.0);
-        effect->setProgress(0.0);
-        m_enter.animateTo(1.0, EnterLook{}.timing);
-    }
-
-    void setMessage(const SupportMessage& m)
-    {
-        if (m_placed && m == m_message)
-            return;
-        const bool right = SupportRules::onRight(m.role);
-        const bool move = !m_placed || right != SupportRules::onRight(m_message.role);
-        m_message = m;
-        m_bubble->setMessage(m);
-        if (move)
-            place(right);
-        m_placed = true;
-    }
-
-private:
-    void place(bool right)
-    {
-        while (QLayoutItem* item = m_line->takeAt(0))
-            delete item; // the bubble itself stays
-        if (right) {
-            m_line->addSpacing(m_look.freeSide);
-            m_line->addStretch(1);
-            m_line->addWidget(m_bubble, 0);
-        } else {
-            m_line->addWidget(m_bubble, 0);
-            m_line->addStretch(1);
-            m_line->addSpacing(m_look.freeSide);
-        }
-    }
-
-    SupportChatLook m_look;
-    MessageBubble* m_bubble;
-    QHBoxLayout* m_line;
-    SupportMessage m_message;
-    bool m_placed = false;
-    QuibAnimatedValue m_enter{1.0};
-};
-
 // How a bubble comes in: from 0.96 of its size, anchored at its bottom corner on its own
 // side, and from transparent, under the send's spring.
 struct EnterLook
@@ -395,6 +325,76 @@ protected:
 private:
     bool m_right;
     double m_t = 0.0;
+};
+
+// One line of the conversation: the bubble on its role's side, the other side left free.
+class SupportMessageRow final : public QWidget
+{
+public:
+    explicit SupportMessageRow(const SupportChatLook& look) : m_look(look), m_bubble(new MessageBubble(look))
+    {
+        m_line = new QHBoxLayout(this);
+        m_line->setContentsMargins(0, 0, 0, 0);
+        m_line->setSpacing(0);
+        m_bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    const SupportMessage& message() const { return m_message; }
+    MessageBubble* bubble() const { return m_bubble; }
+    bool entering() const { return m_enter.animating(); }
+
+    // Plays the bubble's entrance; with reduced motion it is simply there.
+    void enter()
+    {
+        if (DesktopProbes::shared().reduceMotion())
+            return;
+        m_enter.setCallback({});
+        m_enter.jumpTo(0.0);
+        auto* effect = new EnterEffect(SupportRules::onRight(m_message.role), m_bubble);
+        m_bubble->setGraphicsEffect(effect);
+        m_enter.setCallback([this, effect] {
+            effect->setProgress(m_enter.value());
+            if (!m_enter.animating())
+                m_bubble->setGraphicsEffect(nullptr); // deletes the effect
+        });
+        m_enter.animateTo(1.0, EnterLook{}.timing);
+    }
+
+    void setMessage(const SupportMessage& m)
+    {
+        if (m_placed && m == m_message)
+            return;
+        const bool right = SupportRules::onRight(m.role);
+        const bool move = !m_placed || right != SupportRules::onRight(m_message.role);
+        m_message = m;
+        m_bubble->setMessage(m);
+        if (move)
+            place(right);
+        m_placed = true;
+    }
+
+private:
+    void place(bool right)
+    {
+        while (QLayoutItem* item = m_line->takeAt(0))
+            delete item; // the bubble itself stays
+        if (right) {
+            m_line->addSpacing(m_look.freeSide);
+            m_line->addStretch(1);
+            m_line->addWidget(m_bubble, 0);
+        } else {
+            m_line->addWidget(m_bubble, 0);
+            m_line->addStretch(1);
+            m_line->addSpacing(m_look.freeSide);
+        }
+    }
+
+    SupportChatLook m_look;
+    MessageBubble* m_bubble;
+    QHBoxLayout* m_line;
+    SupportMessage m_message;
+    bool m_placed = false;
+    QuibAnimatedValue m_enter{1.0};
 };
 
 // The view's rows are all of this kind.

@@ -68,13 +68,13 @@ private Q_SLOTS:
         QTextLine line = layout.createLine();
         line.setLineWidth(10000);
         layout.endLayout();
-        const qsizetype close = sentence.size() - 2, mark = sentence.size() - 1;
+        const int close = int(sentence.size()) - 2, mark = int(sentence.size()) - 1;
         const qreal closeX = line.cursorToX(close), markX = line.cursorToX(mark);
         QVERIFY2(markX > closeX, "the question mark is not after the closing quote");
-        for (qsizetype i = before.size(); i < close; ++i)
+        for (int i = int(before.size()); i < close; ++i)
             QVERIFY2(line.cursorToX(i) <= closeX + 0.5,
                      qPrintable(QStringLiteral("character %1 of the name is drawn after the closing quote").arg(i)));
-        QVERIFY(line.cursorToX(before.size() - 1) < line.cursorToX(close));
+        QVERIFY(line.cursorToX(int(before.size()) - 1) < closeX);
     }
 
     void cleanTextIsNotCopied()

@@ -43,6 +43,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -338,7 +339,7 @@ private Q_SLOTS:
             awaitTask(f.model->refreshStatus());
             view = new SettingsView(*f.model, {}, *f.service.core);
         } else if (what == u"report number") {
-            fake().on("POST", "/api/bugreport",
+            f.fake().on("POST", "/api/bugreport",
                       FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", longNumber}})
                                                    .toJson(QJsonDocument::Compact)));
             view = new BugReportView(*f.model);
