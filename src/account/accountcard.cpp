@@ -18,6 +18,7 @@
 #include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -221,6 +222,14 @@ public:
         update();
     }
     const QString& text() const { return m_text; }
+    // The width the chip and the texts beside it share.
+    void setRoom(int room)
+    {
+        if (room == m_room)
+            return;
+        m_room = room;
+        updateGeometry();
+    }
     static QFont font()
     {
         QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -232,15 +241,18 @@ public:
     {
         const QFontMetricsF fm(font());
         // A usual id is shown whole; a longer one asks for no more than that much room.
-        const double cap = fm.horizontalAdvance(QString(maxChars, u'0'));
-        return QSize(int(std::ceil(std::min(fm.horizontalAdvance(m_text), cap) + 2 * m_look.chipPadX)),
+        double cap = fm.horizontalAdvance(QString(maxChars, u'0'));
+        // Never more than a third of the room it shares with the texts beside it.
+        if (m_room > 0)
+            cap = std::min(cap, m_room / 3.0 - 2 * m_look.chipPadX);
+        return QSize(int(std::ceil(std::max(0.0, std::min(fm.horizontalAdvance(m_text), cap)) + 2 * m_look.chipPadX)),
                      int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
     }
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF fm(font());
         const double least = fm.horizontalAdvance(QString(std::min<qsizetype>(m_text.size(), minChars), u'0'));
-        return QSize(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().height());
+        return QSize(std::min(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().width()), sizeHint().height());
     }
     // What the chip draws at its present width.
     QString shownText() const
@@ -262,6 +274,7 @@ protected:
 
 private:
     static constexpr qsizetype maxChars = 16, minChars = 6;
+    int m_room = 0;
     AccountCardLook m_look;
     QString m_text;
 };
@@ -371,6 +384,7 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
     row->addLayout(texts, 1);
     m_chip = new IdChip(m_look);
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    card->installEventFilter(this);
     column->addWidget(card);
     m_card = card;
 
@@ -453,4 +467,13 @@ std::optional<QString> AccountCard::idText() const
     if (m_chip->isHidden())
         return std::nullopt;
     return static_cast<IdChip*>(m_chip)->text();
+}
+
+bool AccountCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_card && event->type() == QEvent::Resize) {
+        const int room = m_card->width() - 2 * m_look.pad - m_avatar->sizeHint().width() - 2 * m_look.cardSpacing;
+        static_cast<IdChip*>(m_chip)->setRoom(std::max(0, room));
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -57,6 +57,9 @@ public:
     QWidget* idChip() const { return m_chip; }
     QWidget* titleLine() const { return m_title; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

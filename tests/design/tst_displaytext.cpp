@@ -86,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QUIB_TEST_GUILESS_MAIN(TestDisplayText)
+QUIB_TEST_MAIN(TestDisplayText)
 #include "tst_displaytext.moc"
