@@ -225,11 +225,12 @@ class Walk:
             except subprocess.TimeoutExpired:
                 p.kill()
 
-    def tab_to(self, prefix, back=False, limit=120):
+    def tab_to(self, prefix, back=False, limit=120, role=None):
         """Tab (or Shift+Tab) until the focus is on an element whose name starts with prefix."""
         seen = []
         for _ in range(limit):
-            if FOCUS.node is not None and name_of(FOCUS.node).startswith(prefix) and showing(FOCUS.node):
+            if FOCUS.node is not None and name_of(FOCUS.node).startswith(prefix) and showing(FOCUS.node) and \
+                    (role is None or FOCUS.node.getRoleName() == role):
                 return True
             if FOCUS.node is not None:
                 if any(FOCUS.node == s for s in seen) and len(seen) > 2 and seen[0] == FOCUS.node:
@@ -243,7 +244,7 @@ class Walk:
         for step in steps:
             kind, arg = step[0], step[1] if len(step) > 1 else None
             if kind == "to":
-                if not self.tab_to(arg):
+                if not self.tab_to(arg, role=step[2] if len(step) > 2 else None):
                     return False, "no Tab stop named %s" % arg
             elif kind == "back-to":
                 if not self.tab_to(arg, back=True):
@@ -580,6 +581,10 @@ class Job:
         return cond
 
 
+def walk_tree():
+    return walk(app_node())
+
+
 def run_jobs(walk, jobs):
     rows = []
     for name, fn in jobs:
@@ -588,6 +593,11 @@ def run_jobs(walk, jobs):
             fn(job)
         except Exception as e:  # a job that breaks is a failed job, the next one still runs
             job.fault("broke: %r" % e)
+        if job.faults:
+            with open(os.path.join(walk.out, "job-" + name.replace(" ", "_") + ".txt"), "w") as f:
+                f.write("focus: %s\n%s\n\ntold:\n%s\n\n" % (describe(FOCUS.node), "\n".join(job.faults),
+                                                              "\n".join(heard_text(TOLD.since(0))[-40:])))
+                f.write("\n".join(tree_lines(walk_tree())) + "\n")
         rows.append({"job": name, "ok": not job.faults, "faults": job.faults})
         print("%-34s %s" % (name, "ok" if not job.faults else "FAIL: " + " | ".join(job.faults)), flush=True)
         # Back to the main tabs for the next job.
@@ -604,15 +614,31 @@ def _covered():
 
 
 def open_setting(j, row):
-    """The settings tab, then the row's screen."""
-    if not j.step(("to", "Настройки"), ("key", "space"), ("wait", 1.0), ("to", row), ("key", "Return"), ("wait", 1.0)):
+    """The settings tab, then the row's screen (the row itself is no longer in front)."""
+    if not j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", row), ("key", "Return"),
+                  ("wait", 1.2)):
         return False
-    return j.check(find(row, "push button") is None or FOCUS.node is None or name_of(FOCUS.node) != row,
-                   "Return on %s opened nothing" % row)
+    return j.check(FOCUS.node is None or name_of(FOCUS.node) != row, "Return on %s opened nothing" % row)
+
+
+def question_name():
+    """The name of the question card around the focus."""
+    node = FOCUS.node
+    for _ in range(30):
+        try:
+            node = node.parent
+            if node is None:
+                return None
+            if node.getRoleName() in ("dialog", "alert", "window") or \
+                    (node.name and node.getRoleName() not in ("push button", "frame", "application")):
+                return node.name
+        except Exception:
+            return None
+    return None
 
 
 def job_connect(j):
-    j.step(("to", "Защита"))
+    j.step(("to", "Защита", "check box"))
     if not j.check(FOCUS.node is not None and FOCUS.node.getRoleName() in ("check box", "toggle button"),
                    "the power control is %s" % describe(FOCUS.node)):
         return
@@ -625,7 +651,7 @@ def job_connect(j):
 
 
 def job_pick_server(j):
-    j.step(("to", "Серверы"), ("key", "space"), ("wait", 1.5))
+    j.step(("to", "Серверы", "page tab"), ("key", "space"), ("wait", 1.5))
     j.step(("to", "Германия"))
     if not j.focus("Германия", timeout=1):
         return
@@ -638,7 +664,7 @@ def job_pick_server(j):
 
 
 def job_setting(j):
-    j.step(("to", "Настройки"), ("key", "space"), ("wait", 1.0), ("to", "Тема"))
+    j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Тема"))
     before = name_of(FOCUS.node)
     j.step(("key", "space"), ("wait", 0.8))
     j.focus("", role=None)
@@ -664,12 +690,9 @@ def job_unlink(j):
         return
     rows = count("Отвязать ")
     j.step(("to", "Отвязать "), ("key", "Return"), ("wait", 1.0))
-    target = None
-    for _, node, r, name, _, _, _ in walk(app_node()):
-        if r in ("dialog", "alert") and name:
-            target = name
-    j.check(target is not None and target.startswith("Отвязать"), "the question reads %r" % target)
     j.focus("Отмена")
+    target = question_name()
+    j.check(target is not None and target.startswith("Отвязать"), "the question reads %r" % target)
     j.step(("key", "Tab", ("Shift",)), ("key", "Return"), ("wait", 1.5))
     j.check(until(lambda: count("Отвязать ") == rows - 1), "the device is still listed")
     j.focus_not("Назад")
@@ -718,17 +741,24 @@ def job_chat(j):
             "the reply is not announced; told: %s" % ("; ".join(heard_text(TOLD.since(mark))) or "nothing"))
 
 
-def job_lists(j):
-    for row, first in (("Журнал", None), ("Активные подключения", None)):
+def job_lists(j, downs=3):
+    for row in ("Журнал", "Активные подключения", "Приложения мимо туннеля"):
         if not open_setting(j, row):
             continue
-        j.step(("key", "Tab"), ("key", "Down"), ("key", "Down"))
-        n = FOCUS.node
-        j.check(n is not None and n.getRoleName() in ("list item", "tree item", "table cell", "push button"),
-                "%s: Down leaves the reader on %s" % (row, describe(n)))
-        if row == "Журнал":
+        # Into the list, then down its rows: the reader is on a row each time, a new one.
+        j.step(("key", "Tab"), ("key", "Down"))
+        names = []
+        for _ in range(downs):
+            n = FOCUS.node
+            if not j.check(n is not None and n.getRoleName() in ("list item", "tree item", "table cell"),
+                           "%s: Down leaves the reader on %s" % (row, describe(n))):
+                break
+            names.append(name_of(n))
+            key("Down", wait=0.2)
+        j.check(len(set(names)) == len(names), "%s: Down repeats a row: %s" % (row, names))
+        if row == "Журнал" and FOCUS.node is not None:
             before = len(TOLD.events)
-            j.step(("key", "Right"), ("wait", 0.6))
+            j.step(("key", "Return"), ("wait", 0.6))
             j.check(any(k == "expanded" and d for k, _, _, d in TOLD.events[before:]),
                     "opening a journal group sends no expanded event")
         key("Escape", wait=0.8)
@@ -737,7 +767,8 @@ def job_lists(j):
 def job_split(j):
     if not open_setting(j, "Сайты мимо туннеля"):
         return
-    j.step(("to", "Адрес"))
+    # The field is the stop before "Добавить".
+    j.step(("to", "Добавить"), ("key", "Tab", ("Shift",)))
     j.step(("type", "walk.example"), ("key", "Return"), ("wait", 1.0))
     j.check(until(lambda: find("walk.example") is not None), "the entry was not added")
     j.step(("to", "walk.example"))
@@ -792,7 +823,8 @@ def job_doctor(j):
 
 
 def job_sign_out_in(j):
-    j.step(("to", "Настройки"), ("key", "space"), ("wait", 1.0), ("to", "Выйти из аккаунта"), ("key", "Return"),
+    j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Выйти из аккаунта"),
+           ("key", "Return"),
            ("wait", 0.8))
     j.focus("Отмена")
     j.step(("key", "Tab", ("Shift",)), ("key", "Return"), ("wait", 2.0))
@@ -847,7 +879,17 @@ def jobs_covers(out):
     return rows
 
 
-JOBS = {"jobs-logged-out": jobs_logged_out, "jobs-logged-in": jobs_logged_in, "jobs-covers": jobs_covers}
+def jobs_long_lists(out):
+    w = Walk(out, ["--many-sites=5000", "--many-connections=2000", "--many-notices=2000", "--many-apps=300"])
+    try:
+        if FOCUS.node is None:
+            key("Tab")
+        return run_jobs(w, [("move through the long lists", lambda j: job_lists(j, downs=25))])
+    finally:
+        w.close()
+
+
+JOBS = {"jobs-long-lists": jobs_long_lists, "jobs-logged-out": jobs_logged_out, "jobs-logged-in": jobs_logged_in, "jobs-covers": jobs_covers}
 
 
 RUNS = {"logged-out": logged_out, "logged-in": logged_in, "advanced": advanced, "covers": covers}

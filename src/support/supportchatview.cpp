@@ -12,6 +12,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/navstack.h"
+#include "platform/announcer.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "supportcoderow.h"
@@ -661,9 +662,16 @@ void SupportChatView::renderMessages()
         row->setParent(nullptr);
         row->deleteLater();
     }
+    // A reply that arrives while the conversation is open is read out; the history that
+    // fills an empty chat is not.
+    const bool talking = !m_rowWidgets.isEmpty();
+    QWidget* reply = nullptr;
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (!next[i])
+        if (!next[i]) {
             next[i] = new SupportMessageRow(m_look);
+            if (talking && !messages.at(i).fromUser())
+                reply = next[i];
+        }
         messageRow(next[i])->setMessage(messages.at(i));
         // Kept rows are already in order unless the service reordered them.
         const QLayoutItem* at = m_rows->itemAt(int(i));
@@ -673,6 +681,8 @@ void SupportChatView::renderMessages()
         }
     }
     m_rowWidgets = std::move(next);
+    if (reply)
+        Announcer::shared().announce(messageRow(reply)->message().body, messageRow(reply)->bubble());
     m_parts.bubbles.clear();
     for (QWidget* row : std::as_const(m_rowWidgets))
         m_parts.bubbles.append(messageRow(row)->bubble());

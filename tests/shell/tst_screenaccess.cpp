@@ -227,6 +227,46 @@ private Q_SLOTS:
         m_demo.reset();
     }
 
+    // An announcement reaches a reader as its window's notification element showing with
+    // the text: once per announcement, the same text twice included, and the focus and
+    // the Tab chain left alone.
+    void announcementShowsANotification()
+    {
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        static QList<QObject*> shown;
+        shown.clear();
+        const bool wasActive = QAccessible::isActive();
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            if (e->type() == QAccessible::ObjectShow)
+                shown << e->object();
+        });
+        QAccessible::setActive(true);
+        const QStringList texts{QStringLiteral("Код не подошёл"), QStringLiteral("Код не подошёл"),
+                                QStringLiteral("Скопировано")};
+        for (const QString& text : texts)
+            Announcer::shared().announce(text, field);
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(wasActive);
+
+        QWidget* live = Announcer::liveElement(&window);
+        QVERIFY(live);
+        QCOMPARE(shown, (QList<QObject*>{live, live, live}));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(live);
+        QCOMPARE(iface->role(), QAccessible::Notification);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Скопировано"));
+        QVERIFY(!iface->state().invisible);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
+        QCOMPARE(Announcer::shared().announced(), texts);
+    }
+
     void everyTabAndSettingsScreen()
     {
         start(true);
