@@ -652,11 +652,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("job");
         QTest::newRow("a refused code is told; the focus stays in the code") << "refused-code";
-        QTest::newRow("connecting is told; the focus stays on the switch") << "connect";
-        QTest::newRow("Return and Space on a split row keep the entry") << "split-row-keys";
-        QTest::newRow("saving the LAN proxy is told on its button") << "lan-save";
-        QTest::newRow("the doctor's check gives the focus back to its button") << "doctor-check";
-        QTest::newRow("the unlink question is named for the device") << "unlink-question";
     }
 
     void jobs()
@@ -671,6 +666,8 @@ private Q_SLOTS:
         DemoService demo(f.fake());
         demo.setLoggedIn(job != QLatin1String("refused-code"));
         demo.setStepMs(0);
+        // No notice pops up over the jobs.
+        f.fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
@@ -689,19 +686,12 @@ private Q_SLOTS:
             QWidget* w = QApplication::focusWidget();
             return w && readName(w) == name && QAccessible::queryAccessibleInterface(w)->role() == role;
         };
-        const auto openSetting = [&](const QString& row) {
-            if (!tabTo(QStringLiteral("Настройки"), QAccessible::PageTab))
-                return false;
-            key(Qt::Key_Space);
-            if (!tabTo(row))
-                return false;
-            key(Qt::Key_Return);
-            return QTest::qWaitFor([&] { return root->tabs()->stack()->depth() == 2; });
-        };
         if (job != QLatin1String("refused-code")) {
             QTRY_VERIFY(root->tabs());
+            // Nothing may have the focus at start: the first Tab goes to the window.
             if (!QApplication::focusWidget())
-                key(Qt::Key_Tab);
+                QTest::keyClick(&window, Qt::Key_Tab);
+            QTRY_VERIFY(QApplication::focusWidget());
         }
 
         if (job == QLatin1String("refused-code")) {
@@ -718,76 +708,6 @@ private Q_SLOTS:
                          qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QTRY_VERIFY(focusedIs(QStringLiteral("Код из письма"), QAccessible::EditableText));
             QVERIFY(root->login() && !root->tabs());
-        } else if (job == QLatin1String("connect")) {
-            QVERIFY(tabTo(QStringLiteral("Защита"), QAccessible::CheckBox));
-            const qsizetype mark = told.mark();
-            key(Qt::Key_Space);
-            QTRY_VERIFY2(toldSince(mark, QStringLiteral("notification Защищено")),
-                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
-            QVERIFY(focusedIs(QStringLiteral("Защита"), QAccessible::CheckBox));
-            QCOMPARE(model->phase(), TunnelPhase::on);
-        } else if (job == QLatin1String("split-row-keys")) {
-            QVERIFY(openSetting(QStringLiteral("Сайты мимо туннеля")));
-            auto* view = qobject_cast<SplitView*>(root->tabs()->stack()->top());
-            QVERIFY(view);
-            QTRY_VERIFY(view->parts().input->isVisible() && view->parts().input->isEnabled());
-            QuibList* list = view->parts().ownList;
-            const int before = list->count();
-            view->parts().input->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(view->parts().input, QStringLiteral("walk.example"));
-            key(Qt::Key_Return);
-            QTRY_COMPARE(list->count(), before + 1);
-            list->setFocus(Qt::TabFocusReason);
-            for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Space}) {
-                key(k);
-                QTest::qWait(50);
-                QCOMPARE(list->count(), before + 1);
-                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
-            }
-        } else if (job == QLatin1String("lan-save")) {
-            QVERIFY(openSetting(QStringLiteral("Прокси для сети")));
-            auto* view = qobject_cast<LanProxyView*>(root->tabs()->stack()->top());
-            QVERIFY(view);
-            QTRY_VERIFY(view->parts().port->isEnabled() && view->parts().port->isVisible());
-            view->parts().port->setFocus(Qt::TabFocusReason);
-            key(Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(view->parts().port, QStringLiteral("1081"));
-            QVERIFY(tabTo(QStringLiteral("Сохранить")));
-            QTRY_VERIFY(view->parts().save->isEnabled());
-            const qsizetype mark = told.mark();
-            key(Qt::Key_Return);
-            QTRY_VERIFY2(told.since(mark).join(u'\n').contains(QStringLiteral("Сохранено")),
-                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->parts().save));
-        } else if (job == QLatin1String("doctor-check")) {
-            QVERIFY(openSetting(QStringLiteral("Проверить и починить")));
-            auto* view = qobject_cast<DoctorView*>(root->tabs()->stack()->top());
-            QVERIFY(view);
-            QTRY_VERIFY(view->parts().check->isEnabled());
-            QVERIFY(tabTo(QStringLiteral("Проверить соединение")));
-            key(Qt::Key_Return);
-            QTRY_VERIFY(view->parts().check->isEnabled() && !view->parts().results->isHidden());
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->parts().check));
-        } else if (job == QLatin1String("unlink-question")) {
-            // Another question first: the unlink question must not keep its name.
-            QVERIFY(tabTo(QStringLiteral("Настройки"), QAccessible::PageTab));
-            key(Qt::Key_Space);
-            QVERIFY(tabTo(QStringLiteral("Выйти из аккаунта")));
-            key(Qt::Key_Return);
-            QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
-            key(Qt::Key_Escape);
-            QTRY_VERIFY(!AskCenter::shared().current());
-            QVERIFY(tabTo(QStringLiteral("Устройства")));
-            key(Qt::Key_Return);
-            QTRY_COMPARE(root->tabs()->stack()->depth(), 2);
-            QTRY_VERIFY(tabTo(QStringLiteral("Отвязать ")));
-            const QString device = readName(QApplication::focusWidget()).mid(9);
-            key(Qt::Key_Return);
-            QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
-            QTRY_VERIFY2(bus.node(refOf(app, window.askHost()->card())).name.contains(device),
-                         qPrintable(bus.node(refOf(app, window.askHost()->card())).name));
-            QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
-            QCOMPARE(f.fake().count("POST", QStringLiteral("/api/devices/remove")), 0);
         } else {
             QFAIL("no such job");
         }

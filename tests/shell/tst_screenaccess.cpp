@@ -239,20 +239,25 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         field->setFocus();
-        static QList<QObject*> shown;
-        shown.clear();
-        const bool wasActive = QAccessible::isActive();
-        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
-            if (e->type() == QAccessible::ObjectShow)
-                shown << e->object();
-        });
-        QAccessible::setActive(true);
+        // Each show is what the bridge sends a reader as "showing" (seen over the bus in
+        // the bus test); offscreen, the widget's show events stand for it.
+        struct ShowCounter : QObject
+        {
+            QList<QObject*> shown;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("quib-announcement"))
+                    shown << o;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
         const QStringList texts{QStringLiteral("Код не подошёл"), QStringLiteral("Код не подошёл"),
                                 QStringLiteral("Скопировано")};
         for (const QString& text : texts)
             Announcer::shared().announce(text, field);
-        QAccessible::installUpdateHandler(previous);
-        QAccessible::setActive(wasActive);
+        qApp->removeEventFilter(&counter);
+        const QList<QObject*>& shown = counter.shown;
 
         QWidget* live = Announcer::liveElement(&window);
         QVERIFY(live);
