@@ -9,6 +9,9 @@
 #   - Tab is pressed until the focus comes round: every stop must be named, on the
 #     screen in front (no name of the layer behind a cover), and the round must close
 #     (else the screen is a trap); the focus must never be lost.
+# The job runs ("jobs-...") each do a user's job to its end instead, by keys and by the
+# reader's actions, and check the focus, what the reader was told and the rest of the
+# screen after each step (see Job below).
 # Keys go through the accessibility registry's device controller (XTest), so nothing
 # beyond the bus and pyatspi is needed. Screens whose rows may move (lists that reorder)
 # are reached by name, not by position.
@@ -222,11 +225,12 @@ class Walk:
             except subprocess.TimeoutExpired:
                 p.kill()
 
-    def tab_to(self, prefix, back=False, limit=120):
+    def tab_to(self, prefix, back=False, limit=120, role=None):
         """Tab (or Shift+Tab) until the focus is on an element whose name starts with prefix."""
         seen = []
         for _ in range(limit):
-            if FOCUS.node is not None and name_of(FOCUS.node).startswith(prefix) and showing(FOCUS.node):
+            if FOCUS.node is not None and name_of(FOCUS.node).startswith(prefix) and showing(FOCUS.node) and \
+                    (role is None or FOCUS.node.getRoleName() == role):
                 return True
             if FOCUS.node is not None:
                 if any(FOCUS.node == s for s in seen) and len(seen) > 2 and seen[0] == FOCUS.node:
@@ -240,7 +244,7 @@ class Walk:
         for step in steps:
             kind, arg = step[0], step[1] if len(step) > 1 else None
             if kind == "to":
-                if not self.tab_to(arg):
+                if not self.tab_to(arg, role=step[2] if len(step) > 2 else None):
                     return False, "no Tab stop named %s" % arg
             elif kind == "back-to":
                 if not self.tab_to(arg, back=True):
@@ -396,31 +400,534 @@ def covers(out):
     return rows
 
 
+# ---- Jobs: each one done end to end over the bus, then checked. ----------------------
+#
+# A job is a short story a keyboard or reader user lives through (log in, connect, delete
+# an entry...). Its steps are keys on the focused element, or the reader's action on an
+# element found by name. After a step the job checks where the focus is, what the reader
+# was told since the step began (focus moves, notifications shown, names and states of
+# the focused element changing) and that the rest of the screen stayed as it was.
+
+
+class Told:
+    """What the reader is told, in order: (kind, role, name, detail)."""
+
+    def __init__(self):
+        self.events = []
+        for kind in ("object:state-changed:focused", "object:state-changed:showing",
+                     "object:state-changed:checked", "object:state-changed:expanded",
+                     "object:property-change:accessible-name"):
+            pyatspi.Registry.registerEventListener(self.on_event, kind)
+
+    def on_event(self, event):
+        try:
+            if event.host_application is None or event.host_application.name != APP:
+                return
+            role = event.source.getRoleName()
+        except Exception:
+            return
+        kind = event.type.split(":")[-1]
+        # Elements come and go with every screen: of "showing" only notifications speak.
+        if kind == "showing" and role not in ("notification", "alert"):
+            return
+        # A name change is read when it is the focused element's.
+        if kind == "accessible-name" and (FOCUS.node is None or event.source != FOCUS.node):
+            return
+        if kind in ("focused", "showing") and not event.detail1:
+            return
+        self.events.append((kind, role, name_of(event.source), event.detail1))
+
+    def since(self, mark):
+        return self.events[mark:]
+
+
+TOLD = None
+
+
+def heard_text(events):
+    return ["%s %s \"%s\"%s" % (k, r, n, "" if k in ("focused", "showing", "accessible-name") else "=%d" % d)
+            for k, r, n, d in events]
+
+
+def find(prefix, role=None, root=None):
+    """The first showing element whose name starts with prefix (and of role)."""
+    for _, node, r, name, _, _, _ in walk(root or app_node()):
+        if name.startswith(prefix) and (role is None or r == role):
+            return node
+    return None
+
+
+def count(prefix, role=None):
+    return sum(1 for _, _, r, name, _, _, _ in walk(app_node())
+               if name.startswith(prefix) and (role is None or r == role))
+
+
+def until(pred, timeout=6.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            if pred():
+                return True
+        except Exception:
+            pass
+        pump(0.1)
+    return False
+
+
+def snapshot():
+    """The screen as the reader can read it: role, name and the states a user meets."""
+    lines = []
+    for _, _, role, name, _, states, _ in walk(app_node()):
+        if role in ("notification", "filler", "panel", "frame", "application") and not name:
+            continue
+        marks = "".join(m for s, m in ((pyatspi.STATE_CHECKED, " checked"), (pyatspi.STATE_EXPANDED, " expanded"),
+                                       (pyatspi.STATE_SENSITIVE, "")) if states.contains(s))
+        lines.append('%s "%s"%s' % (role, name, marks))
+    return lines
+
+
+class Job:
+    def __init__(self, walk, name):
+        self.walk = walk
+        self.name = name
+        self.faults = []
+        self.mark = len(TOLD.events)
+        self.log = []
+
+    # Steps.
+    def step(self, *steps):
+        self.mark = len(TOLD.events)
+        ok, why = self.walk.do(steps)
+        if not ok:
+            self.fault(why)
+        return ok
+
+    def press(self, prefix, role=None):
+        """The reader's default action on an element found by name."""
+        self.mark = len(TOLD.events)
+        node = find(prefix, role)
+        if node is None:
+            self.fault("no element named %s" % prefix)
+            return False
+        try:
+            node.queryAction().doAction(0)
+        except Exception as e:
+            self.fault("no action on %s (%s)" % (describe(node), e))
+            return False
+        pump(0.5)
+        return True
+
+    # Checks.
+    def fault(self, text):
+        self.faults.append(text)
+        self.log.append("FAULT " + text)
+
+    def focus(self, prefix, role=None, timeout=4.0):
+        """The focus lands on an element named prefix (of role) that shows."""
+        def there():
+            n = FOCUS.node
+            return n is not None and name_of(n).startswith(prefix) and showing(n) and \
+                (role is None or n.getRoleName() == role)
+        if not until(there, timeout):
+            self.fault("focus on %s, not on %s%s" % (describe(FOCUS.node), role + " " if role else "", prefix))
+            return False
+        return True
+
+    def focus_not(self, prefix):
+        pump(0.8)
+        if FOCUS.node is not None and name_of(FOCUS.node).startswith(prefix):
+            self.fault("focus thrown to %s" % describe(FOCUS.node))
+            return False
+        if FOCUS.node is None or not showing(FOCUS.node):
+            self.fault("focus lost (%s)" % describe(FOCUS.node))
+            return False
+        return True
+
+    def heard(self, text, timeout=4.0):
+        """The reader was told `text` since the step: a notification shown, or the name
+        of the element that got the focus or whose name changed while focused."""
+        def told():
+            return any(text in n for k, r, n, _ in TOLD.since(self.mark)
+                       if k in ("showing", "focused", "accessible-name"))
+        if not until(told, timeout):
+            self.fault('"%s" never told; told: %s' % (text, "; ".join(heard_text(TOLD.since(self.mark))) or
+                                                      "nothing"))
+            return False
+        return True
+
+    def state(self, kind, prefix, value, timeout=4.0):
+        """A state event (checked, expanded) for the element named prefix."""
+        def told():
+            return any(k == kind and n.startswith(prefix) and bool(d) == value
+                       for k, r, n, d in TOLD.since(self.mark))
+        if not until(told, timeout):
+            self.fault("no %s=%d event for %s" % (kind, value, prefix))
+            return False
+        return True
+
+    def same(self, before, allowed=()):
+        """Nothing on the screen changed but lines holding one of `allowed`."""
+        after = snapshot()
+        gone = [l for l in before if l not in after and not any(a in l for a in allowed)]
+        new = [l for l in after if l not in before and not any(a in l for a in allowed)]
+        if gone or new:
+            self.fault("also changed: -%s +%s" % (gone[:3], new[:3]))
+            return False
+        return True
+
+    def check(self, cond, text):
+        if not cond:
+            self.fault(text)
+        return cond
+
+
+def walk_tree():
+    return walk(app_node())
+
+
+def run_jobs(walk, jobs):
+    rows = []
+    for name, fn in jobs:
+        job = Job(walk, name)
+        try:
+            fn(job)
+        except Exception as e:  # a job that breaks is a failed job, the next one still runs
+            job.fault("broke: %r" % e)
+        if job.faults:
+            with open(os.path.join(walk.out, "job-" + name.replace(" ", "_") + ".txt"), "w") as f:
+                f.write("focus: %s\n%s\n\ntold:\n%s\n\n" % (describe(FOCUS.node), "\n".join(job.faults),
+                                                              "\n".join(heard_text(TOLD.since(0))[-40:])))
+                f.write("\n".join(tree_lines(walk_tree())) + "\n")
+        rows.append({"job": name, "ok": not job.faults, "faults": job.faults})
+        print("%-34s %s" % (name, "ok" if not job.faults else "FAIL: " + " | ".join(job.faults)), flush=True)
+        # Back to the main tabs for the next job.
+        for _ in range(4):
+            if find("Защита", "page tab") is not None and find("Настройки", "page tab") is not None and \
+                    FOCUS.node is not None and showing(FOCUS.node) and not _covered():
+                break
+            key("Escape", wait=0.6)
+    return rows
+
+
+def _covered():
+    return find("", "dialog") is not None or find("", "alert") is not None
+
+
+def open_setting(j, row):
+    """The settings tab, then the row's screen (the row itself is no longer in front)."""
+    if not j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", row), ("key", "Return"),
+                  ("wait", 1.2)):
+        return False
+    return j.check(FOCUS.node is None or name_of(FOCUS.node) != row, "Return on %s opened nothing" % row)
+
+
+def question_name():
+    """The name of the question card around the focus."""
+    node = FOCUS.node
+    for _ in range(30):
+        try:
+            node = node.parent
+            if node is None:
+                return None
+            if node.getRoleName() in ("dialog", "alert", "window") or \
+                    (node.name and node.getRoleName() not in ("push button", "frame", "application")):
+                return node.name
+        except Exception:
+            return None
+    return None
+
+
+def job_connect(j):
+    j.step(("to", "Защита", "check box"))
+    if not j.check(FOCUS.node is not None and FOCUS.node.getRoleName() in ("check box", "toggle button"),
+                   "the power control is %s" % describe(FOCUS.node)):
+        return
+    j.step(("key", "space"))
+    j.heard("Защищено", timeout=10)
+    j.state("checked", "Защита", True, timeout=10)
+    j.focus("Защита")
+    # And off again, so the next jobs start alike.
+    j.step(("key", "space"), ("wait", 2.0))
+
+
+def job_pick_server(j):
+    j.step(("to", "Серверы", "page tab"), ("key", "space"), ("wait", 1.5))
+    j.step(("to", "Германия"))
+    if not j.focus("Германия", timeout=1):
+        return
+    j.step(("key", "Return"), ("wait", 1.5))
+    j.check(find("Защита", "page tab") is not None and
+            find("Защита", "page tab").getState().contains(pyatspi.STATE_SELECTED),
+            "picking a server did not go back home")
+    j.heard("Германия")
+    j.focus_not("Серверы")
+
+
+def job_setting(j):
+    j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Тема"))
+    before = name_of(FOCUS.node)
+    j.step(("key", "space"), ("wait", 0.8))
+    j.focus("", role=None)
+    j.step(("key", "Down"), ("key", "Return"), ("wait", 0.8))
+    j.focus("Тема")
+    j.check(name_of(FOCUS.node) != before or any(k == "accessible-name" for k, _, _, _ in TOLD.since(j.mark)),
+            "the new theme is not read on Тема (%s)" % describe(FOCUS.node))
+
+
+def job_link_device(j):
+    if not open_setting(j, "Вход по QR"):
+        return
+    j.focus("Код входа")
+    j.step(("type", "abcd2345"), ("key", "Return"), ("wait", 1.5))
+    j.focus_not("Назад")
+    j.press("Разрешить вход")
+    j.heard("Вход разрешён", timeout=8)
+    j.focus_not("Назад")
+
+
+def job_unlink(j):
+    if not open_setting(j, "Устройства"):
+        return
+    rows = count("Отвязать ")
+    j.step(("to", "Отвязать "), ("key", "Return"), ("wait", 1.0))
+    j.focus("Отмена")
+    target = question_name()
+    j.check(target is not None and target.startswith("Отвязать"), "the question reads %r" % target)
+    j.step(("key", "Tab", ("Shift",)), ("key", "Return"), ("wait", 1.5))
+    j.check(until(lambda: count("Отвязать ") == rows - 1), "the device is still listed")
+    j.focus_not("Назад")
+
+
+def job_notices(j):
+    j.step(("to", "Уведомления"), ("key", "Return"), ("wait", 1.2))
+    j.focus("")
+    j.step(("to", "Активные"))
+    j.focus("Активные")
+    # Down to the first notice row: the reader lands on the row, not on the list.
+    j.step(("to", "Прочитать все"))
+    j.press("Прочитать все")
+    j.focus_not("Назад")
+    j.press("Прочитанные")
+    j.check(until(lambda: find("Прочитанные").getState().contains(pyatspi.STATE_SELECTED)),
+            "the reader's action does not pick Прочитанные")
+
+
+def job_popup(j):
+    j.focus("Понятно", timeout=8)
+    j.step(("key", "Escape"), ("wait", 1.0))
+    j.check(find("Понятно") is None, "the popup is still there")
+    j.focus_not("Понятно")
+
+
+def job_update(j):
+    j.focus("", timeout=8)
+    j.check(find("Защита", "page tab") is None, "the tabs are readable behind the update screen")
+    j.step(("to", "Позже"), ("key", "Return"), ("wait", 1.0))
+    j.check(until(lambda: find("Позже") is None), "the update screen stays")
+    j.focus_not("Позже")
+
+
+def job_chat(j):
+    if not open_setting(j, "Чат с поддержкой"):
+        return
+    j.step(("to", "Сообщение"))
+    if not j.focus("Сообщение", timeout=1):
+        return
+    j.step(("type", "Здравствуйте"), ("key", "Return"), ("wait", 1.0))
+    j.focus("Сообщение")
+    # The answer arrives later; the reader hears it without leaving the field.
+    mark = j.mark
+    j.check(until(lambda: any(k == "showing" for k, _, _, _ in TOLD.since(mark)), 12),
+            "the reply is not announced; told: %s" % ("; ".join(heard_text(TOLD.since(mark))) or "nothing"))
+
+
+def job_lists(j, downs=3):
+    for row in ("Журнал", "Активные подключения", "Приложения мимо туннеля"):
+        if not open_setting(j, row):
+            continue
+        # Into the list, then down its rows: the reader is on a row each time, a new one.
+        j.step(("key", "Tab"), ("key", "Down"))
+        names = []
+        for _ in range(downs):
+            n = FOCUS.node
+            if not j.check(n is not None and n.getRoleName() in ("list item", "tree item", "table cell"),
+                           "%s: Down leaves the reader on %s" % (row, describe(n))):
+                break
+            names.append(name_of(n))
+            key("Down", wait=0.2)
+        j.check(len(set(names)) == len(names), "%s: Down repeats a row: %s" % (row, names))
+        if row == "Журнал" and FOCUS.node is not None:
+            before = len(TOLD.events)
+            j.step(("key", "Return"), ("wait", 0.6))
+            j.check(any(k == "expanded" and d for k, _, _, d in TOLD.events[before:]),
+                    "opening a journal group sends no expanded event")
+        key("Escape", wait=0.8)
+
+
+def job_split(j):
+    if not open_setting(j, "Сайты мимо туннеля"):
+        return
+    # The field is the stop before "Добавить".
+    j.step(("to", "Добавить"), ("key", "Tab", ("Shift",)))
+    j.step(("type", "walk.example"), ("key", "Return"), ("wait", 1.0))
+    j.check(until(lambda: find("walk.example") is not None), "the entry was not added")
+    j.step(("to", "walk.example"))
+    before = snapshot()
+    for k in ("Return", "space"):
+        j.step(("key", k), ("wait", 0.6))
+        j.check(find("walk.example") is not None, "%s on the row deleted the entry" % k)
+    if find("walk.example") is None:
+        return
+    j.same(before)
+    node = find("walk.example")
+    try:
+        node.queryAction().doAction(0)
+    except Exception:
+        pass
+    pump(0.6)
+    j.check(find("walk.example") is not None, "the reader's Press on the row deleted the entry")
+    j.press("Удалить walk.example")
+    j.check(until(lambda: find("walk.example") is None), "Удалить did not delete")
+    j.focus_not("Назад")
+
+
+def job_app(j):
+    if not open_setting(j, "Приложения мимо туннеля"):
+        return
+    j.step(("key", "Tab"), ("key", "Down"))
+    n = FOCUS.node
+    if not j.check(n is not None and showing(n), "no app row has the focus"):
+        return
+    name = name_of(n)
+    was = n.getState().contains(pyatspi.STATE_CHECKED)
+    j.step(("key", "space"), ("wait", 1.0))
+    j.state("checked", name.split(",")[0], not was)
+    j.focus(name.split(",")[0])
+
+
+def job_lan_proxy(j):
+    if not open_setting(j, "Прокси для сети"):
+        return
+    j.step(("to", "Порт"))
+    j.step(("key", "BackSpace"), ("type", "7"), ("to", "Сохранить"), ("key", "Return"))
+    j.heard("Сохранено", timeout=6)
+    j.focus_not("Включить прокси")
+
+
+def job_doctor(j):
+    if not open_setting(j, "Проверить и починить"):
+        return
+    j.step(("to", "Проверить соединение"), ("key", "Return"), ("wait", 1.0))
+    j.focus_not("Назад")
+    j.check(until(lambda: find("Проверить соединение") is not None, 15), "the check never ends")
+
+
+def job_sign_out_in(j):
+    j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Выйти из аккаунта"),
+           ("key", "Return"),
+           ("wait", 0.8))
+    j.focus("Отмена")
+    j.step(("key", "Tab", ("Shift",)), ("key", "Return"), ("wait", 2.0))
+    j.focus("Почта")
+    job_login(j)
+
+
+def job_login(j):
+    j.step(("to", "Почта"), ("type", "me@example.com"), ("key", "Return"), ("wait", 1.5))
+    j.focus("Код из письма")
+    j.step(("type", "111111"), ("wait", 1.5))
+    j.heard("Код не подошёл")
+    j.focus("Код из письма")
+    j.step(("type", "123456"), ("wait", 3.0))
+    j.check(until(lambda: find("Защита", "page tab") is not None, 8), "not logged in")
+    j.focus_not("Почта")
+
+
+def jobs_logged_out(out):
+    w = Walk(out, ["--logged-out"])
+    try:
+        return run_jobs(w, [("log in by code", job_login)])
+    finally:
+        w.close()
+
+
+def jobs_logged_in(out):
+    w = Walk(out, [])
+    try:
+        if FOCUS.node is None:
+            key("Tab")
+        return run_jobs(w, [("connect", job_connect), ("pick a server", job_pick_server),
+                            ("change a setting", job_setting), ("link a device", job_link_device),
+                            ("unlink a device", job_unlink), ("read and mark notices", job_notices),
+                            ("send in chat", job_chat), ("long lists, open a group", job_lists),
+                            ("add and delete a split entry", job_split), ("flip an app", job_app),
+                            ("save the LAN proxy", job_lan_proxy), ("run the doctor", job_doctor),
+                            ("sign out and in", job_sign_out_in)])
+    finally:
+        w.close()
+
+
+def jobs_covers(out):
+    rows = []
+    for option, name, fn in (("--important-notice", "the popup", job_popup),
+                             ("--update-required", "the update screen", job_update)):
+        w = Walk(out, [option])
+        try:
+            rows += run_jobs(w, [(name, fn)])
+        finally:
+            w.close()
+    return rows
+
+
+def jobs_long_lists(out):
+    w = Walk(out, ["--many-sites=5000", "--many-connections=2000", "--many-notices=2000", "--many-apps=300"])
+    try:
+        if FOCUS.node is None:
+            key("Tab")
+        return run_jobs(w, [("move through the long lists", lambda j: job_lists(j, downs=25))])
+    finally:
+        w.close()
+
+
+JOBS = {"jobs-long-lists": jobs_long_lists, "jobs-logged-out": jobs_logged_out, "jobs-logged-in": jobs_logged_in, "jobs-covers": jobs_covers}
+
+
 RUNS = {"logged-out": logged_out, "logged-in": logged_in, "advanced": advanced, "covers": covers}
+RUNS.update(JOBS)
 
 
 def main():
-    global FOCUS
+    global FOCUS, TOLD
     if "--list" in sys.argv:
         print(" ".join(RUNS))
         return 0
     out = sys.argv[1]
     wanted = sys.argv[2:] or list(RUNS)
     FOCUS = Focus()
+    TOLD = Told()
     rows = []
+    jobs = []
     for name in wanted:
-        rows += RUNS[name](out)
-    table = ["| screen | reachable | unnamed interactive | traps / behind a cover | repeated without context |",
-             "|---|---|---|---|---|"]
-    for r in rows:
-        faults = r["traps"] + ["reaches behind: " + b for b in r["behind"]]
-        table.append("| %s | %s | %s | %s | %s |" % (r["screen"], "yes" if r["reachable"] else "NO",
-                                                      ", ".join(r["unnamed"]) or "none", "; ".join(faults) or "none",
-                                                      ", ".join(r["repeated"]) or "none"))
+        (jobs if name in JOBS else rows).extend(RUNS[name](out))
+    text = []
+    if rows:
+        text += ["| screen | reachable | unnamed interactive | traps / behind a cover | repeated without context |",
+                 "|---|---|---|---|---|"]
+        for r in rows:
+            faults = r["traps"] + ["reaches behind: " + b for b in r["behind"]]
+            text.append("| %s | %s | %s | %s | %s |" % (r["screen"], "yes" if r["reachable"] else "NO",
+                                                         ", ".join(r["unnamed"]) or "none",
+                                                         "; ".join(faults) or "none", ", ".join(r["repeated"]) or "none"))
+    if jobs:
+        text += ["", "| job | result | what went wrong |", "|---|---|---|"]
+        for r in jobs:
+            text.append("| %s | %s | %s |" % (r["job"], "done" if r["ok"] else "FAILED",
+                                              "; ".join(f.replace("|", "/") for f in r["faults"]) or "-"))
     with open(os.path.join(out, "table.md"), "w") as f:
-        f.write("\n".join(table) + "\n")
-    print("\n".join(table))
-    return 0 if all(r["reachable"] and not r["traps"] and not r["unnamed"] and not r["behind"] for r in rows) else 1
+        f.write("\n".join(text) + "\n")
+    print("\n".join(text))
+    screens_ok = all(r["reachable"] and not r["traps"] and not r["unnamed"] and not r["behind"] for r in rows)
+    return 0 if screens_ok and all(r["ok"] for r in jobs) else 1
 
 
 if __name__ == "__main__":

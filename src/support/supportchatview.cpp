@@ -13,6 +13,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
@@ -736,10 +737,17 @@ void SupportChatView::renderMessages()
     // once (a long absence), simply appear.
     const qsizetype added = std::count(next.cbegin(), next.cend(), nullptr);
     const bool animate = m_rowsFilled && added <= EnterLook::maxRows;
+    // A reply that arrives while the conversation is open is read out; the history that
+    // fills an empty chat is not.
+    const bool talking = !m_rowWidgets.isEmpty();
+    QWidget* reply = nullptr;
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const bool isNew = !next[i];
-        if (isNew)
+        if (isNew) {
             next[i] = new SupportMessageRow(m_look);
+            if (talking && !messages.at(i).fromUser())
+                reply = next[i];
+        }
         messageRow(next[i])->setMessage(messages.at(i));
         if (isNew && animate)
             messageRow(next[i])->enter();
@@ -752,6 +760,8 @@ void SupportChatView::renderMessages()
     }
     m_rowWidgets = std::move(next);
     m_rowsFilled = m_rowsFilled || m_chat->enabled().has_value();
+    if (reply)
+        Announcer::shared().announce(messageRow(reply)->message().body, messageRow(reply)->bubble());
     m_parts.bubbles.clear();
     for (QWidget* row : std::as_const(m_rowWidgets))
         m_parts.bubbles.append(messageRow(row)->bubble());

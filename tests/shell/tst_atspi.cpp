@@ -22,6 +22,12 @@
 #include "platform/preferences.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
+#include "support/doctorview.h"
+#include "support/lanproxyview.h"
+#include "traffic/splitview.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/quiblist.h"
 
 #include "common/testsupport.h"
 #include "shell/maintabs.h"
@@ -141,6 +147,8 @@ public:
         return n;
     }
 
+    const QDBusConnection& connection() const { return m_bus; }
+
     void walk(const Ref& r, int depth, QList<Node>& out) const
     {
         out << node(r, depth);
@@ -150,6 +158,94 @@ public:
 
 private:
     QDBusConnection m_bus;
+};
+
+
+// What a reader is told over the bus. The bridge sends an event only while a reader
+// listens for it, so this registers with the registry as a reader does.
+class Told : public QObject
+{
+    Q_OBJECT
+public:
+    struct Event
+    {
+        QString kind; // "showing", "focused", "checked", ..., or "accessible-name"
+        int detail = 0;
+        Ref source;
+        std::optional<QString> said; // what a reader says for it, once asked; empty: nothing
+    };
+
+    explicit Told(const Bus& bus) : m_bus(bus)
+    {
+        QDBusConnection c = bus.connection();
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
+                  this, SLOT(onEvent(QDBusMessage)));
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"),
+                  this, SLOT(onEvent(QDBusMessage)));
+        for (const char* kind : {"object:state-changed", "object:property-change:accessible-name"}) {
+            QDBusMessage m = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            m << QString::fromLatin1(kind) << QStringList() << QString();
+            c.call(m, QDBus::BlockWithGui, 5000);
+        }
+    }
+
+    qsizetype mark() const { return m_events.size(); }
+
+    // Since `from`, as a reader says it: "notification Код не подошёл", "focus text Код из
+    // письма", "checked=1 check box Защита", "name Защита".
+    QStringList since(qsizetype from)
+    {
+        QStringList out;
+        for (qsizetype i = from; i < m_events.size(); ++i) {
+            // Asking the bus runs the event loop, which may add events: work on a copy.
+            if (!m_events[i].said) {
+                const Event copy = m_events[i];
+                m_events[i].said = say(copy);
+            }
+            if (!m_events[i].said->isEmpty())
+                out << *m_events[i].said;
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void onEvent(const QDBusMessage& m)
+    {
+        const QVariantList args = m.arguments();
+        if (args.size() < 2)
+            return;
+        QString kind = args[0].toString();
+        if (m.member() == QLatin1String("StateChanged") && kind.isEmpty())
+            return;
+        m_events << Event{kind, args[1].toInt(), Ref{m.service(), QDBusObjectPath(m.path())}, std::nullopt};
+    }
+
+private:
+    QString say(const Event& e) const
+    {
+        const auto role = [&] {
+            const QDBusMessage m = m_bus.call(e.source, accessible, QStringLiteral("GetRoleName"));
+            return m.arguments().isEmpty() ? QString() : m.arguments().first().toString();
+        };
+        const auto name = [&] { return m_bus.property(e.source, QStringLiteral("Name")); };
+        if (e.kind == QLatin1String("showing")) {
+            // Of elements that show, only notifications speak.
+            const QString r = e.detail ? role() : QString();
+            return r == QLatin1String("notification") || r == QLatin1String("alert") ? r + u' ' + name() : QString();
+        }
+        if (e.kind == QLatin1String("focused"))
+            return e.detail ? QStringLiteral("focus ") + role() + u' ' + name() : QString();
+        if (e.kind == QLatin1String("accessible-name"))
+            return QStringLiteral("name ") + name();
+        if (e.kind == QLatin1String("checked") || e.kind == QLatin1String("expanded"))
+            return e.kind + u'=' + QString::number(e.detail) + u' ' + role() + u' ' + name();
+        return {};
+    }
+
+    const Bus& m_bus;
+    QList<Event> m_events;
 };
 
 bool hasState(const Node& n, int bit)
@@ -283,6 +379,26 @@ private:
         QTest::keyClick(QApplication::focusWidget(), k, mods);
     }
 
+    // Tab until the focus is on a control of `role` whose name starts with `name`.
+    static bool tabTo(const QString& name, QAccessible::Role role)
+    {
+        for (int i = 0; i < 200; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            if (w && readName(w).startsWith(name) && QAccessible::queryAccessibleInterface(w)->role() == role)
+                return true;
+            key(Qt::Key_Tab);
+        }
+        return false;
+    }
+
+    // The element of a widget over the bus.
+    static Ref refOf(const Ref& app, QWidget* w)
+    {
+        return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                                QString::number(QAccessible::uniqueId(
+                                                    QAccessible::queryAccessibleInterface(w))))};
+    }
+
 private Q_SLOTS:
     // The normal run is offscreen: there the tests over the bus run again in a child on a
     // virtual display with a session bus of its own, when the machine has both.
@@ -303,7 +419,8 @@ private Q_SLOTS:
         child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1440x900x24"),
                                       session, QStringLiteral("--")}
                               + quib::tests::ownCommand()
-                              + QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk")});
+                              + QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk"),
+                                            QStringLiteral("jobs")});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -526,6 +643,74 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->parts().email));
         STEP(root->login());
 #undef STEP
+    }
+
+    // Jobs done by keys on the demo service, each checked after its action as a reader
+    // meets it: where the focus is (name and role), what the reader was told over the
+    // bus, and the model's state.
+    void jobs_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("a refused code is told; the focus stays in the code") << "refused-code";
+    }
+
+    void jobs()
+    {
+        QFETCH(QString, job);
+        const std::unique_ptr<Bus> busHolder = openBus();
+        if (!busHolder)
+            return;
+        const Bus& bus = *busHolder;
+        Told told(bus);
+        ShellFixture f;
+        DemoService demo(f.fake());
+        demo.setLoggedIn(job != QLatin1String("refused-code"));
+        demo.setStepMs(0);
+        // No notice pops up over the jobs.
+        f.fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        auto model = f.make<OpenModel>();
+        awaitTask(model->refreshStatus());
+        MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+        window.show();
+        window.root()->finishSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Ref app;
+        ourApp(bus, app);
+        RootView* root = window.root();
+        const auto toldSince = [&](qsizetype mark, const QString& line) {
+            return told.since(mark).contains(line);
+        };
+        const auto focusedIs = [](const QString& name, QAccessible::Role role) {
+            QWidget* w = QApplication::focusWidget();
+            return w && readName(w) == name && QAccessible::queryAccessibleInterface(w)->role() == role;
+        };
+        if (job != QLatin1String("refused-code")) {
+            QTRY_VERIFY(root->tabs());
+            // Nothing may have the focus at start: the first Tab goes to the window.
+            if (!QApplication::focusWidget())
+                QTest::keyClick(&window, Qt::Key_Tab);
+            QTRY_VERIFY(QApplication::focusWidget());
+        }
+
+        if (job == QLatin1String("refused-code")) {
+            QTRY_VERIFY(root->login());
+            if (!QApplication::focusWidget())
+                key(Qt::Key_Tab);
+            QVERIFY(tabTo(QStringLiteral("Почта")));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("me@example.com"));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код из письма"));
+            const qsizetype mark = told.mark();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("111111"));
+            QTRY_VERIFY2(toldSince(mark, QStringLiteral("notification Код не подошёл")),
+                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QTRY_VERIFY(focusedIs(QStringLiteral("Код из письма"), QAccessible::EditableText));
+            QVERIFY(root->login() && !root->tabs());
+        } else {
+            QFAIL("no such job");
+        }
     }
 };
 

@@ -227,6 +227,51 @@ private Q_SLOTS:
         m_demo.reset();
     }
 
+    // An announcement reaches a reader as its window's notification element showing with
+    // the text: once per announcement, the same text twice included, and the focus and
+    // the Tab chain left alone.
+    void announcementShowsANotification()
+    {
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        // Each show is what the bridge sends a reader as "showing" (seen over the bus in
+        // the bus test); offscreen, the widget's show events stand for it.
+        struct ShowCounter : QObject
+        {
+            QList<QObject*> shown;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("quib-announcement"))
+                    shown << o;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        const QStringList texts{QStringLiteral("Код не подошёл"), QStringLiteral("Код не подошёл"),
+                                QStringLiteral("Скопировано")};
+        for (const QString& text : texts)
+            Announcer::shared().announce(text, field);
+        qApp->removeEventFilter(&counter);
+        const QList<QObject*>& shown = counter.shown;
+
+        QWidget* live = Announcer::liveElement(&window);
+        QVERIFY(live);
+        QCOMPARE(shown, (QList<QObject*>{live, live, live}));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(live);
+        QCOMPARE(iface->role(), QAccessible::Notification);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Скопировано"));
+        QVERIFY(!iface->state().invisible);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
+        QCOMPARE(Announcer::shared().announced(), texts);
+    }
+
     void everyTabAndSettingsScreen()
     {
         start(true);
