@@ -29,6 +29,7 @@
 #include "design/controls/quibtextlabel.h"
 
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -53,6 +54,27 @@ const QByteArray journal = R"({"visits":[
   {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
    "up":2048,"down":409600}]})";
 
+
+// Counts the paints of a widget and everything in it.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == m_root || m_root->isAncestorOf(w)))
+                ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
 
 // The journal's groups as shown, in order.
 QStringList sitesShown(const SiteJournalView* view)
@@ -260,12 +282,17 @@ private Q_SLOTS:
         checkLaidOut(view->parts().rows->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
 
-        // The same reply again leaves every row as it was.
+        // The same reply again leaves every row as it was, and nothing on screen repaints.
         const int updates = view->journal().model().rowUpdates();
+        QSignalSpy changed(&view->journal(), &SiteJournal::changed);
+        PaintCounter paints(view);
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(view->journal().model().rowUpdates(), updates);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(paints.count, 0);
     }
 
     // A screen reader reads each connection and each group by its text; the row it holds
