@@ -316,10 +316,11 @@ Figures summed(const QList<Figures>& rounds)
 
 void print(const char* name, int rows, const Figures& f)
 {
-    std::printf("%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f, aside %6.1f)  "
-                "unchanged %6.1f ms (stall %6.1f, aside %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
-                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.changedAside, f.same, f.sameStall,
-                f.sameAside, f.rss, f.heap);
+    std::printf(
+        "%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f, aside %6.1f)  "
+        "unchanged %6.1f ms (stall %6.1f, aside %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
+        name, rows, f.show, f.showStall, f.changed, f.changedStall, f.changedAside, f.same, f.sameStall,
+        f.sameAside, f.rss, f.heap);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
     if (f.flip >= 0)

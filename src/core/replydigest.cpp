@@ -66,8 +66,8 @@ public:
         if (peek() != '{' && peek() != '[') {
             // A number, true, false or null: up to the next separator.
             const qsizetype from = m_at;
-            while (!done() && peek() != ',' && peek() != ']' && peek() != '}' && peek() != ' ' && peek() != '\n' &&
-                   peek() != '\r' && peek() != '\t')
+            while (!done() && peek() != ',' && peek() != ']' && peek() != '}' && peek() != ' ' &&
+                   peek() != '\n' && peek() != '\r' && peek() != '\t')
                 ++m_at;
             return m_at > from;
         }
@@ -104,7 +104,8 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView reply, QByteAr
         return std::nullopt;
     scan.space();
     const qsizetype nameAt = scan.at();
-    if (!scan.string() || reply.sliced(nameAt, scan.at() - nameAt) != QByteArray('"' + name.toByteArray() + '"'))
+    if (!scan.string() ||
+        reply.sliced(nameAt, scan.at() - nameAt) != QByteArray('"' + name.toByteArray() + '"'))
         return std::nullopt;
     if (!scan.take(':') || !scan.take('['))
         return std::nullopt;

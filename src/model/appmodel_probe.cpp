@@ -153,7 +153,8 @@ QList<Profile> AppModel::sortedProfiles() const
     keyed.reserve(m_profiles.size());
     for (const Profile& p : m_profiles)
         keyed.append({sortKey(p, m_probe), p});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     QList<Profile> out;
     out.reserve(keyed.size());
     for (Keyed& k : keyed)
@@ -175,10 +176,7 @@ const QList<ServerGroup>& AppModel::sortedGroups() const
         SortKey key;
         qsizetype place;
         const Profile* profile;
-        bool operator<(const Member& o) const
-        {
-            return key < o.key || (!(o.key < key) && place < o.place);
-        }
+        bool operator<(const Member& o) const { return key < o.key || (!(o.key < key) && place < o.place); }
     };
     const QList<ServerGroup>& groups = m_grouping.groups();
     const QList<QList<qsizetype>>& places = m_grouping.places();

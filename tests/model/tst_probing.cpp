@@ -191,10 +191,13 @@ private Q_SLOTS:
         QCOMPARE(model->probeFor(QStringLiteral("🇳🇱 Амстердам")), OptProbe());
 
         // A country's best is kept between reads and follows new results, lists and tests.
-        model->setProbe(probes({probeResult(40, std::nullopt, "🇩🇪 Берлин"), probeResult(60, std::nullopt, "🇩🇪 Франкфурт")}));
-        QCOMPARE(model->probeFor(QStringLiteral("country:DE")), OptProbe(probeResult(40, std::nullopt, "🇩🇪 Берлин")));
+        model->setProbe(probes(
+            {probeResult(40, std::nullopt, "🇩🇪 Берлин"), probeResult(60, std::nullopt, "🇩🇪 Франкфурт")}));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")),
+                 OptProbe(probeResult(40, std::nullopt, "🇩🇪 Берлин")));
         model->setProfiles({profileNamed("🇩🇪 Франкфурт"), profileNamed("🇳🇱 Амстердам")});
-        QCOMPARE(model->probeFor(QStringLiteral("country:DE")), OptProbe(probeResult(60, std::nullopt, "🇩🇪 Франкфурт")));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")),
+                 OptProbe(probeResult(60, std::nullopt, "🇩🇪 Франкфурт")));
         model->setProbe(probes({probeResult(9, std::nullopt, "🇳🇱 Амстердам")}));
         QCOMPARE(model->probeFor(QStringLiteral("country:DE"))->error, OptText(AppModel::noLinkText));
         model->setProbing(true);
@@ -227,12 +230,13 @@ private Q_SLOTS:
                                       << QList<ProbeResult>{probeResult(1, std::nullopt, "none")}
                                       << QStringList{"B", "b", "e\u0301", "\u00E9x", "\uFF21", "😀"};
         // Groups come where their fastest server does; equal pings across groups by name.
-        QTest::newRow("countries")
-            << QStringList{"🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "own", "🇳🇱 C", "🇩🇪 C"}
-            << QList<ProbeResult>{probeResult(10, std::nullopt, "🇩🇪 B"), probeResult(10, std::nullopt, "🇳🇱 A"),
-                                  probeResult(20, std::nullopt, "🇩🇪 A"), probeResult(5, std::nullopt, "🇳🇱 C"),
-                                  probeResult(20, std::nullopt, "🇩🇪 C")}
-            << QStringList{"🇳🇱 C", "🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "🇩🇪 C", "own"};
+        QTest::newRow("countries") << QStringList{"🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "own", "🇳🇱 C", "🇩🇪 C"}
+                                   << QList<ProbeResult>{probeResult(10, std::nullopt, "🇩🇪 B"),
+                                                         probeResult(10, std::nullopt, "🇳🇱 A"),
+                                                         probeResult(20, std::nullopt, "🇩🇪 A"),
+                                                         probeResult(5, std::nullopt, "🇳🇱 C"),
+                                                         probeResult(20, std::nullopt, "🇩🇪 C")}
+                                   << QStringList{"🇳🇱 C", "🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "🇩🇪 C", "own"};
     }
     void sortedProfiles()
     {

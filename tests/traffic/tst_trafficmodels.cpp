@@ -5,11 +5,11 @@
 
 #include "common/testmain.h"
 #include "core/l10n.h"
-#include "traffic/sitegrouping.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "traffic/connectionsmodel.h"
 #include "traffic/journalmodel.h"
+#include "traffic/sitegrouping.h"
 #include "traffic/splitmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -182,14 +182,14 @@ private Q_SLOTS:
         QTest::newRow("long, a few changed") << base << journalBody(1000, {7, 507, 300}) << true;
         QTest::newRow("removed, moved, repeated") << small << bodyOf(moved) << true;
         QTest::newRow("brackets and quotes in a text") << small << bodyOf(odd) << true;
-        QTest::newRow("laid out with spaces") << small
-                                              << QJsonDocument::fromJson(journalBody(40, {1})).toJson(QJsonDocument::Indented)
-                                              << true;
+        QTest::newRow("laid out with spaces")
+            << small << QJsonDocument::fromJson(journalBody(40, {1})).toJson(QJsonDocument::Indented) << true;
         QTest::newRow("another member") << small << bodyOf(visitsOf(small), {{"total", 40}}) << true;
         QTest::newRow("no visits") << small << QByteArray(R"({"visits":null})") << true;
         QTest::newRow("empty") << small << QByteArray(R"({ "visits" : [ ] })") << true;
         QTest::newRow("cut short") << small << small.left(small.size() - 2) << false;
-        QTest::newRow("a broken visit") << small << QByteArray(small).replace(R"("port":443)", R"("port":"x")") << false;
+        QTest::newRow("a broken visit")
+            << small << QByteArray(small).replace(R"("port":443)", R"("port":"x")") << false;
         QTest::newRow("trailing text") << small << small + "x" << false;
     }
     void journalReadsWhatChanged()

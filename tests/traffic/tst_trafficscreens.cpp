@@ -29,13 +29,13 @@
 #include "design/controls/quibtextlabel.h"
 
 #include <QAccessible>
-#include <QSignalSpy>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,7 +53,6 @@ const QByteArray journal = R"({"visits":[
   {"host":"","addr":"203.0.113.9","port":53,"route":"","count":1,"up":64,"down":128},
   {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
    "up":2048,"down":409600}]})";
-
 
 // Counts the paints of a widget and everything in it.
 class PaintCounter final : public QObject

@@ -171,7 +171,8 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     };
     // Before and after the glow swells (most of the run) the board stands still: it is
     // painted once and copied, instead of three passes over the whole area per frame.
-    const bool still = a == 1 && g == 0 && onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool still =
+        a == 1 && g == 0 && onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
     if (!still) {
         paintBoard(p);
     } else {
