@@ -54,27 +54,6 @@ const QByteArray journal = R"({"visits":[
   {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
    "up":2048,"down":409600}]})";
 
-// Counts the paints of a widget and everything in it.
-class PaintCounter final : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == m_root || m_root->isAncestorOf(w)))
-                ++count;
-        return false;
-    }
-
-private:
-    QWidget* m_root;
-};
-
 // The journal's groups as shown, in order.
 QStringList sitesShown(const SiteJournalView* view)
 {
