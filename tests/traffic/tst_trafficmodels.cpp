@@ -172,7 +172,7 @@ private Q_SLOTS:
         };
         QJsonArray moved = visitsOf(small);
         moved.removeAt(3);
-        moved.move(10, 0);
+        moved.prepend(moved.takeAt(10));
         moved.append(moved.at(5)); // a visit written twice
         QJsonArray odd = visitsOf(small);
         QJsonObject tricky = odd.at(2).toObject();
