@@ -284,6 +284,8 @@ struct Figures
     double show = 0, showStall = 0, changed = 0, changedStall = 0, same = 0, sameStall = 0, rss = 0, heap = 0;
     double keystroke = -1, keystrokeStall = 0;
     double flip = -1, flipStall = 0; // one row's switch or delete button, answered
+    // CPU of every other thread of the client meanwhile (the list workers, mostly).
+    double changedAside = 0, sameAside = 0;
 };
 
 // The median of each time over the rounds, the worst of each stall, the first round's memory.
@@ -303,7 +305,8 @@ Figures summed(const QList<Figures>& rounds)
         return w;
     };
     Figures out = rounds.first();
-    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke, &Figures::flip})
+    for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke, &Figures::flip,
+                       &Figures::changedAside, &Figures::sameAside})
         out.*field = median(field);
     for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall,
                        &Figures::flipStall})
@@ -313,9 +316,11 @@ Figures summed(const QList<Figures>& rounds)
 
 void print(const char* name, int rows, const Figures& f)
 {
-    std::printf("%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f)  "
-                "unchanged %6.1f ms (stall %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
-                name, rows, f.show, f.showStall, f.changed, f.changedStall, f.same, f.sameStall, f.rss, f.heap);
+    std::printf(
+        "%-12s %6d rows  show %7.1f ms (stall %6.1f)  1%% changed %6.1f ms (stall %6.1f, aside %6.1f)  "
+        "unchanged %6.1f ms (stall %6.1f, aside %6.1f)  RSS +%5.1f MB (heap +%5.1f MB)",
+        name, rows, f.show, f.showStall, f.changed, f.changedStall, f.changedAside, f.same, f.sameStall,
+        f.sameAside, f.rss, f.heap);
     if (f.keystroke >= 0)
         std::printf("  keystroke %6.1f ms (stall %6.1f)", f.keystroke, f.keystrokeStall);
     if (f.flip >= 0)
@@ -325,11 +330,14 @@ void print(const char* name, int rows, const Figures& f)
 }
 
 // Runs `until` through the event loop until `done` holds, and returns the GUI thread's CPU.
+double lastAside = 0; // the other threads' CPU during the last spin
+
 template <typename Done>
 double spin(StallMeter& stall, Done done)
 {
     stall.start();
     const double before = guiCpuMs();
+    const double processBefore = bench::processCpu() * 1e3;
     QElapsedTimer wall;
     wall.start();
     // Wakes the loop now and then, so that `done` is asked even when nothing else happens.
@@ -342,6 +350,7 @@ double spin(StallMeter& stall, Done done)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const double spent = guiCpuMs() - before;
+    lastAside = bench::processCpu() * 1e3 - processBefore - spent;
     stall.stop();
     return spent;
 }
@@ -402,12 +411,14 @@ int main(int argc, char** argv)
             return sleeper.asked > asked;
         });
         f.changedStall = stall.worst;
+        f.changedAside = lastAside;
         asked = sleeper.asked;
         f.same = spin(stall, [&] {
             sleeper.wake();
             return sleeper.asked > asked;
         });
         f.sameStall = stall.worst;
+        f.sameAside = lastAside;
 
         if constexpr (std::is_same_v<decltype(view), SiteJournalView*>) {
             // The worst keystroke of a typed and erased query.

@@ -1,18 +1,24 @@
-// The server list with 1,000 servers in 150 countries: building the screen, a refresh
-// (decoding the service's list, new rows, the entrance again) and scrolling.
-// Run by hand: build/bench/bench_servers
+// The server list at 100, 1,000, 10,000 and 30,000 servers in 150 countries, with the
+// home card beside it as the window has it: opening the tab (construct, lay out, paint),
+// picking a country (the rows and the card follow, the card measures again), a refresh
+// (decoding the service's list, the rows follow, leave and enter again) and scrolling.
+// Figures are GUI-thread CPU time; the first round also loads fonts and fills caches and
+// is reported on its own.
+// Run by hand: build/bench/bench_servers [servers=1000] [runs=9]
 
 #include "core/core.h"
 #include "core/jsoncodec.h"
 #include "core/profiles.h"
 #include "design/motion/quibframeclock.h"
+#include "home/servercard.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/regionnames.h"
+#include "servers/serverrow.h"
 #include "servers/serversview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,9 +27,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
-constexpr int servers = 1000, countries = 150, runs = 15;
+constexpr int countries = 150;
 
 class BenchModel : public AppModel
 {
@@ -33,7 +40,7 @@ public:
     using AppModel::setProfiles;
 };
 
-QByteArray listJson(int offset)
+QByteArray listJson(int servers, int offset)
 {
     QStringList codes;
     for (char a = 'A'; a <= 'Z'; ++a)
@@ -55,13 +62,32 @@ QByteArray listJson(int offset)
     return QJsonDocument(QJsonObject{{"profiles", list}}).toJson(QJsonDocument::Compact);
 }
 
+// Every server measured, so the list is sorted and every country has a badge.
+ProbeMap probeOf(const QList<Profile>& profiles)
+{
+    ProbeMap probe;
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        ProbeResult r;
+        r.name = profiles.at(i).name;
+        r.rtt = 20 + (i * 7919) % 300;
+        probe.insert(r.name, r);
+    }
+    return probe;
+}
+
+double guiCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Figures
 {
     QList<double> ms;
     double first = -1;
     void add(double v)
     {
-        // The first run also loads fonts and fills caches; it is reported on its own.
         if (first < 0)
             first = v;
         else
@@ -70,14 +96,18 @@ struct Figures
     void print(const char* what)
     {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-46s first %7.2f ms   then median %7.2f ms, max %7.2f ms (%lld runs)\n", what, first,
-                    ms[ms.size() / 2], ms.last(), qlonglong(ms.size()));
+        std::printf("  %-40s first %7.2f ms   then median %7.2f ms, max %7.2f ms\n", what, first,
+                    ms.isEmpty() ? 0.0 : ms[ms.size() / 2], ms.isEmpty() ? 0.0 : ms.last());
     }
 };
 
-double since(const QElapsedTimer& t)
+// The events a change posted, and the paints it asked for.
+void settle()
 {
-    return double(t.nsecsElapsed()) / 1e6;
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 } // namespace
 
@@ -87,49 +117,81 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QuibFrameClock::shared().setInstant(true);
-    Core core(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
-    BenchModel model(core);
-    const QByteArray first = listJson(0);
-    const QByteArray second = listJson(7);
-    model.setProfiles(decodeJson<ProfilesBody>(first).profiles);
-    std::printf("%lld servers in %lld countries\n", qlonglong(model.profiles().size()),
-                qlonglong(serverGroups(model.profiles()).size()));
-
-    Figures build, refresh, decode, scroll;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        // Built, laid out and painted once, as the tab shows it.
-        ServersView view(model, {});
-        view.resize(440, 900);
-        view.show();
-        view.grab();
-        build.add(since(t));
-
-        // A refresh: the reply is decoded, the model takes the new list (countries in
-        // another order), the rows follow, leave and enter again, and the screen repaints.
-        t.restart();
-        ProfilesBody body = decodeJson<ProfilesBody>(run % 2 ? first : second);
-        decode.add(since(t));
-        model.setProfiles(std::move(body.profiles));
-        view.grab();
-        refresh.add(since(t));
-
-        // Scrolling: one step repaints the visible rows; nothing is built.
-        QScrollBar* bar = view.parts().scroll->verticalScrollBar();
-        const int widgets = int(view.findChildren<QWidget*>().size());
-        t.restart();
-        for (int step = 1; step <= 20; ++step) {
-            bar->setValue(bar->maximum() * step / 20);
-            view.parts().scroll->viewport()->grab();
-        }
-        scroll.add(since(t) / 20);
-        if (view.findChildren<QWidget*>().size() != widgets)
-            std::printf("scrolling built widgets!\n");
+    QList<int> sizes{100, 1000, 10000, 30000};
+    int runs = 9;
+    for (const QString& a : app.arguments()) {
+        if (a.startsWith(QStringLiteral("servers=")))
+            sizes = {a.mid(8).toInt()};
+        if (a.startsWith(QStringLiteral("runs=")))
+            runs = std::max(2, a.mid(5).toInt());
     }
-    build.print("build the screen (construct, lay out, paint)");
-    decode.print("  of a refresh: decode the list");
-    refresh.print("refresh (decode, rows, lay out, paint)");
-    scroll.print("one scroll step (paint of the viewport)");
+    Core core(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
+    for (const int servers : sizes) {
+        BenchModel model(core);
+        const QByteArray first = listJson(servers, 0);
+        const QByteArray second = listJson(servers, 7);
+        model.setProfiles(decodeJson<ProfilesBody>(first).profiles);
+        model.setProbe(probeOf(model.profiles()));
+        std::printf("%lld servers in %lld countries\n", qlonglong(model.profiles().size()),
+                    qlonglong(serverGroups(model.profiles()).size()));
+
+        Figures open, pick, refresh, decode, scroll;
+        for (int run = 0; run < runs; ++run) {
+            // The window: the home card beside the tab, as the card stays alive under it.
+            QWidget window;
+            auto* row = new QHBoxLayout(&window);
+            auto* card = new ServerCard(model);
+            row->addWidget(card, 0, Qt::AlignTop);
+            window.resize(860, 900);
+            window.show();
+            settle();
+
+            double t = guiCpuMs();
+            auto* view = new ServersView(model, {});
+            row->addWidget(view, 1);
+            settle();
+            window.grab();
+            open.add(guiCpuMs() - t);
+
+            // A country picked: its row takes the check mark and the card the country.
+            const QList<ServerRow*> rows = view->countryRows();
+            ServerRow* target = rows.value((run * 37) % std::max<qsizetype>(1, rows.size()));
+            t = guiCpuMs();
+            target->click();
+            settle();
+            window.grab();
+            pick.add(guiCpuMs() - t);
+
+            // A refresh: the model takes the new list (countries in another order), the rows
+            // follow, leave and enter again, and the screen repaints. The client decodes a
+            // long reply on a worker; its time is shown apart.
+            t = guiCpuMs();
+            ProfilesBody body = decodeJson<ProfilesBody>(run % 2 ? first : second);
+            decode.add(guiCpuMs() - t);
+            t = guiCpuMs();
+            model.setProfiles(std::move(body.profiles));
+            settle();
+            window.grab();
+            refresh.add(guiCpuMs() - t);
+
+            // Scrolling: one step repaints the visible rows; nothing is built.
+            QScrollBar* bar = view->parts().scroll->verticalScrollBar();
+            const int widgets = int(view->findChildren<QWidget*>().size());
+            t = guiCpuMs();
+            for (int step = 1; step <= 20; ++step) {
+                bar->setValue(bar->maximum() * step / 20);
+                view->parts().scroll->viewport()->grab();
+            }
+            scroll.add((guiCpuMs() - t) / 20);
+            if (view->findChildren<QWidget*>().size() != widgets)
+                std::printf("scrolling built widgets!\n");
+            model.setSelected(std::nullopt);
+        }
+        open.print("open the tab (construct, lay out, paint)");
+        pick.print("pick a country (rows, card, paint)");
+        refresh.print("refresh (rows, lay out, paint)");
+        decode.print("  decoding the list (a worker's in the client)");
+        scroll.print("one scroll step (paint of the viewport)");
+    }
     return 0;
 }

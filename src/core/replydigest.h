@@ -5,6 +5,9 @@
 // one is hashed off the GUI thread.
 
 #include <QByteArrayView>
+#include <QList>
+
+#include <optional>
 
 struct ReplyDigest
 {
@@ -14,3 +17,10 @@ struct ReplyDigest
 };
 
 ReplyDigest replyDigest(QByteArrayView reply);
+size_t qHash(const ReplyDigest& digest, size_t seed = 0) noexcept;
+
+// The elements of the array in a reply that is exactly one object with one member,
+// {"<name>": [...]}, each as written; none for a reply of any other shape, which is then
+// read whole. Only the structure is checked: an element is still read by the decoder,
+// so a list that changed in a few elements is read in those alone.
+std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView reply, QByteArrayView name);

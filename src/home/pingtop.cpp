@@ -132,7 +132,7 @@ void PingTop::keyPressEvent(QKeyEvent* event)
 QList<PingTop::Item> PingTop::best() const
 {
     QList<Item> items;
-    for (const ServerGroup& g : serverGroups(m_model.sortedProfiles())) {
+    for (const ServerGroup& g : m_model.sortedGroups()) {
         const auto r = m_model.groupProbe(g);
         if (r && !r->failed())
             items.append({g.id, *r});

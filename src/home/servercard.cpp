@@ -33,6 +33,7 @@ ServerCard::ServerCard(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     a11y.name = [] { return QString(); };
     a11y.items = [this] { return accessibleItems(); };
     Accessibility::describe(this, a11y);
+    m_badge = readBadge();
 }
 
 QList<Accessibility::Item> ServerCard::accessibleItems() const
@@ -111,6 +112,11 @@ QString ServerCard::flag() const
 
 std::optional<std::pair<ProbeResult, bool>> ServerCard::badge() const
 {
+    return m_badge;
+}
+
+std::optional<std::pair<ProbeResult, bool>> ServerCard::readBadge() const
+{
     const auto s = shown();
     if (!s)
         return std::nullopt;
@@ -128,6 +134,8 @@ std::optional<std::pair<ProbeResult, bool>> ServerCard::badge() const
 
 void ServerCard::changed()
 {
+    // Read here, once per change of the model: layout asks for heights many times.
+    m_badge = readBadge();
     // The subtitle and the badge decide how many lines the text takes.
     const int key = heightForWidth(std::max(width(), 1));
     if (key != m_hintKey) {

@@ -28,7 +28,7 @@ public:
     QString title() const;    // display text
     QString subtitle() const; // display key
     QString flag() const;     // empty: the bolt symbol instead
-    // The badge and whether it is the running connection's ping.
+    // The badge and whether it is the running connection's ping, as of the model's last change.
     std::optional<std::pair<ProbeResult, bool>> badge() const;
     // Title, subtitle and ping, as assistive technology reads the card.
     QList<Accessibility::Item> accessibleItems() const;
@@ -48,10 +48,12 @@ private:
     double textWidth(double cardWidth) const;
     double subtitleHeight(double textWidth) const;
     void changed();
+    std::optional<std::pair<ProbeResult, bool>> readBadge() const;
 
     AppModel& m_model;
     ServerCardLook m_look;
     int m_hintKey = 0;
+    std::optional<std::pair<ProbeResult, bool>> m_badge;
     // Measuring shapes the subtitle and the badge, and a status report that changes
     // neither asks again.
     struct Measured

@@ -104,7 +104,14 @@ void AppModel::storeStatus(Status value)
 
 void AppModel::setProfiles(QList<Profile> value)
 {
-    assign(m_profiles, std::move(value), &AppModel::profilesChanged);
+    if (m_profiles == value)
+        return;
+    m_profiles = std::move(value);
+    // Grouped once here, before anyone hears of the change.
+    m_grouping = ServerGrouping(m_profiles);
+    m_sortedGroups.reset();
+    m_groupProbes.clear();
+    Q_EMIT profilesChanged();
 }
 
 void AppModel::setVpn(VpnStatus value)
@@ -138,11 +145,15 @@ void AppModel::setUpdateBlocked(bool value)
 void AppModel::setProbe(ProbeMap value)
 {
     m_probe = std::move(value);
+    m_sortedGroups.reset();
+    m_groupProbes.clear();
     Q_EMIT probeChanged();
 }
 
 void AppModel::setProbing(bool value)
 {
+    if (value != m_probing)
+        m_groupProbes.clear();
     assign(m_probing, value, &AppModel::probingChanged);
 }
 

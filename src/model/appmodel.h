@@ -124,6 +124,9 @@ public:
     const std::optional<QString>& message() const { return m_message; }
     // Servers and probes.
     const QList<Profile>& profiles() const { return m_profiles; }
+    // The servers grouped, made once per change of the profiles (see serverGroups).
+    const QList<ServerGroup>& groups() const { return m_grouping.groups(); }
+    qsizetype groupedServers() const { return m_grouping.servers(); }
     const std::optional<QString>& selected() const { return m_selected; }
     const std::optional<QString>& lastProfile() const { return m_lastProfile; }
     const ProbeMap& probe() const { return m_probe; }
@@ -199,6 +202,9 @@ public:
     // The server list by ping, then by name; unmeasured servers last. Unchanged before
     // any test. Changes with profilesChanged and probeChanged.
     QList<Profile> sortedProfiles() const;
+    // The groups of sortedProfiles(), in order of their first server there, worked out
+    // once per change of the profiles or the test from the groups already made.
+    const QList<ServerGroup>& sortedGroups() const;
 
     // The notice feed (its failures are swallowed, `message` is never touched).
     QCoro::Task<> loadNotices() { return m_feed.loadNotices(); }
@@ -370,6 +376,11 @@ private:
     bool m_updateLater = false;
     ProbeMap m_probe;
     bool m_probing = false;
+    ServerGrouping m_grouping;
+    // Read back from the grouping above; emptied when the profiles, the test or its
+    // running change.
+    mutable std::optional<QList<ServerGroup>> m_sortedGroups;
+    mutable QHash<QString, std::optional<ProbeResult>> m_groupProbes;
     double m_upRate = 0;
     double m_downRate = 0;
     QList<double> m_downHistory;

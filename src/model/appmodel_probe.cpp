@@ -112,14 +112,33 @@ std::optional<ProbeResult> AppModel::groupProbe(const ServerGroup& group) const
 std::optional<ProbeResult> AppModel::probeFor(const QString& key) const
 {
     if (key.startsWith(QLatin1String("country:"))) {
-        const QList<ServerGroup> groups = serverGroups(m_profiles);
-        const auto it =
-            std::find_if(groups.begin(), groups.end(), [&key](const ServerGroup& g) { return g.id == key; });
-        return it != groups.end() ? groupProbe(*it) : std::nullopt;
+        // Asked at every layout of the home card: a group's best is worked out once.
+        if (const auto known = m_groupProbes.constFind(key); known != m_groupProbes.cend())
+            return *known;
+        const ServerGroup* group = m_grouping.find(key);
+        const std::optional<ProbeResult> best = group ? groupProbe(*group) : std::nullopt;
+        m_groupProbes.insert(key, best);
+        return best;
     }
     const auto it = m_probe.constFind(key);
     return it != m_probe.constEnd() ? std::optional<ProbeResult>(*it) : std::nullopt;
 }
+
+namespace {
+struct SortKey
+{
+    qint64 ping;
+    QList<uint> name;
+    bool operator<(const SortKey& o) const { return std::tie(ping, name) < std::tie(o.ping, o.name); }
+};
+
+SortKey sortKey(const Profile& p, const ProbeMap& probe)
+{
+    const auto it = probe.constFind(p.name);
+    const qint64 ping = it != probe.constEnd() && usable(*it) ? *it->rtt : std::numeric_limits<qint64>::max();
+    return {ping, nameKey(p.name)};
+}
+} // namespace
 
 QList<Profile> AppModel::sortedProfiles() const
 {
@@ -127,24 +146,62 @@ QList<Profile> AppModel::sortedProfiles() const
         return m_profiles;
     struct Keyed
     {
-        qint64 ping;
-        QList<uint> name;
+        SortKey key;
         Profile profile;
     };
     QList<Keyed> keyed;
     keyed.reserve(m_profiles.size());
-    for (const Profile& p : m_profiles) {
-        const auto it = m_probe.constFind(p.name);
-        const qint64 ping =
-            it != m_probe.constEnd() && usable(*it) ? *it->rtt : std::numeric_limits<qint64>::max();
-        keyed.append({ping, nameKey(p.name), p});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.ping, a.name) < std::tie(b.ping, b.name);
-    });
+    for (const Profile& p : m_profiles)
+        keyed.append({sortKey(p, m_probe), p});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     QList<Profile> out;
     out.reserve(keyed.size());
     for (Keyed& k : keyed)
         out.append(std::move(k.profile));
     return out;
+}
+
+const QList<ServerGroup>& AppModel::sortedGroups() const
+{
+    if (m_sortedGroups)
+        return *m_sortedGroups;
+    if (m_probe.isEmpty())
+        return m_sortedGroups.emplace(m_grouping.groups());
+    // The same as grouping sortedProfiles(): a stable sort keeps each group's servers in
+    // their sorted order, and a group comes where its first server does, ties broken by
+    // the place in the list.
+    struct Member
+    {
+        SortKey key;
+        qsizetype place;
+        const Profile* profile;
+        bool operator<(const Member& o) const { return key < o.key || (!(o.key < key) && place < o.place); }
+    };
+    const QList<ServerGroup>& groups = m_grouping.groups();
+    const QList<QList<qsizetype>>& places = m_grouping.places();
+    QList<QList<Member>> members(groups.size());
+    QList<qsizetype> order(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QList<Member>& m = members[g];
+        m.reserve(groups.at(g).profiles.size());
+        for (qsizetype i = 0; i < groups.at(g).profiles.size(); ++i) {
+            const Profile& p = groups.at(g).profiles.at(i);
+            m.append({sortKey(p, m_probe), places.at(g).at(i), &p});
+        }
+        std::sort(m.begin(), m.end());
+        order[g] = g;
+    }
+    std::sort(order.begin(), order.end(),
+              [&members](qsizetype a, qsizetype b) { return members.at(a).first() < members.at(b).first(); });
+    QList<ServerGroup> out;
+    out.reserve(groups.size());
+    for (const qsizetype g : std::as_const(order)) {
+        ServerGroup group{groups.at(g).id, {}};
+        group.profiles.reserve(members.at(g).size());
+        for (const Member& m : members.at(g))
+            group.profiles.append(*m.profile);
+        out.append(std::move(group));
+    }
+    return m_sortedGroups.emplace(std::move(out));
 }

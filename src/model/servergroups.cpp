@@ -2,9 +2,11 @@
 
 #include "countries.h"
 
-#include <QHash>
+#include <atomic>
 
 namespace {
+
+std::atomic<quint64> passes{0};
 
 bool hidden(const Profile& p)
 {
@@ -24,20 +26,38 @@ QString groupKey(const Profile& p)
 
 } // namespace
 
-QList<ServerGroup> serverGroups(const QList<Profile>& profiles)
+ServerGrouping::ServerGrouping(const QList<Profile>& profiles)
 {
-    QList<ServerGroup> groups;
-    QHash<QString, qsizetype> index;
-    for (const Profile& p : profiles) {
+    ++passes;
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        const Profile& p = profiles.at(i);
         if (hidden(p))
             continue;
         const QString key = groupKey(p);
-        auto it = index.constFind(key);
-        if (it == index.cend()) {
-            it = index.insert(key, groups.size());
-            groups.append(ServerGroup{key, {}});
+        auto it = m_index.constFind(key);
+        if (it == m_index.cend()) {
+            it = m_index.insert(key, m_groups.size());
+            m_groups.append(ServerGroup{key, {}});
+            m_places.emplaceBack();
         }
-        groups[*it].profiles.append(p);
+        m_groups[*it].profiles.append(p);
+        m_places[*it].append(i);
+        ++m_servers;
     }
-    return groups;
+}
+
+const ServerGroup* ServerGrouping::find(const QString& id) const
+{
+    const auto it = m_index.constFind(id);
+    return it != m_index.cend() ? &m_groups.at(*it) : nullptr;
+}
+
+QList<ServerGroup> serverGroups(const QList<Profile>& profiles)
+{
+    return ServerGrouping(profiles).groups();
+}
+
+quint64 serverGroupsPasses()
+{
+    return passes.load();
 }

@@ -3,6 +3,7 @@
 
 #include "core/profiles.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,3 +18,29 @@ struct ServerGroup
 // Groups in order of first appearance, each in list order. Russian exits, reserve
 // servers and private servers are left out.
 QList<ServerGroup> serverGroups(const QList<Profile>& profiles);
+
+// How many times serverGroups went over a list since the program started: grouping
+// grows with every server, so screens read the model's grouping instead.
+quint64 serverGroupsPasses();
+
+// One list's groups, made once per list: a group found by its id without a pass over
+// the servers, and each group's servers by their place in the list.
+class ServerGrouping
+{
+public:
+    ServerGrouping() = default;
+    explicit ServerGrouping(const QList<Profile>& profiles);
+
+    const QList<ServerGroup>& groups() const { return m_groups; }
+    const ServerGroup* find(const QString& id) const;
+    // The servers of the groups together.
+    qsizetype servers() const { return m_servers; }
+    // Each group's servers as places in the list it was made from.
+    const QList<QList<qsizetype>>& places() const { return m_places; }
+
+private:
+    QList<ServerGroup> m_groups;
+    QList<QList<qsizetype>> m_places;
+    QHash<QString, qsizetype> m_index;
+    qsizetype m_servers = 0;
+};

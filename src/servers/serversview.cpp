@@ -125,7 +125,8 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     connect(&model, &AppModel::profilesChanged, this, rows);
     connect(&model, &AppModel::probeChanged, this, rows);
     connect(&model, &AppModel::probingChanged, this, rows);
-    connect(&model, &AppModel::selectedChanged, this, rows);
+    // A pick moves the check mark only: the rows and their order stay.
+    connect(&model, &AppModel::selectedChanged, this, &ServersView::syncSelection);
     connect(&LiteGraphics::shared(), &LiteGraphics::changed, this, &ServersView::placeToast);
 
     refreshBlocks();
@@ -190,13 +191,28 @@ void ServersView::refreshBlocks()
     m_parts.aiNote->setVisible(aiNote);
 }
 
+void ServersView::syncSelection()
+{
+    const std::optional<QString>& selected = m_model.selected();
+    const auto mark = [](ServerRow* row, bool on) {
+        if (row->data().selected == on)
+            return;
+        ServerRowData data = row->data();
+        data.selected = on;
+        row->setData(std::move(data));
+    };
+    mark(m_parts.automatic, !selected.has_value());
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        mark(*it, selected == it.key());
+}
+
 void ServersView::syncRows()
 {
     ServerRowData automatic = m_parts.automatic->data();
     automatic.selected = !m_model.selected().has_value();
     m_parts.automatic->setData(automatic);
 
-    const QList<ServerGroup> groups = serverGroups(m_model.sortedProfiles());
+    const QList<ServerGroup>& groups = m_model.sortedGroups();
     QStringList order;
     order.reserve(groups.size());
     QHash<QString, ServerRow*> kept;
@@ -382,10 +398,8 @@ QCoro::Task<> ServersView::refresh()
     setRefreshing(false);
     const bool failed = m_model.message().has_value();
 
-    const QList<ServerGroup> groups = serverGroups(m_model.profiles());
-    qint64 servers = 0;
-    for (const ServerGroup& group : groups)
-        servers += group.profiles.size();
+    const qsizetype countries = m_model.groups().size();
+    const qint64 servers = m_model.groupedServers();
 
     if (failed) {
         // The list keeps what the model had; the rows do not play again.
@@ -403,6 +417,6 @@ QCoro::Task<> ServersView::refresh()
     if (!self)
         co_return;
     setShown(true);
-    setToast(L(QStringLiteral("Обновлено:")) + QLatin1Char(' ') + countriesCount(groups.size()) +
+    setToast(L(QStringLiteral("Обновлено:")) + QLatin1Char(' ') + countriesCount(countries) +
              QStringLiteral(", ") + serversCount(servers));
 }

@@ -95,6 +95,7 @@ private:
     QWidget* buildSpeedBlock(QWidget* parent);
     void refreshBlocks();
     void syncRows();
+    void syncSelection();
     void pick(std::optional<QString> value);
     void setShown(bool shown);
     void setRefreshing(bool refreshing);

@@ -20,6 +20,9 @@ const QString dot = QStringLiteral(" · ");
 struct Read
 {
     bool ok = false;
+    bool same = false; // equal to the reply read before: nothing else was done
+    ReplyDigest digest;
+    QList<ReplyDigest> parts;
     JournalIndex index;
     QList<JournalRow> rows;
     QuibKeyedPlan plan;
@@ -44,6 +47,59 @@ int groupsIn(const QList<JournalRow>& rows)
     return int(std::count_if(rows.begin(), rows.end(),
                              [](const JournalRow& r) { return r.kind == JournalRow::Kind::site; }));
 }
+
+// The visits of a reply and each one's site. A visit written as in the reply before is
+// taken from there; the others are decoded together, as a reply of their own.
+bool readVisits(const QByteArray& reply, const JournalIndex& before, const QList<ReplyDigest>& beforeParts,
+                const QString& unnamed, Read& out)
+{
+    const std::optional<QList<QByteArrayView>> elements = arrayElements(reply, "visits");
+    if (!elements) {
+        QList<SiteVisit> visits = decodeHistory(reply).visits.value_or(QList<SiteVisit>{});
+        out.index = JournalIndex::of(std::move(visits), unnamed);
+        return true;
+    }
+    QHash<ReplyDigest, int> known;
+    if (beforeParts.size() == before.visits.size()) {
+        known.reserve(beforeParts.size());
+        for (int i = 0; i < int(beforeParts.size()); ++i)
+            known.insert(beforeParts.at(i), i);
+    }
+    const qsizetype n = elements->size();
+    QList<SiteVisit> visits(n);
+    QStringList keys(n);
+    out.parts.reserve(n);
+    QList<qsizetype> fresh;
+    QByteArray unread = QByteArrayLiteral("{\"visits\":[");
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArrayView element = elements->at(i);
+        const ReplyDigest digest = replyDigest(element);
+        out.parts.append(digest);
+        const auto it = known.constFind(digest);
+        if (it != known.cend()) {
+            visits[i] = before.visits.at(*it);
+            keys[i] = before.keys.at(*it);
+            continue;
+        }
+        if (!fresh.isEmpty())
+            unread += ',';
+        unread += element;
+        fresh.append(i);
+    }
+    if (!fresh.isEmpty()) {
+        unread += "]}";
+        const QList<SiteVisit> read = decodeHistory(unread).visits.value_or(QList<SiteVisit>{});
+        if (read.size() != fresh.size())
+            return false;
+        const QStringList readKeys = SiteGrouping::siteKeys(read, unnamed);
+        for (qsizetype k = 0; k < fresh.size(); ++k) {
+            visits[fresh.at(k)] = read.at(k);
+            keys[fresh.at(k)] = readKeys.at(k);
+        }
+    }
+    out.index = JournalIndex::withKeys(std::move(visits), std::move(keys));
+    return true;
+}
 } // namespace
 
 JournalModel::JournalModel(bool english, QObject* parent)
@@ -53,8 +109,14 @@ JournalModel::JournalModel(bool english, QObject* parent)
 
 JournalIndex JournalIndex::of(QList<SiteVisit> visits, const QString& unnamed)
 {
+    QStringList keys = SiteGrouping::siteKeys(visits, unnamed);
+    return withKeys(std::move(visits), std::move(keys));
+}
+
+JournalIndex JournalIndex::withKeys(QList<SiteVisit> visits, QStringList keys)
+{
     JournalIndex out;
-    out.keys = SiteGrouping::siteKeys(visits, unnamed);
+    out.keys = std::move(keys);
     out.when.reserve(visits.size());
     QHash<QString, int> at;
     for (int i = 0; i < int(visits.size()); ++i) {
@@ -198,7 +260,7 @@ void JournalModel::show(QList<JournalRow> rows, const QuibKeyedPlan* plan)
 void JournalModel::regroup()
 {
     ++m_want;
-    if (m_body.size() < QuibListFeed::asideFrom) {
+    if (m_bodySize < QuibListFeed::asideFrom) {
         show(rowsOf(m_index, m_query, m_open));
         return;
     }
@@ -261,7 +323,9 @@ void JournalModel::clearAll()
     m_open.clear();
     JournalIndex old = std::exchange(m_index, JournalIndex{});
     QuibListFeed::release(std::make_pair(std::move(old), std::exchange(m_visits, QList<SiteVisit>{})));
-    m_body.clear();
+    m_digest.reset();
+    m_parts.clear();
+    m_bodySize = 0;
     regroup();
 }
 
@@ -272,54 +336,71 @@ QCoro::Task<> JournalModel::take(std::optional<QByteArray> body)
         Q_EMIT changed();
         co_return;
     }
-    if (m_visits && *body == m_body) {
-        if (m_failed) {
-            m_failed = false;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
     QPointer<JournalModel> self(this);
     const QByteArray reply = *body;
-    const quint64 want = m_want, generation = this->generation();
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice. The rows
-    // shown go with the work and are let go of there (see regroupAside).
-    std::function<Read()> work = [reply, query = m_query, unnamed = m_unnamed, open = m_open,
-                                  shown = rows()]() mutable {
-        const QList<JournalRow> before = std::exchange(shown, {});
-        Read out;
-        QList<SiteVisit> visits;
-        try {
-            visits = decodeHistory(reply).visits.value_or(QList<SiteVisit>{});
-        } catch (const DecodeError&) {
+    for (;;) {
+        // Before anything is shown every reply is read, whatever it is equal to.
+        const std::optional<ReplyDigest> last = m_visits ? m_digest : std::nullopt;
+        const quint64 want = m_want, generation = this->generation();
+        // Built before the co_await: g++ 12 destroys a temporary inside one twice. The rows
+        // shown and the index before go with the work and are let go of there (see
+        // regroupAside).
+        std::function<Read()> work = [reply, last, before = m_index, beforeParts = m_parts, query = m_query,
+                                      unnamed = m_unnamed, open = m_open, shown = rows()]() mutable {
+            const QList<JournalRow> rowsBefore = std::exchange(shown, {});
+            const JournalIndex was = std::exchange(before, {});
+            const QList<ReplyDigest> wasParts = std::exchange(beforeParts, {});
+            Read out;
+            out.digest = replyDigest(reply);
+            if (last && *last == out.digest) {
+                out.ok = out.same = true;
+                return out;
+            }
+            try {
+                if (!readVisits(reply, was, wasParts, unnamed, out))
+                    return out;
+            } catch (const DecodeError&) {
+                return out;
+            }
+            out.ok = true;
+            out.rows = rowsOf(out.index, query, open);
+            out.plan = plan(rowsBefore, out.rows);
             return out;
+        };
+        Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
+        if (!self)
+            co_return;
+        if (!read.ok) {
+            m_failed = true;
+            Q_EMIT changed();
+            co_return;
         }
-        out.ok = true;
-        out.index = JournalIndex::of(std::move(visits), unnamed);
-        out.rows = rowsOf(out.index, query, open);
-        out.plan = plan(before, out.rows);
-        return out;
-    };
-    Read read = co_await QuibListFeed::run<Read>(reply.size(), std::move(work));
-    if (!self)
-        co_return;
-    if (!read.ok) {
-        m_failed = true;
-        Q_EMIT changed();
+        if (read.same) {
+            // Told apart from a reply that another one replaced meanwhile: read it after all.
+            if (m_digest != last || !m_visits)
+                continue;
+            if (m_failed) {
+                m_failed = false;
+                Q_EMIT changed();
+            }
+            co_return;
+        }
+        m_failed = false;
+        m_digest = read.digest;
+        m_parts = std::move(read.parts);
+        m_bodySize = reply.size();
+        // The old index is freed aside; the visits list shares the new index's.
+        JournalIndex old = std::exchange(m_index, std::move(read.index));
+        std::optional<QList<SiteVisit>> oldVisits = std::exchange(m_visits, m_index.visits);
+        QuibListFeed::release(std::make_pair(std::move(old), std::move(oldVisits)));
+        // A search or a tap while the reply was read: group what arrived under the new state.
+        if (want != m_want) {
+            QuibListFeed::release(std::move(read.rows));
+            regroup();
+            co_return;
+        }
+        ++m_want;
+        show(std::move(read.rows), generation == this->generation() ? &read.plan : nullptr);
         co_return;
     }
-    m_failed = false;
-    m_body = reply;
-    // The old index is freed aside; the visits list shares the new index's.
-    JournalIndex old = std::exchange(m_index, std::move(read.index));
-    std::optional<QList<SiteVisit>> oldVisits = std::exchange(m_visits, m_index.visits);
-    QuibListFeed::release(std::make_pair(std::move(old), std::move(oldVisits)));
-    // A search or a tap while the reply was read: group what arrived under the new state.
-    if (want != m_want) {
-        QuibListFeed::release(std::move(read.rows));
-        regroup();
-        co_return;
-    }
-    ++m_want;
-    show(std::move(read.rows), generation == this->generation() ? &read.plan : nullptr);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The journal as list rows, without widgets: each group's site row and, while the group
-// is open, its visits newest first. A poll's reply is compared with the last one and read
-// (off the GUI thread when large) into rows that are applied as changes; a search or a
+// is open, its visits newest first. A poll's reply is compared with the last one by digest
+// and read (off the GUI thread when large), only its visits not in the reply before
+// decoded, into rows that are applied as changes; a search or a
 // tap on a site regroups the visits already read, with each visit's site worked out once
 // per reply.
 
+#include "core/replydigest.h"
 #include "design/kit/quibkeyedrows.h"
 #include "sitegrouping.h"
 
@@ -47,6 +49,8 @@ struct JournalIndex
     QList<Group> groups; // in order of first appearance
 
     static JournalIndex of(QList<SiteVisit> visits, const QString& unnamed);
+    // The same, with each visit's site already known.
+    static JournalIndex withKeys(QList<SiteVisit> visits, QStringList keys);
 };
 
 class JournalModel final : public QuibKeyedRows<JournalRow>
@@ -97,7 +101,11 @@ private:
     QString m_unnamed;
     std::optional<QList<SiteVisit>> m_visits;
     JournalIndex m_index;
-    QByteArray m_body;
+    // The reply read last, and each of its visits as written, by digest: a reply equal to
+    // it is let go of unread, and a changed one reads only its new visits.
+    std::optional<ReplyDigest> m_digest;
+    QList<ReplyDigest> m_parts;
+    qsizetype m_bodySize = 0;
     bool m_failed = false;
     QString m_query;
     QSet<QString> m_open;

@@ -104,6 +104,36 @@ private Q_SLOTS:
         QVERIFY(splash.finished());
     }
 
+    // While its clock is held the splash shows one frame: it is painted once, not on every
+    // tick of the hold, and the clock running again paints again.
+    void heldFramePaintsOnce()
+    {
+        SplashView splash([] { return false; }, [] {});
+        splash.resize(440, 800);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        while (!splash.held()) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QuibFrameClock::shared().advance(frame);
+        runPostedWork();
+        PaintCounter paints(&splash);
+        for (int i = 0; i < 30; ++i) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QVERIFY(splash.held());
+        QCOMPARE(paints.count, 0);
+        while (splash.held()) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QuibFrameClock::shared().advance(frame);
+        runPostedWork();
+        QVERIFY(paints.count > 0);
+    }
+
     void clicksPassThrough()
     {
         SplashView splash([this] { return m_model->ready(); }, [] {});

@@ -189,6 +189,19 @@ private Q_SLOTS:
         QCOMPARE(model->probeFor(QStringLiteral("Frankfurt 2")),
                  OptProbe(probeResult(7, std::nullopt, "Frankfurt 2")));
         QCOMPARE(model->probeFor(QStringLiteral("🇳🇱 Амстердам")), OptProbe());
+
+        // A country's best is kept between reads and follows new results, lists and tests.
+        model->setProbe(probes(
+            {probeResult(40, std::nullopt, "🇩🇪 Берлин"), probeResult(60, std::nullopt, "🇩🇪 Франкфурт")}));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")),
+                 OptProbe(probeResult(40, std::nullopt, "🇩🇪 Берлин")));
+        model->setProfiles({profileNamed("🇩🇪 Франкфурт"), profileNamed("🇳🇱 Амстердам")});
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")),
+                 OptProbe(probeResult(60, std::nullopt, "🇩🇪 Франкфурт")));
+        model->setProbe(probes({probeResult(9, std::nullopt, "🇳🇱 Амстердам")}));
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE"))->error, OptText(AppModel::noLinkText));
+        model->setProbing(true);
+        QCOMPARE(model->probeFor(QStringLiteral("country:DE")), OptProbe());
     }
 
     void sortedProfiles_data()
@@ -216,6 +229,14 @@ private Q_SLOTS:
         QTest::newRow("scalar order") << QStringList{"b", "B", "😀", "\uFF21", "e\u0301", "\u00E9x"}
                                       << QList<ProbeResult>{probeResult(1, std::nullopt, "none")}
                                       << QStringList{"B", "b", "e\u0301", "\u00E9x", "\uFF21", "😀"};
+        // Groups come where their fastest server does; equal pings across groups by name.
+        QTest::newRow("countries") << QStringList{"🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "own", "🇳🇱 C", "🇩🇪 C"}
+                                   << QList<ProbeResult>{probeResult(10, std::nullopt, "🇩🇪 B"),
+                                                         probeResult(10, std::nullopt, "🇳🇱 A"),
+                                                         probeResult(20, std::nullopt, "🇩🇪 A"),
+                                                         probeResult(5, std::nullopt, "🇳🇱 C"),
+                                                         probeResult(20, std::nullopt, "🇩🇪 C")}
+                                   << QStringList{"🇳🇱 C", "🇩🇪 B", "🇳🇱 A", "🇩🇪 A", "🇩🇪 C", "own"};
     }
     void sortedProfiles()
     {
@@ -229,6 +250,14 @@ private Q_SLOTS:
         model->setProfiles(list);
         model->setProbe(probes(results));
         QCOMPARE(names(model->sortedProfiles()), sorted);
+        // The groups the screens show, made from the groups of the list.
+        QCOMPARE(model->sortedGroups(), serverGroups(model->sortedProfiles()));
+        // Read again after another test.
+        std::reverse(results.begin(), results.end());
+        for (qsizetype i = 0; i < results.size(); ++i)
+            results[i].rtt = 100 - i;
+        model->setProbe(probes(results));
+        QCOMPARE(model->sortedGroups(), serverGroups(model->sortedProfiles()));
     }
 
     void canFindWorking_data()

@@ -4,21 +4,22 @@
 #include "serversfixture.h"
 #include "shell/shellfixture.h"
 
-#include "design/motion/quibframeclock.h"
-#include "design/controls/quibtheme.h"
-#include "platform/haptics.h"
-#include "platform/announcer.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
+#include "design/motion/quibframeclock.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "home/homeview.h"
+#include "home/servercard.h"
+#include "platform/announcer.h"
+#include "platform/haptics.h"
+#include "screen/quibscreen.h"
 #include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
 #include "servers/servercounts.h"
 #include "servers/serversview.h"
-#include "home/homeview.h"
 #include "shell/maintabs.h"
-#include "design/kit/navstack.h"
-#include "screen/quibscreen.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -406,6 +407,57 @@ private Q_SLOTS:
         m_f->sleeper.wakeAll();
         QVERIFY(!view->toast());
         QCOMPARE(Haptics::shared().requests().count(Haptics::Kind::success), 2);
+    }
+
+    // However many rows, cards and layouts read them, the servers are grouped once per
+    // new list; a pick or a test's results group nothing again, and what is read follows them.
+    void groupedOncePerList()
+    {
+        auto model = m_f->make();
+        model->setProfiles(manyServers(300, 20));
+        const QString first = model->groups().at(0).id, second = model->groups().at(1).id;
+        const auto ping = [&](const QList<std::pair<int, qint64>>& servers) {
+            ProbeMap probe;
+            for (const auto& [at, ms] : servers) {
+                const QString name = model->profiles().at(at).name;
+                probe.insert(name, probeResult(ms, std::nullopt, name));
+            }
+            model->setProbe(probe);
+        };
+        ping({{0, 80}, {20, 60}, {1, 30}});
+        model->setSelected(first);
+        ServerCard card(*model);
+        card.resize(360, card.heightForWidth(360));
+        card.show();
+        auto view = makeView(*model);
+        view->resize(440, 800);
+        view->show();
+        QCOMPARE(card.badge()->first.rtt, 60);
+
+        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json(profilesJson(manyServers(400, 25))));
+        const quint64 before = serverGroupsPasses();
+        auto task = view->refresh();
+        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(view->shown());
+        card.grab();
+        view->grab();
+        QCOMPARE(serverGroupsPasses(), before + 1);
+        QCOMPARE(view->countryRows().size(), 25);
+        QCOMPARE(view->toast(), QStringLiteral("Обновлено: 25 стран, 400 серверов"));
+
+        // The new list's servers: 0 and 25 are in the first country, 1 in the second.
+        ping({{25, 20}, {0, 70}, {1, 10}});
+        QCOMPARE(card.badge()->first.rtt, 20);
+        QCOMPARE(view->countryRows().first(), view->countryRow(second));
+        QTest::mouseClick(view->countryRow(second), Qt::LeftButton);
+        QCOMPARE(model->selected(), second);
+        QVERIFY(view->countryRow(second)->data().selected);
+        QVERIFY(!view->countryRow(first)->data().selected);
+        QCOMPARE(card.badge()->first.rtt, 10);
+        card.grab();
+        view->grab();
+        QCOMPARE(serverGroupsPasses(), before + 1);
     }
 
     void refreshFailureKeepsTheList()

@@ -4,10 +4,12 @@
 // their identity.
 
 #include "common/testmain.h"
+#include "core/l10n.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "traffic/connectionsmodel.h"
 #include "traffic/journalmodel.h"
+#include "traffic/sitegrouping.h"
 #include "traffic/splitmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -148,6 +150,70 @@ private Q_SLOTS:
         QVERIFY(kept.isValid());
         QCOMPARE(kept.data(QuibList::keyRole).toString(), key);
         QCOMPARE(model.rowUpdates(), updates + 1); // the one site whose total moved
+    }
+
+    // A reply is read in the visits it does not share with the reply before, and ends as
+    // the same visits, sites and rows as a reply read whole; a reply of another shape is
+    // read whole, and a broken one changes nothing.
+    void journalReadsWhatChanged_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("ok");
+        const QByteArray base = journalBody(1000);
+        const QByteArray small = journalBody(40);
+        const auto visitsOf = [](const QByteArray& body) {
+            return QJsonDocument::fromJson(body).object().value("visits").toArray();
+        };
+        const auto bodyOf = [](const QJsonArray& list, const QJsonObject& more = {}) {
+            QJsonObject o = more;
+            o.insert("visits", list);
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
+        };
+        QJsonArray moved = visitsOf(small);
+        moved.removeAt(3);
+        moved.prepend(moved.takeAt(10));
+        moved.append(moved.at(5)); // a visit written twice
+        QJsonArray odd = visitsOf(small);
+        QJsonObject tricky = odd.at(2).toObject();
+        tricky.insert("host", QStringLiteral("A]b\"}{c\\,[.example.com"));
+        odd.replace(2, tricky);
+
+        QTest::newRow("long, a few changed") << base << journalBody(1000, {7, 507, 300}) << true;
+        QTest::newRow("removed, moved, repeated") << small << bodyOf(moved) << true;
+        QTest::newRow("brackets and quotes in a text") << small << bodyOf(odd) << true;
+        QTest::newRow("laid out with spaces")
+            << small << QJsonDocument::fromJson(journalBody(40, {1})).toJson(QJsonDocument::Indented) << true;
+        QTest::newRow("another member") << small << bodyOf(visitsOf(small), {{"total", 40}}) << true;
+        QTest::newRow("no visits") << small << QByteArray(R"({"visits":null})") << true;
+        QTest::newRow("empty") << small << QByteArray(R"({ "visits" : [ ] })") << true;
+        QTest::newRow("cut short") << small << small.left(small.size() - 2) << false;
+        QTest::newRow("a broken visit")
+            << small << QByteArray(small).replace(R"("port":443)", R"("port":"x")") << false;
+        QTest::newRow("trailing text") << small << small + "x" << false;
+    }
+    void journalReadsWhatChanged()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, ok);
+        JournalModel model(false);
+        QCoro::waitFor(model.take(first));
+        model.toggle(model.index().groups.at(1).site);
+        QTRY_VERIFY(!model.busy());
+        const JournalIndex before = model.index();
+        QCoro::waitFor(model.take(second));
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.failed(), !ok);
+        if (!ok) {
+            QVERIFY(model.visits() == before.visits);
+            return;
+        }
+        const QList<SiteVisit> whole = decodeHistory(second).visits.value_or(QList<SiteVisit>{});
+        QVERIFY(model.visits() == whole);
+        QCOMPARE(model.index().keys, SiteGrouping::siteKeys(whole, L(QStringLiteral("Без имени"))));
+        QVERIFY(model.rows() == JournalModel::rowsOf(JournalIndex::of(whole, L(QStringLiteral("Без имени"))),
+                                                     model.query(), model.open()));
     }
 
     // Long lists are compared aside: the rows end as the latest list given, whatever was

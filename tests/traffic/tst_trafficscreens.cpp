@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +53,6 @@ const QByteArray journal = R"({"visits":[
   {"host":"","addr":"203.0.113.9","port":53,"route":"","count":1,"up":64,"down":128},
   {"host":"news.bbc.co.uk","addr":"151.101.0.81","port":443,"route":"","last":"2025-01-02T02:00:00Z","count":4,
    "up":2048,"down":409600}]})";
-
 
 // The journal's groups as shown, in order.
 QStringList sitesShown(const SiteJournalView* view)
@@ -260,12 +260,17 @@ private Q_SLOTS:
         checkLaidOut(view->parts().rows->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
 
-        // The same reply again leaves every row as it was.
+        // The same reply again leaves every row as it was, and nothing on screen repaints.
         const int updates = view->journal().model().rowUpdates();
+        QSignalSpy changed(&view->journal(), &SiteJournal::changed);
+        PaintCounter paints(view);
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(view->journal().model().rowUpdates(), updates);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(paints.count, 0);
     }
 
     // A screen reader reads each connection and each group by its text; the row it holds

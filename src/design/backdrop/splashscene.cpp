@@ -24,6 +24,14 @@ struct Look
     static constexpr int glowDownscale = 2;
 };
 
+// Whether an image drawn at the origin lands on whole device pixels, as it was made.
+bool onWholePixels(const QPainter& p)
+{
+    const QTransform& world = p.worldTransform();
+    return world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
+           world.dy() == std::round(world.dy());
+}
+
 QColor alpha(QColor c, double a)
 {
     c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
@@ -148,16 +156,41 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     const double w = area.width(), h = area.height();
     const Board board = Board::cover(area);
     const QRectF all(0, 0, w, h);
-    p.fillRect(all, bgEdge());
 
     const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
     const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
-    QRadialGradient glow(board.map(centre), (0.55 + 0.1 * g) * std::max(w, h));
-    glow.setColorAt(0, alpha(bgCenter(), (0.85 + 0.15 * g) * a));
-    glow.setColorAt(1, bgEdge());
-    p.fillRect(all, glow);
-
-    paintGrid(p, area, board);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize px(int(std::ceil(w * dpr)), int(std::ceil(h * dpr)));
+    const auto paintBoard = [&](QPainter& q) {
+        q.fillRect(all, bgEdge());
+        QRadialGradient glow(board.map(centre), (0.55 + 0.1 * g) * std::max(w, h));
+        glow.setColorAt(0, alpha(bgCenter(), (0.85 + 0.15 * g) * a));
+        glow.setColorAt(1, bgEdge());
+        q.fillRect(all, glow);
+        paintGrid(q, area, board);
+    };
+    // Before and after the glow swells (most of the run) the board stands still: it is
+    // painted once and copied, instead of three passes over the whole area per frame.
+    const bool still =
+        a == 1 && g == 0 && onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!still) {
+        paintBoard(p);
+    } else {
+        if (m_board.size() != px || m_board.devicePixelRatio() != dpr || m_boardArea != area) {
+            m_board = QImage(px, QImage::Format_ARGB32_Premultiplied);
+            m_board.setDevicePixelRatio(dpr);
+            QPainter b(&m_board);
+            b.setRenderHints(p.renderHints());
+            paintBoard(b);
+            m_boardArea = area;
+        }
+        // The board is opaque: a copy replaces what was there, as its paint would.
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QPointF(0, 0), m_board);
+        p.restore();
+    }
 
     const auto& trails = Splash::trails();
     for (int pass = 0; pass < 2; ++pass) {
@@ -187,9 +220,7 @@ void SplashScene::paintGrid(QPainter& p, QSizeF area, const Splash::Board& board
 {
     const QPen pen(alpha(line(), Look::gridAlpha), Look::gridWidth);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QTransform& world = p.worldTransform();
-    if (world.type() > QTransform::TxTranslate || world.dx() != std::round(world.dx()) ||
-        world.dy() != std::round(world.dy())) {
+    if (!onWholePixels(p)) {
         // Not on whole pixels: a copy would land elsewhere than the stroke.
         p.strokePath(grid(board, area), pen);
         return;
@@ -206,10 +237,20 @@ void SplashScene::paintGrid(QPainter& p, QSizeF area, const Splash::Board& board
         g.strokePath(grid(board, area), pen);
         m_gridArea = area;
         m_gridColor = color;
+        // The image is clear away from its lines: copied only along them, with a margin
+        // wider than the stroke and its antialiasing.
+        m_gridStrips = QRegion();
+        const double step = board.step();
+        const int margin = 2, wide = int(std::ceil(area.width())), high = int(std::ceil(area.height()));
+        for (double x = std::fmod(board.o.x(), step); step > 0 && x < area.width(); x += step)
+            m_gridStrips += QRect(int(std::floor(x)) - margin, 0, 2 * margin + 1, high);
+        for (double y = std::fmod(board.o.y(), step); step > 0 && y < area.height(); y += step)
+            m_gridStrips += QRect(0, int(std::floor(y)) - margin, wide, 2 * margin + 1);
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setClipRegion(m_gridStrips, Qt::IntersectClip);
     p.drawImage(QPointF(0, 0), m_grid);
     p.restore();
 }

@@ -4,6 +4,7 @@
 // scale-up while everything fades) from t = 1.68 to 2.0.
 
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 
 class QPainter;
@@ -40,6 +41,10 @@ private:
     QImage m_grid;
     QSizeF m_gridArea;
     QRgb m_gridColor = 0;
+    QRegion m_gridStrips;
+    // The board (its colour, glow and grid) while the glow stands still.
+    QImage m_board;
+    QSizeF m_boardArea;
     QImage m_logo;
     double m_markF = -1;
     QImage m_markImage, m_glowWide, m_glowTight;

@@ -107,7 +107,9 @@ void SplashView::evaluate()
     const bool opaque = SplashScene::opaqueAt(m_t) || !m_under.isNull();
     if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    update();
+    // A held clock shows the same frame: it is not painted again.
+    if (m_t != m_paintedT || m_paintedUnder != !m_under.isNull())
+        update();
     if (!m_ticker.running() && isVisible())
         keepTicking();
 }
@@ -149,14 +151,19 @@ void SplashView::paintEvent(QPaintEvent*)
     if (m_frame.size() != framePixels())
         m_frame = frameImage();
     const QSizeF area(size());
-    PoolPainter::paint(m_frame, [&](QPainter& p) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        if (m_under.isNull())
-            p.fillRect(QRectF(QPointF(0, 0), area), Qt::transparent);
-        else
-            p.drawImage(QPointF(0, 0), m_under);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_scene.paint(p, area, m_t);
-    });
+    if (m_frame.size() != m_paintedSize || m_t != m_paintedT || m_paintedUnder != !m_under.isNull()) {
+        PoolPainter::paint(m_frame, [&](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            if (!m_under.isNull())
+                p.drawImage(QPointF(0, 0), m_under);
+            else if (!SplashScene::opaqueAt(m_t)) // an opaque frame covers it all anyway
+                p.fillRect(QRectF(QPointF(0, 0), area), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_scene.paint(p, area, m_t);
+        });
+        m_paintedSize = m_frame.size();
+        m_paintedT = m_t;
+        m_paintedUnder = !m_under.isNull();
+    }
     QPainter(this).drawImage(QPointF(0, 0), m_frame);
 }

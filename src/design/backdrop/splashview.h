@@ -56,6 +56,10 @@ private:
     FrameTicker m_ticker{[this] { evaluate(); }};
     QImage m_frame; // the last frame, painted off the fill path (see paintEvent)
     QImage m_under; // what lies under the splash, once it starts to fade out
+    // What m_frame holds: a paint asked for by the system alone copies it again.
+    QSize m_paintedSize;
+    double m_paintedT = -1;
+    bool m_paintedUnder = false;
     bool m_capturing = false;
     double m_start;
     std::optional<double> m_frozenAt;
