@@ -25,3 +25,14 @@ QString L(const QString& key, const QStringList& args)
     }
     return out;
 }
+
+PluralForm russianPlural(qint64 n)
+{
+    const qint64 units = n % 10;
+    const qint64 tens = n % 100;
+    if (units == 1 && tens != 11)
+        return PluralForm::one;
+    if (units >= 2 && units <= 4 && (tens < 10 || tens > 19))
+        return PluralForm::few;
+    return PluralForm::many;
+}

@@ -1,17 +1,13 @@
 #include "servercounts.h"
 
+#include "core/l10n.h"
 #include "platform/sharedhelpers.h"
 
 namespace {
-// one: 1, 21, 101…; few: 2–4, 22–24…; many: the rest, 11–14 included.
 QString russian(qint64 n, const char* one, const char* few, const char* many)
 {
-    const qint64 tens = n % 100, units = n % 10;
-    const char* word = many;
-    if (units == 1 && tens != 11)
-        word = one;
-    else if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
-        word = few;
+    const PluralForm form = russianPlural(n);
+    const char* word = form == PluralForm::one ? one : form == PluralForm::few ? few : many;
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(word);
 }
 

@@ -150,17 +150,6 @@ QList<SiteVisit> orderedVisits(const QList<SiteVisit>& visits)
     return out;
 }
 
-PluralForm russianPlural(qint64 n)
-{
-    const qint64 mod10 = n % 10;
-    const qint64 mod100 = n % 100;
-    if (mod10 == 1 && mod100 != 11)
-        return PluralForm::one;
-    if (mod10 >= 2 && mod10 <= 4 && (mod100 < 10 || mod100 > 19))
-        return PluralForm::few;
-    return PluralForm::many;
-}
-
 QString connectionNoun(qint64 n, bool english)
 {
     if (english)

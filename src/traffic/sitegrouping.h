@@ -1,7 +1,8 @@
 #pragma once
 // The journal's visits grouped by registrable site: the site of a host, the search
 // filter, the group order, the order of an open group's visits and a group's summary
-// line. Pure computation, redone on every drawing of the list.
+// line. Pure computation with no state, safe on any thread; the journal's model works the
+// keys out once per reply and groups again only when the reply or the search changes.
 
 #include "core/trafficrecords.h"
 
@@ -42,8 +43,6 @@ QList<SiteGroup> groups(const QList<SiteVisit>& visits, const QStringList& keys,
 // Newest first; visits without a time last; equal times keep the service's order.
 QList<SiteVisit> orderedVisits(const QList<SiteVisit>& visits);
 
-enum class PluralForm { one, few, many };
-PluralForm russianPlural(qint64 n);
 QString connectionNoun(qint64 n, bool english);
 QString addressNoun(qint64 n, bool english);
 
