@@ -20,20 +20,20 @@
 Q_DECLARE_METATYPE(SafeWrite::Step)
 
 namespace {
-QByteArray contentOf(const QString& path)
+QByteArray bytesAt(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-bool put(const QString& path, const QByteArray& bytes)
+bool putBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // Fills the file system `folder` is on until it takes no more.
-void fill(const QString& folder)
+void fillDisk(const QString& folder)
 {
     QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -103,13 +103,13 @@ private Q_SLOTS:
             QVERIFY2(::mount("tmpfs", native.constData(), "tmpfs", 0, options.constData()) == 0, std::strerror(errno));
         }
         const QString path = QDir(folder).filePath(QStringLiteral("defaults.conf"));
-        QVERIFY(put(path, m_old));
+        QVERIFY(putBytes(path, m_old));
         if (freeKiB >= 0) {
             QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly));
             QVERIFY(filler.write(QByteArray(64 * 1024, 'f')) == 64 * 1024 && filler.flush());
             if (freeKiB == 0)
-                fill(folder);
+                fillDisk(folder);
         }
         if (failingStep >= 0)
             SafeWrite::failForTests(SafeWrite::Step(failingStep), error);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         const QByteArray next(newBytes, 'n');
         QString why;
         QCOMPARE(replaceFileWhole(path, next, &why), replaced);
-        QCOMPARE(contentOf(path), replaced ? next : m_old);
+        QCOMPARE(bytesAt(path), replaced ? next : m_old);
         QCOMPARE(why.isEmpty(), replaced);
         if (error)
             QVERIFY2(why.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(why));
@@ -132,12 +132,12 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString path = root.filePath(QStringLiteral("mark.png"));
         const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
-        QVERIFY(put(elsewhere, m_old));
+        QVERIFY(putBytes(elsewhere, m_old));
         QVERIFY(QFile::link(elsewhere, path));
         QVERIFY(replaceFileWhole(path, "new"));
         QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(contentOf(path), QByteArray("new"));
-        QCOMPARE(contentOf(elsewhere), m_old); // a link is never written through
+        QCOMPARE(bytesAt(path), QByteArray("new"));
+        QCOMPARE(bytesAt(elsewhere), m_old); // a link is never written through
 
         // A file being replaced keeps its permissions.
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         struct stat st{};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(contentOf(path), QByteArray("newer"));
+        QCOMPARE(bytesAt(path), QByteArray("newer"));
 
         // A folder in the way is left alone.
         const QString folder = root.filePath(QStringLiteral("folder"));

@@ -19,13 +19,13 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray contentOf(const QString& path)
+QByteArray prefsBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool put(const QString& path, const QByteArray& bytes)
+bool putPrefs(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(int, error);
         const QByteArray before = darkFile(0);
-        QVERIFY(put(path(), before));
+        QVERIFY(putPrefs(path(), before));
         QStringList logged;
         SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
         SafeWrite::failForTests(SafeWrite::Step(step), error);
@@ -173,10 +173,10 @@ private Q_SLOTS:
             QCOMPARE(store.string(QStringLiteral("theme")), std::optional(QStringLiteral("dark")));
             Prefs::liteGraphics.set(1, store);
             QVERIFY(!store.flush());
-            QCOMPARE(contentOf(path()), before);
+            QCOMPARE(prefsBytes(path()), before);
             Prefs::noticesShown.set(QStringList{"a"}, store);
         } // the store's last write fails as well
-        QCOMPARE(contentOf(path()), before);
+        QCOMPARE(prefsBytes(path()), before);
         QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.conf"});
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().contains(path()));
@@ -202,13 +202,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QByteArray big = darkFile(1700 * 1000);
         if (kind == "big")
-            QVERIFY(put(path(), big));
+            QVERIFY(putPrefs(path(), big));
         if (kind == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
         if (kind == "folder")
             QVERIFY(QDir().mkpath(path()));
         for (int n = 1; n <= taken; ++n)
-            QVERIFY(put(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()), "older"));
+            QVERIFY(putPrefs(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()), "older"));
         QStringList logged;
         SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
         {
@@ -224,11 +224,11 @@ private Q_SLOTS:
         const QFileInfo keptInfo(kept);
         QCOMPARE(keptInfo.isDir(), kind == "folder");
         if (kind == "big")
-            QCOMPARE(contentOf(kept), big);
+            QCOMPARE(prefsBytes(kept), big);
         if (kind == "fifo")
             QVERIFY(keptInfo.exists() && !keptInfo.isFile() && !keptInfo.isDir());
         for (int n = 1; n <= taken; ++n)
-            QCOMPARE(contentOf(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())),
+            QCOMPARE(prefsBytes(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())),
                      QByteArray("older"));
         // The next save started a new file.
         if (!aside.isEmpty())
