@@ -1,13 +1,16 @@
 #include "overlaymark.h"
 
+#include "platform/safewrite.h"
 #include "platform/smallfile.h"
+#include "platform/systemlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <utility>
 
 namespace {
 const QString fileName = QStringLiteral("splash-mark.png");
@@ -27,13 +30,15 @@ QString writtenFromResource()
     // and a FIFO or device put there is refused without waiting on it.
     if (readSmallFile(path, bytes.size()) == bytes)
         return path;
-    // Whatever is at the path goes first (an old mark, a link, a FIFO), so the copy lands at
-    // the path itself and never where a link points.
-    QFile::remove(path);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return {};
-    return path;
+    // The copy takes the place of whatever is at the path (an old mark, a link, a FIFO), and
+    // never lands where a link points; a full disk leaves the path as it was.
+    QString why;
+    if (replaceFileWhole(path, bytes, &why))
+        return path;
+    static bool logged = false;
+    if (!std::exchange(logged, true))
+        SystemLog::write(QStringLiteral("QUIB: знак для оверлея не записан в %1 (%2)").arg(path, why));
+    return {};
 }
 } // namespace
 

@@ -96,6 +96,7 @@ void SingleInstance::release()
 {
     // The socket goes first, then the lock file while it is still held, so the next run
     // finds neither.
+    m_peers.clear(); // the listener's children, gone with it
     delete m_server;
     m_server = nullptr;
     if (m_lockFd >= 0) {
@@ -194,9 +195,10 @@ bool SingleInstance::handOff(int timeoutMs)
             answered = s->readLine(maxLine) == answer;
             loop.quit();
         });
+        // No socket yet, a full backlog (the system refuses the connection then) or a
+        // running client too busy to take this one: tried again until the time is up.
         connect(s, &StreamSocket::closed, &loop, [&, s] {
-            const bool absent = s->error() == ENOENT || s->error() == ECONNREFUSED;
-            if (absent && timer.isActive())
+            if (timer.isActive() && !answered && !foreign && !s->canReadLine())
                 retry.start();
             else
                 loop.quit();
@@ -236,35 +238,52 @@ bool SingleInstance::listen()
         return true;
     }
     m_server = server;
-    connect(m_server, &StreamListener::newConnection, this, &SingleInstance::onConnection);
+    // The listener keeps signalling while connections wait, so what is left over from one
+    // turn is taken on the next.
+    connect(m_server, &StreamListener::newConnection, this, &SingleInstance::acceptPending);
     return true;
 }
 
-void SingleInstance::onConnection()
+int SingleInstance::acceptPending()
 {
-    while (StreamSocket* socket = m_server->nextPendingConnection()) {
-        const auto drop = [socket] {
+    int accepted = 0;
+    while (m_server && accepted < acceptsPerTurn) {
+        StreamSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
+        ++accepted;
+        if (!peerIs(socket->descriptor(), m_owner)) {
             socket->close();
             socket->deleteLater();
-        };
-        if (!peerIs(socket->descriptor(), m_owner)) {
-            drop();
             continue;
         }
-        connect(socket, &StreamSocket::closed, socket, &QObject::deleteLater);
+        if (m_peers.size() >= maxPeers)
+            drop(m_peers.constFirst());
+        m_peers.append(socket);
+        connect(socket, &StreamSocket::closed, this, [this, socket] { drop(socket); });
         // A peer that never finishes its line is dropped.
-        QTimer::singleShot(2000, socket, drop);
-        connect(socket, &StreamSocket::readyRead, this, [this, socket, drop] {
+        QTimer::singleShot(m_peerIdleMs, socket, [this, socket] { drop(socket); });
+        connect(socket, &StreamSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxLine)
-                    drop();
+                    drop(socket);
                 return;
             }
             if (socket->readLine(maxLine) == request) {
                 socket->write(answer);
                 Q_EMIT raiseRequested();
             }
-            drop();
+            drop(socket);
         });
     }
+    return accepted;
+}
+
+void SingleInstance::drop(StreamSocket* peer)
+{
+    if (!m_peers.removeOne(peer))
+        return;
+    peer->disconnect(this);
+    peer->close();
+    peer->deleteLater();
 }

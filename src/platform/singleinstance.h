@@ -7,12 +7,14 @@
 // decided by the lock alone, never by how fast the first answers, and only a peer of the
 // same user is listened to.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <sys/types.h>
 
 class StreamListener;
+class StreamSocket;
 
 class SingleInstance final : public QObject
 {
@@ -55,6 +57,20 @@ public:
     // The user whose peers are trusted; tests pretend to be someone else.
     void setOwner(uid_t uid) { m_owner = uid; }
 
+    // A flood of connections (only the user can make one) is bounded rather than refused:
+    // each turn of the event loop accepts a few, the rest wait in the system's backlog; at
+    // most maxPeers are kept, the oldest going first; a peer that has not sent its line
+    // in peerIdleMs() is dropped.
+    static constexpr int acceptsPerTurn = 8;
+    static constexpr int maxPeers = 16;
+    int peerIdleMs() const { return m_peerIdleMs; }
+    // Tests hold idle peers longer or drop them sooner.
+    void setPeerIdleMs(int ms) { m_peerIdleMs = ms; }
+    // One turn's share of the waiting connections, as the listener runs it; how many.
+    int acceptPending();
+    // Peers accepted and not yet answered or dropped.
+    int peerCount() const { return int(m_peers.size()); }
+
 Q_SIGNALS:
     void raiseRequested();
 
@@ -62,11 +78,13 @@ private:
     enum class Lock { Taken, Held, Failed };
     Lock takeLock();
     void release();
-    void onConnection();
+    void drop(StreamSocket* peer);
 
     QString m_name;
     QString m_why;
     uid_t m_owner;
     int m_lockFd = -1;
     StreamListener* m_server = nullptr;
+    QList<StreamSocket*> m_peers; // oldest first
+    int m_peerIdleMs = 500;
 };

@@ -2,14 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/safewrite.h"
 #include "platform/smallfile.h"
 #include "platform/systemlog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 UserDefaults* installed = nullptr;
@@ -78,6 +85,21 @@ QByteArray escape(const QString& value)
 
 const QString section = QStringLiteral("General");
 constexpr qint64 maxFileBytes = 1 << 20;
+
+// Moves a file the reader refused to "<path>.unreadable" (or ".unreadable-2" and on when
+// that is taken), never over another file; the name it got, or none.
+std::optional<QString> setAsideRefused(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 20; ++n) {
+        const QString to = path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 QByteArray UserDefaults::format(const QMap<QString, QJsonValue>& values)
@@ -135,8 +157,28 @@ void UserDefaults::setStandard(UserDefaults* store)
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
     // Preferences are a few kilobytes; anything far larger or not a plain file is not ours.
-    if (const auto text = readSmallFile(m_path, maxFileBytes))
+    SmallFileFault fault;
+    if (const auto text = readSmallFile(m_path, maxFileBytes, &fault)) {
         m_values = parse(*text);
+        return;
+    }
+    struct stat st{};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return; // the first run: nothing there yet
+    // Something the reader refused is still the user's: it is kept under another name and
+    // the next save starts a new file. Where it cannot be moved, nothing is written over it.
+    const QString why = fault == SmallFileFault::tooBig ? QStringLiteral("больше %1 байт").arg(maxFileBytes)
+                                                         : QStringLiteral("не читается как обычный файл");
+    if (const std::optional<QString> aside = setAsideRefused(m_path)) {
+        SystemLog::write(QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и сохранён как %3; настройки "
+                                        "начаты заново")
+                             .arg(m_path, why, *aside));
+        return;
+    }
+    m_kept = true;
+    SystemLog::write(QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и не перемещён (%3); он не будет "
+                                    "перезаписан, новые значения сохранятся только до выхода")
+                         .arg(m_path, why, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 UserDefaults::~UserDefaults()
@@ -238,10 +280,14 @@ bool UserDefaults::flush()
     m_flushQueued = false;
     if (!m_dirty)
         return true;
+    if (m_kept)
+        return false; // said once when the file was refused
     QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(format(m_values)) >= 0 && file.commit();
-    if (saved) {
+    // A preferences file kept elsewhere through a link stays there.
+    const QFileInfo info(m_path);
+    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : m_path;
+    QString error;
+    if (replaceFileWhole(target, format(m_values), &error)) {
         m_dirty = false;
         m_failureLogged = false;
         return true;
@@ -252,7 +298,7 @@ bool UserDefaults::flush()
         m_failureLogged = true;
         SystemLog::write(QStringLiteral("QUIB: настройки не сохранены в %1 (%2): после перезапуска новые значения "
                                         "пропадут, а уже показанные уведомления придут снова")
-                             .arg(m_path, file.errorString()));
+                             .arg(m_path, error));
     }
     return false;
 }

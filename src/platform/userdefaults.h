@@ -20,6 +20,8 @@ public:
     // Tests install an isolated store; pass nullptr to go back to the real one.
     static void setStandard(UserDefaults* store);
 
+    // A file at `filePath` that cannot be read (too big, not a plain file) is moved aside
+    // to "<filePath>.unreadable" and logged; the store then starts empty.
     explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 
@@ -64,4 +66,6 @@ private:
     bool m_dirty = false;
     bool m_flushQueued = false;
     bool m_failureLogged = false;
+    // A file the reader refused that could not be moved aside: never written over.
+    bool m_kept = false;
 };

@@ -3,6 +3,8 @@
 
 #include "common/testmain.h"
 #include "desktop/overlaymark.h"
+#include "platform/safewrite.h"
+#include "platform/systemlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 class TestOverlayMark : public QObject
@@ -82,6 +85,33 @@ private Q_SLOTS:
         // A link is replaced, never written through.
         QVERIFY(bigFile.open(QIODevice::ReadOnly));
         QCOMPARE(bigFile.readAll(), bigBytes);
+    }
+
+    void fullDiskKeepsWhatWasThere()
+    {
+        const QString cached =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("splash-mark.png"));
+        QVERIFY(QDir().mkpath(QFileInfo(cached).path()));
+        QFile::remove(cached);
+        const QByteArray older = m_mark.left(m_mark.size() / 2);
+        {
+            QFile f(cached);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(older) == older.size());
+        }
+        QStringList logged;
+        SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+        SafeWrite::failForTests(SafeWrite::Step::write, ENOSPC);
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("splash-mark.png"));
+        QCOMPARE(overlayMarkPath(), beside);
+        QCOMPARE(overlayMarkPath(), beside);
+        SafeWrite::failForTests(std::nullopt);
+        SystemLog::setObserver({});
+        QFile result(cached);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), older);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().contains(cached));
+        QCOMPARE(overlayMarkPath(), cached); // and the next try, with room again, writes it
     }
 };
 

@@ -251,7 +251,9 @@ private Q_SLOTS:
         type(v.parts().email, QStringLiteral("me@mail.ru"));
         v.parts().main->click();
         QTRY_VERIFY(v.parts().otp && v.parts().otp->isVisible());
-        QVERIFY(showsBackdrop());
+        // The slide to the code entry and any fade of the backdrop run on their own clocks:
+        // what is compared is the picture once they have settled.
+        QTRY_VERIFY(showsBackdrop());
     }
 
     void modesSwitchKeepFieldsAndClearTheMessage()

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -19,8 +20,12 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // Whether some process holds the kernel lock on the file.
@@ -65,6 +70,28 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// A connected peer on the socket, made without the event loop; -1 when it failed.
+int connectRaw(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::copy_n(native.constData(), std::min<qsizetype>(native.size(), sizeof address.sun_path - 1), address.sun_path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Whether the other end hung up on `fd` (nothing was sent to it).
+bool hungUp(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
 
 void writeLockNaming(const QString& path, qint64 pid)
 {
@@ -125,6 +152,14 @@ private Q_SLOTS:
         QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(raised.count(), 0);
     }
+
+    void floodIsTakenAFewPerTurn_data()
+    {
+        QTest::addColumn<bool>("trusted"); // whether the flood comes from the user the client trusts
+        QTest::newRow("the user's own flood") << true;
+        QTest::newRow("a stranger's flood") << false;
+    }
+    void floodIsTakenAFewPerTurn();
 
     void busyFirstKeepsRunningAlone();
     void leftBehindIsTakenOver_data();
@@ -313,6 +348,53 @@ private Q_SLOTS:
         QCOMPARE(received.at(0).at(0).toInt(), signal);
     }
 };
+
+void TestSingleInstance::floodIsTakenAFewPerTurn()
+{
+    QFETCH(bool, trusted);
+    SingleInstance first(name());
+    QVERIFY(first.listen());
+    if (!trusted)
+        first.setOwner(getuid() + 1);
+    first.setPeerIdleMs(3600 * 1000); // held until the cap drops them
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    // Idle peers that all wait in the backlog before the loop turns once.
+    const int flood = 3 * SingleInstance::maxPeers + 3;
+    std::vector<int> peers;
+    const auto closeAll = qScopeGuard([&peers] {
+        for (int fd : peers)
+            ::close(fd);
+    });
+    for (int i = 0; i < flood; ++i) {
+        peers.push_back(connectRaw(name()));
+        QVERIFY(peers.back() >= 0);
+    }
+    int total = 0;
+    while (total < flood) {
+        const int accepted = first.acceptPending();
+        QCOMPARE(accepted, std::min(SingleInstance::acceptsPerTurn, flood - total));
+        total += accepted;
+        QCOMPARE(first.peerCount(), trusted ? std::min(total, SingleInstance::maxPeers) : 0);
+    }
+    QCOMPARE(first.acceptPending(), 0);
+    // The oldest went first; the newest are still heard.
+    const int kept = trusted ? SingleInstance::maxPeers : 0;
+    for (int i = 0; i < flood; ++i)
+        QVERIFY2(hungUp(peers[i]) == (i < flood - kept), qPrintable(QString::number(i)));
+    if (!trusted)
+        return;
+    QCOMPARE(::write(peers.back(), "raise\n", 6), ssize_t(6));
+    QTRY_COMPARE(raised.count(), 1);
+    QCOMPARE(first.peerCount(), kept - 1);
+    QCOMPARE(SingleInstance(name()).start(), SingleInstance::Start::Raised);
+    QTRY_COMPARE(raised.count(), 2);
+    // Those that say nothing are dropped before long.
+    first.setPeerIdleMs(10);
+    const int idle = connectRaw(name());
+    QVERIFY(idle >= 0);
+    peers.push_back(idle);
+    QTRY_VERIFY(hungUp(idle));
+}
 
 void TestSingleInstance::busyFirstKeepsRunningAlone()
 {

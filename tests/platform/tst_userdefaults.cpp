@@ -4,13 +4,44 @@
 
 #include "common/testmain.h"
 #include "platform/preferences.h"
+#include "platform/safewrite.h"
 #include "platform/systemlog.h"
 #include "platform/userdefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+QByteArray prefsBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool putPrefs(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size();
+}
+
+// A valid preferences file holding the dark theme, padded with comments to `size` bytes.
+QByteArray darkFile(qsizetype size)
+{
+    QByteArray text = "[General]\ntheme=\"[\\\"dark\\\"]\"\n";
+    const QByteArray comment = "; " + QByteArray(76, 'c') + '\n';
+    while (text.size() + comment.size() <= size)
+        text += comment;
+    return text;
+}
+} // namespace
 
 class TestUserDefaults : public QObject
 {
@@ -20,7 +51,12 @@ class TestUserDefaults : public QObject
     QString path() const { return m_dir.filePath(QStringLiteral("QUIB/defaults.conf")); }
 
 private Q_SLOTS:
-    void cleanup() { QFile::remove(path()); }
+    void cleanup()
+    {
+        SafeWrite::failForTests(std::nullopt);
+        SystemLog::setObserver({});
+        QDir(QFileInfo(path()).path()).removeRecursively();
+    }
 
     void valuesSurviveARestart_data()
     {
@@ -114,6 +150,89 @@ private Q_SLOTS:
         QVERIFY(!store.flush());
         SystemLog::setObserver({});
         QCOMPARE(logged.size(), 2);
+    }
+
+    void failedWriteKeepsTheFile_data()
+    {
+        QTest::addColumn<int>("step"); // the step of the replacement that fails
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full while writing") << int(SafeWrite::Step::write) << ENOSPC;
+        QTest::newRow("device fails to sync") << int(SafeWrite::Step::sync) << EIO;
+    }
+    void failedWriteKeepsTheFile()
+    {
+        QFETCH(int, step);
+        QFETCH(int, error);
+        const QByteArray before = darkFile(0);
+        QVERIFY(putPrefs(path(), before));
+        QStringList logged;
+        SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+        SafeWrite::failForTests(SafeWrite::Step(step), error);
+        {
+            UserDefaults store(path());
+            QCOMPARE(store.string(QStringLiteral("theme")), std::optional(QStringLiteral("dark")));
+            Prefs::liteGraphics.set(1, store);
+            QVERIFY(!store.flush());
+            QCOMPARE(prefsBytes(path()), before);
+            Prefs::noticesShown.set(QStringList{"a"}, store);
+        } // the store's last write fails as well
+        QCOMPARE(prefsBytes(path()), before);
+        QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.conf"});
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().contains(path()));
+    }
+
+    void refusedFileIsSetAside_data()
+    {
+        QTest::addColumn<QString>("kind"); // what stands at the path
+        QTest::addColumn<int>("taken"); // earlier files already set aside
+        QTest::addColumn<QString>("aside"); // where it goes; empty: it stays, never written over
+        QTest::newRow("1.7 MB of valid preferences") << "big" << 0 << "defaults.conf.unreadable";
+        QTest::newRow("a FIFO") << "fifo" << 0 << "defaults.conf.unreadable";
+        QTest::newRow("a folder") << "folder" << 0 << "defaults.conf.unreadable";
+        QTest::newRow("an earlier one set aside") << "big" << 1 << "defaults.conf.unreadable-2";
+        QTest::newRow("every name taken") << "big" << 20 << "";
+    }
+    void refusedFileIsSetAside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, taken);
+        QFETCH(QString, aside);
+        const QString folder = QFileInfo(path()).path();
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray big = darkFile(1700 * 1000);
+        if (kind == "big")
+            QVERIFY(putPrefs(path(), big));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path()));
+        for (int n = 1; n <= taken; ++n)
+            QVERIFY(putPrefs(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()), "older"));
+        QStringList logged;
+        SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+        {
+            UserDefaults store(path());
+            QVERIFY(!store.contains(QStringLiteral("theme")));
+            store.set(QStringLiteral("theme"), "light");
+            QCOMPARE(store.flush(), !aside.isEmpty());
+        }
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().contains(path()));
+        const QString kept = aside.isEmpty() ? path() : QDir(folder).filePath(aside);
+        QVERIFY(logged.first().contains(kept));
+        const QFileInfo keptInfo(kept);
+        QCOMPARE(keptInfo.isDir(), kind == "folder");
+        if (kind == "big")
+            QCOMPARE(prefsBytes(kept), big);
+        if (kind == "fifo")
+            QVERIFY(keptInfo.exists() && !keptInfo.isFile() && !keptInfo.isDir());
+        for (int n = 1; n <= taken; ++n)
+            QCOMPARE(prefsBytes(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())),
+                     QByteArray("older"));
+        // The next save started a new file.
+        if (!aside.isEmpty())
+            QCOMPARE(UserDefaults(path()).string(QStringLiteral("theme")), std::optional(QStringLiteral("light")));
     }
 };
 
