@@ -176,7 +176,7 @@ QString AppsGroupModel::spoken(const DesktopApp& app)
     const QString detail = AppsRules::detail(app);
     if (!detail.isEmpty())
         parts.append(detail);
-    parts.append(app.direct ? QStringLiteral("включено") : QStringLiteral("выключено"));
+    // On or off is the row's checked state, not part of its name.
     return parts.join(QStringLiteral(", "));
 }
 

@@ -139,7 +139,9 @@ private:
     bool pressable() const
     {
         const Description* d = descriptionOf(m_owner);
-        return d && d->pressItem && item().role == QAccessible::Button;
+        // A tab is picked as a button is pressed: both are focusable and offer the press.
+        const QAccessible::Role role = item().role;
+        return d && d->pressItem && (role == QAccessible::Button || role == QAccessible::PageTab);
     }
 
     QPointer<QWidget> m_owner;
@@ -391,13 +393,6 @@ std::function<void(const QAccessibleEvent&)>& observer()
     return instance;
 }
 
-void send(QAccessibleEvent& event)
-{
-    if (observer())
-        observer()(event);
-    QAccessible::updateAccessibility(&event);
-}
-
 void post(QWidget* widget, QAccessible::Event type)
 {
     if (!widget)
@@ -407,6 +402,18 @@ void post(QWidget* widget, QAccessible::Event type)
 }
 
 } // namespace
+
+void send(QAccessibleEvent& event)
+{
+    if (observer())
+        observer()(event);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool listening()
+{
+    return QAccessible::isActive() || observer();
+}
 
 void install()
 {

@@ -74,6 +74,11 @@ void itemsChanged(QWidget* widget);
 // Keyboard focus moved to painted item `index` of the widget.
 void itemFocused(QWidget* widget, int index);
 
+// Posts an event that a widget's own interface answers for (painted rows); observers see
+// it too. listening(): someone hears such events, so they are worth making.
+void send(QAccessibleEvent& event);
+bool listening();
+
 // The accessible text a widget reads as (a described name first, then Qt's own
 // name, then a label's text), for combined elements and tests.
 QString readText(QWidget* widget);

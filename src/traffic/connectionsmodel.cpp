@@ -51,8 +51,9 @@ QVariant ConnectionsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return ConnectionsModel::title(c);
     case Qt::AccessibleTextRole:
-        return ConnectionsModel::title(c) + QStringLiteral(", ") + ConnectionsModel::detail(c) +
-               QStringLiteral(", ") + ConnectionsModel::routeLabel(c.route);
+        return ConnectionsModel::title(c);
+    case Qt::AccessibleDescriptionRole: // moves with every poll: read, never announced
+        return ConnectionsModel::detail(c) + QStringLiteral(", ") + ConnectionsModel::routeLabel(c.route);
     default:
         return {};
     }

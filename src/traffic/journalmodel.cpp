@@ -243,8 +243,9 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return site ? r.site : (r.visit.host.isEmpty() ? r.visit.addr : r.visit.host);
     case Qt::AccessibleTextRole:
-        return site ? r.site + QStringLiteral(", ") + summary(r).text()
-                    : data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + visitDetail(r.visit);
+        return data(index, Qt::DisplayRole);
+    case Qt::AccessibleDescriptionRole: // moves with every poll: read, never announced
+        return site ? summary(r).text() : visitDetail(r.visit);
     default:
         return {};
     }

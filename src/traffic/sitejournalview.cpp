@@ -62,6 +62,8 @@ SiteJournalView::SiteJournalView(Core& core, QWidget* parent)
     ui.rows = new QuibList;
     ui.rows->setAccessibleName(L(titleText));
     ui.rows->setCopyable(true);
+    // A group opens and closes in this spring; a very large group jumps.
+    ui.rows->setRowMotion(QuibTiming::spring(0.25, 1.0));
     ui.rows->setRows(m_painter.get());
     ui.rows->setModel(&model);
     column->addWidget(ui.rows);
@@ -81,14 +83,36 @@ SiteJournalView::~SiteJournalView()
 
 void SiteJournalView::activate(int row)
 {
+    if (row < 0 || row >= m_journal->model().rowCount())
+        return;
+    if (m_journal->model().row(row).kind == JournalRow::Kind::site)
+        m_parts.rows->animateNextChange();
     if (const std::optional<QString> line = m_journal->activate(row))
         copy(*line, std::nullopt);
 }
 
 void SiteJournalView::copyRow(int row)
 {
-    if (const std::optional<QString> line = m_journal->lineAt(row))
+    const JournalModel& model = m_journal->model();
+    if (row < 0 || row >= model.rowCount())
+        return;
+    if (const std::optional<QString> line = m_journal->lineAt(row)) {
         copy(*line, std::nullopt);
+        return;
+    }
+    // A site row copies its group: its visits as the journal's lines, newest first.
+    const QString site = model.row(row).site;
+    const JournalIndex& index = model.index();
+    for (const JournalIndex::Group& group : index.groups) {
+        if (group.site != site)
+            continue;
+        QList<SiteVisit> visits;
+        visits.reserve(group.newest.size());
+        for (const int i : group.newest)
+            visits.append(index.visits.at(i));
+        copy(SiteJournal::text(visits), L(copiedText));
+        return;
+    }
 }
 
 QString SiteJournalView::routeLabel(const QString& route)

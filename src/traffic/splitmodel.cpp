@@ -9,6 +9,7 @@
 
 const QString SplitEntriesModel::siteNote = QStringLiteral("сайт");
 const QString SplitEntriesModel::addressNote = QStringLiteral("адреса");
+const QString SplitEntriesModel::removeFormat = QStringLiteral("Удалить %@");
 
 namespace {
 // A long list's rows and the steps to them, worked out on the list worker.
@@ -124,6 +125,8 @@ QVariant SplitEntriesModel::data(const QModelIndex& index, int role) const
         return m_service ? r.text : r.text + QStringLiteral(", ") + L(r.cidr ? addressNote : siteNote);
     case QuibList::keyRole:
         return r.id;
+    case QuibList::actionsRole:
+        return m_service ? QVariant() : QVariant(QStringList{L(removeFormat, {r.text})});
     default:
         return {};
     }

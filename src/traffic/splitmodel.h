@@ -28,6 +28,8 @@ public:
     static constexpr qsizetype asideFrom = 2000;
 
     static const QString siteNote;
+    // The own rows' one action, the delete button's: "Удалить" and the entry's text.
+    static const QString removeFormat;
     static const QString addressNote;
 
     // Sites first, then addresses, each in the order given. A short list is applied at

@@ -6,6 +6,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -96,7 +96,7 @@ public:
         return 2 * m_look.rowPadY + (m_service ? texts : std::max(m_look.hitArea, texts));
     }
 
-    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State) const override
+    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State state) const override
     {
         const QuibPalette& palette = QuibTheme::shared().palette();
         const SplitEntryRow& row = rowAt(index);
@@ -119,7 +119,19 @@ public:
             caption, L(row.cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote));
         QuibGlyph(row.cidr ? QStringLiteral("server.rack") : QStringLiteral("globe"), m_look.iconSize)
             .paint(p, QRectF(at.icon), palette.hint);
+        // Held down, the button fades as a plain button does.
+        p.setOpacity(state.pressed.isEmpty() ? 1.0 : QuibPlainButtonLook().pressedOpacity);
         QuibGlyph(QStringLiteral("trash"), m_look.iconSize).paint(p, QRectF(at.remove), palette.hint);
+        p.setOpacity(1.0);
+    }
+
+    // Only the delete button acts; the rest of the row just becomes current.
+    QString actionAt(const QModelIndex& index, const QRect& rect, const QPoint& pos) const override
+    {
+        if (m_service || !parts(rect).remove.contains(pos))
+            return {};
+        const QStringList actions = index.data(QuibList::actionsRole).toStringList();
+        return actions.value(0);
     }
 
 private:
@@ -197,6 +209,7 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(ne
     entryRow->setSpacing(look.entryGap);
     auto* field = new CapsuleField(L(placeholderText));
     ui.input = field->edit();
+    ui.input->setAccessibleName(L(fieldName));
     entryRow->addWidget(field, 1);
     ui.add = new QuibGlassButton(QString(), true);
     ui.add->setSymbol(QStringLiteral("plus"));
@@ -215,14 +228,22 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(ne
     ui.ownList = new QuibList;
     ui.ownList->setRows(m_ownPainter.get());
     ui.ownList->setModel(&m_tunnel->own());
+    // A row has no action of its own: moving through the list never deletes. The delete
+    // button (its named action) and the Delete key on the current row do.
+    ui.ownList->setActivatable(false);
     ui.ownList->installEventFilter(this);
-    connect(ui.ownList, &QuibList::activated, m_tunnel, &SplitTunnel::removeRow);
+    // The keyboard and the reader go on from the row that takes the deleted one's place.
+    connect(ui.ownList, &QuibList::actionTriggered, m_tunnel, [this](int row) {
+        m_parts.ownList->setFocus(Qt::OtherFocusReason);
+        m_tunnel->removeRow(row);
+    });
     ui.ownBox = splitListSection(ownTitle, QStringLiteral("list.bullet"), ui.ownList);
     blocks->addWidget(ui.ownBox);
     ui.empty = footnoteLine(L(emptyText));
     blocks->addWidget(ui.empty);
 
     ui.serviceList = new QuibList;
+    ui.serviceList->setActivatable(false);
     ui.serviceList->setRows(m_servicePainter.get());
     ui.serviceList->setModel(&m_tunnel->service());
     ui.serviceBox = splitListSection(serviceTitle, QStringLiteral("checkmark.shield"), ui.serviceList);
@@ -287,6 +308,9 @@ void SplitView::renderLists()
     if (!m_tunnel->split())
         return;
     const bool any = m_tunnel->own().rowCount() > 0;
+    // The last entry deleted: the keyboard goes to the field that adds one.
+    if (!any && m_parts.ownList->hasFocus())
+        m_parts.input->setFocus(Qt::OtherFocusReason);
     m_parts.ownBox->setVisible(any);
     m_parts.empty->setVisible(!any);
     m_parts.serviceBox->setVisible(m_tunnel->service().rowCount() > 0);
@@ -312,24 +336,20 @@ QRect SplitView::textRect(QuibList* list, int row) const
 
 bool SplitView::eventFilter(QObject* watched, QEvent* event)
 {
-    QuibList* own = m_parts.ownList;
-    // Only the delete button removes an entry; a click elsewhere picks the row.
-    if (watched == own &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        const int row = own->rowAt(at.y());
-        if (row >= 0 && mouse->button() == Qt::LeftButton && !removeRect(row).contains(at)) {
-            own->setCurrentRow(row);
-            own->setFocus(Qt::MouseFocusReason);
-            return true;
-        }
-    } else if (watched == own && event->type() == QEvent::KeyPress) {
+    if (watched == m_parts.ownList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            m_tunnel->removeRow(own->currentRow());
+            removeCurrent();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SplitView::removeCurrent()
+{
+    QuibList* own = m_parts.ownList;
+    const int row = own->currentRow();
+    if (row >= 0)
+        own->trigger(row, own->rowActions(row).value(0));
 }

@@ -38,6 +38,8 @@ public:
     static inline const QString siteNote = QStringLiteral("сайт");
     static inline const QString addressNote = QStringLiteral("адреса");
     static inline const QString removeText = QStringLiteral("Удалить %@");
+    // What the entry field is for, as the reader names it (its placeholder is an example).
+    static inline const QString fieldName = QStringLiteral("Новый сайт или адрес");
 
     // The screen's own controller is built on `core`.
     explicit SplitView(Core& core, QWidget* parent = nullptr);
@@ -81,6 +83,7 @@ private:
     void render();
     void renderLists();
     void addFromField();
+    void removeCurrent();
 
     SplitTunnel* m_tunnel;
     Parts m_parts;

@@ -127,7 +127,7 @@ class TestBypassLists : public QObject
         QString spoken(const QString& name, bool on = false) const
         {
             if (apps)
-                return name + (on ? QStringLiteral(", включено") : QStringLiteral(", выключено"));
+                return name; // on or off is the row's checked state
             return name + QStringLiteral(", ") + (on ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote);
         }
     };
@@ -316,6 +316,8 @@ private Q_SLOTS:
         for (const char* screen : {"apps", "split"})
             for (const char* how : {"reader", "space", "return"})
                 QTest::addRow("%s %s", screen, how) << screen << how;
+        QTest::newRow("split delete") << "split"
+                                      << "delete";
     }
     void readerNamesAndActions()
     {
@@ -331,29 +333,58 @@ private Q_SLOTS:
         for (int i = 0; i < names.size(); ++i) {
             QCOMPARE(iface->child(i)->role(), QAccessible::ListItem);
             QCOMPARE(iface->child(i)->text(QAccessible::Name), s->spoken(names.at(i)));
+            // An app's row is a switch the reader hears as checked or not.
+            QCOMPARE(bool(iface->child(i)->state().checkable), s->apps != nullptr);
+            QVERIFY(!iface->child(i)->state().checked);
         }
         const QString path = s->apps ? QStringLiteral("/api/apps") : QStringLiteral("/api/split");
-        fake().on("POST", path, Reply::json({}, 500));
+        QStringList kept = names;
+        kept.removeAt(3);
+        fake().on("POST", path,
+                  s->apps ? Reply::json(bypassApps(names, {names.at(3)})) : Reply::json(bypassSplit(kept)));
+        // A split row's one action is its delete button's, named with its entry.
+        const QString remove = QStringLiteral("Удалить ") + names.at(3);
         if (how == QLatin1String("reader")) {
             QAccessibleActionInterface* actions = iface->child(3)->actionInterface();
             QVERIFY(actions);
-            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+                     s->apps != nullptr);
+            QCOMPARE(actions->actionNames().contains(remove), s->split != nullptr);
             actions->doAction(QAccessibleActionInterface::pressAction());
+            if (s->split) {
+                QTest::qWait(0);
+                QCOMPARE(fake().count("POST", path), 0);
+                actions->doAction(remove);
+            }
         } else {
             s->shown->frame->activateWindow();
             list->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(list->hasFocus());
             list->setCurrentRow(3);
-            QTest::keyClick(list, how == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+            const Qt::Key key = how == QLatin1String("space")    ? Qt::Key_Space
+                                : how == QLatin1String("return") ? Qt::Key_Return
+                                                                 : Qt::Key_Delete;
+            QTest::keyClick(list, key);
+            if (s->split && key != Qt::Key_Delete) {
+                // Moving through the list and pressing on a row never deletes.
+                QTest::qWait(0);
+                QCOMPARE(fake().count("POST", path), 0);
+                QCOMPARE(list->count(), names.size());
+                return;
+            }
         }
         QTRY_COMPARE(fake().count("POST", path), 1);
         const QJsonObject body = bypassBody(fake().requests("POST", path).first());
         if (s->apps) {
             QCOMPARE(body.value("direct").toVariant().toStringList(), QStringList{names.at(3)});
+            // The flip is heard as the row's state, under the same name.
+            QTRY_VERIFY(iface->child(3)->state().checked);
+            QCOMPARE(iface->child(3)->text(QAccessible::Name), s->spoken(names.at(3)));
         } else {
-            QStringList kept = names;
-            kept.removeAt(3);
             QCOMPARE(body.value("domains").toVariant().toStringList(), kept);
+            // The entry that took the deleted one's place is current.
+            QTRY_COMPARE(list->count(), kept.size());
+            QCOMPARE(list->rowText(list->currentRow()), s->spoken(names.at(4)));
         }
     }
 

@@ -1,17 +1,23 @@
 // The painted list: rows follow the model through inserts, removals, moves and changes;
 // only the rows in view are measured and painted; the current row and the scroll
-// position survive updates; each row reads as a list item with its actions.
+// position survive updates; each row reads as a list item with its actions; a press acts
+// on release over its target; rows that a change brings grow and shrink along a spring.
 
 #include "common/testmain.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblisttext.h"
+#include "platform/accessibility.h"
+#include "platform/desktopprobes.h"
+#include "virtualtime.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -26,10 +32,18 @@ public:
     {
         return 20 * int(index.data().toString().count(u'\n') + 1);
     }
-    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State) const override
+    void paint(QPainter& p, const QRect& rect, const QModelIndex& index, State state) const override
     {
         p.drawText(rect, index.data().toString());
+        pressed[index.row()] = state.pressed;
     }
+    // The last 40 px of a row are its button ("Mark"); the rest activates it.
+    QString actionAt(const QModelIndex&, const QRect& rect, const QPoint& pos) const override
+    {
+        return pos.x() > rect.right() - 40 ? QStringLiteral("Mark") : QuibList::activateAction;
+    }
+    // What each row was last painted as held down on.
+    mutable QHash<int, QString> pressed;
 };
 
 QStringList numbered(int n)
@@ -47,6 +61,8 @@ public:
     using QStringListModel::QStringListModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (role == QuibList::actionsRole)
+            return QStringList{QStringLiteral("Mark")};
         return QStringListModel::data(index, role == QuibList::keyRole ? int(Qt::DisplayRole) : role);
     }
 };
@@ -101,6 +117,40 @@ struct Shown
     KeyedModel model;
     QScrollArea area;
     QuibList* list;
+};
+
+// The accessibility events the list posts while it lives, in order (someone listens, so
+// it makes them).
+struct HeardEvents
+{
+    struct Heard
+    {
+        QAccessible::Event type;
+        QObject* object;
+        int child;
+        QAccessible::State changed;
+    };
+    HeardEvents()
+    {
+        Accessibility::observe([this](const QAccessibleEvent& event) {
+            QAccessible::State changed;
+            if (event.type() == QAccessible::StateChanged)
+                changed = static_cast<const QAccessibleStateChangeEvent&>(event).changedStates();
+            heard.append({event.type(), event.object(), event.child(), changed});
+        });
+    }
+    ~HeardEvents() { Accessibility::observe({}); }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+    QList<Heard> of(QAccessible::Event type) const
+    {
+        QList<Heard> out;
+        for (const Heard& h : heard)
+            if (h.type == type)
+                out << h;
+        return out;
+    }
+    QList<Heard> heard;
 };
 
 // Counts the paints a widget receives.
@@ -159,7 +209,9 @@ private Q_SLOTS:
             const QRect r = s.list->rowRect(i);
             QCOMPARE(r.top(), y);
             QCOMPARE(r.height(), s.painter.height(s.model.index(i), 0));
-            QCOMPARE(s.list->rowAt(r.center().y()), i);
+            // Every pixel line of a row is that row's, its first and last too.
+            for (const int at : {r.top(), r.center().y(), r.bottom()})
+                QCOMPARE(s.list->rowAt(at), i);
             y += r.height();
         }
         QCOMPARE(s.list->height(), y);
@@ -333,6 +385,238 @@ private Q_SLOTS:
         s.model.removeRows(0, 2);
         QCOMPARE(iface->childCount(), 3);
         QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("row 2"));
+    }
+
+    // A row has no action of its own when the list says so: Return and Space pass it by and
+    // the reader is offered no press; its own actions stay.
+    void rowsWithoutActivation()
+    {
+        Shown s(numbered(3));
+        s.list->setActivatable(false);
+        QSignalSpy activated(s.list, &QuibList::activated);
+        QSignalSpy acted(s.list, &QuibList::actionTriggered);
+        s.area.activateWindow();
+        s.list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(s.list->hasFocus());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+            QTest::keyClick(s.list, key);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(s.list)->child(0);
+        QVERIFY(!row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::mouseClick(s.list, Qt::LeftButton, {}, s.list->rowRect(1).center() - QPoint(40, 0));
+        QCOMPARE(activated.size(), 0);
+        QCOMPARE(s.shownTexts(), numbered(3));
+        row->actionInterface()->doAction(QStringLiteral("Mark"));
+        QCOMPARE(acted.size(), 1);
+    }
+
+    // A press aims at a target (the row, or a button in it) and shows it held; the action
+    // runs on release over the same target, and a press dragged off it does nothing.
+    void pressActsOnRelease_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<QPoint>("drag"); // where the pointer goes before release
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("row, released in place") << false << QPoint(0, 0) << true;
+        QTest::newRow("row, dragged onto the next row") << false << QPoint(0, 20) << false;
+        QTest::newRow("row, dragged off and back") << false << QPoint(0, 0) << true;
+        QTest::newRow("button, released in place") << true << QPoint(0, 0) << true;
+        QTest::newRow("button, dragged onto the row") << true << QPoint(-80, 0) << false;
+    }
+    void pressActsOnRelease()
+    {
+        QFETCH(bool, button);
+        QFETCH(QPoint, drag);
+        QFETCH(bool, acts);
+        Shown s(numbered(4));
+        QSignalSpy activated(s.list, &QuibList::activated);
+        QSignalSpy acted(s.list, &QuibList::actionTriggered);
+        const QRect r = s.list->rowRect(1);
+        const QPoint at =
+            button ? QPoint(r.right() - 10, r.center().y()) : QPoint(r.center().x() - 60, r.center().y());
+        const QString target = button ? QStringLiteral("Mark") : QuibList::activateAction;
+        QTest::mousePress(s.list, Qt::LeftButton, {}, at);
+        s.settle();
+        QCOMPARE(activated.size() + acted.size(), 0);
+        QCOMPARE(s.painter.pressed.value(1), target);
+        if (QTest::currentDataTag() == QByteArray("row, dragged off and back")) {
+            QTest::mouseMove(s.list, at + QPoint(0, 40));
+            s.settle();
+            QCOMPARE(s.painter.pressed.value(1), QString()); // let go while off
+        }
+        QTest::mouseMove(s.list, at + drag);
+        s.settle();
+        QCOMPARE(s.painter.pressed.value(1), acts ? target : QString());
+        QTest::mouseRelease(s.list, Qt::LeftButton, {}, at + drag);
+        s.settle();
+        QCOMPARE(s.painter.pressed.value(1), QString());
+        QCOMPARE(activated.size(), acts && !button ? 1 : 0);
+        QCOMPARE(acted.size(), acts && button ? 1 : 0);
+        if (acts)
+            QCOMPARE((button ? acted : activated).first().first().toInt(), 1);
+    }
+
+    // The current row removed: the row in its place (the one before, at the end) is current,
+    // ringed while the list has focus, and the reader is moved to it.
+    void removedCurrentRowHandsOver_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("in the middle") << 2 << "row 3";
+        QTest::newRow("the last") << 4 << "row 3";
+        QTest::newRow("the first") << 0 << "row 1";
+    }
+    void removedCurrentRowHandsOver()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, next);
+        Shown s(numbered(5));
+        s.area.activateWindow();
+        s.list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(s.list->hasFocus());
+        s.list->setCurrentRow(current);
+        HeardEvents events;
+        s.model.removeRows(current, 1);
+        s.settle();
+        QCOMPARE(s.list->rowText(s.list->currentRow()), next);
+        QVERIFY(s.list->hasFocus());
+        const QList<HeardEvents::Heard> focus = events.of(QAccessible::Focus);
+        QVERIFY(!focus.isEmpty());
+        QCOMPARE(focus.last().child, s.list->currentRow());
+    }
+
+    // Tabbing into the list, the reader's last word is the current row, not the list: Qt
+    // tells of the list as setFocus returns, so the row's word comes after that.
+    void focusInLandsOnTheRow()
+    {
+        Shown s(numbered(5));
+        s.list->setCurrentRow(3);
+        s.area.activateWindow();
+        QTRY_VERIFY(s.area.isActiveWindow());
+        HeardEvents events;
+        s.list->setFocus(Qt::TabFocusReason);
+        QVERIFY(s.list->hasFocus());
+        QVERIFY(events.of(QAccessible::Focus).isEmpty());
+        Shown::drain();
+        QCOMPARE(events.of(QAccessible::Focus).size(), 1);
+        const HeardEvents::Heard last = events.of(QAccessible::Focus).last();
+        QCOMPARE(last.object, s.list);
+        QCOMPARE(last.child, 3);
+    }
+
+    // Only a change of what the current row is, or of its checked or open state, is heard;
+    // a description that moves on every poll is not.
+    void currentRowChangesHeard_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("heard"); // the event, or -1 for none
+        QTest::newRow("counters in the description")
+            << int(Qt::AccessibleDescriptionRole) << QVariant("3 · 2 КБ") << -1;
+        QTest::newRow("the same name again") << int(Qt::AccessibleTextRole) << QVariant("site") << -1;
+        QTest::newRow("a new name") << int(Qt::AccessibleTextRole) << QVariant("other site")
+                                    << int(QAccessible::NameChanged);
+        QTest::newRow("checked") << int(Qt::CheckStateRole) << QVariant(int(Qt::Checked))
+                                 << int(QAccessible::StateChanged);
+        QTest::newRow("opened") << int(QuibList::expandedRole) << QVariant(true)
+                                << int(QAccessible::StateChanged);
+    }
+    void currentRowChangesHeard()
+    {
+        QFETCH(int, role);
+        QFETCH(QVariant, value);
+        QFETCH(int, heard);
+        QStandardItemModel model;
+        for (int i = 0; i < 3; ++i) {
+            auto* item = new QStandardItem(QStringLiteral("row %1").arg(i));
+            item->setData(QStringLiteral("site"), Qt::AccessibleTextRole);
+            item->setData(QStringLiteral("1 · 1 КБ"), Qt::AccessibleDescriptionRole);
+            item->setData(int(Qt::Unchecked), Qt::CheckStateRole);
+            item->setData(false, QuibList::expandedRole);
+            model.appendRow(item);
+        }
+        LineRows painter;
+        QuibList list;
+        list.setRows(&painter);
+        list.setModel(&model);
+        list.setCurrentRow(1);
+        HeardEvents events;
+        model.setData(model.index(1, 0), value, role);
+        Shown::drain();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(1);
+        QCOMPARE(row->text(QAccessible::Description),
+                 model.index(1, 0).data(Qt::AccessibleDescriptionRole).toString());
+        QVERIFY(row->state().checkable);
+        QCOMPARE(bool(row->state().checked), role == Qt::CheckStateRole);
+        QCOMPARE(bool(row->state().expanded), role == QuibList::expandedRole);
+        QList<int> types;
+        for (const HeardEvents::Heard& h : events.heard)
+            if (h.type == QAccessible::NameChanged || h.type == QAccessible::StateChanged)
+                types << int(h.type);
+        QCOMPARE(types, heard < 0 ? QList<int>{} : QList<int>{heard});
+        if (heard == QAccessible::StateChanged) {
+            const QAccessible::State changed = events.of(QAccessible::StateChanged).first().changed;
+            QCOMPARE(bool(changed.checked), role == Qt::CheckStateRole);
+            QCOMPARE(bool(changed.expanded), role == QuibList::expandedRole);
+        }
+    }
+
+    // Rows a change brings grow along the spring and rows it takes shrink away: the list's
+    // height moves through the frames, rows above the change are not repainted, and with
+    // reduced motion (or unasked) the change is at once.
+    void rowsGrowAndShrink_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("insert") << "insert" << false << true;
+        QTest::newRow("remove") << "remove" << false << true;
+        QTest::newRow("insert, reduced motion") << "insert" << true << true;
+        QTest::newRow("remove, not asked") << "remove" << false << false;
+    }
+    void rowsGrowAndShrink()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reduced);
+        QFETCH(bool, asked);
+        VirtualTime time;
+        DesktopProbes probes;
+        probes.setReduceMotion(reduced);
+        DesktopProbes::setShared(&probes);
+        const auto restore = qScopeGuard([] { DesktopProbes::setShared(nullptr); });
+        Shown s(numbered(6));
+        s.list->setRowMotion(QuibTiming::spring(0.25, 1.0));
+        const int before = s.list->height();
+        if (asked)
+            s.list->animateNextChange();
+        if (change == "insert")
+            s.model.insertRows(3, 2);
+        else
+            s.model.removeRows(3, 2);
+        const int after = before + (change == "insert" ? 40 : -40);
+        Shown::drain();
+        const bool moves = asked && !reduced;
+        QCOMPARE(s.list->animating(), moves);
+        QCOMPARE(s.list->height(), moves ? before : after);
+        if (moves) {
+            s.list->repaint(); // a full paint, then only what moves
+            QuibFrameClock::shared().advance(0.08);
+            Shown::drain();
+            const int midway = s.list->height();
+            QVERIFY2(midway != before && midway != after, qPrintable(QString::number(midway)));
+            QVERIFY(!s.list->paintedRows().isEmpty());
+            QVERIFY(s.list->paintedRows().first() >= 2); // the rows above stay as painted
+            runFrames(1.0);
+            Shown::drain();
+            QVERIFY(!s.list->animating());
+        }
+        QCOMPARE(s.list->height(), after);
+        s.settle();
+        int y = 0;
+        for (int i = 0; i < s.list->count(); ++i) {
+            QCOMPARE(s.list->rowRect(i).top(), y);
+            y += 20;
+        }
     }
 
     // Row texts drawn from kept glyphs: whole when they fit, shortened to the room when not,

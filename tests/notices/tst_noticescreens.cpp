@@ -535,8 +535,17 @@ private Q_SLOTS:
         QVERIFY(cardIds(*view).isEmpty());
         QCOMPARE(view->emptyTitle(), QStringLiteral("Новых нет"));
 
+        // The segments are tabs the reader can reach and pick.
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(view->picker());
+        QCOMPARE(tabs->childCount(), 2);
+        QAccessibleInterface* readTab = tabs->child(1);
+        QCOMPARE(readTab->role(), QAccessible::PageTab);
+        QVERIFY(readTab->state().focusable);
+        QVERIFY(
+            readTab->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         // In the read tab the button says "Вернуть"; Ctrl+Return opens the link.
-        view->setTab(1);
+        readTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view->picker()->current(), 1);
         settle(w.backdrop);
         QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
         QVERIFY(iface->child(0)->actionInterface()->actionNames().contains(
@@ -551,6 +560,27 @@ private Q_SLOTS:
         QCOMPARE(cardIds(*view), QStringList({"b"}));
         // The keyboard goes on with the card that took its place.
         QCOMPARE(view->list()->currentRow(), 0);
+    }
+
+    // The move button acts on release over it, as a button does: a press alone or one
+    // dragged off the button moves nothing.
+    void moveButtonActsOnRelease()
+    {
+        fake().on("GET", "/api/notices",
+                  FakeService::Reply::json(cardsJson({ShownNotice{"a"}, ShownNotice{"b"}})));
+        auto* view = new NoticesView(*m_model);
+        Window w(view);
+        QTRY_COMPARE(view->list()->count(), 2);
+        settle(w.backdrop);
+        const QPoint move = partOf(*view, 0, Part::move);
+        QTest::mousePress(view->list(), Qt::LeftButton, {}, move);
+        QTest::qWait(0);
+        QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
+        QTest::mouseMove(view->list(), partOf(*view, 0, Part::body));
+        QTest::mouseRelease(view->list(), Qt::LeftButton, {}, partOf(*view, 0, Part::body));
+        QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
+        clickPart(*view, 0, Part::move);
+        QCOMPARE(cardIds(*view), QStringList({"b"}));
     }
 
     // The bar keeps its height when "Прочитать все" comes and goes, so the picker under

@@ -1,19 +1,22 @@
 // The connections screen, the site journal and split tunnelling against the fake
 // service: polls paced by a hand-woken sleeper, held replies, and renders of each.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "common/testmain.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/quiblist.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "model/testmodel.h"
+#include "platform/accessibility.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
-#include "design/kit/quiblist.h"
+#include "screen/screenparts.h"
 #include "traffic/activeconnections.h"
 #include "traffic/connectionsmodel.h"
 #include "traffic/connectionsview.h"
@@ -25,8 +28,6 @@
 #include "traffic/splitmodel.h"
 #include "traffic/splittunnel.h"
 #include "traffic/splitview.h"
-#include "screen/screenparts.h"
-#include "design/controls/quibtextlabel.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -88,6 +90,7 @@ QStringList shownEntries(const SplitView* view, bool service)
 void clickRow(QuibList* list, int row)
 {
     QVERIFY(row >= 0);
+    QTRY_VERIFY(!list->animating()); // a group opening or closing has settled
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
 }
 
@@ -255,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(journalRow(view, 1).visit.host, QStringLiteral("shop.example.com"));
         QVERIFY(JournalModel::visitDetail(journalRow(view, 1).visit).contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
         QCOMPARE(view->parts().rows->count(), 5);
-        QCOMPARE(view->parts().rows->rowText(0), QStringLiteral("example.com, ") + view->journal().model().summary(journalRow(view, 0)).text());
+        QCOMPARE(view->parts().rows->rowText(0), QStringLiteral("example.com"));
         QCoreApplication::processEvents();
         checkLaidOut(view->parts().rows->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
@@ -273,18 +276,41 @@ private Q_SLOTS:
         QCOMPARE(paints.count, 0);
     }
 
-    // A screen reader reads each connection and each group by its text; the row it holds
-    // stays that row's element through a poll that adds connections, and a group says
-    // whether it is open and keeps its element as it opens.
+    // A screen reader reads each connection and each group by what it is, its figures in the
+    // description; the row it holds stays that row's element through a poll that adds
+    // connections, and is not renamed by one that moves its figures; a group says whether it
+    // is open, is heard to open, and keeps its element as it opens.
     void rowsReadToAScreenReader()
     {
+        QList<std::pair<QAccessible::Event, QAccessible::State>> heard;
+        Accessibility::observe([&heard](const QAccessibleEvent& event) {
+            heard.append(
+                {event.type(), event.type() == QAccessible::StateChanged
+                                   ? static_cast<const QAccessibleStateChangeEvent&>(event).changedStates()
+                                   : QAccessible::State()});
+        });
+        const auto stop = qScopeGuard([] { Accessibility::observe({}); });
+        const auto renamed = [&heard] {
+            return std::count_if(heard.begin(), heard.end(),
+                                 [](const auto& h) { return h.first == QAccessible::NameChanged; });
+        };
         tunnel(VpnStatus::connected);
         const QJsonArray two = QJsonDocument::fromJson(twoConnections).object().value("connections").toArray();
         QJsonArray three = two;
         three.append(QJsonObject{{"network", "tcp"}, {"host", "new.example.org"}, {"addr", "198.51.100.9"},
                                   {"port", 443}, {"route", "ai"}, {"up", 1}, {"down", 2}});
         fake().queue("GET", "/api/connections", Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
-        fake().on("GET", "/api/connections", Reply::json(QJsonDocument(QJsonObject{{"connections", three}}).toJson()));
+        fake().queue("GET", "/api/connections",
+                     Reply::json(QJsonDocument(QJsonObject{{"connections", three}}).toJson()));
+        // Then the same connections with more bytes through each.
+        QJsonArray busier;
+        for (const QJsonValue& c : std::as_const(three)) {
+            QJsonObject o = c.toObject();
+            o.insert("up", o.value("up").toInteger() + 5000);
+            busier.append(o);
+        }
+        fake().on("GET", "/api/connections",
+                  Reply::json(QJsonDocument(QJsonObject{{"connections", busier}}).toJson()));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -293,8 +319,9 @@ private Q_SLOTS:
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
         QAccessibleInterface* second = reader->child(1);
         QCOMPARE(second->role(), QAccessible::ListItem);
-        QCOMPARE(second->text(QAccessible::Name),
-                 QStringLiteral("203.0.113.5, :443 · UDP · ↑ 1,2\u00A0КБ ↓ 0\u00A0Б, Через туннель"));
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("203.0.113.5"));
+        QCOMPARE(second->text(QAccessible::Description),
+                 QStringLiteral(":443 · UDP · ↑ 1,2\u00A0КБ ↓ 0\u00A0Б, Через туннель"));
         QVERIFY(second->state().focusable);
         QVERIFY(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
         second->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
@@ -305,9 +332,15 @@ private Q_SLOTS:
         QTRY_COMPARE(list->count(), 3);
         QCOMPARE(reader->child(1), second);
         QCOMPARE(reader->indexOfChild(second), 1);
-        QVERIFY(second->text(QAccessible::Name).startsWith(QStringLiteral("203.0.113.5, ")));
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("203.0.113.5"));
         QVERIFY(second->state().selected);
-        QVERIFY(reader->child(2)->text(QAccessible::Name).startsWith(QStringLiteral("new.example.org, ")));
+        QCOMPARE(reader->child(2)->text(QAccessible::Name), QStringLiteral("new.example.org"));
+        // A poll that moves only the figures: the held row reads them anew, renamed it is not.
+        const QString figures = second->text(QAccessible::Description);
+        const qsizetype before = renamed();
+        m_f->sleeper.wakeAll();
+        QTRY_VERIFY(second->text(QAccessible::Description) != figures);
+        QCOMPARE(renamed(), before);
 
         fake().on("GET", "/api/history", Reply::json(journal));
         auto* journalView = new SiteJournalView(core());
@@ -316,22 +349,30 @@ private Q_SLOTS:
         QTRY_VERIFY(journalView->journal().model().visits().has_value());
         QAccessibleInterface* groups = QAccessible::queryAccessibleInterface(journalView->parts().rows);
         QAccessibleInterface* group = groups->child(0);
-        QCOMPARE(group->text(QAccessible::Name),
-                 QStringLiteral("example.com, ") + journalView->journal().model().summary(journalRow(journalView, 0)).text());
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("example.com"));
+        QCOMPARE(group->text(QAccessible::Description),
+                 journalView->journal().model().summary(journalRow(journalView, 0)).text());
         QVERIFY(group->state().expandable && group->state().collapsed && !group->state().expanded);
         QAccessibleInterface* next = groups->child(1);
         QVERIFY(next->state().expandable);
+        group->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        heard.clear();
         group->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(group->state().expanded);
+        QVERIFY(std::any_of(heard.begin(), heard.end(), [](const auto& h) {
+            return h.first == QAccessible::StateChanged && h.second.expanded;
+        }));
+        QCOMPARE(renamed(), 0);
         QVERIFY(!group->state().collapsed);
         QCOMPARE(groups->child(0), group);
         // The next group moved down past the two visits, and is still the element held.
         QCOMPARE(groups->child(3), next);
-        QVERIFY(next->text(QAccessible::Name).startsWith(QStringLiteral("bbc.co.uk, ")));
+        QCOMPARE(next->text(QAccessible::Name), QStringLiteral("bbc.co.uk"));
         // Its visits follow it, read by their line, and are no groups.
         QAccessibleInterface* visit = groups->child(1);
-        QCOMPARE(visit->text(QAccessible::Name),
-                 QStringLiteral("shop.example.com, ") + JournalModel::visitDetail(journalRow(journalView, 1).visit));
+        QCOMPARE(visit->text(QAccessible::Name), QStringLiteral("shop.example.com"));
+        QCOMPARE(visit->text(QAccessible::Description),
+                 JournalModel::visitDetail(journalRow(journalView, 1).visit));
         QVERIFY(!visit->state().expandable);
         QVERIFY(visit->actionInterface()->actionNames().contains(QuibList::copyAction));
     }
@@ -390,6 +431,15 @@ private Q_SLOTS:
         QVERIFY(lines.at(2).startsWith(QStringLiteral("\t—\t203.0.113.9:53\tТуннель\t1\t")));
         QCOMPARE(view->parts().toast->text(), std::optional<QString>(SiteJournalView::copiedText));
         view->parts().search->clear();
+
+        // "Копировать" on a group copies its visits as the journal's lines, newest first.
+        QGuiApplication::clipboard()->clear();
+        view->parts().rows->trigger(view->journal().siteRow("example.com"), QuibList::copyAction);
+        const QStringList group = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(group.size(), 2);
+        QCOMPARE(group.at(0).section(u'\t', 1, 2), QStringLiteral("shop.example.com\t93.184.216.35:443"));
+        QCOMPARE(group.at(1).section(u'\t', 1, 2), QStringLiteral("mail.example.com\t93.184.216.34:443"));
+        QCOMPARE(view->parts().toast->text(), std::optional<QString>(SiteJournalView::copiedText));
 
         // A tap on a visit copies its line and repeats it in the toast.
         Haptics::shared().clear();
@@ -650,7 +700,8 @@ private Q_SLOTS:
         QVERIFY(view->tunnel().split()->textSizeHint() >= Aside::from);
         QVERIFY(view->tunnel().own().rowCount() >= SplitEntriesModel::asideFrom);
 
-        view->parts().ownList->trigger(3000, QuibList::activateAction);
+        // The row's one action: its delete button's.
+        view->parts().ownList->trigger(3000, view->parts().ownList->rowActions(3000).value(0));
         QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
         sites.removeAt(3000);
         QCOMPARE(bodyOf(fake().requests("POST", "/api/split").first()).value("domains").toVariant().toStringList(),

@@ -1,9 +1,11 @@
 #include "quiblist.h"
 
+#include "core/l10n.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtheme.h"
-#include "core/l10n.h"
+#include "platform/accessibility.h"
+#include "platform/desktopprobes.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -30,6 +32,10 @@ struct ListLook
     // Qt's bridge answers a reorder by naming every row on the bus, on this thread: a
     // longer list is left for the reader to ask about.
     int announceRows = 64;
+    // Rows that grow or shrink at once; more jump.
+    int animateRows = 64;
+    // The wash over a row held down.
+    double pressedWash = 0.08;
 };
 } // namespace
 
@@ -54,7 +60,13 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? m_list->rowText(m_row) : QString();
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return m_list->rowText(m_row);
+        if (t == QAccessible::Description)
+            return m_list->model()->index(m_row, 0).data(Qt::AccessibleDescriptionRole).toString();
+        return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -74,7 +86,12 @@ public:
             return s;
         const bool current = m_list->currentRow() == m_row;
         s.selected = current;
-        if (const QVariant open = m_list->model()->index(m_row, 0).data(QuibList::expandedRole); open.isValid()) {
+        const QModelIndex index = m_list->model()->index(m_row, 0);
+        if (const QVariant checked = index.data(Qt::CheckStateRole); checked.isValid()) {
+            s.checkable = true;
+            s.checked = checked.toInt() == Qt::Checked;
+        }
+        if (const QVariant open = index.data(QuibList::expandedRole); open.isValid()) {
             s.expandable = true;
             s.expanded = open.toBool();
             s.collapsed = !open.toBool();
@@ -90,7 +107,13 @@ public:
 
     QStringList actionNames() const override
     {
-        QStringList names{pressAction(), setFocusAction()};
+        QStringList names;
+        if (m_list && m_list->activatable()) {
+            names << pressAction();
+            if (checkable())
+                names << toggleAction();
+        }
+        names << setFocusAction();
         if (m_list && m_list->m_copyable)
             names << QuibList::copyAction;
         if (isValid())
@@ -104,10 +127,12 @@ public:
         if (name == setFocusAction()) {
             m_list->setCurrentRow(m_row);
             m_list->setFocus(Qt::OtherFocusReason);
-        } else if (name == pressAction()) {
-            m_list->trigger(m_row, QuibList::activateAction);
         } else {
-            m_list->trigger(m_row, name);
+            // The row acted on is where the reader is: it becomes current, so a row that
+            // takes a deleted one's place takes over from it.
+            m_list->setCurrentRow(m_row);
+            const bool press = name == pressAction() || (name == toggleAction() && checkable());
+            m_list->trigger(m_row, press ? QuibList::activateAction : name);
         }
     }
     QString localizedActionName(const QString& name) const override
@@ -118,7 +143,7 @@ public:
     }
     QStringList keyBindingsForAction(const QString& name) const override
     {
-        if (name == pressAction())
+        if (name == pressAction() && m_list && m_list->activatable())
             return {QStringLiteral("Return"), QStringLiteral("Space")};
         if (name == QuibList::copyAction)
             return {QStringLiteral("Ctrl+C")};
@@ -126,6 +151,11 @@ public:
     }
 
 private:
+    bool checkable() const
+    {
+        return isValid() && m_list->model()->index(m_row, 0).data(Qt::CheckStateRole).isValid();
+    }
+
     QPointer<QuibList> m_list;
     int m_row;
 };
@@ -209,6 +239,8 @@ public:
     explicit QuibListCanvas(QuibList* list) : QWidget(list), m_list(list)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A taller or shorter list repaints what moved, not every row in view.
+        setAttribute(Qt::WA_StaticContents);
     }
 
 protected:
@@ -228,7 +260,10 @@ QuibList::QuibList(QWidget* parent) : QWidget(parent), m_canvas(new QuibListCanv
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
+    // Growing or shrinking, the list repaints what moved (the rows settle a width change).
+    setAttribute(Qt::WA_StaticContents);
     QuibTheme::follow(this);
+    m_motion.setCallback([this] { motionFrame(); });
 }
 
 QuibList::~QuibList() = default;
@@ -242,6 +277,7 @@ void QuibList::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &QuibList::aboutToReset);
         connect(model, &QAbstractItemModel::modelReset, this, &QuibList::reset);
         connect(model, &QAbstractItemModel::rowsInserted, this, &QuibList::rowsInserted);
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &QuibList::rowsAboutToBeRemoved);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &QuibList::rowsRemoved);
         connect(model, &QAbstractItemModel::rowsMoved, this, &QuibList::rowsMoved);
         connect(model, &QAbstractItemModel::dataChanged, this, &QuibList::dataChanged);
@@ -301,6 +337,7 @@ void QuibList::setCurrentRow(int row)
         update(rowRect(currentRow()));
         scrollToRow(currentRow());
     }
+    m_spoken = spoken(currentRow());
     notifyFocus();
     Q_EMIT currentRowChanged(currentRow());
 }
@@ -325,9 +362,10 @@ void QuibList::trigger(int row, const QString& action)
 {
     if (row < 0 || row >= count())
         return;
-    if (action == activateAction)
-        Q_EMIT activated(row);
-    else if (action == copyAction && m_copyable)
+    if (action == activateAction) {
+        if (m_activatable)
+            Q_EMIT activated(row);
+    } else if (action == copyAction && m_copyable)
         Q_EMIT copyRequested(row);
     else if (rowActions(row).contains(action))
         Q_EMIT actionTriggered(row, action);
@@ -396,6 +434,24 @@ const std::vector<int>& QuibList::tops() const
             const int guess = estimate();
             for (size_t i = 0; i < m_heights.size(); ++i)
                 m_tops[i + 1] = m_tops[i] + (m_heights[i] >= 0 ? m_heights[i] : guess);
+        }
+        // Rows in motion: growing ones take their share of their height, and a closing
+        // gap pushes the rows after it down.
+        if (m_growFirst >= 0 && m_growLast < int(m_heights.size())) {
+            const double share = std::clamp(m_motion.value(), 0.0, 1.0);
+            int shift = 0;
+            for (int i = m_growFirst; i < int(m_tops.size()) - 1; ++i) {
+                const int h = m_tops[size_t(i) + 1] - m_tops[size_t(i)] + shift;
+                if (i <= m_growLast)
+                    shift -= h - int(std::lround(h * share));
+                m_tops[size_t(i) + 1] += shift;
+            }
+        }
+        m_gapNow = 0;
+        if (m_gapBefore >= 0 && m_gapBefore < int(m_tops.size())) {
+            m_gapNow = int(std::lround(m_gapHeight * (1.0 - std::clamp(m_motion.value(), 0.0, 1.0))));
+            for (size_t i = size_t(m_gapBefore); i < m_tops.size(); ++i)
+                m_tops[i] += m_gapNow;
         }
         m_topsDirty = false;
     }
@@ -484,8 +540,14 @@ QRect QuibList::rowRect(int row) const
 {
     if (row < 0 || row >= count())
         return {};
+    // In motion, the part of the row that shows (a growing row is drawn cut to it).
+    return QRect(0, m_padTop + tops()[size_t(row)], width(), shownHeight(row));
+}
+
+int QuibList::shownHeight(int row) const
+{
     const std::vector<int>& t = tops();
-    return QRect(0, m_padTop + t[size_t(row)], width(), t[size_t(row) + 1] - t[size_t(row)]);
+    return t[size_t(row) + 1] - t[size_t(row)] - (row + 1 == m_gapBefore ? m_gapNow : 0);
 }
 
 int QuibList::rowAt(int y) const
@@ -520,10 +582,10 @@ void QuibList::moveAccessibleRows(const std::function<int(int)>& to)
         else
             iface->drop();
     }
-    if (!QAccessible::isActive() || count() > ListLook().announceRows)
+    if (!Accessibility::listening() || count() > ListLook().announceRows)
         return;
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&event);
+    Accessibility::send(event);
 }
 
 void QuibList::aboutToReset()
@@ -533,6 +595,7 @@ void QuibList::aboutToReset()
 
 void QuibList::reset()
 {
+    stopMotion();
     m_heights.assign(size_t(count()), -1);
     m_uniform = -1;
     m_hover = -1;
@@ -552,10 +615,26 @@ void QuibList::rowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid() || !m_rows)
         return;
+    stopMotion();
     m_heights.insert(m_heights.begin() + first, size_t(last - first + 1), -1);
     const int n = last - first + 1;
     moveAccessibleRows([=](int row) { return row < first ? row : row + n; });
     heightsChanged();
+    if (canAnimate(n)) {
+        m_growFirst = first;
+        m_growLast = last;
+        startMotion(m_padTop + tops()[size_t(first)]);
+    }
+}
+
+void QuibList::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid() || !m_rows)
+        return;
+    stopMotion();
+    const int row = currentRow();
+    m_refocus = row >= first && row <= last ? first : -1;
+    m_closing = canAnimate(last - first + 1) ? tops()[size_t(last) + 1] - tops()[size_t(first)] : 0;
 }
 
 void QuibList::rowsRemoved(const QModelIndex& parent, int first, int last)
@@ -567,10 +646,20 @@ void QuibList::rowsRemoved(const QModelIndex& parent, int first, int last)
     const int n = last - first + 1;
     moveAccessibleRows([=](int row) { return row < first ? row : row > last ? row - n : -1; });
     heightsChanged();
+    if (m_closing > 0) {
+        m_gapBefore = first;
+        m_gapHeight = std::exchange(m_closing, 0);
+        startMotion(m_padTop + tops()[size_t(first)]);
+    }
+    // The current row went: the row that took its place (or the one before, at the end)
+    // is current, so the keyboard and the reader go on from there.
+    if (const int gone = std::exchange(m_refocus, -1); gone >= 0 && count() > 0)
+        setCurrentRow(std::min(gone, count() - 1));
 }
 
 void QuibList::rowsMoved(const QModelIndex&, int first, int last, const QModelIndex&, int to)
 {
+    stopMotion();
     // Heights travel with their rows.
     if (to > last)
         std::rotate(m_heights.begin() + first, m_heights.begin() + last + 1, m_heights.begin() + to);
@@ -593,6 +682,7 @@ void QuibList::rowsMoved(const QModelIndex&, int first, int last, const QModelIn
 void QuibList::layoutChanged()
 {
     // The order changed in a way the model did not spell out: measure again as rows are seen.
+    stopMotion();
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_hover = -1;
     moveAccessibleRows(nullptr);
@@ -624,19 +714,38 @@ void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         heightsChanged();
     else
         repaint();
-    if (QAccessible::isActive() && currentRow() >= first && currentRow() <= last) {
+    if (currentRow() >= first && currentRow() <= last)
+        notifyCurrentChanges();
+}
+
+QuibList::Spoken QuibList::spoken(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QModelIndex index = m_model->index(row, 0);
+    return {rowText(row), index.data(Qt::CheckStateRole), index.data(expandedRole)};
+}
+
+void QuibList::notifyCurrentChanges()
+{
+    // Only a change of what the row is or of its state is heard: counters that move on
+    // every poll sit in the description, which is read when asked for.
+    const Spoken now = spoken(currentRow());
+    const Spoken before = std::exchange(m_spoken, now);
+    if (!Accessibility::listening() || now == before)
+        return;
+    if (now.name != before.name) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         event.setChild(currentRow());
-        QAccessible::updateAccessibility(&event);
-        // A row that opened or closed is heard to do so.
-        if (m_current.data(expandedRole).isValid()) {
-            QAccessible::State open;
-            open.expanded = true;
-            open.collapsed = true;
-            QAccessibleStateChangeEvent change(this, open);
-            change.setChild(currentRow());
-            QAccessible::updateAccessibility(&change);
-        }
+        Accessibility::send(event);
+    }
+    QAccessible::State changed;
+    changed.checked = now.checked != before.checked;
+    changed.expanded = changed.collapsed = now.expanded != before.expanded;
+    if (changed.checked || changed.expanded) {
+        QAccessibleStateChangeEvent event(this, changed);
+        event.setChild(currentRow());
+        Accessibility::send(event);
     }
 }
 
@@ -757,16 +866,32 @@ void QuibList::paintRows(QPaintEvent* event)
     if (row < 0)
         return;
     for (; row <= last; ++row) {
-        const QRect r = rowRect(row);
+        QRect r = rowRect(row);
         if (r.top() > window.bottom())
             break;
+        const int shown = r.height();
+        if (motionActive())
+            r.setHeight(rowHeight(row));
         QuibListRows::State state;
         state.current = row == currentRow();
         state.focused = state.current && hasFocus() && m_ring;
         state.first = row == 0;
         state.hovered = row == m_hover;
+        if (m_pressArmed && m_press.isValid() && m_press.row() == row)
+            state.pressed = m_pressAction;
         p.save();
+        if (shown < r.height())
+            p.setClipRect(QRect(r.left(), r.top(), r.width(), shown));
         m_rows->paint(p, r, m_model->index(row, 0), state);
+        if (state.pressed == activateAction) {
+            // The row held down, as a button shows it; released off the row it does nothing.
+            QColor wash = QuibTheme::shared().palette().ink;
+            wash.setAlphaF(float(ListLook().pressedWash));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(QRectF(r), ListLook().ringRadius, ListLook().ringRadius);
+        }
         p.restore();
         if (state.focused) {
             const ListLook look;
@@ -815,7 +940,7 @@ void QuibList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (row >= 0) {
+        if (row >= 0 && m_activatable) {
             trigger(row, activateAction);
             break;
         }
@@ -836,14 +961,53 @@ void QuibList::mousePressEvent(QMouseEvent* event)
     }
     m_ring = false;
     setCurrentRow(row);
-    const QString action = m_rows->actionAt(m_model->index(row, 0), rowRect(row), event->position().toPoint());
-    if (!action.isEmpty())
+    // A press only aims: the action runs on release over the same target, as a button's does.
+    m_press = m_model->index(row, 0);
+    m_pressAction = pressTarget(row, event->position().toPoint());
+    setPressed(m_pressAction);
+}
+
+QString QuibList::pressTarget(int row, const QPoint& pos) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const QString action = m_rows->actionAt(m_model->index(row, 0), rowRect(row), pos);
+    return action == activateAction && !m_activatable ? QString() : action;
+}
+
+void QuibList::setPressed(const QString& action)
+{
+    const bool armed = !action.isEmpty() && action == m_pressAction && m_press.isValid();
+    if (armed == m_pressArmed)
+        return;
+    m_pressArmed = armed;
+    if (m_press.isValid())
+        update(rowRect(m_press.row()));
+}
+
+void QuibList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_press.isValid()) {
+        m_press = QPersistentModelIndex();
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int row = m_press.row();
+    const QPoint at = event->position().toPoint();
+    const bool over = rowAt(at.y()) == row && pressTarget(row, at) == m_pressAction;
+    const QString action = std::exchange(m_pressAction, QString());
+    setPressed(QString());
+    m_press = QPersistentModelIndex();
+    if (over && !action.isEmpty())
         trigger(row, action);
 }
 
 void QuibList::mouseMoveEvent(QMouseEvent* event)
 {
     const int row = rowAt(event->position().toPoint().y());
+    // Dragged off its target a press lets go of it; back on, it takes it again.
+    if (m_press.isValid())
+        setPressed(row == m_press.row() ? pressTarget(row, event->position().toPoint()) : QString());
     if (row != m_hover) {
         const int before = m_hover;
         m_hover = row;
@@ -873,7 +1037,9 @@ void QuibList::focusInEvent(QFocusEvent* event)
         setCurrentRow(0);
     else if (currentRow() >= 0)
         update(rowRect(currentRow()));
-    notifyFocus();
+    // Qt tells the reader that the list took focus after this returns: the row's word
+    // comes after it, so the reader lands on the row.
+    QMetaObject::invokeMethod(this, &QuibList::notifyFocus, Qt::QueuedConnection);
 }
 
 void QuibList::focusOutEvent(QFocusEvent* event)
@@ -885,9 +1051,71 @@ void QuibList::focusOutEvent(QFocusEvent* event)
 
 void QuibList::notifyFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus() || currentRow() < 0)
+    if (!Accessibility::listening() || !hasFocus() || currentRow() < 0)
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(currentRow());
-    QAccessible::updateAccessibility(&event);
+    Accessibility::send(event);
+}
+
+// ---- row motion --------------------------------------------------------------------
+
+void QuibList::animateNextChange()
+{
+    if (!m_motionTiming)
+        return;
+    // The changes the caller makes now, not a later poll's.
+    m_motionWanted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_motionWanted = false; }, Qt::QueuedConnection);
+}
+
+bool QuibList::canAnimate(int rows) const
+{
+    return m_motionWanted && m_motionTiming && isVisible() && rows <= ListLook().animateRows &&
+           !DesktopProbes::shared().reduceMotion();
+}
+
+void QuibList::startMotion(int fromTop)
+{
+    m_motionTop = fromTop;
+    m_topsDirty = true;
+    // From the start without a frame for the jump there.
+    m_motion.setCallback({});
+    m_motion.jumpTo(0.0);
+    m_motion.setCallback([this] { motionFrame(); });
+    m_motion.animateTo(1.0, *m_motionTiming);
+}
+
+void QuibList::motionFrame()
+{
+    if (!motionActive())
+        return;
+    if (!m_motion.animating()) {
+        m_growFirst = m_growLast = m_gapBefore = -1;
+        m_gapHeight = 0;
+    }
+    m_topsDirty = true;
+    const int h = m_padTop + contentHeight() + m_padBottom;
+    if (h != m_lastHeight) {
+        m_lastHeight = h;
+        updateGeometry();
+        layOutAround();
+        placeCard();
+    }
+    // Only what moves: the rows from the change down to the bottom of the view.
+    const QRect window = visibleWindow();
+    update(
+        QRect(0, m_motionTop, width(), std::max(0, window.bottom() + 1 - m_motionTop)).intersected(window));
+}
+
+void QuibList::stopMotion()
+{
+    if (!motionActive())
+        return;
+    // Ends where the rows stand without motion; the change under way lays them out anew.
+    m_growFirst = m_growLast = m_gapBefore = -1;
+    m_gapHeight = 0;
+    m_topsDirty = true;
+    m_motion.jumpTo(1.0);
 }

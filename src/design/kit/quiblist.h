@@ -8,11 +8,14 @@
 
 #include "design/controls/quibglass.h"
 
+#include "design/motion/quibanimatedvalue.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -29,6 +32,8 @@ public:
         bool focused = false;
         bool first = false;
         bool hovered = false;
+        // The action a mouse button is held on, inside its target; empty when none.
+        QString pressed;
     };
     virtual ~QuibListRows() = default;
     // The row's height at `width`; the list keeps the answer until the row or width changes.
@@ -61,6 +66,9 @@ public:
     // A row that opens and closes (a bool: open now), read as expandable by a screen
     // reader; rows without it are plain.
     static constexpr int expandedRole = Qt::UserRole + 0x4d;
+    // What a row is reads as its name (Qt::AccessibleTextRole, else the display text); what
+    // changes on it as it goes (counters, times) belongs in Qt::AccessibleDescriptionRole,
+    // which is never announced. A row with Qt::CheckStateRole reads as checkable.
 
     explicit QuibList(QWidget* parent = nullptr);
     ~QuibList() override;
@@ -76,6 +84,17 @@ public:
     void setCard(double radius, QuibGlass glass = {});
     // Copy is offered (Ctrl+C, and as an action) when set; activation always is.
     void setCopyable(bool copyable) { m_copyable = copyable; }
+    // A list whose rows do nothing of their own when activated: Return and Space pass on
+    // and the reader is offered no press; only the rows' own actions act.
+    void setActivatable(bool activatable) { m_activatable = activatable; }
+    bool activatable() const { return m_activatable; }
+    // Rows that a change brings or takes away grow and shrink along `timing` instead of
+    // appearing at once, for the changes that follow animateNextChange() (one reply's worth
+    // of insertions and removals, until the event loop turns). Reduced motion, a hidden
+    // list and a change of many rows jump.
+    void setRowMotion(std::optional<QuibTiming> timing) { m_motionTiming = std::move(timing); }
+    void animateNextChange();
+    bool animating() const { return m_motion.animating(); }
 
     int count() const;
     int currentRow() const;
@@ -113,6 +132,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -127,6 +147,7 @@ private:
     void settleHeights();
     void layOutAround();
     void rowsInserted(const QModelIndex& parent, int first, int last);
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void rowsRemoved(const QModelIndex& parent, int first, int last);
     void rowsMoved(const QModelIndex&, int first, int last, const QModelIndex&, int to);
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -146,6 +167,24 @@ private:
     void placeCard();
     void scrollToRow(int row);
     void notifyFocus();
+    // Tells the reader what changed on the current row: its name, checked or open state.
+    void notifyCurrentChanges();
+    struct Spoken
+    {
+        QString name;
+        QVariant checked, expanded;
+        bool operator==(const Spoken&) const = default;
+    };
+    Spoken spoken(int row) const;
+    // The action a press at `pos` aims at, or empty.
+    QString pressTarget(int row, const QPoint& pos) const;
+    void setPressed(const QString& action);
+    // Row motion: the part of the list that moves is repainted each frame.
+    void startMotion(int fromTop);
+    void motionFrame();
+    void stopMotion();
+    // The height a row takes in the list now (less than its own while it grows or shrinks).
+    int shownHeight(int row) const;
     // Keeps the items of rows a screen reader has met in step with the model: `to` gives
     // an old row's new place (-1: gone); null drops them all.
     void moveAccessibleRows(const std::function<int(int)>& to);
@@ -162,6 +201,26 @@ private:
     double m_cardRadius = 0;
     int m_padTop = 0, m_padBottom = 0;
     bool m_copyable = false;
+    bool m_activatable = true;
+    // The held press: its row and the action it aims at; armed while the pointer stays on it.
+    QPersistentModelIndex m_press;
+    QString m_pressAction;
+    bool m_pressArmed = false;
+    // The current row was removed: the row now in its place (or the one before) takes over.
+    int m_refocus = -1;
+    Spoken m_spoken; // what the reader was last told of the current row
+    std::optional<QuibTiming> m_motionTiming;
+    bool m_motionWanted = false;
+    QuibAnimatedValue m_motion{1.0};
+    // While rows grow: the rows [m_growFirst, m_growLast] at m_motion's share of their
+    // height. While rows shrink: a gap before row m_gapBefore, closing as m_motion rises.
+    int m_growFirst = -1, m_growLast = -1;
+    int m_gapBefore = -1, m_gapHeight = 0;
+    mutable int m_gapNow = 0;
+    int m_closing = 0; // the height of rows about to go that will close as a gap
+    bool canAnimate(int rows) const;
+    int m_motionTop = 0;
+    bool motionActive() const { return m_growFirst >= 0 || m_gapBefore >= 0; }
     QPersistentModelIndex m_current;
     int m_hover = -1;
     bool m_ring = false; // the focus ring shows only for the keyboard

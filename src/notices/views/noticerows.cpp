@@ -3,6 +3,7 @@
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 #include "noticesmodel.h"
 #include "screen/screenparts.h"
@@ -110,7 +111,7 @@ QColor NoticeRows::dotColor(const NoticeRow& row)
     return row.warn ? p.orange : p.brand;
 }
 
-void NoticeRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, State) const
+void NoticeRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index, State state) const
 {
     const NoticeRow& row = m_model.row(index.row());
     const int gap = index.row() == 0 ? 0 : m_look.gap;
@@ -145,10 +146,18 @@ void NoticeRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index,
         p.setPen(palette.hint);
         c.text->draw(&p, c.textRect.topLeft());
     }
-    if (c.link)
+    // A button held down fades as a plain button does.
+    const auto held = [&](const QString& action) {
+        p.setOpacity(state.pressed == action ? QuibPlainButtonLook().pressedOpacity : 1.0);
+    };
+    if (c.link) {
+        held(NoticesModel::linkAction(row));
         QuibButtonLabel{NoticesModel::linkText(), {}}.paint(p, *c.link, QuibFont::subheadline(QFont::Medium),
                                                             palette.brand, 1);
+    }
+    held(NoticesModel::moveAction(row));
     moveLabel(row).paint(p, c.move, moveFont(row), row.readTab ? palette.text : palette.hint, 1);
+    p.setOpacity(1.0);
 }
 
 QString NoticeRows::actionAt(const QModelIndex& index, const QRect& rect, const QPoint& pos) const
