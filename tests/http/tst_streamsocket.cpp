@@ -38,6 +38,10 @@ struct Pair
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0)
             qFatal("socketpair");
+        // Small system buffers: a few slices fill them.
+        const int small = 16 * 1024;
+        ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ::setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         socket = std::make_unique<StreamSocket>(fds[0]);
         peer = fds[1];
     }
@@ -94,7 +98,7 @@ void TestStreamSocket::writesASlicePerTurn_data()
     QTest::newRow("short") << qint64(100) << qint64(0);
     QTest::newRow("20 MB to a peer that keeps up") << qint64(20) * 1024 * 1024 << qint64(0);
     // More than the system holds for the pair: the writer must resume once there is room.
-    QTest::newRow("4 MB to a slow peer") << qint64(4) * 1024 * 1024 << qint64(16 * 1024);
+    QTest::newRow("4 MB to a slow peer") << qint64(4) * 1024 * 1024 << qint64(4 * 1024);
 }
 
 void TestStreamSocket::writesASlicePerTurn()
@@ -118,8 +122,8 @@ void TestStreamSocket::writesASlicePerTurn()
         ssize_t n;
         while (room > 0 && (n = ::recv(pair.peer, buffer.data(), size_t(std::min<qint64>(room, buffer.size())),
                                        MSG_DONTWAIT)) > 0) {
-            for (ssize_t i = 0; i < n; ++i)
-                if (buffer[i] != patternAt(received + i))
+            for (qsizetype i = 0; i < n; ++i)
+                if (buffer.at(i) != patternAt(received + i))
                     QFAIL(qPrintable(QStringLiteral("byte %1 differs").arg(received + i)));
             received += n;
             room -= n;
