@@ -1,10 +1,9 @@
 #include "core.h"
 
-#include "platform/smallfile.h"
+#include "platform/servicetoken.h"
+#include "platform/systemlog.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 const QUrl Core::defaultBase = QUrl(QStringLiteral("http://127.0.0.1:8777"));
 const QString Core::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
@@ -41,9 +40,9 @@ Core& Core::shared()
 // The token goes to the service and nowhere else: a redirect is not followed but
 // answered like any other status outside 2xx.
 Core::Core(QUrl base, QString tokenPath, QObject* parent)
-    : QObject(parent), m_base(std::move(base)), m_tokenPath(std::move(tokenPath)), m_token(readToken(m_tokenPath)),
-      m_http(m_base)
+    : QObject(parent), m_base(std::move(base)), m_tokenPath(std::move(tokenPath)), m_http(m_base)
 {
+    rereadToken();
 }
 
 Core::~Core()
@@ -53,15 +52,15 @@ Core::~Core()
 
 QString Core::readToken(const QString& path)
 {
-    // Only a small regular file is read: a FIFO or device there would hold the window.
-    const std::optional<QByteArray> raw = readSmallFile(path, maxTokenBytes);
-    if (!raw)
-        return QString();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(*raw);
-    if (utf8.hasError())
-        return QString();
-    return text.trimmed();
+    const std::optional<ServiceToken> token = readServiceToken(path);
+    return token ? token->text : QString();
+}
+
+void Core::rereadToken()
+{
+    const std::optional<ServiceToken> token = readServiceToken(m_tokenPath);
+    m_token = token ? token->text : QString();
+    m_tokenOwner = token ? token->owner : 0;
 }
 
 HttpExchange* Core::request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
@@ -83,7 +82,12 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path, const
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     // The whole exchange must finish within its time-out, not merely keep receiving.
     const int deadlineMs = static_cast<int>(std::clamp(timeout * 1000.0, 0.0, 2147483647.0));
-    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody);
+    // A token goes only to a listener of the token file's owner: while the service is
+    // down, anyone may listen on its port.
+    LocalHttp::PeerCheck admit;
+    if (!token.isEmpty())
+        admit = [owner = m_tokenOwner](int descriptor) { return peerMayReceiveToken(descriptor, owner); };
+    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody, std::move(admit));
 }
 
 QCoro::Task<> Core::await(HttpExchange* exchange)
@@ -92,6 +96,12 @@ QCoro::Task<> Core::await(HttpExchange* exchange)
     co_await exchange->done();
     --m_open;
     exchange->deleteLater();
+    // Said once while it lasts, not at every poll; the service answering ends it.
+    if (exchange->peerRefused() && !m_peerRefusedLogged)
+        SystemLog::write(QStringLiteral("QUIB: на %1 слушает не служба QUIB, токен ей не отправлен")
+                             .arg(m_base.authority()));
+    if (exchange->status() != 0 || exchange->peerRefused())
+        m_peerRefusedLogged = exchange->peerRefused();
 }
 
 QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
@@ -99,7 +109,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
 {
     for (;;) {
         if (m_token.isEmpty()) {
-            m_token = readToken(m_tokenPath);
+            rereadToken();
             if (m_token.isEmpty())
                 throw APIError(QFileInfo::exists(m_tokenPath) ? adminOnlyText : notRunningText);
         }
@@ -108,11 +118,14 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
         co_await await(reply);
 
         const int status = reply->status();
+        // Not the service: as if it were not running, which is likely the case.
+        if (reply->peerRefused())
+            throw APIError(notRunningText);
         if (status == 0)
             throw APIError(noAnswerText);
 
         if (status == 401 && !retried) {
-            m_token = readToken(m_tokenPath);
+            rereadToken();
             retried = true;
             continue;
         }

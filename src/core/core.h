@@ -7,12 +7,14 @@
 #include "jsoncodec.h"
 #include "http/endpoints.h"
 #include "http/localhttp.h"
+#include "platform/servicetoken.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QUrl>
 
 #include <optional>
+
 
 // The most bytes a reply read as a T may carry: a record that names its own bound (what
 // the client polls, say) gets it, anything else the reader's general one.
@@ -52,7 +54,7 @@ public:
     ~Core() override;
 
     // The largest token file read; a bigger one is no token.
-    static constexpr qint64 maxTokenBytes = 4096;
+    static constexpr qint64 maxTokenBytes = serviceTokenMaxBytes;
 
     // Reads the token file: UTF-8, trimmed; empty on any failure, and for anything but a
     // regular file of at most maxTokenBytes.
@@ -127,10 +129,14 @@ private:
                           double timeout, qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Waits for the exchange, then deletes it (later: the caller still reads it).
     QCoro::Task<> await(HttpExchange* exchange);
+    // Replaces the token and its file's owner by what the token file holds now.
+    void rereadToken();
 
     QUrl m_base;
     QString m_tokenPath;
     QString m_token;
+    uid_t m_tokenOwner = 0; // of the file m_token was read from
+    bool m_peerRefusedLogged = false;
     LocalHttp m_http;
     int m_open = 0;
 };

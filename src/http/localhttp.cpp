@@ -31,8 +31,9 @@ HttpExchange::~HttpExchange()
     dropSocket();
 }
 
-void HttpExchange::start()
+void HttpExchange::start(std::function<bool(int)> admit)
 {
+    m_admit = std::move(admit);
     m_socket = m_http.open();
     if (!m_socket) {
         // Nothing to connect to: it fails on the next turn of the event loop, as a
@@ -44,8 +45,28 @@ void HttpExchange::start()
     m_socket->setReadLimit(LocalHttp::sliceBytes);
     connect(m_socket, &StreamSocket::readyRead, this, &HttpExchange::onReadable);
     connect(m_socket, &StreamSocket::closed, this, &HttpExchange::onClosed);
+    if (m_admit) {
+        // Who is at the other end is known only once the connection is made.
+        connect(m_socket, &StreamSocket::connected, this, &HttpExchange::onConnected);
+        return;
+    }
     // Waits in the socket until the connection is made.
     m_socket->write(m_request);
+    m_written = true;
+}
+
+void HttpExchange::onConnected()
+{
+    if (!m_running || !m_socket || sender() != m_socket)
+        return;
+    if (!m_admit(m_socket->descriptor())) {
+        m_peerRefused = true;
+        dropSocket();
+        finish(false);
+        return;
+    }
+    m_socket->write(m_request);
+    m_written = true;
 }
 
 void HttpExchange::onReadable()
@@ -53,7 +74,7 @@ void HttpExchange::onReadable()
     m_readQueued = false;
     if (!m_running || !m_socket || (sender() && sender() != m_socket))
         return;
-    if (m_socket->bytesToWrite() > 0) {
+    if (!m_written || m_socket->bytesToWrite() > 0) {
         // Whatever this is, it was sent before the service had the whole request.
         dropSocket();
         finish(false);
@@ -136,7 +157,7 @@ LocalHttp::~LocalHttp()
 }
 
 HttpExchange* LocalHttp::send(const QByteArray& method, const QByteArray& target, const Headers& headers,
-                              const QByteArray& body, int deadlineMs, qsizetype maxBody)
+                              const QByteArray& body, int deadlineMs, qsizetype maxBody, PeerCheck admit)
 {
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + m_hostHeader + "\r\n";
     for (const auto& [name, value] : headers)
@@ -145,7 +166,7 @@ HttpExchange* LocalHttp::send(const QByteArray& method, const QByteArray& target
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     request += "Connection: close\r\n\r\n" + body;
     auto* exchange = new HttpExchange(*this, std::move(request), method == "HEAD", maxBody, deadlineMs);
-    exchange->start();
+    exchange->start(std::move(admit));
     return exchange;
 }
 

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 
 class StreamSocket;
@@ -36,8 +37,10 @@ public:
     ~HttpExchange() override;
     bool isRunning() const { return m_running; }
     // The answer's status; 0 when no whole answer came (refused, cut short, malformed,
-    // out of step, past its deadline or aborted).
+    // out of step, past its deadline, aborted or not sent to the peer found).
     int status() const { return m_status; }
+    // True when the peer check turned the listener down: nothing was sent to it.
+    bool peerRefused() const { return m_peerRefused; }
     QByteArray header(QByteArrayView lowerName) const { return m_parser.header(lowerName); }
     const QByteArray& body() const { return m_parser.body(); }
     // Ends the exchange now, without an answer; its connection is closed.
@@ -69,7 +72,8 @@ Q_SIGNALS:
 private:
     friend class LocalHttp;
     HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, qsizetype maxBody, int deadlineMs);
-    void start();
+    void start(std::function<bool(int)> admit);
+    void onConnected();
     void onWritten(qint64 bytes);
     void onReadable();
     void onClosed();
@@ -81,6 +85,9 @@ private:
     HttpResponseParser m_parser;
     StreamSocket* m_socket = nullptr;
     qint64 m_sent = 0; // bytes of the request handed to the system
+    std::function<bool(int)> m_admit; // asked once the connection is made
+    bool m_peerRefused = false;
+    bool m_written = false; // the request is in the socket
     bool m_readQueued = false;
     qint64 m_largestSlice = 0;
     bool m_running = true;
@@ -97,13 +104,17 @@ public:
     ~LocalHttp() override;
 
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    // Whether the request may go to the peer at the other end of the connected descriptor.
+    using PeerCheck = std::function<bool(int descriptor)>;
     // Sends a request for `target` (path and query, already encoded) on a new connection.
     // The exchange is a child of this object; the caller deletes it once finished. With a
     // deadline (ms; a negative one is none), the exchange is aborted when it passes. A
     // reply whose body would exceed `maxBody` bytes is no answer, and is read no further.
+    // With `admit`, nothing is written until the connection is made and `admit` agrees;
+    // when it does not, the exchange ends unanswered and peerRefused().
     HttpExchange* send(const QByteArray& method, const QByteArray& target, const Headers& headers,
                        const QByteArray& body, int deadlineMs,
-                       qsizetype maxBody = HttpResponseParser::maxBodyBytes);
+                       qsizetype maxBody = HttpResponseParser::maxBodyBytes, PeerCheck admit = {});
     // Aborts every exchange still running.
     void abortAll();
 

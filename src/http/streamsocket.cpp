@@ -150,30 +150,40 @@ void StreamSocket::write(const QByteArray& bytes)
 {
     if (m_state == State::closed || bytes.isEmpty())
         return;
+    const bool waiting = bytesToWrite() > 0;
     m_out += bytes;
-    if (m_state == State::connected)
+    // Bytes already waiting go out as the system takes them, a slice per turn.
+    if (m_state == State::connected && !waiting)
         flush();
 }
 
 void StreamSocket::flush()
 {
-    while (m_state == State::connected && bytesToWrite() > 0) {
-        const ssize_t n = ::send(m_fd, m_out.constData() + m_sent, size_t(bytesToWrite()), MSG_NOSIGNAL);
+    // One slice per turn of the event loop, as reading does: a large write leaves the
+    // thread free between slices, and whatever the peer says meanwhile is seen while the
+    // rest still waits here.
+    qint64 slice = std::min<qint64>(bytesToWrite(), writeSlice);
+    while (m_state == State::connected && slice > 0) {
+        const ssize_t n = ::send(m_fd, m_out.constData() + m_sent, size_t(slice), MSG_NOSIGNAL);
+        ++m_sendCalls;
         if (n > 0) {
             m_sent += n;
+            slice -= n;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            m_writeNotifier->setEnabled(true);
-            return;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break; // full: resumes when the system has room again
         fail(errno);
         return;
     }
     if (m_state != State::connected)
         return;
+    if (bytesToWrite() > 0) {
+        m_writeNotifier->setEnabled(true);
+        return;
+    }
     m_out.clear();
     m_sent = 0;
     m_writeNotifier->setEnabled(false);

@@ -5,7 +5,8 @@
 // encryption: this replaces Qt's network library, which loads the system's proxy and
 // authentication libraries into every run for nothing.
 //
-// Writes wait in the socket until the connection is made and the system takes them.
+// Writes wait in the socket until the connection is made and the system takes them, at
+// most writeSlice bytes per turn of the event loop.
 // What arrives is kept until read, up to the read limit; the rest waits in the system.
 // `closed` comes once, when the peer hangs up or the connection fails, after everything
 // that came before the hang-up has been offered through `readyRead`; `close()` ends the
@@ -39,6 +40,10 @@ public:
     void write(const QByteArray& bytes);
     // Bytes written but not yet handed to the system.
     qint64 bytesToWrite() const { return m_out.size() - m_sent; }
+    // The most bytes handed to the system in one turn of the event loop.
+    static constexpr qint64 writeSlice = 64 * 1024;
+    // Calls that handed bytes to the system (or tried to), since the socket was made.
+    qint64 sendCalls() const { return m_sendCalls; }
 
     // Bytes received and kept; at most `readLimit` (0: no limit) are kept at once.
     qint64 bytesAvailable() const { return m_in.size(); }
@@ -81,6 +86,7 @@ private:
     int m_error = 0;
     QByteArray m_out;
     qint64 m_sent = 0;
+    qint64 m_sendCalls = 0;
     QByteArray m_in;
     qint64 m_readLimit = 0;
     QSocketNotifier* m_readNotifier = nullptr;

@@ -1,37 +1,44 @@
 #include "statuspoller.h"
 
-#include "platform/smallfile.h"
+#include "platform/servicetoken.h"
+#include "platform/systemlog.h"
 
 #include <QJsonDocument>
-#include <QStringDecoder>
+
+#include <arpa/inet.h>
 
 namespace overlay {
 
 const QString StatusPoller::defaultApi = QStringLiteral("127.0.0.1:8777");
 const QString StatusPoller::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
 
-namespace {
-
-// UTF-8 text of the file, trimmed; none when it cannot be read or decoded.
-std::optional<QString> readToken(const QString& path)
+bool StatusPoller::isLoopbackHost(const QString& host)
 {
-    const std::optional<QByteArray> raw = readSmallFile(path, StatusPoller::maxTokenBytes);
-    if (!raw)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = QString(utf8.decode(*raw)).trimmed();
-    // One that would break the request's header lines is no token either.
-    if (utf8.hasError() || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
-        return std::nullopt;
-    return text;
+    if (host == u"localhost")
+        return true;
+    QString bare = host;
+    if (bare.startsWith(u'[') && bare.endsWith(u']'))
+        bare = bare.mid(1, bare.size() - 2);
+    const QByteArray name = bare.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, name.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
-
-} // namespace
 
 QString StatusPoller::apiFromEnvironment()
 {
-    if (qEnvironmentVariableIsSet("QUIB_API"))
-        return qEnvironmentVariable("QUIB_API");
+    if (!qEnvironmentVariableIsSet("QUIB_API"))
+        return defaultApi;
+    const QString api = qEnvironmentVariable("QUIB_API");
+    // The token goes with every poll: another machine must never be asked. An address
+    // that names no host at all is kept, and asks nobody.
+    const QUrl url(QStringLiteral("http://") + api, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || isLoopbackHost(url.host()))
+        return api;
+    SystemLog::write(QStringLiteral("quib-overlay: QUIB_API=%1 не адрес этого компьютера, статус запрашивается у %2")
+                         .arg(api, defaultApi));
     return defaultApi;
 }
 
@@ -69,13 +76,19 @@ QUrl StatusPoller::statusUrl() const
 void StatusPoller::poll()
 {
     const quint64 sequence = ++m_sent;
-    const std::optional<QString> token = readToken(m_tokenPath);
-    if (!token || !m_http) {
+    const std::optional<ServiceToken> token = readServiceToken(m_tokenPath);
+    // One that would break the request's header lines is no token either.
+    if (!token || token->text.contains(u'\r') || token->text.contains(u'\n') || !m_http) {
         answer(sequence, std::nullopt);
         return;
     }
-    HttpExchange* exchange =
-        m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->toUtf8()}}, {}, -1, maxReplyBytes);
+    // Only to a listener of the token file's owner: while the service is down, anyone
+    // may listen on its port.
+    LocalHttp::PeerCheck admit = [owner = token->owner](int descriptor) {
+        return peerMayReceiveToken(descriptor, owner);
+    };
+    HttpExchange* exchange = m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->text.toUtf8()}}, {},
+                                          -1, maxReplyBytes, std::move(admit));
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
     const auto deadline = std::chrono::milliseconds(qint64(endpoint.timeout * 1000));
@@ -96,6 +109,11 @@ void StatusPoller::answer(quint64 sequence, const std::optional<QJsonObject>& re
 void StatusPoller::finish(HttpExchange* exchange, quint64 sequence)
 {
     exchange->deleteLater();
+    // Said once while it lasts, not at every poll; the service answering ends it.
+    if (exchange->peerRefused() && !m_peerRefusedLogged)
+        SystemLog::write(QStringLiteral("quib-overlay: на %1 слушает не служба QUIB, токен ей не отправлен").arg(m_api));
+    if (exchange->status() != 0 || exchange->peerRefused())
+        m_peerRefusedLogged = exchange->peerRefused();
     // Any answer whose body is a JSON object counts, whatever its status, except a
     // redirect: that is not the service's answer.
     const int status = exchange->status();

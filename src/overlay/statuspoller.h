@@ -5,6 +5,7 @@
 
 #include "http/endpoints.h"
 #include "http/localhttp.h"
+#include "platform/servicetoken.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -24,13 +25,17 @@ public:
     static const QString defaultTokenPath;
     static constexpr int periodMs = 2000;
     // A bigger token file, or anything but a regular file, is no token.
-    static constexpr qint64 maxTokenBytes = 4096;
+    static constexpr qint64 maxTokenBytes = serviceTokenMaxBytes;
     // A status report is a few kilobytes: a far larger reply is no answer, and is neither
     // read to its end nor parsed.
     static constexpr qsizetype maxReplyBytes = 256 * 1024;
 
-    // `QUIB_API` when it is set, even empty; else the service's loopback address.
+    // `QUIB_API` when it is set, even empty, unless it names a host other than this
+    // machine's loopback (then, logged, the service's address); else the service's
+    // loopback address.
     static QString apiFromEnvironment();
+    // 127.0.0.0/8, ::1 (bracketed or not) or "localhost".
+    static bool isLoopbackHost(const QString& host);
 
     // `api` is host and port joined by a colon. The program always passes the real token
     // path; tests pass their own.
@@ -60,6 +65,7 @@ private:
     QTimer m_timer;
     quint64 m_sent = 0;     // polls started
     quint64 m_answered = 0; // the latest poll handed on
+    bool m_peerRefusedLogged = false;
 };
 
 } // namespace overlay

@@ -3,15 +3,19 @@
 #include "common/testmain.h"
 #include "common/awaittask.h"
 #include "common/testsupport.h"
+#include "common/otheruserlistener.h"
 #include "core/account.h"
 #include "core/profiles.h"
 #include "core/status.h"
+#include "platform/servicetoken.h"
+#include "platform/systemlog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -60,6 +64,9 @@ private Q_SLOTS:
     void redirectIsAnErrorReply();
     void retriesOnceAfter401_data();
     void retriesOnceAfter401();
+    void tokenOnlyToTheTokenFilesOwner_data();
+    void tokenOnlyToTheTokenFilesOwner();
+    void listenerOfAnotherUserGetsNoToken();
     void errorBodies_data();
     void errorBodies();
     void nullAndEmptyBodies();
@@ -209,11 +216,16 @@ void TestCore::retriesOnceAfter401_data()
     QTest::addColumn<QByteArray>("secondBody");
     QTest::addColumn<int>("secondStatus");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("tokenAfter401"); // "<same>": the file is left as it is
 
-    QTest::newRow("401 then 200") << statusJson() << 200 << QString();
+    QTest::newRow("401 then 200") << statusJson() << 200 << QString() << QByteArray("<same>");
     QTest::newRow("401 twice, service text") << QByteArray(R"({"error":"неверный или отозванный токен"})") << 401
-                                             << QStringLiteral("неверный или отозванный токен");
-    QTest::newRow("401 twice, no text") << QByteArray() << 401 << QStringLiteral("Ошибка 401");
+                                             << QStringLiteral("неверный или отозванный токен") << QByteArray("<same>");
+    QTest::newRow("401 twice, no text") << QByteArray() << 401 << QStringLiteral("Ошибка 401") << QByteArray("<same>");
+    // The new token is taken for the retry.
+    QTest::newRow("401, then a new token") << statusJson() << 200 << QString() << QByteArray("new-token\n");
+    // The empty re-read is kept: the retry stops before sending, as with no token at all.
+    QTest::newRow("401, then an emptied file") << statusJson() << 200 << Core::adminOnlyText << QByteArray("\n");
 }
 
 void TestCore::retriesOnceAfter401()
@@ -221,16 +233,84 @@ void TestCore::retriesOnceAfter401()
     QFETCH(QByteArray, secondBody);
     QFETCH(int, secondStatus);
     QFETCH(QString, failure);
+    QFETCH(QByteArray, tokenAfter401);
 
     ServiceFixture f;
     f.service.setToken({});
-    f.service.queue("GET", "/api/status", FakeService::Reply::json(R"({"error":"x"})", 401));
-    f.service.queue("GET", "/api/status", FakeService::Reply::json(secondBody, secondStatus));
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    int asked = 0;
+    f.service.on("GET", "/api/status", [&](const FakeService::Request&) {
+        if (++asked > 1)
+            return FakeService::Reply::json(asked == 2 ? secondBody : statusJson(), asked == 2 ? secondStatus : 200);
+        // The service has a new token by the time it refuses the old one.
+        if (tokenAfter401 != "<same>")
+            f.tokenFile.write(tokenAfter401);
+        return FakeService::Reply::json(R"({"error":"x"})", 401);
+    });
 
     const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, failure);
-    QCOMPARE(f.service.count("GET", "/api/status"), 2);
+    const QByteArray expectedToken = tokenAfter401 == "<same>" ? ServiceFixture::token : tokenAfter401.trimmed();
+    QCOMPARE(f.core->token().toUtf8(), expectedToken);
+    const auto requests = f.service.requests("GET", "/api/status");
+    QCOMPARE(requests.size(), expectedToken.isEmpty() ? 1 : 2);
+    if (requests.size() == 2)
+        QCOMPARE(requests[1].header("X-Quib-Token"), expectedToken);
+}
+
+void TestCore::tokenOnlyToTheTokenFilesOwner_data()
+{
+    using Uid = std::optional<uid_t>;
+    QTest::addColumn<Uid>("listener");
+    QTest::addColumn<Uid>("tokenOwner");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("the service, as root") << Uid(0) << Uid(0) << true;
+    QTest::newRow("the service, as a user") << Uid(1000) << Uid(1000) << true;
+    // Root reads the token file anyway.
+    QTest::newRow("root, token of a user") << Uid(0) << Uid(1000) << true;
+    QTest::newRow("nobody, token of root") << Uid(65534) << Uid(0) << false;
+    QTest::newRow("another user") << Uid(1001) << Uid(1000) << false;
+    QTest::newRow("listener unknown") << Uid() << Uid(0) << false;
+    QTest::newRow("token owner unknown") << Uid(0) << Uid() << false;
+}
+
+void TestCore::tokenOnlyToTheTokenFilesOwner()
+{
+    using Uid = std::optional<uid_t>;
+    QFETCH(Uid, listener);
+    QFETCH(Uid, tokenOwner);
+    QFETCH(bool, sent);
+    QCOMPARE(mayReceiveToken(listener, tokenOwner), sent);
+}
+
+void TestCore::listenerOfAnotherUserGetsNoToken()
+{
+    // While the service is down, another user took its port.
+    OtherUserListener impostor(3);
+    if (!impostor.available())
+        QSKIP("needs root, to listen as another user");
+    ServiceFixture f;
+    QList<QString> logged;
+    SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+    const auto stopObserving = qScopeGuard([] { SystemLog::setObserver({}); });
+    const QUrl taken(QStringLiteral("http://127.0.0.1:%1").arg(impostor.port()));
+    Core core(taken, f.tokenFile.path());
+
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
+    // Refused again without a new line in the log.
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
+    QVERIFY(!awaitTask(core.data("/api/status", 5)).has_value());
+    // Three connections made, not a byte sent on any.
+    QCOMPARE(impostor.bytesReceived(), 0);
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(logged.first().contains(taken.authority()));
+
+    // The service back on its port is answered at once.
+    FakeService back;
+    QVERIFY(back.listen(impostor.port()));
+    back.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
+    QCOMPARE(back.requests().first().header("X-Quib-Token"), ServiceFixture::token);
 }
 
 void TestCore::errorBodies_data()

@@ -1,11 +1,14 @@
 #include "common/testmain.h"
 #include "overlay/statuspoller.h"
 
+#include "common/otheruserlistener.h"
 #include "common/testsupport.h"
+#include "platform/systemlog.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void lateOlderAnswerIsDropped();
     void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
+    void listenerOfAnotherUserGetsNoToken();
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -179,7 +183,13 @@ void TestStatusPoller::apiFromEnvironment_data()
     QTest::addColumn<QString>("api");
     QTest::newRow("unset") << false << QByteArray() << "127.0.0.1:8777";
     QTest::newRow("empty") << true << QByteArray("") << "";
-    QTest::newRow("other host") << true << QByteArray("10.2.3.4:9000") << "10.2.3.4:9000";
+    QTest::newRow("another port") << true << QByteArray("127.0.0.1:9000") << "127.0.0.1:9000";
+    QTest::newRow("loopback by name") << true << QByteArray("localhost:9000") << "localhost:9000";
+    QTest::newRow("IPv6 loopback") << true << QByteArray("[::1]:9000") << "[::1]:9000";
+    // The token goes with every poll: another machine is never asked, the service is.
+    QTest::newRow("other host") << true << QByteArray("10.2.3.4:9000") << "127.0.0.1:8777";
+    QTest::newRow("host name") << true << QByteArray("status.example:80") << "127.0.0.1:8777";
+    QTest::newRow("mapped address") << true << QByteArray("[::ffff:10.9.9.9]:8777") << "127.0.0.1:8777";
 }
 
 void TestStatusPoller::apiFromEnvironment()
@@ -194,7 +204,7 @@ void TestStatusPoller::apiFromEnvironment()
     QCOMPARE(StatusPoller::apiFromEnvironment(), api);
 
     // The address from the environment is where the status is asked.
-    if (set && !value.isEmpty()) {
+    if (set && api == value) {
         qputenv("QUIB_API", apiOf(*m_service).toUtf8());
         m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json("{}"));
         StatusPoller poller(StatusPoller::apiFromEnvironment(), m_token->path());
@@ -320,6 +330,31 @@ void TestStatusPoller::redirectIsNotFollowed()
     QCOMPARE(pollOnce(poller), Answer());
     QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 1);
     QVERIFY(elsewhere.requests().isEmpty());
+}
+
+void TestStatusPoller::listenerOfAnotherUserGetsNoToken()
+{
+    // While the service is down, another user took its port.
+    OtherUserListener impostor(2);
+    if (!impostor.available())
+        QSKIP("needs root, to listen as another user");
+    QList<QString> logged;
+    SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+    const auto stopObserving = qScopeGuard([] { SystemLog::setObserver({}); });
+    const QString taken = QStringLiteral("127.0.0.1:%1").arg(impostor.port());
+    StatusPoller poller(taken, m_token->path());
+
+    QCOMPARE(pollOnce(poller), Answer());
+    QCOMPARE(pollOnce(poller), Answer());
+    QCOMPARE(impostor.bytesReceived(), 0);
+    QCOMPARE(logged.size(), 1); // once, not at every poll
+
+    // The service back on its port is answered at once.
+    FakeService back;
+    QVERIFY(back.listen(impostor.port()));
+    back.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    QVERIFY(pollOnce(poller));
+    QCOMPARE(back.requests().first().header("X-Quib-Token"), QByteArray("test-token"));
 }
 
 QUIB_TEST_GUILESS_MAIN(TestStatusPoller)
