@@ -51,6 +51,13 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     auto* bar = new QuibBackBar(screen);
     if (auto* box = qobject_cast<QBoxLayout*>(screen->layout()); box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);
+    // The bar comes last but stands at the top: Tab reaches it before the screen's controls.
+    for (QWidget* w = screen->nextInFocusChain(); w && w != screen && screen->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        if (!bar->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            QWidget::setTabOrder(w->previousInFocusChain(), bar->button());
+            break;
+        }
     QObject::connect(bar->button(), &QAbstractButton::clicked, screen, [dismiss] { dismiss(); });
     // Escape is the screen's cancel action, wherever focus is inside it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
