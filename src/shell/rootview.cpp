@@ -241,7 +241,8 @@ void RootView::showEvent(QShowEvent* event)
     // The first screen of the run starts on its first control, unless it placed the
     // focus itself; the ring waits for a key.
     QWidget* top = topLayer();
-    if (QWidget* focus = QApplication::focusWidget(); top && !(focus && top->isAncestorOf(focus)))
+    // The window is not active yet: its own focus widget is the one it will give.
+    if (QWidget* focus = window()->focusWidget(); top && !(focus && top->isAncestorOf(focus)))
         FocusScope::land(top);
 }
 

@@ -178,11 +178,14 @@ void DoctorView::render()
 
     // The results are rebuilt whole; the old block may hold the button being clicked,
     // whose twin in the new block (the same repair, once it can run again) gets the focus.
-    if (QWidget* focus = QApplication::focusWidget(); focus && m_parts.results && m_parts.results->isAncestorOf(focus))
+    QWidget* focus = QApplication::focusWidget();
+    const bool inOld = focus && m_parts.results && m_parts.results->isAncestorOf(focus);
+    if (inOld)
         m_refocus = focus->accessibleName();
     if (QWidget* old = std::exchange(m_parts.results, nullptr)) {
         old->hide();
-        m_handedTo = QApplication::focusWidget();
+        if (inOld)
+            m_handedTo = QApplication::focusWidget();
         old->setParent(nullptr);
         old->deleteLater();
     }

@@ -83,7 +83,11 @@ class TestAccessibility : public QObject
 
 private Q_SLOTS:
     void init() { m_f = std::make_unique<A11yFixture>(); }
-    void cleanup() { m_f.reset(); }
+    void cleanup()
+    {
+        OwnStore::shared().setServers({});
+        m_f.reset();
+    }
 
     void homeInEachState_data()
     {

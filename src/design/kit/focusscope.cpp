@@ -76,6 +76,7 @@ protected:
         return false;
     }
 };
+
 InputWatch* g_watch = nullptr;
 
 class DisableHold final : public QObject

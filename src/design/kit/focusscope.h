@@ -5,9 +5,9 @@
 // focus to its first control.
 
 #include <QList>
+#include <Qt>
 
 #include <functional>
-#include <Qt>
 
 class QWidget;
 
