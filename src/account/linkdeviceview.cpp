@@ -80,7 +80,7 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     FocusScope::holdThroughDisable(m_parts.codeField, question);
     FocusScope::holdThroughDisable(m_parts.confirm, question);
     FocusScope::holdThroughDisable(m_parts.allow, [this]() -> QWidget* {
-        return m_parts.approved ? FocusScope::chain(m_parts.approved).value(0) : nullptr;
+        return m_parts.approved ? m_parts.approved->parts().finish : nullptr;
     });
 
     connect(&m_flow, &LinkDeviceFlow::changed, this, &LinkDeviceView::render);
@@ -340,6 +340,8 @@ void LinkDeviceView::showApproved(bool done)
         m_parts.approved->setAccessibleName(L(QStringLiteral("Вход разрешён")));
         auto* column = static_cast<QVBoxLayout*>(m_parts.column->layout());
         column->insertWidget(column->indexOf(m_parts.errorLine), m_parts.approved);
+        // Shown now, not after the layout's turn: the focus moves to it as this change ends.
+        m_parts.approved->show();
     } else if (!done && m_parts.approved) {
         m_parts.approved->hide();
         m_parts.approved->deleteLater();

@@ -169,6 +169,8 @@ void DevicesView::render()
         SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
                               std::nullopt, dividedRows(rows));
     m_sectionSlot->layout()->addWidget(m_parts.section);
+    // Shown now, not on the layout's turn: the focus may go to a button in it.
+    m_parts.section->show();
     refocus(inOld, row);
 }
 

@@ -212,6 +212,8 @@ void DoctorView::render()
             rows->addWidget(finding(f));
         }
         m_results->addWidget(m_parts.results);
+        // Shown now, not on the layout's turn: the focus may go to a button in it below.
+        m_parts.results->show();
     }
 
     m_parts.note->setVisible(d.note().has_value());

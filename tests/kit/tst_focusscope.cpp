@@ -79,21 +79,24 @@ private Q_SLOTS:
         FocusWindow w;
         QuibPlainButton* first = w.add(QStringLiteral("Первая"));
         QuibPlainButton* second = w.add(QStringLiteral("Вторая"));
+        w.add(QStringLiteral("Третья"));
         // Takes no focus from a click: only the last input changes.
         QWidget* pad = new QWidget;
         pad->setMinimumHeight(20);
         w.column->addWidget(pad);
         QVERIFY(w.show());
-        first->setFocus(Qt::OtherFocusReason);
-        lastInput(input, input == u"key" ? static_cast<QWidget*>(first) : pad);
-        QCOMPARE(QApplication::focusWidget(), first);
+        // Landing gives the first control the focus; the others move it off the first.
+        QuibPlainButton* had = move == u"land" ? second : first;
+        had->setFocus(Qt::OtherFocusReason);
+        lastInput(input, input == u"key" ? static_cast<QWidget*>(had) : pad);
+        QCOMPARE(QApplication::focusWidget(), had);
         if (move == u"disable")
             first->setEnabled(false);
         else if (move == u"hide")
             first->hide();
         else
             FocusScope::land(&w.window);
-        QWidget* now = move == u"land" ? static_cast<QWidget*>(first) : second;
+        QWidget* now = move == u"land" ? first : second;
         QTRY_COMPARE(QApplication::focusWidget(), now);
         QCOMPARE(static_cast<QuibPlainButton*>(now)->focusRingShown(), ring);
 
