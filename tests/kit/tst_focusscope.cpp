@@ -127,9 +127,8 @@ private Q_SLOTS:
         inner->addWidget(replacement);
         w.column->addWidget(group);
         QuibPlainButton* unrelated = w.add(QStringLiteral("Назад"));
-        FocusScope::holdThroughDisable(button, [replacement]() -> QWidget* {
-            return replacement->isVisible() ? replacement : nullptr;
-        });
+        FocusScope::holdThroughDisable(
+            button, [replacement]() -> QWidget* { return replacement->isVisible() ? replacement : nullptr; });
         QVERIFY(w.show());
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Space);
@@ -166,7 +165,8 @@ private Q_SLOTS:
         done->hide();
         w.column->addWidget(done);
         w.add(QStringLiteral("Назад"));
-        FocusScope::holdThroughDisable(button, [done]() -> QWidget* { return done->isVisible() ? done : nullptr; });
+        FocusScope::holdThroughDisable(button,
+                                       [done]() -> QWidget* { return done->isVisible() ? done : nullptr; });
         QVERIFY(w.show());
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Shift);
@@ -244,7 +244,7 @@ private Q_SLOTS:
     {
         // Built in the order c, a, b (the last part rebuilt after the others).
         FocusWindow w;
-        auto* a = new QWidget, *b = new QWidget;
+        auto *a = new QWidget, *b = new QWidget;
         auto* late = new QuibPlainButton(QStringLiteral("Свой сервер"));
         w.column->addWidget(late);
         auto* middle = new QuibPlainButton(QStringLiteral("Автоматически"));

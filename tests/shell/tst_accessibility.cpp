@@ -298,7 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY(own->cards().first()->isVisible());
         check(1);
         // A card added while the screen shows.
-        OwnStore::shared().setServers({ownServer(3, QStringLiteral("Офис")), ownServer(5, QStringLiteral("Дом"))});
+        OwnStore::shared().setServers(
+            {ownServer(3, QStringLiteral("Офис")), ownServer(5, QStringLiteral("Дом"))});
         QTRY_COMPARE(own->cards().size(), 2);
         QTRY_VERIFY(own->cards().last()->isVisible());
         check(2);

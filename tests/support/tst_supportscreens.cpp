@@ -943,14 +943,16 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(!view->parts().check->isEnabled());
         // Waiting inside the section of the check, not on another control.
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isAncestorOf(view->parts().check));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->isAncestorOf(view->parts().check));
         fake().release();
         QTRY_VERIFY(!view->doctor().checking() && view->doctor().fixing().isEmpty());
         QTRY_VERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->accessibleName(), name);
         if (check)
-            QCOMPARE(QAccessible::queryAccessibleInterface(view->parts().check)->text(QAccessible::Description),
-                     QStringLiteral("Всё ещё проблемы"));
+            QCOMPARE(
+                QAccessible::queryAccessibleInterface(view->parts().check)->text(QAccessible::Description),
+                QStringLiteral("Всё ещё проблемы"));
         else
             QCOMPARE(QApplication::focusWidget(), fixButtons(*view).last());
     }
@@ -959,8 +961,9 @@ private Q_SLOTS:
     {
         // Saved by keyboard, the button waits disabled as "Сохранено": the focus stays by
         // it (not on the switch) and the outcome is announced.
-        fake().on("GET", "/api/settings",
-                  Reply::json(R"({"lanProxy":{"enabled":true,"port":10809,"user":"tv","pass":"pw-long-enough"}})"));
+        fake().on(
+            "GET", "/api/settings",
+            Reply::json(R"({"lanProxy":{"enabled":true,"port":10809,"user":"tv","pass":"pw-long-enough"}})"));
         fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         view->editor().setSleeper(m_pauses.sleeper());
@@ -976,7 +979,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_pauses.count(LanProxyEditor::savedFor), 1);
         QVERIFY(!view->parts().save->isEnabled());
         QVERIFY(Announcer::shared().announced().contains(QStringLiteral("Сохранено")));
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isAncestorOf(view->parts().save));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->isAncestorOf(view->parts().save));
         QVERIFY(!view->parts().toggle->isAncestorOf(QApplication::focusWidget()));
         m_pauses.wake(LanProxyEditor::savedFor);
         QTRY_VERIFY(view->parts().save->isEnabled());

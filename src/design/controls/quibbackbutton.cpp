@@ -56,7 +56,8 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     QWidget* start = screen->window();
     QList<QWidget*> controls;
     for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
-        if (screen->isAncestorOf(w) && !bar->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        if (screen->isAncestorOf(w) && !bar->isAncestorOf(w) &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
             controls << w;
     for (QWidget* w : std::as_const(controls)) {
         QWidget::setTabOrder(previous, w);
