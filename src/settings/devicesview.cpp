@@ -149,10 +149,10 @@ void DevicesView::render()
     m_parts.errorLine->setText(error);
     QWidget* focus = QApplication::focusWidget();
     const bool inOld = focus && m_parts.section && m_parts.section->isAncestorOf(focus);
-    int row = -1;
+    int focusedRow = -1;
     if (inOld) {
         m_returnTo = focus->property("hwid").toString();
-        row = int(m_parts.section->findChildren<DestructiveButton*>().indexOf(focus));
+        focusedRow = int(m_parts.section->findChildren<DestructiveButton*>().indexOf(focus));
     }
     if (m_parts.section) {
         m_parts.section->hide();
@@ -171,7 +171,7 @@ void DevicesView::render()
     m_sectionSlot->layout()->addWidget(m_parts.section);
     // Shown now, not on the layout's turn: the focus may go to a button in it.
     m_parts.section->show();
-    refocus(inOld, row);
+    refocus(inOld, focusedRow);
 }
 
 void DevicesView::refocus(bool inOld, int row)
