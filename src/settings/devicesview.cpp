@@ -6,7 +6,6 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
@@ -19,12 +18,9 @@
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
-
-#include <algorithm>
 
 namespace {
 struct DevicesLook
@@ -82,7 +78,6 @@ void DevicesView::showEvent(QShowEvent* event)
 
 void DevicesView::askRemove(const AccountDevice& device)
 {
-    m_returnTo = device.hwid;
     m_devices->setRemoving(device);
     QPointer<LinkedDevices> devices(m_devices);
     m_parts.question->setQuestion(
@@ -147,13 +142,6 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
-    QWidget* focus = QApplication::focusWidget();
-    const bool inOld = focus && m_parts.section && m_parts.section->isAncestorOf(focus);
-    int focusedRow = -1;
-    if (inOld) {
-        m_returnTo = focus->property("hwid").toString();
-        focusedRow = int(m_parts.section->findChildren<DestructiveButton*>().indexOf(focus));
-    }
     if (m_parts.section) {
         m_parts.section->hide();
         m_parts.section->deleteLater();
@@ -169,38 +157,4 @@ void DevicesView::render()
         SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
                               std::nullopt, dividedRows(rows));
     m_sectionSlot->layout()->addWidget(m_parts.section);
-    // Shown now, not on the layout's turn: the focus may go to a button in it.
-    m_parts.section->show();
-    refocus(inOld, focusedRow);
-}
-
-void DevicesView::refocus(bool inOld, int row)
-{
-    // The unlink pressed last keeps the keyboard through the question and the reload:
-    // its button, or once its device has gone the next row's (the last, at the end).
-    if (m_returnTo.isEmpty() || m_parts.question->isPresented())
-        return;
-    QWidget* focus = QApplication::focusWidget();
-    const QList<QWidget*> chain = FocusScope::chain(this);
-    // Left where the question's close or Qt's own move put it, not where the user did.
-    const bool landed = !focus || !focus->isVisible() || focus == chain.value(0) || inOld;
-    const QList<DestructiveButton*> buttons = m_parts.section->findChildren<DestructiveButton*>();
-    QWidget* target = nullptr;
-    for (DestructiveButton* b : buttons)
-        if (b->property("hwid").toString() == m_returnTo)
-            target = b;
-    // Still listed: the device stays the place to come back to until it goes.
-    const bool listed = target;
-    if (!target && !buttons.isEmpty())
-        target = buttons.value(std::clamp(row < 0 ? m_returnRow : row, 0, int(buttons.size()) - 1));
-    if (listed)
-        m_returnRow = int(buttons.indexOf(target));
-    if (!landed)
-        return;
-    if (!listed)
-        m_returnTo.clear();
-    if (target)
-        target->setFocus(FocusScope::reason());
-    else
-        FocusScope::land(this);
 }

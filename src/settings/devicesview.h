@@ -45,13 +45,9 @@ protected:
 
 private:
     void render();
-    void refocus(bool inOld, int row);
     QWidget* row(const AccountDevice& device);
 
     LinkedDevices* m_devices;
     Parts m_parts;
     QWidget* m_sectionSlot;
-    // The device whose unlink button had the focus, and its row, until the focus is back.
-    QString m_returnTo;
-    int m_returnRow = 0;
 };

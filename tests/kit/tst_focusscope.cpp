@@ -1,10 +1,8 @@
 // Where the keyboard focus goes when the program moves it: the ring only after a key, a
 // button that disables or hides itself keeping the focus near (or handing it to what
-// replaced it), the opener of a popped screen with its ring, and a Tab order that
-// follows the screen where parts are built late.
+// replaced it), and the opener of a popped screen with its ring.
 
 #include "common/testmain.h"
-#include "design/controls/quibbackbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
@@ -223,45 +221,6 @@ private Q_SLOTS:
         QCOMPARE(nav->depth(), 1);
         QCOMPARE(QApplication::focusWidget(), opener);
         QCOMPARE(opener->focusRingShown(), ring);
-    }
-
-    void backComesFirstInTabOrder()
-    {
-        QWidget screen;
-        auto* column = new QVBoxLayout(&screen);
-        auto* fix = new QuibPlainButton(QStringLiteral("Исправить"));
-        column->addWidget(fix);
-        QuibBackBar* bar = quibBack(&screen, [] {});
-        screen.resize(300, 300);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QVERIFY(QTest::qWaitForWindowActive(&screen));
-        const QList<QWidget*> chain = FocusScope::chain(&screen);
-        QCOMPARE(chain, (QList<QWidget*>{bar->button(), fix}));
-    }
-
-    void orderFollowsParts()
-    {
-        // Built in the order c, a, b (the last part rebuilt after the others).
-        FocusWindow w;
-        auto *a = new QWidget, *b = new QWidget;
-        auto* late = new QuibPlainButton(QStringLiteral("Свой сервер"));
-        w.column->addWidget(late);
-        auto* middle = new QuibPlainButton(QStringLiteral("Автоматически"));
-        auto* bottom = new QuibPlainButton(QStringLiteral("Проверить пинг"));
-        (new QVBoxLayout(a))->addWidget(middle);
-        (new QVBoxLayout(b))->addWidget(bottom);
-        w.column->addWidget(a);
-        w.column->addWidget(b);
-        // Rebuilt: a new card goes to the end of the window's chain.
-        auto* top = new QWidget;
-        w.column->insertWidget(0, top);
-        auto* card = new QuibPlainButton(QStringLiteral("Мой сервер"), top);
-        (new QVBoxLayout(top))->addWidget(card);
-        QVERIFY(w.show());
-        QCOMPARE(FocusScope::chain(&w.window), (QList<QWidget*>{late, middle, bottom, card}));
-        FocusScope::orderAs({top, late, a, b});
-        QCOMPARE(FocusScope::chain(&w.window), (QList<QWidget*>{card, late, middle, bottom}));
     }
 };
 

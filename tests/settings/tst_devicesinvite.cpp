@@ -22,7 +22,6 @@
 #include "settings/elidedline.h"
 #include "settings/inviteview.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -222,47 +221,6 @@ private Q_SLOTS:
     }
 
     // Names from the service of any length and script never widen the screen: each row's
-    void unlinkKeepsTheKeyboardInTheList_data()
-    {
-        QTest::addColumn<QString>("gone");
-        QTest::addColumn<QString>("next");
-        QTest::newRow("the next row") << "tv"
-                                      << "pc";
-        QTest::newRow("the last row: the one before") << "pc"
-                                                      << "tv";
-    }
-    void unlinkKeepsTheKeyboardInTheList()
-    {
-        // Unlinked by keyboard, the device goes and the next row's button takes the
-        // focus, not "Назад" or nothing.
-        QFETCH(QString, gone);
-        QFETCH(QString, next);
-        const QJsonArray list{device("me", "Mac", "macos", {{"current", true}}),
-                              device("tv", "Гостиная", "android_tv"), device("pc", "Рабочий", "windows")};
-        QJsonArray left;
-        for (const auto& d : list)
-            if (d.toObject().value("hwid").toString() != gone)
-                left << d;
-        fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 5)));
-        fake().on("POST", "/api/devices/remove", Reply::json(devicesJson(left, 5)));
-        auto* v = m_f->show<DevicesView>();
-        QVERIFY(v);
-        QApplication::setActiveWindow(v->window());
-        QVERIFY(QTest::qWaitForWindowActive(v->window()));
-        QTRY_VERIFY(v->devices().body().has_value());
-        fake().on("GET", "/api/devices", Reply::json(devicesJson(left, 5)));
-
-        unlinkButton(v, gone)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(unlinkButton(v, gone), Qt::Key_Space);
-        QVERIFY(AskCenter::shared().current().has_value());
-        // The list is drawn again while the question is up: the button keeps its place.
-        QTRY_COMPARE(QApplication::focusWidget(), unlinkButton(v, gone));
-        AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
-        QTRY_COMPARE(v->devices().body()->devices.size(), 2);
-        QVERIFY(m_f->service.settled());
-        QTRY_COMPARE(QApplication::focusWidget(), unlinkButton(v, next));
-    }
-
     // "Отвязать" stays inside the window and reachable, a name is shown whole or cut with
     // "…", and no control character reaches the screen.
     void oddNamesKeepEveryButtonReachable_data()

@@ -149,7 +149,8 @@ private Q_SLOTS:
         auto* control = home(tabs)->parts().power;
         QAccessibleInterface* powerIface = QAccessible::queryAccessibleInterface(control);
         QCOMPARE(powerIface->childCount(), 0);
-        QVERIFY(powerIface->valueInterface());
+        // Its state is told in words, not as a number.
+        QVERIFY(!powerIface->valueInterface());
         // Its box is the switch, not the room for the burst, so it stays off the toolbar.
         const QRect box = powerIface->rect();
         QCOMPARE(box.size(), control->switchFrame().size());

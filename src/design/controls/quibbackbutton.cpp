@@ -51,18 +51,6 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     auto* bar = new QuibBackBar(screen);
     if (auto* box = qobject_cast<QBoxLayout*>(screen->layout()); box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);
-    // The bar comes last but stands at the top: Tab reaches it before the screen's controls.
-    QWidget* previous = bar->button();
-    QWidget* start = screen->window();
-    QList<QWidget*> controls;
-    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
-        if (screen->isAncestorOf(w) && !bar->isAncestorOf(w) &&
-            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            controls << w;
-    for (QWidget* w : std::as_const(controls)) {
-        QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
     QObject::connect(bar->button(), &QAbstractButton::clicked, screen, [dismiss] { dismiss(); });
     // Escape is the screen's cancel action, wherever focus is inside it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
