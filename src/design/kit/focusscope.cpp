@@ -89,9 +89,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const bool out = !m_button->isEnabled() || !m_button->isVisible();
-        // Hidden with the focus and nothing else to take it, the button keeps it unseen.
-        const bool hiddenFocused = event->type() == QEvent::Hide && m_button->hasFocus();
-        if (((event->type() == QEvent::FocusOut && out) || hiddenFocused) && m_button->parentWidget()) {
+        if (event->type() == QEvent::FocusOut && out && m_button->parentWidget()) {
             // Qt hands the focus to the next control once we return: it comes back after
             // that, to what took the button's place, else to the nearest container a
             // reader can name (else the parent), never on to an unrelated control.
@@ -184,6 +182,26 @@ bool moveIn(const QList<QWidget*>& list, bool next)
     const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
     list[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void orderAs(const QList<QWidget*>& parts)
+{
+    QList<QWidget*> order;
+    for (QWidget* part : parts) {
+        if (!part)
+            continue;
+        // A part's controls need not stand together in the window's chain.
+        QWidget* start = part->window();
+        QWidget* w = start;
+        do {
+            if ((w == part || part->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                !w->focusProxy() && !order.contains(w))
+                order << w;
+            w = w->nextInFocusChain();
+        } while (w && w != start);
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void setFirst(QWidget* scope, QWidget* first)

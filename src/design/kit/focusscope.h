@@ -24,6 +24,10 @@ bool moveIn(const QList<QWidget*>& chain, bool next);
 // The same over `scope`'s chain.
 bool cycle(QWidget* scope, bool next);
 
+// Puts the controls inside `parts` in the focus chain in the order of `parts` (each
+// part's own in their present order): for parts rebuilt after their neighbours below.
+void orderAs(const QList<QWidget*>& parts);
+
 // Names the control that takes the focus when `scope` arrives (else its chain's first).
 void setFirst(QWidget* scope, QWidget* first);
 // Gives the focus to `scope`'s first control; returns it (null when there is none).
