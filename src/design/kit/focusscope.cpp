@@ -89,7 +89,9 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const bool out = !m_button->isEnabled() || !m_button->isVisible();
-        if (event->type() == QEvent::FocusOut && out && m_button->parentWidget()) {
+        // Hidden with the focus and nothing else to take it, the button keeps it unseen.
+        const bool hiddenFocused = event->type() == QEvent::Hide && m_button->hasFocus();
+        if (((event->type() == QEvent::FocusOut && out) || hiddenFocused) && m_button->parentWidget()) {
             // Qt hands the focus to the next control once we return: it comes back after
             // that, to what took the button's place, else to the nearest container a
             // reader can name (else the parent), never on to an unrelated control.
