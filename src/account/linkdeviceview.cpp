@@ -12,6 +12,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
@@ -71,6 +72,16 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     m_parts.errorLine = SettingsRows::errorText(std::nullopt);
     column->addWidget(m_parts.errorLine);
     buildScanner();
+    // Each step replaces the controls of the one before: the keyboard and the reader
+    // follow to the question, then to the confirmation, never on to "Назад".
+    const auto question = [this]() -> QWidget* {
+        return m_parts.questionBlock->isVisible() ? m_parts.allow : nullptr;
+    };
+    FocusScope::holdThroughDisable(m_parts.codeField, question);
+    FocusScope::holdThroughDisable(m_parts.confirm, question);
+    FocusScope::holdThroughDisable(m_parts.allow, [this]() -> QWidget* {
+        return m_parts.approved ? m_parts.approved->parts().finish : nullptr;
+    });
 
     connect(&m_flow, &LinkDeviceFlow::changed, this, &LinkDeviceView::render);
     connect(&m_flow, &LinkDeviceFlow::codeReplaced, this, [this](const QString& code) {
@@ -301,8 +312,11 @@ void LinkDeviceView::render()
     m_parts.confirm->setEnabled(m_flow.canAsk());
     m_parts.allow->setBusy(m_flow.busy());
     m_parts.allow->setEnabled(!m_flow.busy());
-    if (asking)
+    if (asking) {
         m_parts.question->setText(m_flow.question());
+        // Focus lands on the answer: it carries the question for the reader.
+        m_parts.allow->setAccessibleDescription(m_flow.question());
+    }
     showApproved(done);
     m_parts.errorLine->setText(m_flow.error());
     m_parts.column->updateGeometry();
@@ -323,8 +337,11 @@ void LinkDeviceView::showApproved(bool done)
                 if (self && self->m_dismiss)
                     self->m_dismiss();
             });
+        m_parts.approved->setAccessibleName(L(QStringLiteral("Вход разрешён")));
         auto* column = static_cast<QVBoxLayout*>(m_parts.column->layout());
         column->insertWidget(column->indexOf(m_parts.errorLine), m_parts.approved);
+        // Shown now, not after the layout's turn: the focus moves to it as this change ends.
+        m_parts.approved->show();
     } else if (!done && m_parts.approved) {
         m_parts.approved->hide();
         m_parts.approved->deleteLater();

@@ -19,6 +19,7 @@
 #include "home/gamemodechip.h"
 #include "home/noticesbell.h"
 #include "own/ownserverssection.h"
+#include "own/ownstore.h"
 #include "homeslot.h"
 #include "model/appmodel.h"
 #include "pingtop.h"
@@ -257,6 +258,15 @@ QWidget* HomeView::buildCards()
     m_parts.speedTest = new HomeSlot(test, !m_model.looksUp(), group);
     m_parts.speedTest->setGaps(gap, 0);
     group->addWidget(m_parts.speedTest);
+    // Own servers' cards are built after the cards under them: Tab follows the screen.
+    const auto order = [group] {
+        QList<QWidget*> parts;
+        for (int i = 0; i < group->box()->count(); ++i)
+            parts << group->box()->itemAt(i)->widget();
+        FocusScope::orderAs(parts);
+    };
+    order();
+    connect(&OwnStore::shared(), &OwnStore::serversChanged, this, order);
     return outer;
 }
 

@@ -12,6 +12,7 @@
 #include "login/otpcells.h"
 #include "login/shrinklabel.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 #include "platform/desktopprobes.h"
 #include "screen/scrollpage.h"
 
@@ -86,6 +87,13 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     m_parts.resend->setFont(QuibFont::callout(QFont::Medium));
     m_parts.resend->setFocusRingEnabled(true);
     m_parts.resend->setMinimumHeight(look.resendHeight);
+    // Named once: the countdown is what it shows, read as its description when asked,
+    // so a reader is not told a new name every second.
+    m_parts.resend->setText(L(QStringLiteral("Отправить код ещё раз")));
+    Accessibility::Description resend;
+    resend.name = [] { return L(QStringLiteral("Отправить код ещё раз")); };
+    resend.description = [this] { return m_wait > 0 ? resendText() : QString(); };
+    Accessibility::describe(m_parts.resend, resend);
     column->addWidget(m_parts.resend, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -241,7 +249,7 @@ void OTPView::refresh()
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     m_parts.subtitle->setColor(pal.hint);
-    m_parts.resend->setText(resendText());
+    m_parts.resend->setShownText(resendText());
     m_parts.resend->setLabelColor(m_wait <= 0 ? pal.emerald : pal.hint);
     m_parts.resend->setEnabled(m_wait <= 0 && !m_model.busy());
     m_parts.message->setMessage(m_model.message());

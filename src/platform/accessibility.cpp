@@ -291,7 +291,9 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         const Description* d = desc();
-        if (type == QAccessible::ValueInterface && d && d->value)
+        // A toggle's value is its state in words: as a number interface it would read 0
+        // and offer Increase and Decrease.
+        if (type == QAccessible::ValueInterface && d && d->value && !d->checked)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }

@@ -1,5 +1,6 @@
 #include "maintabbar.h"
 
+#include "core/l10n.h"
 #include "design/controls/colorblend.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibplainbutton.h"
@@ -34,6 +35,7 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
     m_pillX.setCallback([this] { update(); });
     Accessibility::Description list;
     list.role = QAccessible::PageTabList;
+    list.name = [] { return L(QStringLiteral("Разделы")); };
     Accessibility::describe(this, list);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, &MainTabBar::onFrame);
     LiteGraphics::follow(this);

@@ -183,16 +183,13 @@ void RootView::settleFocus()
         FocusScope::setCovered(layer, layer != top);
     if (top == m_top)
         return;
-    const bool first = !m_top && !m_focusLanded;
     QWidget* had = QApplication::focusWidget();
     // Leaving the screen for a cover: its control is where the focus comes back to.
     if (m_top && m_top == m_content && top != m_content)
         m_contentFocus = had && m_content->isAncestorOf(had) ? had : nullptr;
     m_top = top;
-    // The first screen of the run keeps the window's own first focus.
-    if (first || !top)
+    if (!top)
         return;
-    m_focusLanded = true;
     // A screen that placed the focus itself as it came keeps it.
     if (had && had->isVisible() && top->isAncestorOf(had))
         return;
@@ -236,6 +233,17 @@ bool RootView::focusNextPrevChild(bool next)
     if (QWidget* top = topLayer(); top && focus && isAncestorOf(focus) && FocusScope::cycle(top, next))
         return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first screen of the run starts on its first control, unless it placed the
+    // focus itself; the ring waits for a key.
+    QWidget* top = topLayer();
+    // The window is not active yet: its own focus widget is the one it will give.
+    if (QWidget* focus = window()->focusWidget(); top && !(focus && top->isAncestorOf(focus)))
+        FocusScope::land(top);
 }
 
 void RootView::resizeEvent(QResizeEvent*)

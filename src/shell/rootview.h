@@ -41,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -62,5 +63,4 @@ private:
     bool m_splash = true;
     QPointer<QWidget> m_top;
     QPointer<QWidget> m_contentFocus;
-    bool m_focusLanded = false;
 };

@@ -11,6 +11,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
@@ -19,6 +20,8 @@
 #include "design/kit/settingstexts.h"
 #include "supportparts.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -70,6 +73,8 @@ DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent
     connect(m_parts.check, &QAbstractButton::clicked, this, [this] {
         detach(m_doctor->run(std::nullopt));
     });
+    // Disabled while it runs: the focus waits by it and comes back with the result.
+    FocusScope::holdThroughDisable(m_parts.check);
     auto* results = new QWidget;
     m_results = new QVBoxLayout(results);
     m_results->setContentsMargins(0, 0, 0, 0);
@@ -171,9 +176,16 @@ void DoctorView::render()
         texts->subtitle()->setText(L(d.checking() ? checkingNote : checkNote));
     m_parts.check->setEnabled(!d.checking() && d.fixing().isEmpty());
 
-    // The results are rebuilt whole; the old block may hold the button being clicked.
+    // The results are rebuilt whole; the old block may hold the button being clicked,
+    // whose twin in the new block (the same repair, once it can run again) gets the focus.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inOld = focus && m_parts.results && m_parts.results->isAncestorOf(focus);
+    if (inOld)
+        m_refocus = focus->accessibleName();
     if (QWidget* old = std::exchange(m_parts.results, nullptr)) {
         old->hide();
+        if (inOld)
+            m_handedTo = QApplication::focusWidget();
         old->setParent(nullptr);
         old->deleteLater();
     }
@@ -200,6 +212,8 @@ void DoctorView::render()
             rows->addWidget(finding(f));
         }
         m_results->addWidget(m_parts.results);
+        // Shown now, not on the layout's turn: the focus may go to a button in it below.
+        m_parts.results->show();
     }
 
     m_parts.note->setVisible(d.note().has_value());
@@ -207,4 +221,32 @@ void DoctorView::render()
     m_parts.note->setRole(d.noteOk() ? brandRole : orangeRole);
     m_parts.error->setText(d.error());
     m_parts.spinner->setVisible(d.checking());
+    // The result is what the check button tells after its name.
+    m_parts.check->setAccessibleDescription(m_parts.summary);
+    refocus();
+}
+
+void DoctorView::refocus()
+{
+    if (m_refocus.isEmpty())
+        return;
+    QWidget* park = m_parts.check->parentWidget();
+    // Where Qt sent it out of the old block, or where it waits: else the user moved it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != park && focus != m_handedTo) {
+        m_refocus.clear();
+        return;
+    }
+    QWidget* twin = nullptr;
+    if (m_parts.results)
+        for (auto* button : m_parts.results->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == m_refocus && FocusScope::tabbable(button))
+                twin = button;
+    if (!twin && FocusScope::tabbable(m_parts.check))
+        twin = m_parts.check;
+    if (twin) {
+        twin->setFocus(FocusScope::reason());
+        m_refocus.clear();
+    } else if (park) {
+        park->setFocus(FocusScope::reason());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "connectiondoctor.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -64,9 +65,13 @@ protected:
 private:
     QWidget* finding(const DoctorFinding& f);
     void render();
+    void refocus();
 
     std::unique_ptr<ConnectionDoctor> m_doctor;
     DoctorLook m_look;
     Parts m_parts;
     QVBoxLayout* m_results;
+    // The focused repair (by its name) while its block is rebuilt, until it lands.
+    QString m_refocus;
+    QPointer<QWidget> m_handedTo;
 };

@@ -1,5 +1,8 @@
 #include "lanproxyview.h"
 
+#include "design/kit/focusscope.h"
+#include "platform/announcer.h"
+
 #include "core/detach.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
@@ -8,6 +11,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
@@ -15,6 +19,7 @@
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
 #include "model/appmodel.h"
+#include "platform/announcer.h"
 #include "supportparts.h"
 
 #include <QClipboard>
@@ -96,6 +101,9 @@ LanProxyView::LanProxyView(AppModel& model, std::unique_ptr<LanProxyEditor> edit
         detach(m_editor->save());
     });
     column->addWidget(save);
+    // Saved, the button waits disabled: the keyboard stays by it, the reader hears the
+    // outcome.
+    FocusScope::holdThroughDisable(save);
 
     column->addWidget(hintLine(L(closingText), QuibFont::caption()));
 
@@ -160,6 +168,10 @@ void LanProxyView::render()
     m_parts.address->setText(LanProxy::addressLine(m_model.status().lanAddr, e.port()));
     m_parts.credentials->setText(e.user() + QStringLiteral("  ·  ") + e.pass());
     m_parts.error->setText(e.errorLine());
-    m_parts.save->setText(L(e.saved() ? savedText : saveText));
+    if (const QString text = L(e.saved() ? savedText : saveText); m_parts.save->text() != text) {
+        m_parts.save->setText(text);
+        if (e.saved())
+            Announcer::shared().announce(text, m_parts.save);
+    }
     m_parts.save->setEnabled(e.canSave());
 }

@@ -16,14 +16,18 @@
 #include "camera/macqrscanner.h"
 #include "camera/qrscanner.h"
 #include "camera/qrtexts.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/settingserror.h"
 #include "fakeservice/demolink.h"
 #include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -297,6 +301,34 @@ private Q_SLOTS:
         QVERIFY(!view->flow().approved());
         QTRY_VERIFY(view->codeFocused());
         QCOMPARE(Haptics::shared().requests().size(), 2);
+    }
+
+    void keyboardFollowsEachStep()
+    {
+        // Return on the code, then on "Разрешить вход": the focus goes to what took the
+        // place of the pressed control each time, never on to "Назад" or a filler.
+        FocusScope::followInput(); // as the window does
+        serveDemoLink(fake());
+        auto* view = showScreen(false);
+        QVERIFY(view);
+        QApplication::setActiveWindow(view->window());
+        QVERIFY(QTest::qWaitForWindowActive(view->window()));
+        QTRY_VERIFY(view->codeFocused());
+        QTest::keyClicks(view->parts().codeField, "ABCD-2345");
+        QTest::keyClick(view->parts().codeField, Qt::Key_Return);
+        QTRY_VERIFY(view->flow().asking().has_value());
+        QTRY_COMPARE(QApplication::focusWidget(), view->parts().allow);
+        // The answer carries the question for the reader, and the ring for the keyboard.
+        QCOMPARE(QAccessible::queryAccessibleInterface(view->parts().allow)->text(QAccessible::Description),
+                 tvQuestion);
+        QVERIFY(FocusHalo::of(view->parts().allow) && FocusHalo::of(view->parts().allow)->shown());
+
+        QTest::keyClick(view->parts().allow, Qt::Key_Return);
+        QTRY_VERIFY(view->flow().done());
+        QVERIFY(view->parts().approved);
+        QTRY_COMPARE(QApplication::focusWidget(), view->parts().approved->parts().finish);
+        QCOMPARE(QAccessible::queryAccessibleInterface(view->parts().approved)->text(QAccessible::Name),
+                 QStringLiteral("Вход разрешён"));
     }
 
     void infoFailuresFallBackToTheCode_data()

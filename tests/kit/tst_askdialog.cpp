@@ -10,6 +10,7 @@
 #include "design/kit/quibaskhost.h"
 #include "design/motion/quibframeclock.h"
 #include "kit/virtualtime.h"
+#include "platform/accessibility.h"
 #include "platform/desktopprobes.h"
 
 #include <QAccessible>
@@ -246,6 +247,40 @@ private Q_SLOTS:
         QVERIFY(!ask->isPresented());
         runFrames();
         QCOMPARE(runs, 1);
+    }
+
+    void eachQuestionTellsItsName()
+    {
+        // The same dialog asks again: a reader is told the new question, not left with
+        // the name it heard last.
+        QWidget window;
+        window.resize(440, 700);
+        QuibAskHost host(&window, m_defaults->store(), *m_probes);
+        QList<QAccessible::Event> told;
+        Accessibility::observe([&told, &host](const QAccessibleEvent& e) {
+            if (e.object() == &host)
+                told << e.type();
+        });
+        QWidget screen(&window);
+        QuibAsk* out = quibAsk(&screen, QStringLiteral("Выйти из аккаунта?"), std::nullopt, {});
+        QuibAsk* unlink = quibAsk(&screen, QStringLiteral("Отвязать «Гостиная»?"),
+                                  QStringLiteral("На нём туннель перестанет работать"), {});
+        out->setPresented(true);
+        runFrames();
+        out->setPresented(false);
+        runFrames();
+        told.clear();
+        unlink->setPresented(true);
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&host);
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Отвязать «Гостиная»?"));
+        QVERIFY(told.contains(QAccessible::NameChanged));
+        // Asked again with the same words: nothing to tell.
+        unlink->setPresented(false);
+        runFrames();
+        told.clear();
+        unlink->setPresented(true);
+        QVERIFY(!told.contains(QAccessible::NameChanged));
+        Accessibility::observe({});
     }
 
     void noActionsShowsOnlyCancel()

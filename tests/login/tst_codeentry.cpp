@@ -13,7 +13,13 @@
 #include "login/otpview.h"
 #include "login/shrinklabel.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+
+namespace {
+// The objects renamed while a test listens as the bus would.
+QList<QObject*> g_codeEntryRenamed;
+} // namespace
 
 using Reply = FakeService::Reply;
 using OptText = std::optional<QString>;
@@ -150,9 +156,25 @@ private Q_SLOTS:
         s.save(QStringLiteral("code-entry-counting"));
         QCOMPARE(m_f->timer.asked.size(), 1);
         QCOMPARE(m_f->timer.asked[0], std::chrono::milliseconds(1000));
+        // Counting renames nothing: a reader hears the button's one name, the time left
+        // as its description when it asks.
+        // Qt's own events too (a button's new text): everything that would reach the bus.
+        g_codeEntryRenamed.clear();
+        QAccessible::setActive(true);
+        const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            if (e->type() == QAccessible::NameChanged)
+                g_codeEntryRenamed << e->object();
+        });
+        QAccessibleInterface* resend = QAccessible::queryAccessibleInterface(otp->parts().resend);
         m_f->passWaits();
-        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:04"));
-        for (int i = 0; i < 55; ++i)
+        m_f->passWaits();
+        QAccessible::installUpdateHandler(before);
+        QAccessible::setActive(false);
+        QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:03"));
+        QCOMPARE(resend->text(QAccessible::Name), QStringLiteral("Отправить код ещё раз"));
+        QCOMPARE(resend->text(QAccessible::Description), QStringLiteral("Отправить ещё раз через 1:03"));
+        QVERIFY(!g_codeEntryRenamed.contains(otp->parts().resend));
+        for (int i = 0; i < 54; ++i)
             m_f->passWaits();
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 0:09"));
         for (int i = 0; i < 9; ++i)

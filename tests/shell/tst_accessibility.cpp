@@ -10,9 +10,12 @@
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/kit/focusscope.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/pingtop.h"
+#include "own/ownserverssection.h"
+#include "own/ownstore.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
 #include "screen/scrollpage.h"
@@ -80,7 +83,11 @@ class TestAccessibility : public QObject
 
 private Q_SLOTS:
     void init() { m_f = std::make_unique<A11yFixture>(); }
-    void cleanup() { m_f.reset(); }
+    void cleanup()
+    {
+        OwnStore::shared().setServers({});
+        m_f.reset();
+    }
 
     void homeInEachState_data()
     {
@@ -142,7 +149,8 @@ private Q_SLOTS:
         auto* control = home(tabs)->parts().power;
         QAccessibleInterface* powerIface = QAccessible::queryAccessibleInterface(control);
         QCOMPARE(powerIface->childCount(), 0);
-        QVERIFY(powerIface->valueInterface());
+        // Its state is told in words, not as a number.
+        QVERIFY(!powerIface->valueInterface());
         // Its box is the switch, not the room for the burst, so it stays off the toolbar.
         const QRect box = powerIface->rect();
         QCOMPARE(box.size(), control->switchFrame().size());
@@ -256,6 +264,47 @@ private Q_SLOTS:
         QCOMPARE(readName(tab(false)), QStringLiteral("Уведомления"));
         QCOMPARE(readName(tab(false)), QStringLiteral("Настройки"));
         QCOMPARE(readName(tab(false)), QStringLiteral("Серверы"));
+    }
+
+    void ownCardsComeBeforeTheCardsUnderThem()
+    {
+        // Own servers' cards stand above "Автоматически" and "Проверить пинг", however
+        // late they are built: Tab reaches them first.
+        auto model = twoServers(QStringLiteral("off"));
+        const auto ownServer = [](qint64 id, const QString& name) {
+            OwnServer s;
+            s.nodeId = id;
+            s.name = name;
+            s.state = QStringLiteral("ok");
+            return s;
+        };
+        OwnStore::shared().setServers({ownServer(3, QStringLiteral("Офис"))});
+        MainTabs tabs(*model);
+        QVERIFY(showActive(tabs, QSize(440, 900)));
+        auto* own = home(tabs)->findChild<OwnServersSection*>();
+        QVERIFY(own);
+        const auto check = [&](int cards) {
+            const QList<QWidget*> chain = FocusScope::chain(home(tabs));
+            const qsizetype automatic = chain.indexOf(home(tabs)->parts().cardButton);
+            QVERIFY(automatic >= 0);
+            int owned = 0;
+            for (qsizetype i = 0; i < chain.size(); ++i)
+                if (own->isAncestorOf(chain[i])) {
+                    ++owned;
+                    QVERIFY2(i < automatic, qPrintable(readName(chain[i])));
+                }
+            QVERIFY(owned >= cards);
+        };
+        QTRY_COMPARE(own->cards().size(), 1);
+        QTRY_VERIFY(own->cards().first()->isVisible());
+        check(1);
+        // A card added while the screen shows.
+        OwnStore::shared().setServers(
+            {ownServer(3, QStringLiteral("Офис")), ownServer(5, QStringLiteral("Дом"))});
+        QTRY_COMPARE(own->cards().size(), 2);
+        QTRY_VERIFY(own->cards().last()->isVisible());
+        check(2);
+        OwnStore::shared().setServers({});
     }
 
     void trayMenuReads()

@@ -13,6 +13,7 @@
 #include "shell/maintabs.h"
 #include "servers/serversview.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include "platform/haptics.h"
@@ -126,6 +127,10 @@ private Q_SLOTS:
         QCOMPARE(bar.labelColor(0), p.brand);
         QCOMPARE(bar.labelColor(1), p.hint);
         QCOMPARE(bar.pillX(), 5.0);
+        // The tab list is named for a reader, as its tabs are.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&bar);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Разделы"));
     }
 
     // The pill slides between buttons; with reduced graphics it fades in place.

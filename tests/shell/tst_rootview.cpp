@@ -5,6 +5,8 @@
 
 #include "common/fixtures.h"
 #include "common/testsupport.h"
+#include "design/controls/focushalo.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 
 #include "login/loginview.h"
@@ -13,7 +15,10 @@
 #include "notices/views/updaterequiredview.h"
 #include "shell/maintabs.h"
 #include "shell/rootview.h"
+#include "switches/powercontrol.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
@@ -29,6 +34,17 @@ class TestRootView : public QObject
     {
         const auto children = root.backdrop()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         return int(children.indexOf(const_cast<QWidget*>(layer)));
+    }
+
+    // Whether the focused control shows its ring, drawn by itself or as a halo.
+    static bool ringShown(QWidget* w)
+    {
+        if (auto* plain = qobject_cast<QuibPlainButton*>(w))
+            return plain->focusRingShown();
+        if (auto* power = qobject_cast<PowerControl*>(w))
+            return power->focusRingShown();
+        const FocusHalo* halo = FocusHalo::of(w);
+        return halo && halo->shown();
     }
 
 private Q_SLOTS:
@@ -132,6 +148,57 @@ private Q_SLOTS:
         // The next login starts the tabs anew on home.
         model->feed(loggedIn(true));
         QCOMPARE(root.tabs()->tab(), MainTabs::Item::home);
+    }
+
+    void startFocusesTheFirstControl()
+    {
+        // A logged-in start: the focus is on the screen's first control, without a ring
+        // until a key is pressed.
+        auto model = m_f->make();
+        model->feed(loggedIn(true));
+        model->setVpnKnown(true);
+        RootView root(*model);
+        root.resize(440, 840);
+        root.show();
+        QApplication::setActiveWindow(&root);
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(root.tabs());
+        QTRY_VERIFY(QApplication::focusWidget() && root.tabs()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(!ringShown(QApplication::focusWidget()));
+    }
+
+    void ringAfterLaterOnlyFromKeys_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("click") << false;
+        QTest::newRow("key") << true;
+    }
+    void ringAfterLaterOnlyFromKeys()
+    {
+        // "Позже" takes the update screen away: the tabs' control gets the focus, with
+        // the ring only when "Позже" was pressed by a key.
+        QFETCH(bool, key);
+        auto model = m_f->make();
+        model->feed(updateRequired());
+        model->setVpnKnown(true);
+        RootView root(*model);
+        root.resize(440, 840);
+        root.show();
+        QApplication::setActiveWindow(&root);
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        root.finishSplash();
+        QTRY_VERIFY(root.updateView() && root.updateView()->laterButton()->isVisible());
+        QAbstractButton* later = root.updateView()->laterButton();
+        QTRY_VERIFY(later->isEnabled());
+        if (key) {
+            later->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(later, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(later, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!root.updateView());
+        QTRY_VERIFY(QApplication::focusWidget() && root.tabs()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(ringShown(QApplication::focusWidget()), key);
     }
 
     // Logging in swaps the login screen for the tabs: a cross-fade once the splash is gone,

@@ -19,6 +19,7 @@
 #include "design/kit/settingssection.h"
 #include "design/controls/quibtextlabel.h"
 #include "model/testmodel.h"
+#include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
 #include "support/doctorview.h"
@@ -27,6 +28,8 @@
 #include "support/supportcoderow.h"
 #include "support/supportparts.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QScopeGuard>
@@ -981,6 +984,79 @@ private Q_SLOTS:
         QCOMPARE(view->parts().findings, QStringList{QStringLiteral("ok|DNS|||")});
         QCOMPARE(view->doctor().report()->epoch.value_or(-1), qint64(7));
         shown.save(QStringLiteral("support-doctor-fixed"));
+    }
+
+    void pressedButtonKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("check") << "check";
+        QTest::newRow("repair") << "repair";
+    }
+    void pressedButtonKeepsTheFocus()
+    {
+        // Pressed by keyboard, the button is disabled (or replaced by a spinner) while it
+        // works: the focus waits in its section, never on "Назад", and comes back to it.
+        QFETCH(QString, pressed);
+        const bool check = pressed == u"check";
+        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Найдены проблемы","findings":[
+            {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})"));
+        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
+        ShownScreen shown(view, *m_model);
+        QApplication::setActiveWindow(shown.frame);
+        QVERIFY(QTest::qWaitForWindowActive(shown.frame));
+        QTRY_COMPARE(fixButtons(*view).size(), 2);
+        fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"summary":"Всё ещё проблемы","findings":[
+            {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})")));
+        fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
+        QWidget* button = check ? static_cast<QWidget*>(view->parts().check) : fixButtons(*view).last();
+        const QString name = button->accessibleName();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QVERIFY(!view->parts().check->isEnabled());
+        // Waiting inside the section of the check, not on another control.
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->isAncestorOf(view->parts().check));
+        fake().release();
+        QTRY_VERIFY(!view->doctor().checking() && view->doctor().fixing().isEmpty());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), name);
+        if (check)
+            QCOMPARE(
+                QAccessible::queryAccessibleInterface(view->parts().check)->text(QAccessible::Description),
+                QStringLiteral("Всё ещё проблемы"));
+        else
+            QCOMPARE(QApplication::focusWidget(), fixButtons(*view).last());
+    }
+
+    void lanSaveIsHeard()
+    {
+        // Saved by keyboard, the button waits disabled as "Сохранено": the focus stays by
+        // it (not on the switch) and the outcome is announced.
+        fake().on(
+            "GET", "/api/settings",
+            Reply::json(R"({"lanProxy":{"enabled":true,"port":10809,"user":"tv","pass":"pw-long-enough"}})"));
+        fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
+        auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
+        view->editor().setSleeper(m_pauses.sleeper());
+        ShownScreen shown(view, *m_model);
+        QApplication::setActiveWindow(shown.frame);
+        QVERIFY(QTest::qWaitForWindowActive(shown.frame));
+        QTRY_VERIFY(view->editor().loaded().has_value());
+        view->parts().port->setText(QStringLiteral("8080"));
+        QVERIFY(view->parts().save->isEnabled());
+        Announcer::shared().clear();
+        view->parts().save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view->parts().save, Qt::Key_Space);
+        QTRY_COMPARE(m_pauses.count(LanProxyEditor::savedFor), 1);
+        QVERIFY(!view->parts().save->isEnabled());
+        QVERIFY(Announcer::shared().announced().contains(QStringLiteral("Сохранено")));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->isAncestorOf(view->parts().save));
+        QVERIFY(!view->parts().toggle->isAncestorOf(QApplication::focusWidget()));
+        m_pauses.wake(LanProxyEditor::savedFor);
+        QTRY_VERIFY(view->parts().save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), view->parts().save);
     }
 
     void doctorConflictChecksAgain_data()

@@ -308,6 +308,10 @@ private Q_SLOTS:
         QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Подключение…"));
         QCOMPARE(a->childCount(), 0);
         QVERIFY(a->state().checkable);
+        // A toggle whose state is told in words: no number (read as 0 on the bus, with
+        // Increase and Decrease added for it), and a toggle action.
+        QVERIFY(!a->valueInterface());
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         control.setState(f.state(true, false));
         QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Включена"));
         QVERIFY(a->state().checked);

@@ -52,6 +52,15 @@ QuibPlainButton::QuibPlainButton(const QString& text, QWidget* parent) : QAbstra
     connect(this, &QAbstractButton::released, this, &QuibPlainButton::updatePressed);
 }
 
+void QuibPlainButton::setShownText(std::optional<QString> shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
+    updateGeometry();
+    update();
+}
+
 void QuibPlainButton::setSymbol(const QString& symbol)
 {
     m_symbol = symbol;

@@ -24,6 +24,9 @@ public:
     explicit QuibPlainButton(const QString& text = QString(), QWidget* parent = nullptr);
 
     void setSymbol(const QString& symbol);
+    // Shows `shown` in place of the text, which stays the button's name: a label that
+    // changes often (a countdown) does not rename the button each time.
+    void setShownText(std::optional<QString> shown);
     // The label's colour; none means the palette's text colour.
     void setLabelColor(std::optional<QColor> color);
     // Puts a widget (a row, a card) in the button; it fills the button and keeps its own look.
@@ -50,7 +53,7 @@ protected:
     // What subclasses draw under the label (the back button's glass).
     virtual void paintBackground(QPainter& painter);
     virtual QMarginsF labelPadding() const { return {}; }
-    QuibButtonLabel label() const { return {text(), m_symbol}; }
+    QuibButtonLabel label() const { return {m_shown.value_or(text()), m_symbol}; }
 
 private:
     void updatePressed();
@@ -58,6 +61,7 @@ private:
 
     QuibPlainButtonLook m_look;
     QString m_symbol;
+    std::optional<QString> m_shown;
     std::optional<QColor> m_labelColor;
     QWidget* m_content = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;

@@ -5,9 +5,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -39,22 +41,34 @@ template <class Mark> Mark* markOf(const QWidget* widget)
     return nullptr;
 }
 
-// Remembers whether the user's last input came from the keyboard or the pointer.
+// Remembers whether the user's last input came from the keyboard or the pointer, and
+// keeps the ring for the keyboard: Qt moves the focus on with a Tab reason when the
+// focused control is disabled or hidden, and that move follows a click as often as a key.
 class InputWatch final : public QObject
 {
 public:
-    bool keyboard = false;
+    enum class Last { none, key, pointer };
+    Last last = Last::none;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            keyboard = true;
+            last = Last::key;
             break;
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            keyboard = false;
+            last = Last::pointer;
+            break;
+        case QEvent::FocusIn:
+            if (const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+                last == Last::pointer && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)) {
+                QFocusEvent quiet(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(watched, &quiet);
+                return true;
+            }
             break;
         default:
             break;
@@ -69,14 +83,18 @@ class DisableHold final : public QObject
 {
 public:
     explicit DisableHold(QWidget* button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+    std::function<QWidget*()> next;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const bool out = !m_button->isEnabled() || !m_button->isVisible();
-        if (event->type() == QEvent::FocusOut && out && m_button->parentWidget()) {
-            // Qt hands the focus to the next control once we return: park it after that,
-            // on the nearest container a reader can name (else the parent).
+        // Hidden with the focus and nothing else to take it, the button keeps it unseen.
+        const bool hiddenFocused = event->type() == QEvent::Hide && m_button->hasFocus();
+        if (((event->type() == QEvent::FocusOut && out) || hiddenFocused) && m_button->parentWidget()) {
+            // Qt hands the focus to the next control once we return: it comes back after
+            // that, to what took the button's place, else to the nearest container a
+            // reader can name (else the parent), never on to an unrelated control.
             m_parked = m_button->parentWidget();
             for (QWidget* up = m_parked; up && !up->isWindow(); up = up->parentWidget())
                 if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up);
@@ -84,23 +102,45 @@ protected:
                     m_parked = up;
                     break;
                 }
+            const Qt::FocusReason why = FocusScope::reason();
             QMetaObject::invokeMethod(
-                this, [this] {
-                    if (m_parked && !FocusScope::tabbable(m_button) && m_parked->isVisible())
-                        m_parked->setFocus(Qt::OtherFocusReason);
-                },
-                Qt::QueuedConnection);
+                this, [this, why] { settle(why); }, Qt::QueuedConnection);
         } else if ((event->type() == QEvent::EnabledChange || event->type() == QEvent::Show) && m_parked &&
                    FocusScope::tabbable(m_button)) {
             QWidget* focus = QApplication::focusWidget();
             if (!focus || focus == m_parked)
                 m_button->setFocus(FocusScope::reason());
             m_parked = nullptr;
+        } else if (event->type() == QEvent::Hide && m_parked && next) {
+            // Waiting, the button goes: what replaces it comes as the same change ends.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QWidget* focus = QApplication::focusWidget();
+                    if (m_parked && (!focus || focus == m_parked || !focus->isVisible()))
+                        settle(FocusScope::reason());
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    void settle(Qt::FocusReason why)
+    {
+        if (!m_parked)
+            return;
+        if (FocusScope::tabbable(m_button)) {
+            m_button->setFocus(why);
+            m_parked = nullptr;
+        } else if (QWidget* replaced = next ? next() : nullptr; replaced && FocusScope::tabbable(replaced)) {
+            replaced->setFocus(why);
+            m_parked = nullptr;
+        } else if (m_parked->isVisible()) {
+            m_parked->setFocus(why);
+        }
+    }
+
     QWidget* m_button;
     QPointer<QWidget> m_parked;
 };
@@ -146,6 +186,26 @@ bool moveIn(const QList<QWidget*>& list, bool next)
     return true;
 }
 
+void orderAs(const QList<QWidget*>& parts)
+{
+    QList<QWidget*> order;
+    for (QWidget* part : parts) {
+        if (!part)
+            continue;
+        // A part's controls need not stand together in the window's chain.
+        QWidget* start = part->window();
+        QWidget* w = start;
+        do {
+            if ((w == part || part->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                !w->focusProxy() && !order.contains(w))
+                order << w;
+            w = w->nextInFocusChain();
+        } while (w && w != start);
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void setFirst(QWidget* scope, QWidget* first)
 {
     delete markOf<FirstMark>(scope);
@@ -185,7 +245,7 @@ QWidget* restore(QWidget* widget, QWidget* scope)
 
 Qt::FocusReason reason()
 {
-    return g_watch && g_watch->keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    return g_watch && g_watch->last == InputWatch::Last::key ? Qt::TabFocusReason : Qt::OtherFocusReason;
 }
 
 void followInput()
@@ -197,10 +257,13 @@ void followInput()
     qApp->installEventFilter(g_watch);
 }
 
-void holdThroughDisable(QWidget* button)
+void holdThroughDisable(QWidget* button, std::function<QWidget*()> next)
 {
-    if (!markOf<DisableHold>(button))
-        new DisableHold(button);
+    DisableHold* hold = markOf<DisableHold>(button);
+    if (!hold)
+        hold = new DisableHold(button);
+    if (next)
+        hold->next = std::move(next);
 }
 
 void setCovered(QWidget* layer, bool cover)

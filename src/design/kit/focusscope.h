@@ -7,6 +7,8 @@
 #include <QList>
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
 namespace FocusScope {
@@ -22,6 +24,10 @@ bool moveIn(const QList<QWidget*>& chain, bool next);
 // The same over `scope`'s chain.
 bool cycle(QWidget* scope, bool next);
 
+// Puts the controls inside `parts` in the focus chain in the order of `parts` (each
+// part's own in their present order): for parts rebuilt after their neighbours below.
+void orderAs(const QList<QWidget*>& parts);
+
 // Names the control that takes the focus when `scope` arrives (else its chain's first).
 void setFirst(QWidget* scope, QWidget* first);
 // Gives the focus to `scope`'s first control; returns it (null when there is none).
@@ -36,9 +42,10 @@ Qt::FocusReason reason();
 void followInput();
 
 // A button that is disabled (or hidden) while it works keeps the keyboard near: the focus
+// goes to what `next` says replaced it (when it gives a control that can take it), else
 // waits on its parent instead of jumping to the next control, and comes back when the
 // button can take it again.
-void holdThroughDisable(QWidget* button);
+void holdThroughDisable(QWidget* button, std::function<QWidget*()> next = {});
 
 // Hides `layer` and everything in it from assistive technology while it is covered
 // (its parent then lists it no more), and gives it back as it was when uncovered.

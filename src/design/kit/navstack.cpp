@@ -21,6 +21,10 @@ void NavStack::push(QWidget* screen)
     // The control that opened the screen gets the focus back when it is popped.
     QWidget* had = QApplication::focusWidget();
     m_openers.append(had && isAncestorOf(had) ? had : nullptr);
+    // The layout would hand the focus on itself, always without a ring: we give it below,
+    // with the ring when the user is on the keyboard.
+    if (had && isAncestorOf(had))
+        had->clearFocus();
     m_screens.append(screen);
     m_layout->addWidget(screen);
     m_layout->setCurrentWidget(screen);
@@ -37,6 +41,8 @@ bool NavStack::pop()
     QWidget* gone = m_screens.takeLast();
     const QPointer<QWidget> opener = m_openers.takeLast();
     const bool focused = QApplication::focusWidget() && gone->isAncestorOf(QApplication::focusWidget());
+    if (focused)
+        QApplication::focusWidget()->clearFocus();
     m_layout->setCurrentWidget(m_screens.last());
     m_layout->removeWidget(gone);
     gone->hide();

@@ -111,6 +111,7 @@ void QuibAskHost::onCurrentChanged()
         m_center.animation().value_or(ask ? AskCenter::raiseTiming() : AskCenter::withdrawTiming());
     const QuibTransition transition = QuibTransition::dialog(lite());
     if (ask) {
+        const QString title = m_title, message = m_message;
         build(*ask);
         if (!m_showing) {
             m_focusBefore = QApplication::focusWidget();
@@ -118,6 +119,13 @@ void QuibAskHost::onCurrentChanged()
         }
         show();
         raise();
+        // The dialog is named by its question: a reader keeps the name it was last told.
+        if (m_title != title)
+            Accessibility::nameChanged(this);
+        if (m_message != message) {
+            QAccessibleEvent redescribed(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&redescribed);
+        }
         coverBelow(true);
         m_layer->setShownNow(false);
         m_layer->setShown(true, transition, timing);
