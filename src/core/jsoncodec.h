@@ -7,6 +7,8 @@
 //   std::optional<T>    optional: missing or null gives no value, another type fails
 //   defaulted(...)      read only if present; missing or null keeps the member's default
 // Unknown keys are ignored. Encoding writes every field; absent optionals are left out.
+// A member added to a record is optional or defaulted: a required one breaks every reply of
+// an older service. Each member needs a row (checked when the codec compiles).
 //
 // A record whose header declares it with JSON_RECORD (jsonrecord.h) keeps its table in
 // its own .cpp file, where JSON_RECORD_CODEC defines its codec; everywhere else it is
@@ -24,6 +26,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -83,6 +86,39 @@ template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>
 struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_type {};
+
+// How many members a plain record has: the most initialisers `T{...}` takes. Each place
+// is tried first with a value that turns into anything but a QString only when asked
+// outright (so a QStringList's constructor from one string stays out of the way), then
+// with one that turns into anything.
+struct AnyMember
+{
+    template <class T>
+    operator T&() const;
+};
+struct AnyButString
+{
+    template <class T>
+    explicit(std::is_same_v<T, QString>) operator T&() const;
+};
+template <class T, class... Taken>
+constexpr std::size_t memberCount()
+{
+    if constexpr (requires { T{Taken{}..., AnyButString{}}; })
+        return memberCount<T, Taken..., AnyButString>();
+    else if constexpr (requires { T{Taken{}..., AnyMember{}}; })
+        return memberCount<T, Taken..., AnyMember>();
+    else
+        return sizeof...(Taken);
+}
+
+// A member without a row in its record's table would silently never be read nor sent.
+template <class T>
+constexpr void checkEveryMemberHasARow()
+{
+    static_assert(memberCount<T>() == std::tuple_size_v<std::remove_cvref_t<decltype(JsonFields<T>::fields)>>,
+                  "every member of a record needs a row in its JsonFields table");
+}
 
 // A record with a decodeRecord or encodeRecord of its own, found by argument-dependent
 // lookup: the two JSON_RECORD declares (jsonrecord.h), or a hand-written one.
@@ -217,6 +253,7 @@ template <class T>
 void decodeFields(const Value& v, T& out, const Path& path)
 {
     static_assert(IsRecord<T>::value, "no JSON decoding for this type");
+    checkEveryMemberHasARow<T>();
     if (!v.isObject())
         fail(path, "an object");
     std::apply([&](const auto&... f) { (decodeField(v, out, f, path), ...); }, JsonFields<T>::fields);
@@ -299,6 +336,7 @@ template <class T>
 void encodeFields(QByteArray& out, const T& v)
 {
     static_assert(IsRecord<T>::value, "no JSON encoding for this type");
+    checkEveryMemberHasARow<T>();
     QList<std::pair<QLatin1StringView, QByteArray>> members;
     std::apply([&](const auto&... f) { (encodeField(members, v, f), ...); }, JsonFields<T>::fields);
     std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -5,6 +5,8 @@
 // are used first, in order. Every request is logged with its headers and body. With a
 // token set, a request whose X-Quib-Token differs gets 401.
 
+#include "http/endpoints.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -97,6 +99,17 @@ public:
     void on(const QByteArray& method, const QString& path, Reply reply);
     void on(const QByteArray& method, const QString& path, Handler handler);
     void queue(const QByteArray& method, const QString& path, Reply reply);
+    // The same by the client's own entry, so a route is named as the client names it; a
+    // query, where given, must then match exactly.
+    void on(const Endpoint& e, Reply reply) { on(e.method, e.target(), std::move(reply)); }
+    void on(const Endpoint& e, Handler handler) { on(e.method, e.target(), std::move(handler)); }
+    void on(const Endpoint& e, const QString& query, Reply reply) { on(e.method, e.target(query), std::move(reply)); }
+    void on(const Endpoint& e, const QString& query, Handler handler)
+    {
+        on(e.method, e.target(query), std::move(handler));
+    }
+    void queue(const Endpoint& e, Reply reply) { queue(e.method, e.target(), std::move(reply)); }
+    void queue(const Endpoint& e, const QString& query, Reply reply) { queue(e.method, e.target(query), std::move(reply)); }
     // Forgets every route; requests then get 404. An owner of handlers that capture it
     // calls this before it goes away.
     void clearRoutes() { m_routes.clear(); }
@@ -108,6 +121,8 @@ public:
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QString& route) const;
     int count(const QByteArray& method, const QString& route) const { return int(requests(method, route).size()); }
+    QList<Request> requests(const Endpoint& e) const { return requests(e.method, e.target()); }
+    int count(const Endpoint& e) const { return count(e.method, e.target()); }
     void clearRequests() { m_requests.clear(); }
 
     // Replies marked hold wait here, in arrival order, until released; a test answers

@@ -170,4 +170,5 @@ struct ModelFixture
         fake().on("GET", "/api/status", FakeService::Reply::json(statusJson(extra)));
     }
     int count(const QByteArray& method, const QString& route) const { return service.service.count(method, route); }
+    int count(const Endpoint& e) const { return service.service.count(e); }
 };

@@ -86,6 +86,7 @@ struct Fixture
         awaitTask(feed.loadNotices());
     }
     int count(const QByteArray& method, const QString& route) const { return fx.service.count(method, route); }
+    int count(const Endpoint& e) const { return fx.service.count(e); }
     FakeService::Request last(const QString& route) const { return fx.service.requests("POST", route).constLast(); }
 };
 

@@ -212,9 +212,11 @@ private Q_SLOTS:
         const auto sent = fake().requests("POST", "/api/devices/remove");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), (QJsonObject{{"hwid", "dup"}}));
+        QVERIFY(v->devices().body().has_value());
         QCOMPARE(v->devices().body()->devices.size(), 2);
         fake().release();
         QTRY_VERIFY(v->devices().error().has_value());
+        QVERIFY(v->devices().body().has_value());
         QCOMPARE(v->devices().body()->devices.size(), 2);
         QVERIFY(v->parts().errorLine->isVisible());
         m_f->save(QStringLiteral("devices-reload-failed"));
