@@ -130,7 +130,7 @@ private Q_SLOTS:
     void connectionsTunnelDownStillShowsRows()
     {
         tunnel(VpnStatus::disconnected);
-        fake().on("GET", "/api/connections", Reply::json(twoConnections));
+        fake().on(Endpoints::connections, Reply::json(twoConnections));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -144,14 +144,14 @@ private Q_SLOTS:
         QCOMPARE(shownText(view, view->parts().header), QStringLiteral("Соединений: 2"));
         shown.save(QStringLiteral("traffic-connections"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
-        QCOMPARE(fake().requests("GET", "/api/connections").first().header("x-quib-token"),
+        QCOMPARE(fake().requests(Endpoints::connections).first().header("x-quib-token"),
                  ServiceFixture::token);
     }
 
     void connectionsFailures()
     {
         tunnel(VpnStatus::disconnected);
-        fake().on("GET", "/api/connections", Reply::json(R"({"error":"down"})", 500));
+        fake().on(Endpoints::connections, Reply::json(R"({"error":"down"})", 500));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         shown.save(QStringLiteral("traffic-connections-failed"));
 
         // A list arrives, then polls fail: the rows stay, no failure line.
-        fake().queue("GET", "/api/connections",
+        fake().queue(Endpoints::connections,
                      Reply::json(R"({"connections":[{"host":"a.example","port":1}]})"));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(!view->connections().model().failed());
@@ -179,11 +179,11 @@ private Q_SLOTS:
         QVERIFY(isShown(view, view->parts().rows));
 
         // An empty list and a reply with a wrongly typed field.
-        fake().queue("GET", "/api/connections", Reply::json("{}"));
+        fake().queue(Endpoints::connections, Reply::json("{}"));
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(shownText(view, view->parts().header), ActiveConnections::noneText);
         QVERIFY(!isShown(view, view->parts().rows));
-        fake().queue("GET", "/api/connections", Reply::json(R"({"connections":[{"port":"443"}]})"));
+        fake().queue(Endpoints::connections, Reply::json(R"({"connections":[{"port":"443"}]})"));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(view->connections().model().failed());
         QCOMPARE(view->connections().model().list()->size(), 0);
@@ -193,44 +193,44 @@ private Q_SLOTS:
     void connectionsPollPacing()
     {
         tunnel(VpnStatus::connected);
-        fake().on("GET", "/api/connections", Reply::json(twoConnections));
+        fake().on(Endpoints::connections, Reply::json(twoConnections));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCOMPARE(m_f->sleeper.asked.last(), std::chrono::milliseconds(2000));
-        QCOMPARE(fake().count("GET", "/api/connections"), 1);
+        QCOMPARE(fake().count(Endpoints::connections), 1);
         const int painted = view->connections().model().rowUpdates();
         QCOMPARE(painted, 2);
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        QCOMPARE(fake().count("GET", "/api/connections"), 2);
+        QCOMPARE(fake().count(Endpoints::connections), 2);
         QCOMPARE(view->connections().model().rowUpdates(), painted); // same reply: no row touched
 
         // One connection's counters move: only its row is repainted.
         QByteArray moved = twoConnections;
         moved.replace("\"down\":0", "\"down\":4096");
-        fake().on("GET", "/api/connections", Reply::json(moved));
+        fake().on(Endpoints::connections, Reply::json(moved));
         m_f->sleeper.wakeAll();
         QTRY_COMPARE(view->connections().model().rowUpdates(), painted + 1);
 
         shown.frame->hide();
         QVERIFY(!view->connections().polling());
-        const int before = fake().count("GET", "/api/connections");
+        const int before = fake().count(Endpoints::connections);
         m_f->sleeper.wakeAll();
         QVERIFY(m_f->sleeper.pending.isEmpty());
         // Back on screen: one new poll at once, and only one.
         shown.frame->show();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        QCOMPARE(fake().count("GET", "/api/connections"), before + 1);
+        QCOMPARE(fake().count(Endpoints::connections), before + 1);
     }
 
     // ---- site journal ---------------------------------------------------
 
     void journalBeforeAndAfterFirstAnswer()
     {
-        fake().queue("GET", "/api/history", Reply::held(Reply::json(journal)));
-        fake().on("GET", "/api/history", Reply::json(journal));
+        fake().queue(Endpoints::history, Reply::held(Reply::json(journal)));
+        fake().on(Endpoints::history, Reply::json(journal));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -263,12 +263,14 @@ private Q_SLOTS:
         checkLaidOut(view->parts().rows->parentWidget());
         shown.save(QStringLiteral("traffic-journal"));
 
-        // The same reply again leaves every row as it was, and nothing on screen repaints.
+        // The same reply again leaves every row as it was, and nothing on screen repaints
+        // (once the group has finished opening).
+        QTRY_COMPARE(wakeSource(view), QString());
         const int updates = view->journal().model().rowUpdates();
         QSignalSpy changed(&view->journal(), &SiteJournal::changed);
         PaintCounter paints(view);
         m_f->sleeper.wakeAll();
-        QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
+        QTRY_COMPARE(fake().count(Endpoints::history), 2);
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(view->journal().model().rowUpdates(), updates);
@@ -299,8 +301,8 @@ private Q_SLOTS:
         QJsonArray three = two;
         three.append(QJsonObject{{"network", "tcp"}, {"host", "new.example.org"}, {"addr", "198.51.100.9"},
                                   {"port", 443}, {"route", "ai"}, {"up", 1}, {"down", 2}});
-        fake().queue("GET", "/api/connections", Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
-        fake().queue("GET", "/api/connections",
+        fake().queue(Endpoints::connections, Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
+        fake().queue(Endpoints::connections,
                      Reply::json(QJsonDocument(QJsonObject{{"connections", three}}).toJson()));
         // Then the same connections with more bytes through each.
         QJsonArray busier;
@@ -309,7 +311,7 @@ private Q_SLOTS:
             o.insert("up", o.value("up").toInteger() + 5000);
             busier.append(o);
         }
-        fake().on("GET", "/api/connections",
+        fake().on(Endpoints::connections,
                   Reply::json(QJsonDocument(QJsonObject{{"connections", busier}}).toJson()));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
@@ -342,7 +344,7 @@ private Q_SLOTS:
         QTRY_VERIFY(second->text(QAccessible::Description) != figures);
         QCOMPARE(renamed(), before);
 
-        fake().on("GET", "/api/history", Reply::json(journal));
+        fake().on(Endpoints::history, Reply::json(journal));
         auto* journalView = new SiteJournalView(core());
         journalView->setSleeper(m_f->sleeper.sleeper());
         ShownScreen journalShown(journalView, *m_model);
@@ -379,8 +381,8 @@ private Q_SLOTS:
 
     void journalFailureAndEmpty()
     {
-        fake().queue("GET", "/api/history", Reply::json("garbage"));
-        fake().on("GET", "/api/history", Reply::json(R"({"visits":null})"));
+        fake().queue(Endpoints::history, Reply::json("garbage"));
+        fake().on(Endpoints::history, Reply::json(R"({"visits":null})"));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -398,7 +400,7 @@ private Q_SLOTS:
 
     void journalSearchAndCopy()
     {
-        fake().on("GET", "/api/history", Reply::json(journal));
+        fake().on(Endpoints::history, Reply::json(journal));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -474,8 +476,8 @@ private Q_SLOTS:
     void journalClear()
     {
         QFETCH(int, status);
-        fake().on("GET", "/api/history", Reply::json(journal));
-        fake().on("POST", "/api/history/clear",
+        fake().on(Endpoints::history, Reply::json(journal));
+        fake().on(Endpoints::historyClear,
                   Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
@@ -484,16 +486,16 @@ private Q_SLOTS:
         clickRow(view->parts().rows, view->journal().siteRow("example.com"));
         QVERIFY(!view->journal().model().open().isEmpty());
         // The poll after the clear is held, so the emptied list shows first.
-        fake().queue("GET", "/api/history", Reply::held(Reply::json(R"({"visits":[]})")));
+        fake().queue(Endpoints::history, Reply::held(Reply::json(R"({"visits":[]})")));
         QTest::mouseClick(view->parts().clear, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/history/clear").first()), QJsonObject());
+        QCOMPARE(bodyOf(fake().requests(Endpoints::historyClear).first()), QJsonObject());
         QCOMPARE(view->journal().model().visits()->size(), 0);
         QVERIFY(view->journal().model().open().isEmpty());
         QCOMPARE(shownText(view, view->parts().empty), SiteJournal::emptyText);
         QVERIFY(!isShown(view, view->parts().failure));
         fake().release();
-        QTRY_COMPARE(fake().count("GET", "/api/history"), 2);
+        QTRY_COMPARE(fake().count(Endpoints::history), 2);
     }
 
     // ---- split tunnelling ---------------------------------------------------
@@ -501,9 +503,9 @@ private Q_SLOTS:
     void splitReadsStateAndPolicy()
     {
         fake().on(
-            "GET", "/api/split",
+            Endpoints::split,
             Reply::json(R"({"enabled":true,"domains":["zeta.org","example.ru"],"cidrs":["10.0.0.0/8"]})"));
-        fake().on("GET", "/api/policy",
+        fake().on(Endpoints::policy,
                   Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
@@ -541,17 +543,17 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QStringList, sent);
         // The service's list comes unsorted and with a duplicate; an add sorts it.
-        fake().on("GET", "/api/split", Reply::json(R"({"domains":["zeta.org","a.ru","zeta.org"]})"));
-        fake().on("GET", "/api/policy", Reply::json("null"));
-        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        fake().on(Endpoints::split, Reply::json(R"({"domains":["zeta.org","a.ru","zeta.org"]})"));
+        fake().on(Endpoints::policy, Reply::json("null"));
+        fake().on(Endpoints::splitWrite, [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().split().has_value());
         QTest::keyClicks(view->parts().input, typed);
         QTest::keyClick(view->parts().input, Qt::Key_Return);
         QCOMPARE(view->parts().input->text(), QString());
-        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
-        const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
+        QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
+        const QJsonObject body = bodyOf(fake().requests(Endpoints::splitWrite).first());
         QCOMPARE(body.value(key).toVariant().toStringList(), sent);
         // The other list stays as it was: absent stays absent.
         if (key == QLatin1String("cidrs"))
@@ -564,8 +566,8 @@ private Q_SLOTS:
 
     void splitAddNothing()
     {
-        fake().on("GET", "/api/split", Reply::json("{}"));
-        fake().on("GET", "/api/policy", Reply::json(R"({"error":"x"})", 500));
+        fake().on(Endpoints::split, Reply::json("{}"));
+        fake().on(Endpoints::policy, Reply::json(R"({"error":"x"})", 500));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().split().has_value());
@@ -591,10 +593,10 @@ private Q_SLOTS:
     void splitOnlyLatestReplyApplies()
     {
         QFETCH(bool, firstAnswersLast);
-        fake().on("GET", "/api/split", Reply::json(R"({"domains":[]})"));
-        fake().on("GET", "/api/policy", Reply::json("null"));
-        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["first.reply"]})")));
-        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["second.reply"]})")));
+        fake().on(Endpoints::split, Reply::json(R"({"domains":[]})"));
+        fake().on(Endpoints::policy, Reply::json("null"));
+        fake().queue(Endpoints::splitWrite, Reply::held(Reply::json(R"({"domains":["first.reply"]})")));
+        fake().queue(Endpoints::splitWrite, Reply::held(Reply::json(R"({"domains":["second.reply"]})")));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().split().has_value());
@@ -605,7 +607,7 @@ private Q_SLOTS:
         QCOMPARE(shownEntries(view, false), (QStringList{"one.com", "two.com"}));
         QTRY_COMPARE(fake().heldCount(), 2);
         QCOMPARE(
-            bodyOf(fake().requests("POST", "/api/split").at(1)).value("domains").toVariant().toStringList(),
+            bodyOf(fake().requests(Endpoints::splitWrite).at(1)).value("domains").toVariant().toStringList(),
             (QStringList{"one.com", "two.com"}));
         if (firstAnswersLast) {
             fake().release(1);
@@ -626,10 +628,10 @@ private Q_SLOTS:
     void splitFailedWriteRestores()
     {
         QuietLooks still; // the render shows the switches at rest
-        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["keep.me"]})"));
-        fake().on("GET", "/api/policy", Reply::json("null"));
-        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"domains":["ignored"]})")));
-        fake().queue("POST", "/api/split", Reply::held(Reply::json(R"({"error":"Сервис занят"})", 409)));
+        fake().on(Endpoints::split, Reply::json(R"({"enabled":false,"domains":["keep.me"]})"));
+        fake().on(Endpoints::policy, Reply::json("null"));
+        fake().queue(Endpoints::splitWrite, Reply::held(Reply::json(R"({"domains":["ignored"]})")));
+        fake().queue(Endpoints::splitWrite, Reply::held(Reply::json(R"({"error":"Сервис занят"})", 409)));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().split().has_value());
@@ -666,19 +668,19 @@ private Q_SLOTS:
 
     void splitSwitchesAndRemove()
     {
-        fake().on("GET", "/api/split", Reply::json(R"({"domains":["only.one"]})"));
-        fake().on("GET", "/api/policy", Reply::json("null"));
-        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        fake().on(Endpoints::split, Reply::json(R"({"domains":["only.one"]})"));
+        fake().on(Endpoints::policy, Reply::json("null"));
+        fake().on(Endpoints::splitWrite, [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().split().has_value());
         view->parts().enable->control()->click();
-        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(0)),
+        QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::splitWrite).at(0)),
                  (QJsonObject{{"enabled", true}, {"domains", QJsonArray{"only.one"}}}));
         view->tunnel().remove(*view->tunnel().split(), QStringLiteral("only.one"), false);
-        QTRY_COMPARE(fake().count("POST", "/api/split"), 2);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").at(1)),
+        QTRY_COMPARE(fake().count(Endpoints::splitWrite), 2);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::splitWrite).at(1)),
                  (QJsonObject{{"enabled", true}, {"domains", QJsonArray{}}}));
         QTRY_COMPARE(shownText(view, view->parts().empty), SplitView::emptyText);
     }
@@ -691,9 +693,9 @@ private Q_SLOTS:
         for (int i = 0; i < 6000; ++i)
             sites.append(QStringLiteral("site%1.example.ru").arg(i, 5, 10, QLatin1Char('0')));
         const QJsonObject state{{"domains", QJsonArray::fromStringList(sites)}};
-        fake().on("GET", "/api/split", Reply::json(QJsonDocument(state).toJson(QJsonDocument::Compact)));
-        fake().on("GET", "/api/policy", Reply::json("null"));
-        fake().on("POST", "/api/split", [](const FakeService::Request& r) { return Reply::json(r.body); });
+        fake().on(Endpoints::split, Reply::json(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+        fake().on(Endpoints::policy, Reply::json("null"));
+        fake().on(Endpoints::splitWrite, [](const FakeService::Request& r) { return Reply::json(r.body); });
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(view->tunnel().own().rowCount(), 6000);
@@ -702,9 +704,9 @@ private Q_SLOTS:
 
         // The row's one action: its delete button's.
         view->parts().ownList->trigger(3000, view->parts().ownList->rowActions(3000).value(0));
-        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
         sites.removeAt(3000);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/split").first()).value("domains").toVariant().toStringList(),
+        QCOMPARE(bodyOf(fake().requests(Endpoints::splitWrite).first()).value("domains").toVariant().toStringList(),
                  sites);
         QTRY_COMPARE(view->tunnel().writesEnded(), 1);
         QTRY_VERIFY(!view->tunnel().own().busy());
@@ -715,8 +717,8 @@ private Q_SLOTS:
     void splitReadFailures()
     {
         // No service: the error line and nothing else.
-        fake().on("GET", "/api/split", Reply::json(R"({"error":"Служба недоступна"})", 503));
-        fake().on("GET", "/api/policy", Reply::json(R"({"domains":["x"]})"));
+        fake().on(Endpoints::split, Reply::json(R"({"error":"Служба недоступна"})", 503));
+        fake().on(Endpoints::policy, Reply::json(R"({"domains":["x"]})"));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().error().has_value());
@@ -725,7 +727,7 @@ private Q_SLOTS:
         shown.save(QStringLiteral("traffic-split-noservice"));
 
         // A null state keeps the spinner.
-        fake().on("GET", "/api/split", Reply::json("null"));
+        fake().on(Endpoints::split, Reply::json("null"));
         auto* second = new SplitView(core());
         ShownScreen again(second, *m_model);
         QTRY_VERIFY(second->tunnel().policy().has_value());
