@@ -162,7 +162,7 @@ struct ServiceProcess
             service.setToken(ServiceFixture::token);
             service.setKeepAlive(true);
             DemoService demo(service);
-            service.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true,
+            service.on(Endpoints::status, FakeService::Reply::json(R"({"connected":true,
                 "killSwitch":false,"loggedIn":true,"version":"1.0","state":"connected",
                 "profile":"Berlin","pick":"Berlin","since":"2025-01-01T00:00:00Z","down":123456789,"up":2345678})"));
             for (const auto& [m, r] : servedRoutes) {

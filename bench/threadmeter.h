@@ -118,7 +118,7 @@ protected:
         DemoService demo(service);
         const QString since = QDateTime::currentDateTimeUtc().addSecs(-75).toString(Qt::ISODate);
         if (!demoStatus)
-            service.on("GET", QStringLiteral("/api/status"), [this, since](const FakeService::Request&) {
+            service.on(Endpoints::status, [this, since](const FakeService::Request&) {
                 const int now = state;
                 QJsonObject s{{"connected", now == connected},
                               {"killSwitch", false},

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(bool, service);
         auto model = m_f->make();
-        m_f->fake().on("GET", "/api/cabinet-link", FakeService::Reply::json(body, code));
+        m_f->fake().on(Endpoints::cabinetLink, FakeService::Reply::json(body, code));
 
         AccountCard card(*model);
         auto renew = card.renewal().open();
@@ -188,7 +188,7 @@ private Q_SLOTS:
         awaitTask(std::move(open));
         QVERIFY(row.button()->isEnabled());
 
-        const QList<FakeService::Request> asked = m_f->fake().requests("GET", "/api/cabinet-link");
+        const QList<FakeService::Request> asked = m_f->fake().requests(Endpoints::cabinetLink);
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[0].path, QStringLiteral("/api/cabinet-link?to=tariffs"));
         QCOMPARE(asked[1].path, QStringLiteral("/api/cabinet-link?to=cabinet"));

@@ -273,7 +273,7 @@ private Q_SLOTS:
 
         QTest::keyClick(view->parts().codeField, Qt::Key_Return);
         QTRY_VERIFY(view->flow().asking().has_value());
-        const auto info = fake().requests("POST", "/api/login-device/info");
+        const auto info = fake().requests(Endpoints::deviceLoginInfo);
         QCOMPARE(info.size(), 1);
         QCOMPARE(bodyOf(info.first()), (QJsonObject{{"code", "ABCD-2345"}}));
         QCOMPARE(view->parts().question->text(), tvQuestion);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(view->parts().allow, Qt::LeftButton);
         QTRY_VERIFY(view->flow().done());
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/approve").first()),
+        QCOMPARE(bodyOf(fake().requests(Endpoints::deviceLoginApprove).first()),
                  (QJsonObject{{"code", "ABCD-2345"}}));
         QVERIFY(!view->flow().asking() && !view->flow().info());
         QVERIFY(view->parts().approved);
@@ -342,7 +342,7 @@ private Q_SLOTS:
     void infoFailuresFallBackToTheCode()
     {
         QFETCH(Reply, reply);
-        fake().on("POST", "/api/login-device/info", reply);
+        fake().on(Endpoints::deviceLoginInfo, reply);
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "wxyz9876");
@@ -369,8 +369,8 @@ private Q_SLOTS:
         QFETCH(Reply, reply);
         QFETCH(bool, done);
         QFETCH(QString, error);
-        fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
-        fake().on("POST", "/api/login-device/approve", reply);
+        fake().on(Endpoints::deviceLoginInfo, Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
+        fake().on(Endpoints::deviceLoginApprove, reply);
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "abcd2345");
@@ -393,8 +393,8 @@ private Q_SLOTS:
     // the confirmation without a device line.
     void cancelDuringApproval()
     {
-        fake().on("POST", "/api/login-device/info", Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
-        fake().on("POST", "/api/login-device/approve", Reply::held(Reply::json("{}")));
+        fake().on(Endpoints::deviceLoginInfo, Reply::json(R"({"device_name":"Ф","device_type":"ios"})"));
+        fake().on(Endpoints::deviceLoginApprove, Reply::held(Reply::json("{}")));
         auto* view = showScreen(false);
         QVERIFY(view);
         typeAndAsk(view, "abcd2345");
@@ -409,8 +409,8 @@ private Q_SLOTS:
         QVERIFY(view->flow().code().isEmpty());
         fake().release();
         QTRY_VERIFY(view->flow().done());
-        QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
-        QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
+        QCOMPARE(fake().count(Endpoints::deviceLoginApprove), 1);
+        QCOMPARE(fake().count(Endpoints::deviceLoginInfo), 1);
         QVERIFY(!view->flow().approved());
         QVERIFY(!view->parts().approved->parts().device);
     }
@@ -418,7 +418,7 @@ private Q_SLOTS:
     // A screen closed while a request is out is never resumed into.
     void closedScreenIsNotResumed()
     {
-        fake().on("POST", "/api/login-device/info", Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
+        fake().on(Endpoints::deviceLoginInfo, Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
         auto* view = showScreen(false);
         QVERIFY(view);
         QTest::keyClicks(view->parts().codeField, "abcd2345");
@@ -456,7 +456,7 @@ private Q_SLOTS:
 
         flow.found(QStringLiteral("hello there"));
         QCOMPARE(flow.error(), OptText("Это не код входа QUIB"));
-        QCOMPARE(fake().count("POST", "/api/login-device/info"), 1);
+        QCOMPARE(fake().count(Endpoints::deviceLoginInfo), 1);
     }
 
     // A site-hosts answer that comes after the screen went away changes nothing; the
@@ -464,7 +464,7 @@ private Q_SLOTS:
     void lateSiteHostsAreVoid()
     {
         const QStringList start{QStringLiteral("quib.example")};
-        fake().on("GET", "/api/site-hosts", Reply::held(Reply::json(R"({"hosts":["late.example"]})")));
+        fake().on(Endpoints::siteHosts, Reply::held(Reply::json(R"({"hosts":["late.example"]})")));
         LinkDeviceFlow flow(*m_f->service.core);
         flow.appeared();
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(m_f->service.drained());
         QCOMPARE(LinkDeviceFlow::siteHosts(), start);
 
-        fake().on("GET", "/api/site-hosts", Reply::json(R"({"hosts":["next.example"]})"));
+        fake().on(Endpoints::siteHosts, Reply::json(R"({"hosts":["next.example"]})"));
         flow.appeared();
         QVERIFY(m_f->service.drained());
         QCOMPARE(LinkDeviceFlow::siteHosts(), QStringList{QStringLiteral("next.example")});
@@ -496,10 +496,10 @@ private Q_SLOTS:
     {
         QFETCH(Reply, reply);
         QFETCH(QStringList, hosts);
-        fake().on("GET", "/api/site-hosts", reply);
+        fake().on(Endpoints::siteHosts, reply);
         auto* view = showScreen(false);
         QVERIFY(view);
-        QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::siteHosts), 1);
         QVERIFY(m_f->service.drained());
         QCOMPARE(LinkDeviceFlow::siteHosts(), hosts);
     }
@@ -521,7 +521,7 @@ private Q_SLOTS:
         FedCameras cameras;
         auto* view = showScreen(true);
         QVERIFY(view);
-        QTRY_COMPARE(fake().count("GET", "/api/site-hosts"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::siteHosts), 1);
         QVERIFY(m_f->service.drained());
         QVERIFY(view->scanning());
         view->found(payload);
@@ -530,13 +530,13 @@ private Q_SLOTS:
         if (!asked) {
             QCOMPARE(view->flow().error(), OptText("Это не код входа QUIB"));
             QVERIFY(view->flow().code().isEmpty());
-            QCOMPARE(fake().count("POST", "/api/login-device/info"), 0);
+            QCOMPARE(fake().count(Endpoints::deviceLoginInfo), 0);
             checkLaidOut(view->parts().column);
             return;
         }
         QCOMPARE(view->flow().code(), *asked);
         QTRY_COMPARE(view->flow().asking(), asked);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/login-device/info").first()).value("code").toString(), *asked);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::deviceLoginInfo).first()).value("code").toString(), *asked);
     }
 
     // The camera object: recognition on its own thread, one frame at a time, the first
@@ -590,7 +590,7 @@ private Q_SLOTS:
         QCOMPARE(view->parts().question->text(), tvQuestion);
         QTest::mouseClick(view->parts().allow, Qt::LeftButton);
         QTRY_VERIFY(view->flow().done());
-        QCOMPARE(fake().count("POST", "/api/login-device/approve"), 1);
+        QCOMPARE(fake().count(Endpoints::deviceLoginApprove), 1);
 
         // One more device: the scanner opens again, with a new camera.
         QTest::mouseClick(view->parts().approved->parts().again, Qt::LeftButton);

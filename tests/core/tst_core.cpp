@@ -102,7 +102,7 @@ void TestCore::tokenFileContent()
 
     FakeService service;
     QVERIFY(service.listen());
-    service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     TokenFile file;
     if (content == "<none>")
         file.remove();
@@ -114,7 +114,7 @@ void TestCore::tokenFileContent()
     QCOMPARE(out.apiMessage, failure);
     QVERIFY(!out.reason);
     if (failure.isEmpty()) {
-        QCOMPARE(service.count("GET", "/api/status"), 1);
+        QCOMPARE(service.count(Endpoints::status), 1);
         QCOMPARE(service.requests().first().header("X-Quib-Token"), sentToken);
     } else {
         QCOMPARE(service.requests().size(), 0);
@@ -124,7 +124,7 @@ void TestCore::tokenFileContent()
 void TestCore::tokenFileAppearsLater()
 {
     ServiceFixture f;
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     f.tokenFile.remove();
     Core core(f.service.baseUrl(), f.tokenFile.path());
 
@@ -154,7 +154,7 @@ void TestCore::tokenFileKinds()
 
     ServiceFixture f;
     f.service.setToken({});
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     const QString path = f.tokenFile.path();
     const QByteArray capped = QByteArray(Core::maxTokenBytes - 1, 'a') + '\n';
     QTemporaryDir other;
@@ -178,7 +178,7 @@ void TestCore::tokenFileKinds()
     const Failure out = sendExpectingFailure<Status>(core, "GET", "/api/status");
     // Present but unusable: the administrator text, and nothing is sent.
     QCOMPARE(out.apiMessage, sent ? QString() : Core::adminOnlyText);
-    QCOMPARE(f.service.count("GET", "/api/status"), sent ? 1 : 0);
+    QCOMPARE(f.service.count(Endpoints::status), sent ? 1 : 0);
     if (kind == "link")
         QCOMPARE(f.service.requests().first().header("X-Quib-Token"), QByteArray("linked-token"));
 }
@@ -200,14 +200,14 @@ void TestCore::redirectIsAnErrorReply()
     // Another listener on loopback that would gladly take the token.
     FakeService elsewhere;
     QVERIFY(elsewhere.listen());
-    elsewhere.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    elsewhere.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     const QByteArray target = elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded();
-    f.service.on("GET", "/api/status", FakeService::Reply::redirect(status, target));
+    f.service.on(Endpoints::status, FakeService::Reply::redirect(status, target));
 
     const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, QStringLiteral("Ошибка %1").arg(status));
     QCOMPARE(awaitTask(f.core->data("/api/status", 5)), std::optional<QByteArray>());
-    QCOMPARE(f.service.count("GET", "/api/status"), 2);
+    QCOMPARE(f.service.count(Endpoints::status), 2);
     QVERIFY(elsewhere.requests().isEmpty());
 }
 
@@ -238,7 +238,7 @@ void TestCore::retriesOnceAfter401()
     ServiceFixture f;
     f.service.setToken({});
     int asked = 0;
-    f.service.on("GET", "/api/status", [&](const FakeService::Request&) {
+    f.service.on(Endpoints::status, [&](const FakeService::Request&) {
         if (++asked > 1)
             return FakeService::Reply::json(asked == 2 ? secondBody : statusJson(), asked == 2 ? secondStatus : 200);
         // The service has a new token by the time it refuses the old one.
@@ -251,7 +251,7 @@ void TestCore::retriesOnceAfter401()
     QCOMPARE(out.apiMessage, failure);
     const QByteArray expectedToken = tokenAfter401 == "<same>" ? ServiceFixture::token : tokenAfter401.trimmed();
     QCOMPARE(f.core->token().toUtf8(), expectedToken);
-    const auto requests = f.service.requests("GET", "/api/status");
+    const auto requests = f.service.requests(Endpoints::status);
     QCOMPARE(requests.size(), expectedToken.isEmpty() ? 1 : 2);
     if (requests.size() == 2)
         QCOMPARE(requests[1].header("X-Quib-Token"), expectedToken);
@@ -308,7 +308,7 @@ void TestCore::listenerOfAnotherUserGetsNoToken()
     // The service back on its port is answered at once.
     FakeService back;
     QVERIFY(back.listen(impostor.port()));
-    back.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    back.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
     QCOMPARE(back.requests().first().header("X-Quib-Token"), ServiceFixture::token);
 }
@@ -338,7 +338,7 @@ void TestCore::errorBodies()
 
     ServiceFixture f;
     FakeService::Reply reply = FakeService::Reply::json(body, status);
-    f.service.on("POST", "/api/connect", reply);
+    f.service.on(Endpoints::connect, reply);
     const Failure out = sendExpectingFailure<OkBody>(*f.core, "POST", "/api/connect");
     QCOMPARE(out.apiMessage, message);
     QCOMPARE(out.reason.value_or(QString()), reason);
@@ -362,7 +362,7 @@ void TestCore::nullAndEmptyBodies()
 void TestCore::deadlineOnSilentService()
 {
     ServiceFixture f;
-    f.service.on("GET", "/api/status", FakeService::Reply::never());
+    f.service.on(Endpoints::status, FakeService::Reply::never());
     f.service.on("GET", "/raw", FakeService::Reply::never());
 
     QElapsedTimer clock;
@@ -376,7 +376,7 @@ void TestCore::deadlineOnSilentService()
     // A reply that arrives after the deadline is too late as well.
     FakeService::Reply late = FakeService::Reply::json(statusJson());
     late.delayMs = 1500;
-    f.service.on("GET", "/api/status", late);
+    f.service.on(Endpoints::status, late);
     QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.5).apiMessage, Core::noAnswerText);
 }
 
@@ -385,7 +385,7 @@ void TestCore::finishedExchangeLeavesNoDeadline()
     // A deadline still armed after its reply is gone wakes an idle client once for every
     // poll it ever made, long after the poll ended.
     ServiceFixture f;
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     f.service.on("GET", "/raw", FakeService::Reply::json("[]"));
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     QVERIFY(dispatcher);
@@ -405,8 +405,8 @@ void TestCore::connectionPerRequest()
     // answer, and the next request gets through.
     ServiceFixture f;
     f.service.setKeepAlive(true);
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
-    f.service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
+    f.service.on(Endpoints::disconnect, FakeService::Reply::json("{}"));
     f.service.on("GET", "/raw", FakeService::Reply::json("[1]"));
     for (int i = 0; i < 3; ++i) {
         QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
@@ -418,17 +418,17 @@ void TestCore::connectionPerRequest()
     for (const FakeService::Request& request : f.service.requests())
         QCOMPARE(request.header("Connection"), QByteArray("close"));
 
-    f.service.on("GET", "/api/status", FakeService::Reply::cutShort(statusJson()));
+    f.service.on(Endpoints::status, FakeService::Reply::cutShort(statusJson()));
     QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status").apiMessage, Core::noAnswerText);
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
     QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
 
     // A connection closed without an answer is no answer, and nothing goes again: the
     // service may have acted on a POST, and the next poll asks again anyway.
     f.service.clearRequests();
-    f.service.queue("POST", "/api/disconnect", FakeService::Reply::dropped());
+    f.service.queue(Endpoints::disconnect, FakeService::Reply::dropped());
     QCOMPARE(sendExpectingFailure<OkBody>(*f.core, "POST", "/api/disconnect").apiMessage, Core::noAnswerText);
-    QCOMPARE(f.service.count("POST", "/api/disconnect"), 1);
+    QCOMPARE(f.service.count(Endpoints::disconnect), 1);
     f.service.queue("GET", "/raw", FakeService::Reply::dropped());
     QVERIFY(!awaitTask(f.core->data("/raw", 5)).has_value());
     QCOMPARE(f.service.count("GET", "/raw"), 1);
@@ -478,11 +478,11 @@ void TestCore::decodingAside()
 
     // Through the client, a large reply reads as the same record as a small one.
     ServiceFixture f;
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d")")));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson(R"("device":"d")")));
     const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
     QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
     const QByteArray pad(size, 'x');
-    f.service.on("GET", "/api/status", FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
+    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
     QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
 }
 
@@ -503,8 +503,8 @@ void TestCore::refusedConnection()
 void TestCore::dataReplies()
 {
     ServiceFixture f;
-    f.service.on("GET", "/api/connections", FakeService::Reply::json(""));
-    f.service.on("GET", "/api/history", FakeService::Reply::json("[1,2]"));
+    f.service.on(Endpoints::connections, FakeService::Reply::json(""));
+    f.service.on(Endpoints::history, FakeService::Reply::json("[1,2]"));
 
     const auto empty = awaitTask(f.core->data("/api/connections", 5));
     QVERIFY(empty.has_value());
@@ -525,9 +525,9 @@ void TestCore::dataReplies()
 void TestCore::headersAndBodies()
 {
     ServiceFixture f;
-    f.service.on("GET", "/api/profiles", FakeService::Reply::json(R"({"profiles":[]})"));
-    f.service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
-    f.service.on("POST", "/api/login", FakeService::Reply::json(R"({"loggedIn":true})"));
+    f.service.on(Endpoints::profiles, FakeService::Reply::json(R"({"profiles":[]})"));
+    f.service.on(Endpoints::disconnect, FakeService::Reply::json("{}"));
+    f.service.on(Endpoints::login, FakeService::Reply::json(R"({"loggedIn":true})"));
 
     awaitTask(f.core->send<ProfilesBody>("GET", "/api/profiles?refresh=1", Core::NoBody{}, 5));
     awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));

@@ -127,35 +127,35 @@ DemoGames::DemoGames(FakeService& service, int appCount, QObject* parent)
     using Request = FakeService::Request;
     m_direct = {QStringLiteral("broker.terminal"), QStringLiteral("broker.exchange")};
 
-    m_service.on("GET", QStringLiteral("/api/games"), [this](const Request& r) {
+    m_service.on(Endpoints::games, [this](const Request& r) {
         Reply reply = Reply::json(games());
         // A rescan takes a moment.
         if (r.path.contains(QStringLiteral("refresh=1")))
             reply.delayMs = 900;
         return reply;
     });
-    m_service.on("POST", QStringLiteral("/api/games"), [this](const Request& r) {
+    m_service.on(Endpoints::gamesSwitch, [this](const Request& r) {
         m_enabled = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("enabled")).toBool();
         return Reply::json(games());
     });
-    m_service.on("GET", QStringLiteral("/api/games/icon"), [](const Request& r) {
+    m_service.on(Endpoints::gameIcon, [](const Request& r) {
         Reply reply = Reply::json(iconPng(idOf(r), 64, 64));
         reply.contentType = "image/png";
         return reply;
     });
 
-    m_service.on("GET", QStringLiteral("/api/apps"), [this](const Request& r) {
+    m_service.on(Endpoints::apps, [this](const Request& r) {
         Reply reply = Reply::json(apps());
         if (r.path.contains(QStringLiteral("refresh=1")))
             reply.delayMs = 600;
         return reply;
     });
-    m_service.on("POST", QStringLiteral("/api/apps"), [this](const Request& r) {
+    m_service.on(Endpoints::appsWrite, [this](const Request& r) {
         const QStringList ids = strings(QJsonDocument::fromJson(r.body).object().value(QStringLiteral("direct")));
         m_direct = QSet<QString>(ids.begin(), ids.end());
         return Reply::json(apps());
     });
-    m_service.on("GET", QStringLiteral("/api/apps/icon"), [](const Request& r) {
+    m_service.on(Endpoints::appIcon, [](const Request& r) {
         const QString id = idOf(r);
         // One icon the service lists but cannot hand out, and one that is not square.
         if (id == QStringLiteral("org.example.webview"))

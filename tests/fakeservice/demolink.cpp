@@ -35,9 +35,9 @@ void serveDemoLink(FakeService& service)
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    service.on("GET", QStringLiteral("/api/site-hosts"),
+    service.on(Endpoints::siteHosts,
                Reply::json(R"({"hosts":["quib.example","Link.QUIB.example.org"]})"));
-    service.on("POST", QStringLiteral("/api/login-device/info"), [](const Request& r) {
+    service.on(Endpoints::deviceLoginInfo, [](const Request& r) {
         const QJsonObject device = deviceFor(codeOf(r));
         if (device.isEmpty())
             return Reply::json(compact({{"error", QStringLiteral("Код не найден — проверьте его на экране устройства.")}}),
@@ -45,7 +45,7 @@ void serveDemoLink(FakeService& service)
         return Reply::json(compact(device));
     });
     auto approved = std::make_shared<QSet<QString>>();
-    service.on("POST", QStringLiteral("/api/login-device/approve"), [approved](const Request& r) {
+    service.on(Endpoints::deviceLoginApprove, [approved](const Request& r) {
         const QString code = codeOf(r);
         if (code == u"OLDC-0DE5")
             return Reply::json(compact({{"error", QStringLiteral("Код устарел — попросите новый на устройстве.")}}), 410);

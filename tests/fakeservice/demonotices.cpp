@@ -94,8 +94,8 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
         };
         addOlder(m_notices, options.manyNotices);
     }
-    service.on("GET", QStringLiteral("/api/notices"), [this](const Request&) { return Reply::json(feed()); });
-    service.on("POST", QStringLiteral("/api/notices/dismiss"), [this](const Request& r) {
+    service.on(Endpoints::notices, [this](const Request&) { return Reply::json(feed()); });
+    service.on(Endpoints::noticesDismiss, [this](const Request& r) {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
         const QStringList ids = idsOf(r.body);
         const bool undo = body.value(QStringLiteral("undo")).toBool();
@@ -109,7 +109,7 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
         }
         return Reply::json(R"({"ok":true})");
     });
-    service.on("POST", QStringLiteral("/api/notices/clear"), [this](const Request&) {
+    service.on(Endpoints::noticesClear, [this](const Request&) {
         QJsonArray kept;
         for (const QJsonValue& v : std::as_const(m_notices))
             if (!v.toObject().value(QStringLiteral("dismissed")).toBool())
@@ -117,7 +117,7 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
         m_notices = kept;
         return Reply::json(R"({"ok":true})");
     });
-    service.on("POST", QStringLiteral("/api/notices/seen"), [this](const Request& r) {
+    service.on(Endpoints::noticesSeen, [this](const Request& r) {
         const QStringList ids = idsOf(r.body);
         for (QJsonValueRef v : m_notices) {
             QJsonObject n = v.toObject();
@@ -129,7 +129,7 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
         return Reply::json(R"({"ok":true})");
     });
     // Every report is taken; a decline or a sent report ends the crash.
-    service.on("POST", QStringLiteral("/api/bugreport"), [this](const Request& r) {
+    service.on(Endpoints::bugReport, [this](const Request& r) {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
         m_crashed = false;
         Reply reply = Reply::json(body.value(QStringLiteral("dismiss")).toBool()

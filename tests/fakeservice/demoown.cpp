@@ -6,7 +6,7 @@
 
 void serveDemoOwnServers(FakeService& service, std::function<QString()> profile, bool down)
 {
-    service.on("GET", QStringLiteral("/api/own"), [profile, down](const FakeService::Request&) {
+    service.on(Endpoints::own, [profile, down](const FakeService::Request&) {
         const QString current = profile();
         const auto state = [&current, down](int id, const char* otherwise) {
             if (down)

@@ -96,18 +96,18 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    m_service.on("GET", QStringLiteral("/api/status"),
+    m_service.on(Endpoints::status,
                  [this](const Request&) { return Reply::json(status()); });
-    m_service.on("GET", QStringLiteral("/api/profiles"),
+    m_service.on(Endpoints::profiles,
                  [this](const Request&) { return Reply::json(profiles()); });
-    m_service.on("GET", QStringLiteral("/api/probe"), [this](const Request&) {
+    m_service.on(Endpoints::probe, [this](const Request&) {
         Reply r = Reply::json(probe());
         r.delayMs = 800;
         return r;
     });
-    m_service.on("GET", QStringLiteral("/api/settings"),
+    m_service.on(Endpoints::settings,
                  [this](const Request&) { return Reply::json(toJson(m_settings)); });
-    m_service.on("POST", QStringLiteral("/api/settings"), [this](const Request& r) {
+    m_service.on(Endpoints::settingsWrite, [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
         // The proxy screen writes only its block; the model's writes carry everything else.
         const QString lan = QStringLiteral("lanProxy");
@@ -119,26 +119,26 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
             m_settings = next;
         return Reply::json(toJson(m_settings));
     });
-    m_service.on("GET", QStringLiteral("/api/policy"), Reply::json(R"({"version":3,"userSet":[]})"));
-    m_service.on("POST", QStringLiteral("/api/policy/reset"), Reply::json(R"({"version":3,"userSet":[]})"));
-    m_service.on("GET", QStringLiteral("/api/notices"), Reply::json(R"({"notices":[]})"));
-    m_service.on("POST", QStringLiteral("/api/connect"),
+    m_service.on(Endpoints::policy, Reply::json(R"({"version":3,"userSet":[]})"));
+    m_service.on(Endpoints::policyReset, Reply::json(R"({"version":3,"userSet":[]})"));
+    m_service.on(Endpoints::notices, Reply::json(R"({"notices":[]})"));
+    m_service.on(Endpoints::connect,
                  [this](const Request& r) { return connectTo(nameOf(r.body)); });
     // The account's web cabinet: the page the client asked for.
-    m_service.on("GET", QStringLiteral("/api/cabinet-link"), [](const Request& r) {
+    m_service.on(Endpoints::cabinetLink, [](const Request& r) {
         const QString to = r.path.section(u'=', 1);
         return Reply::json(toJson(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://quib.example/cabinet/") + to}}));
     });
-    m_service.on("POST", QStringLiteral("/api/disconnect"), [this](const Request&) {
+    m_service.on(Endpoints::disconnect, [this](const Request&) {
         disconnectNow();
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on("POST", QStringLiteral("/api/logout"), [this](const Request&) {
+    m_service.on(Endpoints::logout, [this](const Request&) {
         disconnectNow();
         m_loggedIn = false;
         return Reply::json(R"({"loggedIn":false})");
     });
-    m_service.on("POST", QStringLiteral("/api/account/delete"), [this](const Request&) {
+    m_service.on(Endpoints::accountDelete, [this](const Request&) {
         disconnectNow();
         m_loggedIn = false;
         return Reply::json(R"({"deleted":true})");
@@ -177,19 +177,19 @@ void DemoService::serveLogins()
     const auto field = [](const Request& r, const char* name) {
         return QJsonDocument::fromJson(r.body).object().value(QLatin1String(name)).toString();
     };
-    m_service.on("POST", QStringLiteral("/api/login"), [this, field](const Request& r) {
+    m_service.on(Endpoints::login, [this, field](const Request& r) {
         if (field(r, "password") == u"wrong" || field(r, "key") == u"wrong")
             return Reply::json(R"({"loggedIn":false})");
         return logIn();
     });
-    m_service.on("POST", QStringLiteral("/api/login-code/request"),
+    m_service.on(Endpoints::codeRequest,
                  [](const Request&) { return Reply::json(R"({"retryAfter":60})"); });
-    m_service.on("POST", QStringLiteral("/api/login-code/verify"), [this, field](const Request& r) {
+    m_service.on(Endpoints::codeVerify, [this, field](const Request& r) {
         if (field(r, "code") != demoCode)
             return Reply::json(R"({"loggedIn":false,"error":"Код не подошёл"})");
         return logIn();
     });
-    m_service.on("POST", QStringLiteral("/api/login-device/start"), [this](const Request&) {
+    m_service.on(Endpoints::deviceLoginStart, [this](const Request&) {
         m_devicePolls = 0;
         const QString code = QStringLiteral("QB-%1").arg(4127 + 7 * m_deviceCodes++);
         return Reply::json(
@@ -198,13 +198,13 @@ void DemoService::serveLogins()
                                {QStringLiteral("expiresIn"), 600},
                                {QStringLiteral("interval"), 4}}));
     });
-    m_service.on("POST", QStringLiteral("/api/login-device/poll"), [this](const Request&) {
+    m_service.on(Endpoints::deviceLoginPoll, [this](const Request&) {
         if (++m_devicePolls < 3)
             return Reply::json(R"({"pending":true})");
         logIn();
         return Reply::json(R"({"loggedIn":true})");
     });
-    m_service.on("POST", QStringLiteral("/api/signup/anon"), [](const Request&) {
+    m_service.on(Endpoints::signupAnonymous, [](const Request&) {
         return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
     serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); },

@@ -34,8 +34,8 @@ DemoSettings2::DemoSettings2(FakeService& service, std::function<QJsonObject&()>
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    m_service.on("GET", QStringLiteral("/api/policy"), [this](const Request&) { return Reply::json(policy()); });
-    m_service.on("POST", QStringLiteral("/api/policy/reset"), [this](const Request&) {
+    m_service.on(Endpoints::policy, [this](const Request&) { return Reply::json(policy()); });
+    m_service.on(Endpoints::policyReset, [this](const Request&) {
         QJsonObject& s = m_settings();
         QJsonObject tunnel = s.value(QStringLiteral("tunnel")).toObject();
         for (const Known& k : known()) {
@@ -48,7 +48,7 @@ DemoSettings2::DemoSettings2(FakeService& service, std::function<QJsonObject&()>
         s.insert(QStringLiteral("tunnel"), tunnel);
         return Reply::json(policy());
     });
-    m_service.on("POST", QStringLiteral("/api/reset"), [this](const Request&) {
+    m_service.on(Endpoints::reset, [this](const Request&) {
         m_settings() = installed();
         return Reply::json(R"({"ok":true})");
     });
@@ -72,32 +72,32 @@ void DemoSettings2::serveAccount()
     m_overrides = QJsonArray{
         QJsonObject{{"host", "de1.example.net"}, {"ips", QJsonArray{"203.0.113.10", "203.0.113.11"}}},
     };
-    m_service.on("GET", QStringLiteral("/api/devices"), [this](const Request&) { return Reply::json(devices()); });
-    m_service.on("POST", QStringLiteral("/api/devices/remove"), [this](const Request& r) {
+    m_service.on(Endpoints::devices, [this](const Request&) { return Reply::json(devices()); });
+    m_service.on(Endpoints::deviceRemove, [this](const Request& r) {
         const QString hwid = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
         for (qsizetype i = m_devices.size() - 1; i >= 0; --i)
             if (m_devices.at(i).toObject().value(QStringLiteral("hwid")).toString() == hwid)
                 m_devices.removeAt(i);
         return Reply::json(devices());
     });
-    m_service.on("GET", QStringLiteral("/api/referral"),
+    m_service.on(Endpoints::referral,
                  Reply::json(compact(QJsonObject{{"url", "https://quib.example/r/DEMO42"},
                                                  {"code", "DEMO42"},
                                                  {"invited", 3},
                                                  {"activated", 1},
                                                  {"reward", "Месяц в подарок за каждого друга с подпиской"},
                                                  {"terms", "https://quib.example/legal/referral"}})));
-    m_service.on("POST", QStringLiteral("/api/telemetry"), [this](const Request& r) {
+    m_service.on(Endpoints::telemetry, [this](const Request& r) {
         m_telemetry = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("enabled")).toBool(true);
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on("GET", QStringLiteral("/api/overrides"), [this](const Request&) { return Reply::json(overrides()); });
-    m_service.on("POST", QStringLiteral("/api/overrides/clear"), [this](const Request&) {
+    m_service.on(Endpoints::overrides, [this](const Request&) { return Reply::json(overrides()); });
+    m_service.on(Endpoints::overridesClear, [this](const Request&) {
         m_overrides = QJsonArray();
         return Reply::json(overrides());
     });
     // Each line "host address [address...]" becomes one override; other lines are skipped.
-    m_service.on("POST", QStringLiteral("/api/overrides/import"), [this](const Request& r) {
+    m_service.on(Endpoints::overridesImport, [this](const Request& r) {
         const QString text = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
         for (const QString& line : text.split(u'\n')) {
             const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);

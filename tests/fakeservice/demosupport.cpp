@@ -35,8 +35,8 @@ DemoSupport::DemoSupport(FakeService& service, QObject* parent) : QObject(parent
     addMessage(QStringLiteral("assistant"),
                QStringLiteral("Здравствуйте! Я помощник QUIB. Инструкции: https://quib.example/help — спрашивайте."));
 
-    m_service.on("GET", QStringLiteral("/api/support/chat"), [this](const Request&) { return Reply::json(chat()); });
-    m_service.on("POST", QStringLiteral("/api/support/chat"), [this](const Request& r) {
+    m_service.on(Endpoints::supportChat, [this](const Request&) { return Reply::json(chat()); });
+    m_service.on(Endpoints::supportSend, [this](const Request& r) {
         const QString text = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
         addMessage(QStringLiteral("user"), text);
         const QJsonObject sent{{QStringLiteral("messages"), QJsonArray{m_messages.last()}}};
@@ -46,24 +46,24 @@ DemoSupport::DemoSupport(FakeService& service, QObject* parent) : QObject(parent
                                                    "обычно это помогает за минуту.");
         return Reply::json(compact(sent));
     });
-    m_service.on("POST", QStringLiteral("/api/support/human"), [this](const Request&) {
+    m_service.on(Endpoints::supportHuman, [this](const Request&) {
         m_human = true;
         m_answerAt = QDateTime::currentDateTimeUtc().addSecs(6);
         m_pendingAnswer = QStringLiteral("Здравствуйте, я Анна из поддержки QUIB. Уже смотрю ваш вопрос.");
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on("GET", QStringLiteral("/api/support/code"), [](const Request&) {
+    m_service.on(Endpoints::supportCode, [](const Request&) {
         const int code = QRandomGenerator::global()->bounded(100000, 999999);
         return Reply::json(compact(QJsonObject{{QStringLiteral("code"), QString::number(code)},
                                                {QStringLiteral("expiresIn"), 600}}));
     });
 
-    m_service.on("GET", QStringLiteral("/api/doctor"), [this](const Request&) {
+    m_service.on(Endpoints::doctor, [this](const Request&) {
         Reply r = Reply::json(report());
         r.delayMs = 1500;
         return r;
     });
-    m_service.on("POST", QStringLiteral("/api/doctor/fix"), [this](const Request& r) {
+    m_service.on(Endpoints::doctorFix, [this](const Request& r) {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
         if (body.value(QStringLiteral("epoch")).toInteger() != m_epoch)
             return Reply::json(R"({"error":"Состояние изменилось"})", 409);

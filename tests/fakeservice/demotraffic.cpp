@@ -93,18 +93,18 @@ DemoTraffic::DemoTraffic(FakeService& service, int liveCount, int siteCount, QOb
     connect(&m_ticks, &QTimer::timeout, this, &DemoTraffic::tick);
     m_ticks.start();
 
-    m_service.on("GET", QStringLiteral("/api/connections"),
+    m_service.on(Endpoints::connections,
                  [this](const Request&) { return Reply::json(connections()); });
-    m_service.on("GET", QStringLiteral("/api/history"),
+    m_service.on(Endpoints::history,
                  [this](const Request&) { return Reply::json(history()); });
-    m_service.on("POST", QStringLiteral("/api/history/clear"), [this](const Request&) {
+    m_service.on(Endpoints::historyClear, [this](const Request&) {
         m_visits = QJsonArray();
         m_visitAt.clear();
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on("GET", QStringLiteral("/api/split"),
+    m_service.on(Endpoints::split,
                  [this](const Request&) { return Reply::json(compact(m_split)); });
-    m_service.on("POST", QStringLiteral("/api/split"), [this](const Request& r) {
+    m_service.on(Endpoints::splitWrite, [this](const Request& r) {
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);
         if (!doc.isObject())
             return Reply::json(R"({"error":"bad request"})", 400);

@@ -137,13 +137,13 @@ class TestBypassLists : public QObject
         auto s = std::make_unique<Screen>();
         s->kind = kind;
         if (kind == QLatin1String("apps")) {
-            fake().on("GET", "/api/apps", Reply::json(bypassApps(names)));
-            fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+            fake().on(Endpoints::apps, Reply::json(bypassApps(names)));
+            fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json("null"));
             s->apps = new AppsView(core(), *m_icons);
             s->shown = std::make_unique<ShownScreen>(s->apps, *m_model, size);
         } else {
-            fake().on("GET", "/api/split", Reply::json(bypassSplit(names)));
-            fake().on("GET", "/api/policy", Reply::json("null"));
+            fake().on(Endpoints::split, Reply::json(bypassSplit(names)));
+            fake().on(Endpoints::policy, Reply::json("null"));
             s->split = new SplitView(core());
             s->shown = std::make_unique<ShownScreen>(s->split, *m_model, size);
         }
@@ -157,10 +157,10 @@ class TestBypassLists : public QObject
     {
         const int before = fake().count("POST", s.apps ? "/api/apps" : "/api/split");
         if (s.apps) {
-            fake().on("POST", "/api/apps", Reply::json(reply));
+            fake().on(Endpoints::appsWrite, Reply::json(reply));
             s.apps->model().set(QStringLiteral("entry00.example"), false);
         } else {
-            fake().on("POST", "/api/split", Reply::json(reply));
+            fake().on(Endpoints::splitWrite, Reply::json(reply));
             s.split->tunnel().save(*s.split->tunnel().split());
         }
         QTRY_COMPARE(fake().count("POST", s.apps ? "/api/apps" : "/api/split"), before + 1);
@@ -451,11 +451,11 @@ private Q_SLOTS:
         QuibList* list = s->list();
 
         // The reply switches the app searched for on; it waits for the worker.
-        fake().on("POST", "/api/apps", Reply::json(bypassApps(names, {names.at(1)})));
+        fake().on(Endpoints::appsWrite, Reply::json(bypassApps(names, {names.at(1)})));
         auto go = std::make_shared<QSemaphore>();
         QuibListFeed::detail::post([go] { go->acquire(); });
         s->apps->model().set(names.at(1), true);
-        QTRY_COMPARE(fake().count("POST", "/api/apps"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::appsWrite), 1);
         QTRY_COMPARE(core().openExchanges(), 0);
         gamesprobe::search(*s->apps)->setText(QStringLiteral("app0001"));
         QCOMPARE(bypassRows(list), QStringList{s->spoken(names.at(1))});

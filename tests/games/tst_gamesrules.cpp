@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(IconCache::gameIcon(id).path(), QStringLiteral("/api/games/icon?id=") + sent);
 
         ServiceFixture f;
-        f.service.on("GET", "/api/games/icon", Reply::json({}, 404));
+        f.service.on(Endpoints::gameIcon, Reply::json({}, 404));
         IconCache cache(*f.core);
         QVERIFY(!awaitTask(cache.image(IconCache::gameIcon(id))).has_value());
         QCOMPARE(f.service.requests().size(), 1);
@@ -71,9 +71,9 @@ private Q_SLOTS:
     {
         ServiceFixture f;
         const QByteArray png = DemoGames::iconPng(QStringLiteral("x"), 64, 40);
-        f.service.on("GET", "/api/apps/icon?id=good", Reply::json(png));
-        f.service.on("GET", "/api/apps/icon?id=gone", Reply::json({}, 404));
-        f.service.on("GET", "/api/apps/icon?id=text", Reply::json("not an image"));
+        f.service.on(Endpoints::appIcon, QStringLiteral("id=good"), Reply::json(png));
+        f.service.on(Endpoints::appIcon, QStringLiteral("id=gone"), Reply::json({}, 404));
+        f.service.on(Endpoints::appIcon, QStringLiteral("id=text"), Reply::json("not an image"));
         IconCache cache(*f.core);
         for (int round = 0; round < 2; ++round) {
             const auto good = awaitTask(cache.image(IconCache::appIcon("good")));
@@ -82,7 +82,7 @@ private Q_SLOTS:
             QVERIFY(!awaitTask(cache.image(IconCache::appIcon("gone"))).has_value());
             QVERIFY(!awaitTask(cache.image(IconCache::appIcon("text"))).has_value());
         }
-        QCOMPARE(f.service.count("GET", "/api/apps/icon"), 3);
+        QCOMPARE(f.service.count(Endpoints::appIcon), 3);
         QVERIFY(cache.isMissing(IconCache::appIcon("gone")));
         QVERIFY(cache.isMissing(IconCache::appIcon("text")));
 

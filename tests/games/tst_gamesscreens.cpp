@@ -129,16 +129,16 @@ private Q_SLOTS:
         m_f = std::make_unique<ModelFixture>();
         m_model = m_f->make<OpenModel>();
         m_icons = std::make_unique<IconCache>(core());
-        fake().on("GET", "/api/games/icon", [](const FakeService::Request& r) {
+        fake().on(Endpoints::gameIcon, [](const FakeService::Request& r) {
             return Reply::json(DemoGames::iconPng(r.path, 64, 64));
         });
-        fake().on("GET", "/api/apps/icon", [](const FakeService::Request& r) {
+        fake().on(Endpoints::appIcon, [](const FakeService::Request& r) {
             if (r.path.endsWith(QStringLiteral("=tool")))
                 return Reply::json({}, 404);
             const bool wide = r.path.endsWith(QStringLiteral("=wide"));
             return Reply::json(DemoGames::iconPng(r.path, 64, wide ? 40 : 64));
         });
-        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false,"domains":["a.example"]})"));
+        fake().on(Endpoints::split, Reply::json(R"({"enabled":false,"domains":["a.example"]})"));
     }
     void cleanup()
     {
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // no spinner; the service coming back on the next poll clears the line.
     void gamesServiceDownThenUp()
     {
-        fake().on("GET", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 503));
+        fake().on(Endpoints::games, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 503));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->mode().error().has_value());
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!contentShown(*view));
         shown.save(QStringLiteral("games-down"));
 
-        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["tanks"])")));
+        fake().on(Endpoints::games, Reply::json(games(R"("enabled":true,"running":["tanks"])")));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(view->mode().info().has_value());
         QCOMPARE(errorShown(*view), QString());
@@ -184,8 +184,8 @@ private Q_SLOTS:
         QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
         QVERIFY(view->parts().mode->control()->isOn());
         // The game's icon arrives; the placeholders ask for nothing.
-        QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 1);
-        QCOMPARE(fake().requests("GET", "/api/games/icon").first().path, QStringLiteral("/api/games/icon?id=arena"));
+        QTRY_COMPARE(fake().count(Endpoints::gameIcon), 1);
+        QCOMPARE(fake().requests(Endpoints::gameIcon).first().path, QStringLiteral("/api/games/icon?id=arena"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("games"));
     }
@@ -194,23 +194,23 @@ private Q_SLOTS:
     // hides it.
     void gamesHintPostsSplit()
     {
-        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
-        fake().on("POST", "/api/split", Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
+        fake().on(Endpoints::games, Reply::json(games(R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
+        fake().on(Endpoints::splitWrite, Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(!hintShown(*view).isEmpty());
         QCOMPARE(statusShown(*view), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
         QCOMPARE(statusColor(*view), SystemColors::teal());
         QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
-        QTRY_COMPARE(fake().count("POST", "/api/split"), 1);
-        const QJsonObject body = bodyOf(fake().requests("POST", "/api/split").first());
+        QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
+        const QJsonObject body = bodyOf(fake().requests(Endpoints::splitWrite).first());
         QCOMPARE(body, (QJsonObject{{"enabled", true}, {"russiaDirect", true}, {"domains", QJsonArray{"a.example"}}}));
         QTRY_COMPARE(hintShown(*view), QString());
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // A refused hint request shows its error.
-        fake().on("GET", "/api/split", Reply::json(R"({"enabled":false})"));
-        fake().on("POST", "/api/split", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::split, Reply::json(R"({"enabled":false})"));
+        fake().on(Endpoints::splitWrite, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(!hintShown(*view).isEmpty());
         QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
@@ -220,7 +220,7 @@ private Q_SLOTS:
     // The game-mode switch moves only with the reply; a failure leaves it and shows why.
     void gamesSwitch()
     {
-        fake().on("GET", "/api/games", Reply::json(games(QByteArray())));
+        fake().on(Endpoints::games, Reply::json(games(QByteArray())));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(contentShown(*view));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::offText);
         QCOMPARE(statusShown(*view), QString());
 
-        fake().queue("POST", "/api/games", Reply::held(Reply::json(games(R"("enabled":true)"))));
+        fake().queue(Endpoints::gamesSwitch, Reply::held(Reply::json(games(R"("enabled":true)"))));
         QTest::mouseClick(view->parts().mode->control(), Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->parts().mode->control()->isOn());
         QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
 
-        fake().on("POST", "/api/games", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::gamesSwitch, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         QTest::mouseClick(view->parts().mode->control(), Qt::LeftButton);
         QTRY_VERIFY(!errorShown(*view).isEmpty());
         QVERIFY(view->parts().mode->control()->isOn());
@@ -253,12 +253,12 @@ private Q_SLOTS:
     // spinner back; the poll stops with the screen.
     void gamesRescanNullAndStop()
     {
-        fake().on("GET", "/api/games", Reply::json(games(R"("enabled":true)")));
+        fake().on(Endpoints::games, Reply::json(games(R"("enabled":true)")));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(contentShown(*view));
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        fake().queue("GET", "/api/games?refresh=1", Reply::held(Reply::json(games(R"("installed":[])"))));
+        fake().queue(Endpoints::games, QStringLiteral("refresh=1"), Reply::held(Reply::json(games(R"("installed":[])"))));
         QTest::mouseClick(view->parts().refresh, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(countShown(*view), GameMode::searchingText);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(rowsShown(*view), QStringList());
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
-        fake().on("GET", "/api/games", Reply::json("null"));
+        fake().on(Endpoints::games, Reply::json("null"));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(!view->mode().info().has_value());
         QVERIFY(spinnerShown(*view));
@@ -279,10 +279,10 @@ private Q_SLOTS:
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         shown.frame->hide();
         QVERIFY(!view->polling());
-        const int asked = fake().count("GET", "/api/games");
+        const int asked = fake().count(Endpoints::games);
         m_f->sleeper.wakeAll();
         QVERIFY(m_f->service.drained());
-        QCOMPARE(fake().count("GET", "/api/games"), asked);
+        QCOMPARE(fake().count(Endpoints::games), asked);
         QVERIFY(m_f->sleeper.pending.isEmpty());
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(bool, field);
-        fake().on("GET", "/api/apps", Reply::json(appsJson(count)));
+        fake().on(Endpoints::apps, Reply::json(appsJson(count)));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->model().loaded());
@@ -309,8 +309,8 @@ private Q_SLOTS:
     // Groups in title order with the trading group last, row texts, icons, search.
     void appsGroupsAndSearch()
     {
-        fake().on("GET", "/api/apps", Reply::json(mixedApps));
-        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        fake().on(Endpoints::apps, Reply::json(mixedApps));
+        fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 1400));
         QTRY_VERIFY(view->model().loaded());
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(!AppsModel::iconOf(appOf("web")).has_value());
         QCOMPARE(AppsView::iconFallback(appOf("web")), QStringLiteral("app.fill"));
         QCOMPARE(AppsView::iconFallback(appOf("broker")), QStringLiteral("chart.line.uptrend.xyaxis"));
-        QTRY_COMPARE(fake().count("GET", "/api/apps/icon"), 5);
+        QTRY_COMPARE(fake().count(Endpoints::appIcon), 5);
         QTRY_VERIFY(iconShown(*view, *m_icons, "wide").has_value());
         QTRY_VERIFY(m_icons->isMissing(IconCache::appIcon("tool")));
         QVERIFY(!iconShown(*view, *m_icons, "tool").has_value());
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(sectionsShown(*view).size(), 8);
         QVERIFY(iconShown(*view, *m_icons, "wide").has_value());
         QVERIFY(m_f->service.drained());
-        QCOMPARE(fake().count("GET", "/api/apps/icon"), 5);
+        QCOMPARE(fake().count(Endpoints::appIcon), 5);
     }
 
     // A search shows and hides only the groups that come and go: the others are never
@@ -368,8 +368,8 @@ private Q_SLOTS:
     // groups' order, one under the other, as the groups come back.
     void appsSearchKeepsStayingGroups()
     {
-        fake().on("GET", "/api/apps", Reply::json(mixedApps));
-        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        fake().on(Endpoints::apps, Reply::json(mixedApps));
+        fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 1400));
         QTRY_VERIFY(view->model().loaded());
@@ -432,15 +432,15 @@ private Q_SLOTS:
     // the only chosen app switched off sends an empty list; a failure springs back.
     void appsWrites()
     {
-        fake().on("GET", "/api/apps", Reply::json(mixedApps));
-        fake().on("GET", "/api/apps?refresh=1", Reply::json("null"));
+        fake().on(Endpoints::apps, Reply::json(mixedApps));
+        fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json("null"));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(view->model().loaded());
 
-        fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
+        fake().queue(Endpoints::appsWrite, Reply::held(Reply::json(R"({"active":true,"apps":[
             {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true}]})")));
-        fake().queue("POST", "/api/apps", Reply::held(Reply::json(R"({"active":true,"apps":[
+        fake().queue(Endpoints::appsWrite, Reply::held(Reply::json(R"({"active":true,"apps":[
             {"id":"broker","name":"B","kind":"trading","direct":true},{"id":"chat","name":"C","direct":true},
             {"id":"music","name":"M","direct":true}]})")));
         clickSwitch(view, "chat");
@@ -457,18 +457,18 @@ private Q_SLOTS:
         QCOMPARE(headlineShown(*view), QStringLiteral("Напрямую: 3"));
 
         // Once all writes are answered, flips start from the list on screen again.
-        fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
+        fake().on(Endpoints::appsWrite, Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
         clickSwitch(view, "music");
-        QTRY_COMPARE(fake().count("POST", "/api/apps"), 3);
-        QCOMPARE(directOf(fake().requests("POST", "/api/apps").last()), (QStringList{"broker", "chat"}));
+        QTRY_COMPARE(fake().count(Endpoints::appsWrite), 3);
+        QCOMPARE(directOf(fake().requests(Endpoints::appsWrite).last()), (QStringList{"broker", "chat"}));
         QTRY_VERIFY(switchOn(view, "only").has_value());
-        fake().on("POST", "/api/apps", Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O"}]})"));
+        fake().on(Endpoints::appsWrite, Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O"}]})"));
         clickSwitch(view, "only");
-        QTRY_COMPARE(fake().count("POST", "/api/apps"), 4);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/apps").last()), (QJsonObject{{"direct", QJsonArray{}}}));
+        QTRY_COMPARE(fake().count(Endpoints::appsWrite), 4);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::appsWrite).last()), (QJsonObject{{"direct", QJsonArray{}}}));
         QTRY_COMPARE(switchOn(view, "only"), false);
 
-        fake().on("POST", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::appsWrite, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         clickSwitch(view, "only");
         QTRY_VERIFY(!errorShown(*view).isEmpty());
         QCOMPARE(switchOn(view, "only"), false);
@@ -480,11 +480,11 @@ private Q_SLOTS:
     // brings the list and clears the line.
     void appsLoadFailures()
     {
-        fake().on("GET", "/api/apps", Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
-        fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"error":"other"})", 500));
+        fake().on(Endpoints::apps, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json(R"({"error":"other"})", 500));
         auto* view = new AppsView(core(), *m_icons);
         ShownScreen shown(view, *m_model, QSize(440, 900));
-        QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
+        QTRY_COMPARE(fake().count(Endpoints::apps), 2);
         QVERIFY(m_f->service.drained());
         QVERIFY(!errorShown(*view).isEmpty());
         QVERIFY(!spinnerShown(*view));
@@ -492,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(nothingShown(*view), QString());
         shown.save(QStringLiteral("apps-down"));
 
-        fake().on("GET", "/api/apps?refresh=1", Reply::json(R"({"active":true,"apps":[]})"));
+        fake().on(Endpoints::apps, QStringLiteral("refresh=1"), Reply::json(R"({"active":true,"apps":[]})"));
         shown.frame->hide();
         shown.frame->show();
         QTRY_VERIFY(view->model().loaded());
@@ -515,7 +515,7 @@ private Q_SLOTS:
             QCOMPARE(countShown(*games), QStringLiteral("Найдено игр: 5"));
             QCOMPARE(statusShown(*games), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
             QCOMPARE(rowsShown(*games).size(), 5);
-            QTRY_COMPARE(fake().count("GET", "/api/games/icon"), 4);
+            QTRY_COMPARE(fake().count(Endpoints::gameIcon), 4);
             QVERIFY(m_f->service.drained());
             checkLaidOut(games->parts().frame->column()->parentWidget());
             shown.save(QStringLiteral("games-demo"));
@@ -524,7 +524,7 @@ private Q_SLOTS:
         {
             ShownScreen shown(apps, *m_model, QSize(440, 900));
             QTRY_VERIFY(apps->model().loaded());
-            QTRY_COMPARE(fake().count("GET", "/api/apps"), 2);
+            QTRY_COMPARE(fake().count(Endpoints::apps), 2);
             QCOMPARE(sectionsShown(*apps).size(), 8);
             QVERIFY(searchShown(*apps));
             QTRY_VERIFY(m_icons->isMissing(IconCache::appIcon("org.example.webview")));
@@ -637,7 +637,7 @@ private Q_SLOTS:
         m_f->serveStatus();
         GameModeChip chip(*m_model);
         chip.show();
-        fake().queue("POST", "/api/games", Reply::held(Reply::json(R"({"enabled":true})")));
+        fake().queue(Endpoints::gamesSwitch, Reply::held(Reply::json(R"({"enabled":true})")));
         QTest::mouseClick(chip.parts().button, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
@@ -645,10 +645,10 @@ private Q_SLOTS:
         QVERIFY(chip.gameMode().busy());
         QVERIFY(!chip.parts().button->isEnabled());
         QCOMPARE(lineShown(chip), QStringLiteral("ждёт игру"));
-        const int statusReads = fake().count("GET", "/api/status");
+        const int statusReads = fake().count(Endpoints::status);
         fake().release();
         QTRY_VERIFY(!chip.gameMode().busy());
-        QCOMPARE(fake().count("GET", "/api/status"), statusReads + 1);
+        QCOMPARE(fake().count(Endpoints::status), statusReads + 1);
         // The status still reports no game: the chip keeps the asked-for position.
         QVERIFY(chip.gameMode().on());
         QCOMPARE(chip.gameMode().pending(), std::optional<bool>(true));
@@ -657,12 +657,12 @@ private Q_SLOTS:
         QVERIFY(chip.gameMode().on());
 
         // A failing switch: back to the status's position at once, nothing shown.
-        fake().on("POST", "/api/games", Reply::json("null"));
+        fake().on(Endpoints::gamesSwitch, Reply::json("null"));
         QTest::mouseClick(chip.parts().button, Qt::LeftButton);
         QTRY_VERIFY(!chip.gameMode().busy());
         QVERIFY(!chip.gameMode().pending().has_value());
         QVERIFY(chip.gameMode().on());
-        QCOMPARE(fake().count("POST", "/api/games"), 2);
+        QCOMPARE(fake().count(Endpoints::gamesSwitch), 2);
     }
 };
 

@@ -157,10 +157,10 @@ private Q_SLOTS:
         auto model = f.make<OpenModel>();
         FakeService& service = f.fake();
         QJsonObject status;
-        service.on("GET", "/api/status", [&status](const FakeService::Request&) {
+        service.on(Endpoints::status, [&status](const FakeService::Request&) {
             return FakeService::Reply::json(statusBody(status));
         });
-        service.on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        service.on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         model->feed(status);
         model->setVpnKnown(true);
         model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇳🇱 Амстердам"),
@@ -177,7 +177,7 @@ private Q_SLOTS:
         // Probe results arrive: the fastest-servers block appears under the button.
         const QJsonArray results{probeEntry("🇩🇪 Берлин", 48), probeEntry("🇫🇷 Париж", 95),
                                  probeEntry("🇳🇱 Амстердам", 230), probeEntry("🇫🇮 Хельсинки", 61)};
-        service.on("GET", "/api/probe",
+        service.on(Endpoints::probe,
                    FakeService::Reply::held(FakeService::Reply::json(
                        QJsonDocument(QJsonObject{{"results", results}}).toJson(QJsonDocument::Compact))));
         AppModel::detach(model->measure());
@@ -190,7 +190,7 @@ private Q_SLOTS:
         savePng(host, QStringLiteral("home-live-2-probed"));
 
         // Connect; the service then reports the special mode with a quota.
-        service.on("POST", "/api/connect", FakeService::Reply::held(FakeService::Reply::json("{}")));
+        service.on(Endpoints::connect, FakeService::Reply::held(FakeService::Reply::json("{}")));
         AppModel::detach(model->toggle());
         QTRY_COMPARE(service.heldCount(), 1);
         CHECK_BLOCKS(view, "connecting");
@@ -223,7 +223,7 @@ private Q_SLOTS:
         savePng(host, QStringLiteral("home-live-5-message"));
 
         // Disconnect.
-        service.on("POST", "/api/disconnect", FakeService::Reply::held(FakeService::Reply::json("{}")));
+        service.on(Endpoints::disconnect, FakeService::Reply::held(FakeService::Reply::json("{}")));
         AppModel::detach(model->toggle());
         QTRY_COMPARE(service.heldCount(), 1);
         CHECK_BLOCKS(view, "disconnecting");
@@ -236,7 +236,7 @@ private Q_SLOTS:
         savePng(host, QStringLiteral("home-live-6-off-again"));
 
         // A connect that fails: the message and the button that searches for a working server.
-        service.on("POST", "/api/connect",
+        service.on(Endpoints::connect,
                    FakeService::Reply::held(FakeService::Reply::json(
                        R"({"error":"Не удалось подключиться к серверу: он не ответил за отведённое время"})", 502)));
         AppModel::detach(model->toggle());
@@ -260,12 +260,12 @@ private Q_SLOTS:
         auto model = f.make<OpenModel>();
         FakeService& service = f.fake();
         QJsonObject status;
-        service.on("GET", "/api/status", [&status](const FakeService::Request&) {
+        service.on(Endpoints::status, [&status](const FakeService::Request&) {
             return FakeService::Reply::json(statusBody(status));
         });
-        service.on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        service.on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         QByteArray own = R"({"servers":[]})";
-        service.on("GET", "/api/own", [&own](const FakeService::Request&) { return FakeService::Reply::json(own); });
+        service.on(Endpoints::own, [&own](const FakeService::Request&) { return FakeService::Reply::json(own); });
         model->feed(status);
         model->setVpnKnown(true);
 
@@ -342,7 +342,7 @@ private Q_SLOTS:
         ModelFixture f;
         QuietLooks looks;
         auto model = f.make<OpenModel>();
-        f.fake().on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         model->setVpnKnown(true);
         model->feed(QJsonObject{});
         model->setMessage(QStringLiteral("Не удалось подключиться"));
@@ -410,7 +410,7 @@ private Q_SLOTS:
         ModelFixture f;
         QuibTheme::shared().setPalette(QuibPalette::night());
         auto model = f.make<OpenModel>();
-        f.fake().on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         const QJsonObject on{{"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"pingMs", 44}};
         model->setVpnKnown(true);
         model->feed(connecting ? QJsonObject{} : on);

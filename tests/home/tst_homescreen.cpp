@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
         QVERIFY(m_model->homeVisible());
         // Appearing asks for the notices.
-        QTRY_VERIFY(m_fixture->service.service.count("GET", "/api/notices") >= 1);
+        QTRY_VERIFY(m_fixture->service.service.count(Endpoints::notices) >= 1);
         screen.view->hide(); // another tab took its place
         QVERIFY(!m_model->homeVisible());
         screen.view->show();

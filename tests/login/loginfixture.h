@@ -22,7 +22,7 @@ struct LoginFixture : ShellFixture
     LoginFixture()
     {
         using Reply = FakeService::Reply;
-        fake().on("GET", "/api/status", [this](const FakeService::Request&) {
+        fake().on(Endpoints::status, [this](const FakeService::Request&) {
             QJsonObject s{{"connected", false},
                           {"killSwitch", false},
                           {"loggedIn", serviceLoggedIn},
@@ -30,10 +30,10 @@ struct LoginFixture : ShellFixture
                           {"state", "offline"}};
             return Reply::json(QJsonDocument(s).toJson(QJsonDocument::Compact));
         });
-        fake().on("GET", "/api/profiles", Reply::json(R"({"profiles":[]})"));
-        fake().on("GET", "/api/settings",
+        fake().on(Endpoints::profiles, Reply::json(R"({"profiles":[]})"));
+        fake().on(Endpoints::settings,
                   Reply::json(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})"));
-        fake().on("GET", "/api/notices", Reply::json(R"({"notices":[]})"));
+        fake().on(Endpoints::notices, Reply::json(R"({"notices":[]})"));
     }
 
     LoginTiming timing()

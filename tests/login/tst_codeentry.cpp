@@ -33,14 +33,14 @@ class TestCodeEntry : public QObject
     // The screen with a code sent to a padded address and the entry on show.
     OTPView* enter(LoginScreen& s, const QByteArray& reply = R"({"retryAfter":65})")
     {
-        m_f->fake().on("POST", "/api/login-code/request", Reply::json(reply));
+        m_f->fake().on(Endpoints::codeRequest, Reply::json(reply));
         s.view->parts().email->setText(QStringLiteral(" me@mail.ru "));
         s.view->sendCode();
         [&] { QTRY_VERIFY(s.view->parts().otp && s.view->parts().otp->isVisible()); }();
         return s.view->parts().otp;
     }
 
-    int verifies() const { return m_f->count("POST", "/api/login-code/verify"); }
+    int verifies() const { return m_f->count(Endpoints::codeVerify); }
 
 private Q_SLOTS:
     void init()
@@ -72,14 +72,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, pasted);
         QFETCH(QString, sent);
-        m_f->fake().on("POST", "/api/login-code/verify", m_f->admits());
+        m_f->fake().on(Endpoints::codeVerify, m_f->admits());
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
         otp->parts().cells->field()->setText(pasted);
         QCOMPARE(otp->code(), sent);
         QCOMPARE(otp->parts().cells->cellText(5), codePoints(sent).at(5));
         QTRY_VERIFY(m_model->status().loggedIn);
-        const auto requests = m_f->fake().requests("POST", "/api/login-code/verify");
+        const auto requests = m_f->fake().requests(Endpoints::codeVerify);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(bodyOf(requests[0]).value("code").toString(), sent);
         QCOMPARE(bodyOf(requests[0]).value("email").toString(), QStringLiteral("me@mail.ru"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void refusalEmptiesTheCellsAndKeepsTheMessage()
     {
-        m_f->fake().on("POST", "/api/login-code/verify", Reply::json(R"({"loggedIn":false})"));
+        m_f->fake().on(Endpoints::codeVerify, Reply::json(R"({"loggedIn":false})"));
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
         QLineEdit* field = otp->parts().cells->field();
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void sixthDigitWhileBusyWaits()
     {
-        m_f->fake().on("POST", "/api/login-code/verify", m_f->admits());
+        m_f->fake().on(Endpoints::codeVerify, m_f->admits());
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s);
         m_model->setBusy(true);
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
     void countdownThenResend()
     {
-        m_f->fake().queue("POST", "/api/login-code/request", Reply::json(R"({"retryAfter":65})"));
+        m_f->fake().queue(Endpoints::codeRequest, Reply::json(R"({"retryAfter":65})"));
         LoginScreen s(*m_model, *m_f);
         OTPView* otp = enter(s, "{}");
         QCOMPARE(otp->wait(), 65);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(otp->code().isEmpty());
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:00"));
         QCOMPARE(m_f->timer.pending.size(), 1);
-        const auto sent = m_f->fake().requests("POST", "/api/login-code/request");
+        const auto sent = m_f->fake().requests(Endpoints::codeRequest);
         QCOMPARE(bodyOf(sent.last()).value("email").toString(), QStringLiteral("me@mail.ru"));
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         OTPView* otp = enter(s, R"({"retryAfter":1})");
         m_f->passWaits();
         QCOMPARE(otp->wait(), 0);
-        m_f->fake().on("POST", "/api/login-code/request",
+        m_f->fake().on(Endpoints::codeRequest,
                        Reply::json(R"({"error":"Письмо не ушло.","reason":"send_failed"})", 502));
         otp->setCode(QStringLiteral("12"));
         otp->parts().resend->click();

@@ -62,9 +62,9 @@ private Q_SLOTS:
     // a second holder still shares the buffer after each call.
     void modelCallsKeepTheTextsGiven()
     {
-        m_f->fake().on("POST", "/api/login-code/request", Reply::json(R"({"retryAfter":45})"));
-        m_f->fake().on("POST", "/api/login-code/verify", Reply::json(R"({"loggedIn":false})"));
-        m_f->fake().on("POST", "/api/login", Reply::json(R"({"loggedIn":false})"));
+        m_f->fake().on(Endpoints::codeRequest, Reply::json(R"({"retryAfter":45})"));
+        m_f->fake().on(Endpoints::codeVerify, Reply::json(R"({"loggedIn":false})"));
+        m_f->fake().on(Endpoints::login, Reply::json(R"({"loggedIn":false})"));
         QString address = QString::fromUtf8("dyn@mail.ru");
         const QString shared = address;
         QCOMPARE(awaitTask(m_model->requestCode(address)), std::optional<qint64>(45));
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         Reply slow = Reply::json(R"({"retryAfter":45})");
         slow.delayMs = 150;
-        m_f->fake().on("POST", "/api/login-code/request", slow);
+        m_f->fake().on(Endpoints::codeRequest, slow);
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         type(v.parts().email, QStringLiteral("  me@mail.ru "));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!v.parts().main->isEnabled());
         QVERIFY(v.parts().main->busy());
         QTRY_VERIFY(v.parts().otp);
-        const auto sent = m_f->fake().requests("POST", "/api/login-code/request");
+        const auto sent = m_f->fake().requests(Endpoints::codeRequest);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent[0]).value("email").toString(), QStringLiteral("me@mail.ru"));
         QCOMPARE(v.parts().otp->parts().subtitle->text(), QStringLiteral("Отправили на   me@mail.ru "));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::keyClick(v.parts().email, Qt::Key_Return);
         v.parts().main->click();
         QVERIFY(!v.sending());
-        QCOMPARE(m_f->count("POST", "/api/login-code/request"), 0);
+        QCOMPARE(m_f->count(Endpoints::codeRequest), 0);
         type(v.parts().email, QStringLiteral("me@mail.ru"));
         QVERIFY(v.parts().main->isEnabled());
     }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(qint64, wait);
         QFETCH(OptText, hint);
         QFETCH(OptText, message);
-        m_f->fake().on("POST", "/api/login-code/request", reply);
+        m_f->fake().on(Endpoints::codeRequest, reply);
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         type(v.parts().email, QStringLiteral("me@mail.ru"));
@@ -192,9 +192,9 @@ private Q_SLOTS:
     // A failed send makes a following "already sent" answer within 20 s a wait instead.
     void cooldownRightAfterAFailedSend()
     {
-        m_f->fake().queue("POST", "/api/login-code/request",
+        m_f->fake().queue(Endpoints::codeRequest,
                           refusal(QStringLiteral("Письмо не ушло."), QStringLiteral("send_failed"), 502));
-        m_f->fake().on("POST", "/api/login-code/request",
+        m_f->fake().on(Endpoints::codeRequest,
                        refusal(QStringLiteral("уже"), QStringLiteral("cooldown")));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
@@ -206,12 +206,12 @@ private Q_SLOTS:
         v.parts().main->click();
         QTRY_COMPARE(m_model->message(), OptText(AppModel::codeWaitText));
         QVERIFY(!v.codeSent());
-        QCOMPARE(m_f->count("POST", "/api/login-code/request"), 2);
+        QCOMPARE(m_f->count(Endpoints::codeRequest), 2);
     }
 
     void backFromTheCodeEntryKeepsTheAddress()
     {
-        m_f->fake().on("POST", "/api/login-code/request", Reply::json("{}"));
+        m_f->fake().on(Endpoints::codeRequest, Reply::json("{}"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         type(v.parts().email, QStringLiteral("me@mail.ru"));
@@ -235,7 +235,7 @@ private Q_SLOTS:
     // backdrop's own picture is what is seen.
     void backdropShowsThrough()
     {
-        m_f->fake().on("POST", "/api/login-code/request", Reply::json("{}"));
+        m_f->fake().on(Endpoints::codeRequest, Reply::json("{}"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         const auto showsBackdrop = [&s] {
@@ -276,7 +276,7 @@ private Q_SLOTS:
         v.parts().email->setFocus();
         QTest::keyClick(v.parts().email, Qt::Key_Return);
         QCOMPARE(v.focus(), LoginView::Field::password);
-        QCOMPARE(m_f->count("POST", "/api/login-code/request"), 0);
+        QCOMPARE(m_f->count(Endpoints::codeRequest), 0);
 
         m_model->setMessage(QStringLiteral("Не удалось войти"));
         v.parts().back->click();
@@ -292,7 +292,7 @@ private Q_SLOTS:
 
     void passwordLoginSendsWhatWasTyped()
     {
-        m_f->fake().on("POST", "/api/login", m_f->admits());
+        m_f->fake().on(Endpoints::login, m_f->admits());
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         v.chooseMode(Mode::password);
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(v.parts().main->isEnabled());
         v.parts().main->click();
         QTRY_VERIFY(m_model->status().loggedIn);
-        const auto sent = m_f->fake().requests("POST", "/api/login");
+        const auto sent = m_f->fake().requests(Endpoints::login);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent[0]).value("email").toString(), QStringLiteral(" any "));
         QCOMPARE(bodyOf(sent[0]).value("password").toString(), QStringLiteral("   "));
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     void refusedKeyStaysWithTheMessage()
     {
-        m_f->fake().on("POST", "/api/login", Reply::json(R"({"loggedIn":false})"));
+        m_f->fake().on(Endpoints::login, Reply::json(R"({"loggedIn":false})"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         v.chooseMode(Mode::key);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_model->message(), OptText(AppModel::keyRefusedText));
         QCOMPARE(v.parts().message->shownText(), AppModel::keyRefusedText);
         QCOMPARE(v.parts().key->toPlainText(), QStringLiteral(" alpha bravo\ncharlie "));
-        const auto sent = m_f->fake().requests("POST", "/api/login");
+        const auto sent = m_f->fake().requests(Endpoints::login);
         QCOMPARE(bodyOf(sent[0]).value("key").toString(), QStringLiteral(" alpha bravo\ncharlie "));
         QCOMPARE(bodyOf(sent[0]).value("email").toString(), QString());
     }
@@ -371,7 +371,7 @@ private Q_SLOTS:
     // Every mode rendered for a look; the switch between them keeps the column in place.
     void rendersEveryMode()
     {
-        m_f->fake().on("POST", "/api/login-device/start",
+        m_f->fake().on(Endpoints::deviceLoginStart,
                        Reply::json("{\"code\":\"QB-4127\",\"url\":\"https://quib.example/tv/QB-4127\"}"));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;

@@ -41,8 +41,8 @@ class TestOtherWays : public QObject
     std::unique_ptr<LoginFixture> m_f;
     std::unique_ptr<OpenModel> m_model;
 
-    int starts() const { return m_f->count("POST", "/api/login-device/start"); }
-    int polls() const { return m_f->count("POST", "/api/login-device/poll"); }
+    int starts() const { return m_f->count(Endpoints::deviceLoginStart); }
+    int polls() const { return m_f->count(Endpoints::deviceLoginPoll); }
 
 private Q_SLOTS:
     void init()
@@ -73,8 +73,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, interval);
         QFETCH(int, ms);
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin(interval)));
-        m_f->fake().on("POST", "/api/login-device/poll", Reply::json(R"({"pending":true})"));
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin(interval)));
+        m_f->fake().on(Endpoints::deviceLoginPoll, Reply::json(R"({"pending":true})"));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
         QrLoginPanel* qr = s.view->parts().qr;
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTRY_COMPARE(polls(), 1);
         QTRY_COMPARE(m_f->timer.asked.size(), 2);
         QCOMPARE(m_f->timer.asked[1].count(), ms);
-        QCOMPARE(bodyOf(m_f->fake().requests("POST", "/api/login-device/poll")[0]).value("code").toString(),
+        QCOMPARE(bodyOf(m_f->fake().requests(Endpoints::deviceLoginPoll)[0]).value("code").toString(),
                  QStringLiteral("QB-4127"));
     }
 
@@ -98,8 +98,8 @@ private Q_SLOTS:
     // the last poll asks for a new code.
     void qrCodeExpires()
     {
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin("\"interval\":100")));
-        m_f->fake().on("POST", "/api/login-device/poll", Reply::json(R"({"pending":true})"));
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin("\"interval\":100")));
+        m_f->fake().on(Endpoints::deviceLoginPoll, Reply::json(R"({"pending":true})"));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
@@ -126,9 +126,9 @@ private Q_SLOTS:
     {
         QFETCH(int, lifetime);
         m_f->fake().on(
-            "POST", "/api/login-device/start",
+            Endpoints::deviceLoginStart,
             Reply::json(deviceLogin(QStringLiteral("\"interval\":5,\"expiresIn\":%1").arg(lifetime))));
-        m_f->fake().on("POST", "/api/login-device/poll", Reply::json(R"({"pending":true})"));
+        m_f->fake().on(Endpoints::deviceLoginPoll, Reply::json(R"({"pending":true})"));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
@@ -143,9 +143,9 @@ private Q_SLOTS:
 
     void failedPollAsksANewCodeAtOnce()
     {
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin()));
-        m_f->fake().queue("POST", "/api/login-device/poll", Reply::json(R"({"error":"нет"})", 500));
-        m_f->fake().on("POST", "/api/login-device/poll", Reply::json(R"({"pending":true})"));
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin()));
+        m_f->fake().queue(Endpoints::deviceLoginPoll, Reply::json(R"({"error":"нет"})", 500));
+        m_f->fake().on(Endpoints::deviceLoginPoll, Reply::json(R"({"pending":true})"));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
@@ -159,8 +159,8 @@ private Q_SLOTS:
 
     void approvalLogsInWithTheWarning()
     {
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin()));
-        m_f->fake().on("POST", "/api/login-device/poll", [this](const FakeService::Request&) {
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin()));
+        m_f->fake().on(Endpoints::deviceLoginPoll, [this](const FakeService::Request&) {
             m_f->serviceLoggedIn = true;
             return Reply::json(R"({"loggedIn":true,"warning":"Устройств в аккаунте уже пять."})");
         });
@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void startFailureLeavesTheSpinnerAndTheMessage()
     {
-        m_f->fake().on("POST", "/api/login-device/start",
+        m_f->fake().on(Endpoints::deviceLoginStart,
                        Reply::json(R"({"error":"Сервис временно недоступен. Попробуйте чуть позже"})", 503));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void noRequestOnceLoggedIn()
     {
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin()));
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin()));
         m_model->feed(loggedIn(true));
         QrLoginPanel panel(*m_model, m_f->timing());
         panel.show();
@@ -203,7 +203,7 @@ private Q_SLOTS:
     // Leaving the QR mode ends the loop: its pending wait ends, and no poll follows.
     void leavingTheModeEndsTheLoop()
     {
-        m_f->fake().on("POST", "/api/login-device/start", Reply::json(deviceLogin()));
+        m_f->fake().on(Endpoints::deviceLoginStart, Reply::json(deviceLogin()));
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::qr);
         QTRY_COMPARE(m_f->timer.asked.size(), 1);
@@ -220,9 +220,9 @@ private Q_SLOTS:
     void anonymousAccount()
     {
         const QString words = DemoService::demoWords;
-        m_f->fake().on("POST", "/api/signup/anon",
+        m_f->fake().on(Endpoints::signupAnonymous,
                        Reply::json(QJsonDocument(QJsonObject{{"words", words}}).toJson()));
-        m_f->fake().on("POST", "/api/login", m_f->admits());
+        m_f->fake().on(Endpoints::login, m_f->admits());
         LoginScreen s(*m_model, *m_f);
         s.view->chooseMode(Mode::anon);
         AnonSignupPanel* anon = s.view->parts().anon;
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(anon->parts().login->isEnabled());
         anon->parts().login->click();
         QTRY_VERIFY(m_model->status().loggedIn);
-        QCOMPARE(bodyOf(m_f->fake().requests("POST", "/api/login")[0]).value("key").toString(), words);
+        QCOMPARE(bodyOf(m_f->fake().requests(Endpoints::login)[0]).value("key").toString(), words);
         // Leaving the mode and coming back starts at the consent again.
         s.view->chooseMode(Mode::code);
         s.view->chooseMode(Mode::anon);

@@ -167,7 +167,7 @@ struct ModelFixture
     FakeService& fake() { return service.service; }
     void serveStatus(const QByteArray& extra = QByteArray())
     {
-        fake().on("GET", "/api/status", FakeService::Reply::json(statusJson(extra)));
+        fake().on(Endpoints::status, FakeService::Reply::json(statusJson(extra)));
     }
     int count(const QByteArray& method, const QString& route) const { return service.service.count(method, route); }
     int count(const Endpoint& e) const { return service.service.count(e); }

@@ -80,9 +80,9 @@ class TestAccountFlows : public QObject
     void serveLoggedIn()
     {
         m_fx->serveStatus();
-        fake().on("GET", "/api/profiles", FakeService::Reply::json(oneServer));
-        fake().on("GET", "/api/settings", FakeService::Reply::json(settingsJson));
-        fake().on("GET", "/api/notices", FakeService::Reply::json(emptyFeed));
+        fake().on(Endpoints::profiles, FakeService::Reply::json(oneServer));
+        fake().on(Endpoints::settings, FakeService::Reply::json(settingsJson));
+        fake().on(Endpoints::notices, FakeService::Reply::json(emptyFeed));
     }
 
     bool delegateInstalled() const
@@ -123,11 +123,11 @@ private Q_SLOTS:
         bool delegateAtSettings = true;
         bool delegateAtNotices = false;
         int permissionAtNotices = 0;
-        fake().on("GET", "/api/settings", [&](const FakeService::Request&) {
+        fake().on(Endpoints::settings, [&](const FakeService::Request&) {
             delegateAtSettings = delegateInstalled();
             return FakeService::Reply::json(settingsJson);
         });
-        fake().on("GET", "/api/notices", [&](const FakeService::Request&) {
+        fake().on(Endpoints::notices, [&](const FakeService::Request&) {
             delegateAtNotices = delegateInstalled();
             permissionAtNotices = m_fx->notifications.authorizationRequests;
             return FakeService::Reply::json(emptyFeed);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QFETCH(OptText, message);
         const auto model = m_fx->make<OpenModel>();
         model->setMessage(QStringLiteral("старое"));
-        fake().on("POST", "/api/login-code/request", reply);
+        fake().on(Endpoints::codeRequest, reply);
 
         QCOMPARE(awaitTask(model->requestCode(email)), result);
         QCOMPARE(model->message(), message);
@@ -257,16 +257,16 @@ private Q_SLOTS:
         QFETCH(OptCount, result);
         QFETCH(OptText, message);
         const auto model = m_fx->make<OpenModel>();
-        fake().queue("POST", "/api/login-code/request", refusal("Письмо не ушло.", reason, 502));
+        fake().queue(Endpoints::codeRequest, refusal("Письмо не ушло.", reason, 502));
         QCOMPARE(awaitTask(model->requestCode(email)), OptCount());
         QCOMPARE(model->message(), OptText("Письмо не ушло."));
         if (sentBetween) {
-            fake().queue("POST", "/api/login-code/request", FakeService::Reply::json("{}"));
+            fake().queue(Endpoints::codeRequest, FakeService::Reply::json("{}"));
             QCOMPARE(awaitTask(model->requestCode(email)), OptCount(0));
         }
 
         m_fx->clock.advance(laterMs);
-        fake().queue("POST", "/api/login-code/request", refusal("cooldown", "cooldown", 429));
+        fake().queue(Endpoints::codeRequest, refusal("cooldown", "cooldown", 429));
         QCOMPARE(awaitTask(model->requestCode(email)), result);
         QCOMPARE(model->message(), message);
     }
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QFETCH(OptText, message);
         const auto model = m_fx->make<OpenModel>();
         model->setMessage(QStringLiteral("старое"));
-        fake().on("POST", "/api/login-device/start", reply);
+        fake().on(Endpoints::deviceLoginStart, reply);
 
         QCOMPARE(awaitTask(model->startDeviceLogin()), result);
         QCOMPARE(model->message(), message);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->setMessage(QStringLiteral("старое"));
         serveLoggedIn();
-        fake().on("POST", "/api/login-device/poll", FakeService::Reply::json(reply));
+        fake().on(Endpoints::deviceLoginPoll, FakeService::Reply::json(reply));
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
 
         QCOMPARE(awaitTask(model->pollDeviceLogin(QStringLiteral("K7"))), loggedIn);
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         const auto model = m_fx->make<OpenModel>();
         model->setMessage(QStringLiteral("старое"));
-        fake().on("POST", "/api/login-device/poll", FakeService::Reply::json(unavailable, 503));
+        fake().on(Endpoints::deviceLoginPoll, FakeService::Reply::json(unavailable, 503));
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
         QVERIFY_THROWS_EXCEPTION(APIError, awaitTask(model->pollDeviceLogin(QStringLiteral("K7"))));
         QCOMPARE(model->message(), OptText("старое"));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QFETCH(OptText, words);
         QFETCH(OptText, message);
         const auto model = m_fx->make<OpenModel>();
-        fake().on("POST", "/api/signup/anon", reply);
+        fake().on(Endpoints::signupAnonymous, reply);
 
         QCOMPARE(awaitTask(model->signupAnon()), words);
         QCOMPARE(model->message(), message);
@@ -426,7 +426,7 @@ private Q_SLOTS:
         const bool done = !message;
         QCOMPARE(model->profiles().isEmpty(), done);
         QCOMPARE(model->probe().isEmpty(), done);
-        QCOMPARE(m_fx->count("GET", "/api/status"), done ? 1 : 0);
+        QCOMPARE(m_fx->count(Endpoints::status), done ? 1 : 0);
         QCOMPARE(model->status().loggedIn, !done);
         // The rest stays for the next login.
         QCOMPARE(model->selected(), OptText("country:DE"));
@@ -453,7 +453,7 @@ private Q_SLOTS:
              {"/api/login", "/api/login-code/verify", "/api/login-code/request", "/api/login-device/start",
               "/api/login-device/poll", "/api/signup/anon", "/api/account/delete"})
             fake().on("POST", path, slow);
-        fake().on("POST", "/api/logout", FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})")));
+        fake().on(Endpoints::logout, FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})")));
         serveLoggedIn();
         auto model = m_fx->make<OpenModel>();
         QCoro::Task<> task = [&]() -> QCoro::Task<> {

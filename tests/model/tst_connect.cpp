@@ -65,12 +65,12 @@ private Q_SLOTS:
         QObject::connect(model.get(), &AppModel::busyChanged, model.get(), [&] { busyAtReply.append(model->busy()); });
 
         awaitTask(model->connect());
-        const auto sent = fake().requests("POST", "/api/connect");
+        const auto sent = fake().requests(Endpoints::connect);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.at(0)), body);
         QCOMPARE(seen, QList<VpnStatus>{VpnStatus::connecting});
         // The poll step right after the request follows the service at once.
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
         QCOMPARE(model->vpn(), VpnStatus::connected);
         QCOMPARE(model->message(), OptText());
         QCOMPARE(busyAtReply, (QList<bool>{true, false}));
@@ -114,14 +114,14 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->setUpdateLater(true);
         m_fx->serveStatus(report);
-        fake().on("POST", "/api/connect", FakeService::Reply::json(refusal, 409));
+        fake().on(Endpoints::connect, FakeService::Reply::json(refusal, 409));
 
         awaitTask(model->connect());
         QCOMPARE(model->message(), message);
         QCOMPARE(model->updateBlocked(), blocked);
         QCOMPARE(model->updateLater(), !blocked);
         QCOMPARE(model->vpn(), vpn);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
         QVERIFY(!model->busy());
     }
 
@@ -159,13 +159,13 @@ private Q_SLOTS:
 
         awaitTask(model->toggle());
         QCOMPARE(model->connectCalls, disconnects ? 0 : 1);
-        const auto sent = fake().requests("POST", "/api/disconnect");
+        const auto sent = fake().requests(Endpoints::disconnect);
         QCOMPARE(sent.size(), disconnects ? 1 : 0);
         if (disconnects) {
             QCOMPARE(bodyOf(sent.at(0)), QJsonObject());
             QCOMPARE(seen, QList<VpnStatus>{VpnStatus::disconnecting});
             QCOMPARE(model->vpn(), VpnStatus::disconnected);
-            QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+            QCOMPARE(m_fx->count(Endpoints::status), 1);
         }
     }
 
@@ -174,24 +174,24 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->feed({{"state", "connected"}, {"connected", true}});
         m_fx->serveStatus();
-        fake().on("POST", "/api/disconnect", FakeService::Reply::json(R"({"error":"Служба занята, подождите."})", 500));
+        fake().on(Endpoints::disconnect, FakeService::Reply::json(R"({"error":"Служба занята, подождите."})", 500));
         awaitTask(model->toggle());
         QCOMPARE(model->message(), OptText("Служба занята, подождите."));
         QCOMPARE(model->vpn(), VpnStatus::disconnecting);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 0);
+        QCOMPARE(m_fx->count(Endpoints::status), 0);
         QVERIFY(!model->busy());
     }
 
     void connectWithoutPQNeedsLoadedSettings()
     {
-        fake().on("GET", "/api/settings", FakeService::Reply::json(loadedSettings));
+        fake().on(Endpoints::settings, FakeService::Reply::json(loadedSettings));
         const auto model = m_fx->make<OpenModel>();
         awaitTask(model->connectWithoutPQ());
         QCOMPARE(model->message(), OptText(AppModel::settingsLoadingText));
         QTRY_VERIFY(model->settingsLoaded());
         QVERIFY(model->settings().tunnel.pq);
-        QCOMPARE(m_fx->count("POST", "/api/settings"), 0);
-        QCOMPARE(m_fx->count("POST", "/api/connect"), 0);
+        QCOMPARE(m_fx->count(Endpoints::settingsWrite), 0);
+        QCOMPARE(m_fx->count(Endpoints::connect), 0);
         QCOMPARE(model->message(), OptText(AppModel::settingsLoadingText));
     }
 
@@ -214,17 +214,17 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->setSettings(decodeJson<Settings>(loadedSettings));
         model->setSettingsLoaded(true);
-        fake().on("POST", "/api/settings", written);
-        fake().on("POST", "/api/connect", FakeService::Reply::json("{}"));
+        fake().on(Endpoints::settingsWrite, written);
+        fake().on(Endpoints::connect, FakeService::Reply::json("{}"));
         m_fx->serveStatus();
 
         awaitTask(model->connectWithoutPQ());
-        const auto sent = fake().requests("POST", "/api/settings");
+        const auto sent = fake().requests(Endpoints::settingsWrite);
         QCOMPARE(sent.size(), 1);
         Settings expected = decodeJson<Settings>(loadedSettings);
         expected.tunnel.pq = false;
         QCOMPARE(decodeJson<Settings>(sent.at(0).body), expected);
-        QCOMPARE(m_fx->count("POST", "/api/connect"), connects ? 1 : 0);
+        QCOMPARE(m_fx->count(Endpoints::connect), connects ? 1 : 0);
         QCOMPARE(model->message(), message);
         QCOMPARE(model->settings().tunnel.pq, !connects);
     }
@@ -234,9 +234,9 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->feed({{"state", "connected"}, {"connected", true}});
         model->setSelected(QStringLiteral("country:DE"));
-        fake().queue("POST", "/api/connect", FakeService::Reply::json("{}")); // the selection change's reconnect
+        fake().queue(Endpoints::connect, FakeService::Reply::json("{}")); // the selection change's reconnect
         QTRY_VERIFY(!model->busy());
-        QTRY_COMPARE(m_fx->count("POST", "/api/connect"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::connect), 1);
         fake().clearRequests();
 
         // Busy: nothing at all.
@@ -247,15 +247,15 @@ private Q_SLOTS:
         QCOMPARE(model->selected(), OptText("country:DE"));
         model->setBusy(false);
 
-        fake().on("GET", "/api/profiles", FakeService::Reply::json(R"({"profiles":[]})"));
-        fake().on("POST", "/api/connect", FakeService::Reply::json(R"({"error":"Не удалось подключиться"})", 502));
+        fake().on(Endpoints::profiles, FakeService::Reply::json(R"({"profiles":[]})"));
+        fake().on(Endpoints::connect, FakeService::Reply::json(R"({"error":"Не удалось подключиться"})", 502));
         awaitTask(model->findWorking());
         QCOMPARE(model->selected(), OptText());
         QStringList order;
         for (const auto& r : fake().requests())
             order.append(QString::fromLatin1(r.method) + u' ' + r.path);
         QCOMPARE(order, (QStringList{"GET /api/profiles?refresh=1", "POST /api/connect", "GET /api/status"}));
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/connect").at(0)), (QJsonObject{{"name", ""}, {"auto", true}}));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::connect).at(0)), (QJsonObject{{"name", ""}, {"auto", true}}));
         QCOMPARE(model->message(), OptText("Не удалось подключиться"));
         QVERIFY(model->canFindWorking());
     }

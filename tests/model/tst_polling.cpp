@@ -38,7 +38,7 @@ private Q_SLOTS:
         auto second = model->start();
         awaitTask(std::move(second));
         awaitTask(std::move(first));
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
         QVERIFY(model->ready());
         QVERIFY(model->vpnKnown());
         QCOMPARE(model->vpn(), VpnStatus::disconnected);
@@ -46,16 +46,16 @@ private Q_SLOTS:
         // One poll task, asleep: no step before its period has passed.
         QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
 
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 2);
+        QCOMPARE(m_fx->count(Endpoints::status), 2);
 
         awaitTask(model->start());
         QVERIFY(m_fx->service.drained());
         QCOMPARE(m_fx->sleeper.asked.size(), 2);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 2);
+        QCOMPARE(m_fx->count(Endpoints::status), 2);
     }
 
     void periodFollowsTheWindows_data()
@@ -116,9 +116,9 @@ private Q_SLOTS:
     void startLoggedIn()
     {
         m_fx->serveStatus(R"("state":"connected","connected":true,"profile":"🇩🇪 Берлин")");
-        m_fx->fake().on("GET", "/api/profiles", FakeService::Reply::json(oneServer));
-        m_fx->fake().on("GET", "/api/settings", FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})"));
-        m_fx->fake().on("GET", "/api/notices", FakeService::Reply::json(emptyFeed));
+        m_fx->fake().on(Endpoints::profiles, FakeService::Reply::json(oneServer));
+        m_fx->fake().on(Endpoints::settings, FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})"));
+        m_fx->fake().on(Endpoints::notices, FakeService::Reply::json(emptyFeed));
         const auto model = m_fx->make();
         bool loadedWhenReady = false;
         QObject::connect(model.get(), &AppModel::readyChanged, model.get(), [&] {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(loadedWhenReady);
         QCOMPARE(model->vpn(), VpnStatus::connected);
         QVERIFY(!model->settings().killSwitch);
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QCOMPARE(m_fx->count(Endpoints::notices), 1);
         QCOMPARE(m_fx->notifications.delegate(), static_cast<NotificationDelegate*>(&NoticeTap::shared()));
         QCOMPARE(m_fx->notifications.authorizationRequests, 1);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void startWithoutAccount()
     {
         QFETCH(FakeService::Reply, reply);
-        m_fx->fake().on("GET", "/api/status", reply);
+        m_fx->fake().on(Endpoints::status, reply);
         const auto model = m_fx->make();
         awaitTask(model->start());
         QVERIFY(model->ready());
@@ -161,20 +161,20 @@ private Q_SLOTS:
     void postedChangeReloadsNotices()
     {
         m_fx->serveStatus(R"("loggedIn":false)");
-        m_fx->fake().on("GET", "/api/notices", FakeService::Reply::json(emptyFeed));
+        m_fx->fake().on(Endpoints::notices, FakeService::Reply::json(emptyFeed));
         auto model = m_fx->make();
         CoreNotifier::shared().post();
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 0); // not observed before start
+        QCOMPARE(m_fx->count(Endpoints::notices), 0); // not observed before start
 
         awaitTask(model->start());
         CoreNotifier::shared().post();
-        QTRY_COMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::notices), 1);
 
         model.reset();
         CoreNotifier::shared().post();
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QCOMPARE(m_fx->count(Endpoints::notices), 1);
     }
 
     void pollStopsWithTheModel()
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(m_fx->service.drained());
         m_fx->sleeper.wakeAll();
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
         QCOMPARE(m_fx->sleeper.asked.size(), 1);
     }
 
@@ -195,12 +195,12 @@ private Q_SLOTS:
         m_fx->serveStatus();
         auto model = m_fx->make();
         awaitTask(model->start());
-        m_fx->fake().queue("GET", "/api/status",
+        m_fx->fake().queue(Endpoints::status,
                            FakeService::Reply::held(
                                FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)"))));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->fake().heldCount(), 1);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 2);
+        QCOMPARE(m_fx->count(Endpoints::status), 2);
         model.reset();
         m_fx->fake().release();
         QVERIFY(m_fx->service.drained());

@@ -55,12 +55,12 @@ private Q_SLOTS:
     {
         QFETCH(VpnStatus, vpn);
         QFETCH(bool, probes);
-        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(R"({"results":[{"name":"A","rtt":20}]})"));
+        m_fx->fake().on(Endpoints::probe, FakeService::Reply::json(R"({"results":[{"name":"A","rtt":20}]})"));
         const auto model = m_fx->make();
         model->setVpn(vpn);
         QSignalSpy probing(model.get(), &AppModel::probingChanged);
         awaitTask(model->measure());
-        QCOMPARE(m_fx->count("GET", "/api/probe"), probes ? 1 : 0);
+        QCOMPARE(m_fx->count(Endpoints::probe), probes ? 1 : 0);
         QCOMPARE(model->message(), probes ? OptText() : OptText(AppModel::disconnectToProbeText));
         QCOMPARE(model->probe().size(), probes ? 1 : 0);
         QCOMPARE(probing.size(), probes ? 2 : 0);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QList<ProbeResult>, kept);
         QFETCH(OptText, message);
-        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(reply));
+        m_fx->fake().on(Endpoints::probe, FakeService::Reply::json(reply));
         const auto model = m_fx->make();
         model->setProbe(probes({probeResult(5, std::nullopt, "old")}));
         model->setMessage(QStringLiteral("старое"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void failedTestKeepsResults()
     {
-        m_fx->fake().on("GET", "/api/probe", FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
+        m_fx->fake().on(Endpoints::probe, FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
         const auto model = m_fx->make();
         model->setProbe(probes({probeResult(12, std::nullopt, "A")}));
         awaitTask(model->measure());
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // One test at a time.
         model->setProbing(true);
         awaitTask(model->measure());
-        QCOMPARE(m_fx->count("GET", "/api/probe"), 1);
+        QCOMPARE(m_fx->count(Endpoints::probe), 1);
     }
 
     void groupProbe_data()

@@ -90,15 +90,15 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<ModelFixture>();
-        fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
+        fake().on(Endpoints::policy, FakeService::Reply::json(policyJson));
     }
     void cleanup() { m_fx.reset(); }
 
     void refusedUntilLoaded()
     {
         const auto model = m_fx->make<OpenModel>();
-        fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) { return stored(r, "quad9"); });
+        fake().on(Endpoints::settings, FakeService::Reply::json(loadedJson));
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) { return stored(r, "quad9"); });
         QSignalSpy changed(model.get(), &AppModel::settingsChanged);
 
         model->update([](Settings& s) { s.autoConnect = true; });
@@ -107,15 +107,15 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QTRY_VERIFY(model->settingsLoaded());
         QCOMPARE(model->settings(), loaded());
-        QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
-        QCOMPARE(m_fx->count("POST", "/api/settings"), 0);
+        QCOMPARE(m_fx->count(Endpoints::settings), 1);
+        QCOMPARE(m_fx->count(Endpoints::settingsWrite), 0);
 
         // Once loaded, the same change goes through.
         model->update([](Settings& s) { s.autoConnect = true; });
         QVERIFY(model->settings().autoConnect);
-        QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
-        QCOMPARE(m_fx->count("POST", "/api/settings"), 1);
-        QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::policy), 1);
+        QCOMPARE(m_fx->count(Endpoints::settingsWrite), 1);
+        QCOMPARE(m_fx->count(Endpoints::settings), 1);
     }
 
     void unchangedRecordSendsNothing_data()
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         const auto model = loadedModel();
         // A write in flight whose reply differs from what was sent.
-        fake().on("POST", "/api/settings",
+        fake().on(Endpoints::settingsWrite,
                   [](const FakeService::Request& r) { return FakeService::Reply::held(stored(r, "adguard")); });
         model->update([](Settings& s) { s.autoConnect = true; });
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         fake().release();
         QTRY_COMPARE(model->settings().tunnel.dns, QStringLiteral("adguard"));
         QVERIFY(model->settings().autoConnect);
-        QCOMPARE(m_fx->count("POST", "/api/settings"), 1);
+        QCOMPARE(m_fx->count(Endpoints::settingsWrite), 1);
     }
 
     void latestReplyWins()
@@ -161,7 +161,7 @@ private Q_SLOTS:
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
         // A's reply waits until B's is in.
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             return isWriteA(r) ? FakeService::Reply::held(stored(r, "google")) : stored(r, "adguard");
         });
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTRY_COMPARE(model->settings().tunnel.dns, QStringLiteral("adguard"));
         QTRY_COMPARE(model->policy(), OptPolicy(decodeJson<PolicyInfo>(policyJson)));
         // B carries A's change as well: the whole record as the model holds it.
-        const auto sent = fake().requests("POST", "/api/settings");
+        const auto sent = fake().requests(Endpoints::settingsWrite);
         QCOMPARE(sent.size(), 2);
         const QJsonObject bBody = bodyOf(isWriteA(sent.at(0)) ? sent.at(1) : sent.at(0));
         QCOMPARE(bBody, QJsonDocument::fromJson(encodeJson(both)).object());
@@ -190,7 +190,7 @@ private Q_SLOTS:
         Settings expected = both;
         expected.tunnel.dns = QStringLiteral("adguard");
         QCOMPARE(model->settings(), expected);
-        QCOMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QCOMPARE(m_fx->count(Endpoints::policy), 1);
         QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
         QCOMPARE(busy.count(), 0);
     }
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QFETCH(bool, aFirst);
         QFETCH(QString, message);
         const auto model = loadedModel();
-        fake().on("POST", "/api/settings", [replyA, replyB](const FakeService::Request& r) {
+        fake().on(Endpoints::settingsWrite, [replyA, replyB](const FakeService::Request& r) {
             return FakeService::Reply::held(isWriteA(r) ? replyA : replyB);
         });
         model->update(changeA);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         changeA(beforeB);
         QCOMPARE(model->settings(), beforeB);
         QCOMPARE(model->message(), OptText(message));
-        QCOMPARE(m_fx->count("GET", "/api/policy"), 0);
+        QCOMPARE(m_fx->count(Endpoints::policy), 0);
     }
 
     void earlierFailureLeavesNoTrace()
@@ -244,13 +244,13 @@ private Q_SLOTS:
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
         // A fails after B is in.
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             return isWriteA(r) ? FakeService::Reply::held(FakeService::Reply::json(unavailable, 503))
                                : stored(r, "google");
         });
         model->update(changeA);
         model->update(changeB);
-        QTRY_COMPARE(m_fx->count("GET", "/api/policy"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::policy), 1);
         QVERIFY(m_fx->service.settled());
         QCOMPARE(fake().heldCount(), 1);
         fake().release();
@@ -282,7 +282,7 @@ private Q_SLOTS:
         const auto model = loadedModel();
         awaitTask(model->loadPolicy());
         QCOMPARE(model->policy(), OptPolicy(decodeJson<PolicyInfo>(policyJson)));
-        fake().on("GET", "/api/policy", reply);
+        fake().on(Endpoints::policy, reply);
         awaitTask(model->loadPolicy());
         QCOMPARE(model->policy(), expected);
         QCOMPARE(model->message(), OptText());
@@ -308,7 +308,7 @@ private Q_SLOTS:
         const auto model = loadedModel();
         awaitTask(model->loadPolicy());
         model->setMessage(QStringLiteral("старое"));
-        fake().on("POST", "/api/policy/reset", reply);
+        fake().on(Endpoints::policyReset, reply);
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
 
         awaitTask(model->resetPolicy());
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(model->message(), message);
         QCOMPARE(busy.count(), 2);
         QVERIFY(!model->busy());
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/policy/reset").value(0)), QJsonObject());
+        QCOMPARE(bodyOf(fake().requests(Endpoints::policyReset).value(0)), QJsonObject());
     }
 
     void resetSettings_data()
@@ -336,23 +336,23 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         const auto model = loadedModel();
         model->setMessage(QStringLiteral("старое"));
-        fake().on("POST", "/api/reset", reply);
-        fake().on("GET", "/api/settings",
+        fake().on(Endpoints::reset, reply);
+        fake().on(Endpoints::settings,
                   FakeService::Reply::json(
                       R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
         QSignalSpy busy(model.get(), &AppModel::busyChanged);
 
         QCOMPARE(awaitTask(model->resetSettings(own)), accepted);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/reset").value(0)), QJsonObject({{"own", own}}));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::reset).value(0)), QJsonObject({{"own", own}}));
         QCOMPARE(busy.count(), 0);
         if (accepted) {
-            QCOMPARE(m_fx->count("GET", "/api/settings"), 1);
+            QCOMPARE(m_fx->count(Endpoints::settings), 1);
             QCOMPARE(model->settings(),
                      decodeJson<Settings>(
                          R"({"autoConnect":true,"killSwitch":true,"lanAllowed":true,"tunnel":{}})"));
             QCOMPARE(model->message(), OptText(QStringLiteral("старое")));
         } else {
-            QCOMPARE(m_fx->count("GET", "/api/settings"), 0);
+            QCOMPARE(m_fx->count(Endpoints::settings), 0);
             QCOMPARE(model->settings(), loaded());
             QCOMPARE(model->message(), OptText(unavailableText));
         }
@@ -371,12 +371,12 @@ private Q_SLOTS:
         const auto model = loadedModel();
         model->feed({{"crashed", true}});
         m_fx->serveStatus();
-        fake().on("POST", "/api/bugreport", reply);
+        fake().on(Endpoints::bugReport, reply);
 
         awaitTask(model->dismissCrash());
         const QJsonObject dismiss{{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}};
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/bugreport").value(0)), dismiss);
-        QCOMPARE(m_fx->count("GET", "/api/status"), 1);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::bugReport).value(0)), dismiss);
+        QCOMPARE(m_fx->count(Endpoints::status), 1);
         QCOMPARE(model->status().crashed, std::optional<bool>());
         QCOMPARE(model->message(), OptText());
     }
@@ -394,7 +394,7 @@ private Q_SLOTS:
         // Every reply waits until the model is gone.
         for (const char* path : {"/api/settings", "/api/policy/reset", "/api/reset", "/api/bugreport"})
             fake().on("POST", path, FakeService::Reply::held(FakeService::Reply::json(loadedJson)));
-        fake().on("GET", "/api/policy", FakeService::Reply::held(FakeService::Reply::json(policyJson)));
+        fake().on(Endpoints::policy, FakeService::Reply::held(FakeService::Reply::json(policyJson)));
         auto model = loadedModel();
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             if (operation == u"update") {

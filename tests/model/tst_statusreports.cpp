@@ -81,29 +81,29 @@ private Q_SLOTS:
 
     void noticesReloadEvery300Seconds()
     {
-        m_fx->fake().on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        m_fx->fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         const auto model = m_fx->make();
         tickWith(*model, {});
         m_fx->clock.advance(300'000);
         awaitTask(model->tick());
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 0); // strictly more than 300 s
+        QCOMPARE(m_fx->count(Endpoints::notices), 0); // strictly more than 300 s
 
         m_fx->clock.advance(1);
         awaitTask(model->tick());
-        QTRY_COMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::notices), 1);
         m_fx->clock.advance(200'000);
         awaitTask(model->tick());
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QCOMPARE(m_fx->count(Endpoints::notices), 1);
 
         // Logged out: no reload, and the 300 s keep running from the last one.
         m_fx->clock.advance(200'000);
         tickWith(*model, R"("loggedIn":false)");
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/notices"), 1);
+        QCOMPARE(m_fx->count(Endpoints::notices), 1);
         tickWith(*model, {});
-        QTRY_COMPARE(m_fx->count("GET", "/api/notices"), 2);
+        QTRY_COMPARE(m_fx->count(Endpoints::notices), 2);
     }
 
     void ratesOnlyWhileConnected()
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->service.core->version, QStringLiteral("2.5"));
         const Status before = model->status();
 
-        m_fx->fake().on("GET", "/api/status", reply);
+        m_fx->fake().on(Endpoints::status, reply);
         awaitTask(model->tick());
         QCOMPARE(model->status(), before);
         QCOMPARE(model->vpn(), VpnStatus::connected);
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void subscriptionChangeReloadsTheListOnce()
     {
-        m_fx->fake().on("GET", "/api/profiles", FakeService::Reply::json(R"({"profiles":[]})"));
+        m_fx->fake().on(Endpoints::profiles, FakeService::Reply::json(R"({"profiles":[]})"));
         const auto model = m_fx->make();
         const auto updated = [](const char* when) {
             return QJsonObject{{"subscription", QJsonObject{{"updated", when}}}};
@@ -236,14 +236,14 @@ private Q_SLOTS:
         model->setStatus(OpenModel::report({{"subscription", QJsonObject{}}}));
         model->setStatus(OpenModel::report(updated("t2"))); // unknown before: no change seen
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/profiles"), 0);
+        QCOMPARE(m_fx->count(Endpoints::profiles), 0);
 
         model->setStatus(OpenModel::report(updated("t3")));
-        QTRY_COMPARE(m_fx->count("GET", "/api/profiles"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::profiles), 1);
         model->setStatus(OpenModel::report(updated("t3")));
         QVERIFY(m_fx->service.drained());
-        QCOMPARE(m_fx->count("GET", "/api/profiles"), 1);
-        QCOMPARE(m_fx->fake().requests("GET", "/api/profiles").at(0).path, QStringLiteral("/api/profiles"));
+        QCOMPARE(m_fx->count(Endpoints::profiles), 1);
+        QCOMPARE(m_fx->fake().requests(Endpoints::profiles).at(0).path, QStringLiteral("/api/profiles"));
     }
 
     void lastProfileNeedsATunnelAlreadyUp()
@@ -328,13 +328,13 @@ private Q_SLOTS:
         QFETCH(FakeService::Reply, reply);
         QFETCH(int, servers);
         QFETCH(OptText, message);
-        m_fx->fake().on("GET", "/api/profiles", reply);
+        m_fx->fake().on(Endpoints::profiles, reply);
         const auto model = m_fx->make();
         model->setProfiles({Profile{QStringLiteral("old"), {}, {}, {}, 0, false, {}, {}}});
         awaitTask(model->loadProfiles(refresh));
         QCOMPARE(model->profiles().size(), servers);
         QCOMPARE(model->message(), message);
-        QCOMPARE(m_fx->fake().requests("GET", "/api/profiles").at(0).path,
+        QCOMPARE(m_fx->fake().requests(Endpoints::profiles).at(0).path,
                  refresh ? QStringLiteral("/api/profiles?refresh=1") : QStringLiteral("/api/profiles"));
     }
 
@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         QFETCH(FakeService::Reply, reply);
         QFETCH(bool, loaded);
-        m_fx->fake().on("GET", "/api/settings", reply);
+        m_fx->fake().on(Endpoints::settings, reply);
         const auto model = m_fx->make();
         awaitTask(model->loadSettings());
         QCOMPARE(model->settingsLoaded(), loaded);

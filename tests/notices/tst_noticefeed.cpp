@@ -79,7 +79,7 @@ struct Fixture
     bool loggedIn = true;
     NoticeFeed feed{*fx.core, [this] { return loggedIn; }};
 
-    void serve(const QList<N>& notices) { fx.service.on("GET", "/api/notices", FakeService::Reply::json(feedJson(notices))); }
+    void serve(const QList<N>& notices) { fx.service.on(Endpoints::notices, FakeService::Reply::json(feedJson(notices))); }
     void load(const QList<N>& notices)
     {
         serve(notices);
@@ -210,9 +210,9 @@ void TestNoticeFeed::badRepliesKeepTheList()
     QCOMPARE(before.size(), 2);
 
     QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
-    f.fx.service.on("GET", "/api/notices", reply);
+    f.fx.service.on(Endpoints::notices, reply);
     awaitTask(f.feed.loadNotices()); // returns normally
-    QVERIFY(f.count("GET", "/api/notices") >= 2);
+    QVERIFY(f.count(Endpoints::notices) >= 2);
     QCOMPARE(f.feed.notices(), before);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(f.center.posted.size(), 0);
@@ -269,7 +269,7 @@ void TestNoticeFeed::largeAndRepeatedReplies()
     QCOMPARE(titled->title, QStringLiteral("Title m0"));
 
     // A dismissal still being sent holds on the same reply read again.
-    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+    f.fx.service.on(Endpoints::noticesDismiss, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
     const QString moved = expected.at(size / 2);
     auto write = f.feed.dismissNotices({moved}, false);
     QTRY_COMPARE(f.fx.service.heldCount(), 1);
@@ -534,16 +534,16 @@ void TestNoticeFeed::askLoadsTwiceAroundThePause()
     auto task = f.feed.askNotices();
     QTRY_COMPARE(pause.asked.size(), 1);
     QCOMPARE(pause.asked.first(), 4000ms);
-    QCOMPARE(f.count("GET", "/api/notices"), 1);
+    QCOMPARE(f.count(Endpoints::notices), 1);
     QCOMPARE(idsOf(f.feed.notices()), QStringList{"a"});
 
     // Nothing more until the pause is over.
     f.serve({N{"a"}, N{"b", "2026-12-09T00:00:00Z"}});
     QVERIFY(f.fx.drained());
-    QCOMPARE(f.count("GET", "/api/notices"), 1);
+    QCOMPARE(f.count(Endpoints::notices), 1);
     pause.wake();
     awaitTask(std::move(task));
-    QCOMPARE(f.count("GET", "/api/notices"), 2);
+    QCOMPARE(f.count(Endpoints::notices), 2);
     QCOMPARE(idsOf(f.feed.notices()), (QStringList{"b", "a"}));
 }
 
@@ -559,15 +559,15 @@ void TestNoticeFeed::askCutShortByItsScope()
     QTRY_COMPARE(pause.asked.size(), 1);
     scope.reset(); // the screen went away: the second load still runs, at once
     awaitTask(std::move(task));
-    QCOMPARE(f.count("GET", "/api/notices"), 2);
+    QCOMPARE(f.count(Endpoints::notices), 2);
 
     // A scope gone during the first load skips the pause altogether.
     scope = std::make_unique<QObject>();
-    f.fx.service.queue("GET", "/api/notices", [] { auto r = FakeService::Reply::json(feedJson({N{"a"}})); r.delayMs = 100; return r; }());
+    f.fx.service.queue(Endpoints::notices, [] { auto r = FakeService::Reply::json(feedJson({N{"a"}})); r.delayMs = 100; return r; }());
     task = f.feed.askNotices(scope.get());
     scope.reset();
     awaitTask(std::move(task));
-    QCOMPARE(f.count("GET", "/api/notices"), 4);
+    QCOMPARE(f.count(Endpoints::notices), 4);
     QCOMPARE(pause.asked.size(), 1);
 }
 
@@ -580,7 +580,7 @@ void TestNoticeFeed::askWhileLoggedOutSendsNothing()
     f.serve({N{"a"}});
     awaitTask(f.feed.askNotices());
     QVERIFY(f.fx.drained());
-    QCOMPARE(f.count("GET", "/api/notices"), 0);
+    QCOMPARE(f.count(Endpoints::notices), 0);
     QVERIFY(pause.asked.isEmpty());
 }
 
@@ -592,7 +592,7 @@ void TestNoticeFeed::dismissMovesAtOnceThenAsks()
     f.load({N{"a"}, N{"b"}});
     auto slow = FakeService::Reply::json(R"({"ok":true})");
     slow.delayMs = 200;
-    f.fx.service.on("POST", "/api/notices/dismiss", slow);
+    f.fx.service.on(Endpoints::noticesDismiss, slow);
 
     QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
     auto task = f.feed.dismissNotices({"b"}, false);
@@ -608,7 +608,7 @@ void TestNoticeFeed::dismissMovesAtOnceThenAsks()
     QCOMPARE(body.value("undo"), QJsonValue(false));
 
     // A refused request changes nothing back.
-    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json(R"({"error":"no"})", 500));
+    f.fx.service.on(Endpoints::noticesDismiss, FakeService::Reply::json(R"({"error":"no"})", 500));
     awaitTask(f.feed.dismissNotices({"a"}, false));
     QCOMPARE(f.feed.notices().at(0).dismissed, std::optional(true));
 }
@@ -641,10 +641,10 @@ void TestNoticeFeed::dismissTargets()
         notices.append(n);
     }
     f.load(notices);
-    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json("{}"));
+    f.fx.service.on(Endpoints::noticesDismiss, FakeService::Reply::json("{}"));
     awaitTask(f.feed.dismissNotices(given, false));
 
-    QCOMPARE(f.count("POST", "/api/notices/dismiss"), 1);
+    QCOMPARE(f.count(Endpoints::noticesDismiss), 1);
     const QJsonObject body = bodyOf(f.last("/api/notices/dismiss"));
     QVERIFY(body.value("ids").isArray());
     QCOMPARE(stringsOf(body.value("ids")), sent);
@@ -661,7 +661,7 @@ void TestNoticeFeed::undoKeepsSeen()
     N read{"a"};
     read.dismissed = true;
     f.load({read});
-    f.fx.service.on("POST", "/api/notices/dismiss", FakeService::Reply::json("{}"));
+    f.fx.service.on(Endpoints::noticesDismiss, FakeService::Reply::json("{}"));
     awaitTask(f.feed.dismissNotices({"a"}, true));
 
     const Notice& n = f.feed.notices().first();
@@ -679,11 +679,11 @@ void TestNoticeFeed::clearDropsTheReadList()
     N readD{"d", "2026-12-06T00:00:00Z"};
     readD.dismissed = true;
     f.load({N{"a", "2026-12-09T00:00:00Z"}, readB, N{"c", "2026-12-07T00:00:00Z"}, readD});
-    f.fx.service.on("POST", "/api/notices/clear", FakeService::Reply::json(R"({"error":"later"})", 500));
+    f.fx.service.on(Endpoints::noticesClear, FakeService::Reply::json(R"({"error":"later"})", 500));
     awaitTask(f.feed.clearDismissedNotices());
 
     QCOMPARE(idsOf(f.feed.notices()), (QStringList{"a", "c"}));
-    QCOMPARE(f.count("POST", "/api/notices/clear"), 1);
+    QCOMPARE(f.count(Endpoints::noticesClear), 1);
     QCOMPARE(f.last("/api/notices/clear").body, QByteArray("{}"));
 }
 
@@ -698,7 +698,7 @@ void TestNoticeFeed::markSeen()
     // Even a failed request ends with everything seen here, read notices included.
     auto slow = FakeService::Reply::json(R"({"error":"down"})", 503);
     slow.delayMs = 150;
-    f.fx.service.on("POST", "/api/notices/seen", slow);
+    f.fx.service.on(Endpoints::noticesSeen, slow);
     auto task = f.feed.markNoticesSeen();
     QCOMPARE(f.feed.unreadNotices(), 2); // only once the request has ended
     awaitTask(std::move(task));
@@ -722,7 +722,7 @@ void TestNoticeFeed::markSeenWithNothingUnread()
     QSignalSpy changed(&f.feed, &NoticeFeed::noticesChanged);
     awaitTask(f.feed.markNoticesSeen());
     QVERIFY(f.fx.drained());
-    QCOMPARE(f.count("POST", "/api/notices/seen"), 0);
+    QCOMPARE(f.count(Endpoints::noticesSeen), 0);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!f.feed.notices().first().seen);
 }
@@ -748,7 +748,7 @@ void TestNoticeFeed::reloadDoesNotUndoALocalChange()
     QCOMPARE(f.feed.unreadNotices(), 1);
 
     // A reload is sent; the service's answer, still saying "unseen", is held.
-    f.fx.service.on("GET", "/api/notices", FakeService::Reply::held(FakeService::Reply::json(feedJson({N{"a"}}))));
+    f.fx.service.on(Endpoints::notices, FakeService::Reply::held(FakeService::Reply::json(feedJson({N{"a"}}))));
     auto reload = f.feed.loadNotices();
     QTRY_COMPARE(f.fx.service.heldCount(), 1);
 
@@ -827,7 +827,7 @@ void TestNoticeFeed::markImportantShown()
         remembered.append(QStringLiteral("old%1").arg(i));
     f.defaults.store().set("noticePopupShown", remembered);
 
-    f.fx.service.on("POST", "/api/notices/seen", FakeService::Reply::json("{}"));
+    f.fx.service.on(Endpoints::noticesSeen, FakeService::Reply::json("{}"));
     awaitTask(f.feed.markImportantShown("b"));
     const QStringList after = f.defaults.store().stringList("noticePopupShown").value_or(QStringList());
     QCOMPARE(after.size(), 100);
@@ -840,7 +840,7 @@ void TestNoticeFeed::markImportantShown()
     // Again: remembered once, still asks the service.
     awaitTask(f.feed.markImportantShown("b"));
     QCOMPARE(f.defaults.store().stringList("noticePopupShown"), std::optional(after));
-    QCOMPARE(f.count("POST", "/api/notices/seen"), 2);
+    QCOMPARE(f.count(Endpoints::noticesSeen), 2);
 }
 
 QUIB_TEST_MAIN(TestNoticeFeed)

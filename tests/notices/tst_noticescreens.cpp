@@ -161,7 +161,7 @@ class TestNoticeScreens : public QObject
     FakeService& fake() { return m_f->fake(); }
     void load(const QList<ShownNotice>& list)
     {
-        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(list)));
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson(list)));
         awaitTask(m_model->loadNotices());
     }
     void serveOk()
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         NoticesView* view = new NoticesView(*m_model);
         Window w(view);
-        QTRY_COMPARE(fake().count("GET", "/api/notices"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::notices), 1);
         QCOMPARE(view->emptyTitle(), QStringLiteral("Уведомлений нет"));
         QCOMPARE(view->emptyDescription(), NoticesView::emptyFeedDescription);
         QCOMPARE(view->emptySymbol(), QStringLiteral("bell.slash"));
@@ -270,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(view->emptyTitle(), QStringLiteral("Новых нет"));
         QVERIFY(view->emptyDescription().isEmpty());
         QVERIFY(!view->toolbarButton());
-        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
-        const QJsonObject sent = bodyOf(fake().requests("POST", "/api/notices/dismiss").last());
+        QTRY_COMPARE(fake().count(Endpoints::noticesDismiss), 1);
+        const QJsonObject sent = bodyOf(fake().requests(Endpoints::noticesDismiss).last());
         QCOMPARE(stringsOf(sent["ids"]), QStringList({"a", "b"}));
         QCOMPARE(sent["undo"].toBool(true), false);
 
@@ -285,16 +285,16 @@ private Q_SLOTS:
         QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
         QCOMPARE(view->emptySymbol(), QStringLiteral("tray"));
         QCOMPARE(view->picker()->labels().at(1), QStringLiteral("Прочитанные"));
-        QTRY_COMPARE(fake().count("POST", "/api/notices/clear"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::noticesClear), 1);
     }
 
     // Opening loads, notes the unseen ones for their dots and marks all seen; the
     // badge goes while the dots stay. Return from the read tab keeps a notice seen.
     void openingMarksSeenAndDotsStay()
     {
-        fake().on("GET", "/api/notices",
+        fake().on(Endpoints::notices,
                   FakeService::Reply::json(cardsJson({ShownNotice{"new", "warn"}, ShownNotice{"old", {}, true}, ShownNotice{"hidden", {}, false, true}})));
-        fake().on("POST", "/api/notices/seen", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        fake().on(Endpoints::noticesSeen, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         NoticesView* view = new NoticesView(*m_model);
         Window w(view);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -323,8 +323,8 @@ private Q_SLOTS:
         clickPart(*view, 0, Part::move);
         QTRY_COMPARE(view->rows().rowCount(), 0);
         QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
-        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
-        const QJsonObject sent = bodyOf(fake().requests("POST", "/api/notices/dismiss").last());
+        QTRY_COMPARE(fake().count(Endpoints::noticesDismiss), 1);
+        const QJsonObject sent = bodyOf(fake().requests(Endpoints::noticesDismiss).last());
         QCOMPARE(stringsOf(sent["ids"]), QStringList({"hidden"}));
         QCOMPARE(sent["undo"].toBool(), true);
         QCOMPARE(m_model->unreadNotices(), 0);
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QList<ShownNotice> feed;
         for (int i = 0; i < 60; ++i)
             feed << notice(QString::number(i), 2 * i);
-        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(feed)));
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson(feed)));
         auto* view = new NoticesView(*m_model);
         Window w(view, {420, 700});
         QTRY_COMPARE(view->list()->count(), 60);
@@ -500,7 +500,7 @@ private Q_SLOTS:
         ShownNotice b{"b"};
         b.title = QStringLiteral("Плановые работы");
         b.text.clear();
-        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson({a, b})));
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson({a, b})));
         auto* view = new NoticesView(*m_model);
         view->setNow([] { return QDateTime(QDate(2026, 12, 1), QTime(10, 5), Qt::UTC); });
         Window w(view);
@@ -524,8 +524,8 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QList<QUrl>({QUrl(a.url)}));
         first->actionInterface()->doAction(QStringLiteral("Прочитано: Вход с нового устройства"));
         QCOMPARE(cardIds(*view), QStringList({"b"}));
-        QTRY_COMPARE(fake().count("POST", "/api/notices/dismiss"), 1);
-        QCOMPARE(stringsOf(bodyOf(fake().requests("POST", "/api/notices/dismiss").last())["ids"]), QStringList({"a"}));
+        QTRY_COMPARE(fake().count(Endpoints::noticesDismiss), 1);
+        QCOMPARE(stringsOf(bodyOf(fake().requests(Endpoints::noticesDismiss).last())["ids"]), QStringList({"a"}));
 
         // Return on the current card runs its button.
         w.backdrop.activateWindow();
@@ -566,7 +566,7 @@ private Q_SLOTS:
     // dragged off the button moves nothing.
     void moveButtonActsOnRelease()
     {
-        fake().on("GET", "/api/notices",
+        fake().on(Endpoints::notices,
                   FakeService::Reply::json(cardsJson({ShownNotice{"a"}, ShownNotice{"b"}})));
         auto* view = new NoticesView(*m_model);
         Window w(view);
@@ -589,7 +589,7 @@ private Q_SLOTS:
     {
         auto* view = new NoticesView(*m_model);
         Window w(view, {300, 700});
-        QTRY_COMPARE(fake().count("GET", "/api/notices"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::notices), 1);
         settle(w.backdrop);
         QVERIFY(!view->toolbarButton());
         const int barHeight = view->bar()->height();
@@ -597,7 +597,7 @@ private Q_SLOTS:
 
         ShownNotice longTitle{"x"};
         longTitle.title = QString("Очень длинный заголовок уведомления ").repeated(3);
-        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson({longTitle})));
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson({longTitle})));
         view->setTab(1);
         view->setTab(0);
         awaitTask(view->start());
@@ -628,7 +628,7 @@ private Q_SLOTS:
         QList<ShownNotice> feed;
         for (int i = 0; i < 3000; ++i)
             feed << ShownNotice{QStringLiteral("n%1").arg(i)};
-        fake().on("GET", "/api/notices", FakeService::Reply::json(cardsJson(feed)));
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson(feed)));
         const int widgetsBefore = int(QApplication::allWidgets().size());
         auto* view = new NoticesView(*m_model);
         Window w(view, {420, 700});
@@ -773,8 +773,8 @@ private Q_SLOTS:
         QTest::keyClick(&w.backdrop, Qt::Key_Return);
         QCOMPARE(host->current()->id, QStringLiteral("older"));
         QVERIFY(host->moreButton());
-        QTRY_COMPARE(fake().count("POST", "/api/notices/seen"), 1);
-        QCOMPARE(stringsOf(bodyOf(fake().requests("POST", "/api/notices/seen").last())["ids"]),
+        QTRY_COMPARE(fake().count(Endpoints::noticesSeen), 1);
+        QCOMPARE(stringsOf(bodyOf(fake().requests(Endpoints::noticesSeen).last())["ids"]),
                  QStringList({"newer"}));
         QTRY_COMPARE(Prefs::noticePopupShown.value(), QStringList({"newer"}));
         savePicture(w.backdrop, "notices-popup-link");
@@ -934,7 +934,7 @@ private Q_SLOTS:
     // The body as typed; one request for a double press; the spinner while it runs.
     void sendsExactlyWhatWasTyped()
     {
-        fake().on("POST", "/api/bugreport",
+        fake().on(Endpoints::bugReport,
                   FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true,"id":"QB-77"})")));
         auto* view = new BugReportView(*m_model);
         Window w(view);
@@ -952,11 +952,11 @@ private Q_SLOTS:
         savePicture(w.backdrop, "notices-report-sending");
         const QJsonObject body = bodyOf(fake().heldRequest(0));
         QCOMPARE(body, QJsonObject({{"text", "  Не подключается \n"}, {"contact", ""}, {"logs", false}, {"dismiss", false}}));
-        const int statusBefore = fake().count("GET", "/api/status");
+        const int statusBefore = fake().count(Endpoints::status);
         fake().release();
         QTRY_VERIFY(view->confirmationShown());
-        QCOMPARE(fake().count("POST", "/api/bugreport"), 1);
-        QVERIFY(fake().count("GET", "/api/status") > statusBefore);
+        QCOMPARE(fake().count(Endpoints::bugReport), 1);
+        QVERIFY(fake().count(Endpoints::status) > statusBefore);
         QCOMPARE(view->numberLine(), QStringLiteral("Номер обращения: QB-77"));
         savePicture(w.backdrop, "notices-report-sent");
     }
@@ -994,12 +994,12 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, error);
         QFETCH(bool, copy);
         QFETCH(bool, statusRefreshed);
-        fake().on("POST", "/api/bugreport", reply);
+        fake().on(Endpoints::bugReport, reply);
         auto* view = new BugReportView(*m_model);
         Window w(view);
         view->textField()->setPlainText("Сломалось");
         view->contactField()->setText("me@example.org");
-        const int statusBefore = fake().count("GET", "/api/status");
+        const int statusBefore = fake().count(Endpoints::status);
         view->send();
         QTRY_VERIFY(!view->sending());
         QCOMPARE(view->confirmationShown(), confirmation);
@@ -1009,7 +1009,7 @@ private Q_SLOTS:
         else
             QCOMPARE(view->errorShown(), error);
         QCOMPARE(view->copyButton()->isVisibleTo(view), copy);
-        QCOMPARE(fake().count("GET", "/api/status") > statusBefore, statusRefreshed);
+        QCOMPARE(fake().count(Endpoints::status) > statusBefore, statusRefreshed);
         if (!confirmation) {
             // The form keeps what was typed and can send again.
             QCOMPARE(view->text(), QStringLiteral("Сломалось"));
@@ -1026,21 +1026,21 @@ private Q_SLOTS:
     // Leaving the screen does not stop the send; the status is still refreshed.
     void sendOutlivesTheScreen()
     {
-        fake().on("POST", "/api/bugreport", FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
+        fake().on(Endpoints::bugReport, FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
         auto view = std::make_unique<BugReportView>(*m_model);
         view->textField()->setPlainText("x");
         view->send();
         QTRY_COMPARE(fake().heldCount(), 1);
         view.reset();
-        const int statusBefore = fake().count("GET", "/api/status");
+        const int statusBefore = fake().count(Endpoints::status);
         fake().release();
-        QTRY_VERIFY(fake().count("GET", "/api/status") > statusBefore);
+        QTRY_VERIFY(fake().count(Endpoints::status) > statusBefore);
     }
 
     // "Готово" pops the screen off the stack that pushed it.
     void doneGoesBack()
     {
-        fake().on("POST", "/api/bugreport", FakeService::Reply::json(R"({"sent":true})"));
+        fake().on(Endpoints::bugReport, FakeService::Reply::json(R"({"sent":true})"));
         auto* root = new QWidget;
         NavStack stack(root);
         auto* view = new BugReportView(*m_model);
@@ -1076,7 +1076,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         FakeService::Reply held = reply;
         held.hold = true;
-        fake().on("POST", "/api/bugreport", held);
+        fake().on(Endpoints::bugReport, held);
         m_model->feed(QJsonObject{{"crashed", true}});
         auto* banner = new CrashBanner(*m_model);
         Window w(banner, {420, 200});
@@ -1093,12 +1093,12 @@ private Q_SLOTS:
         QTRY_VERIFY(banner->result().has_value());
         QCOMPARE(banner->shownText(), text);
         QVERIFY(!banner->parts().buttons->isVisibleTo(banner));
-        QCOMPARE(fake().count("POST", "/api/bugreport"), 1);
+        QCOMPARE(fake().count(Endpoints::bugReport), 1);
     }
 
     void bannerDeclinesAndLooks()
     {
-        fake().on("POST", "/api/bugreport", FakeService::Reply::json("null"));
+        fake().on(Endpoints::bugReport, FakeService::Reply::json("null"));
         m_model->feed(QJsonObject{{"crashed", true}});
         auto* banner = new CrashBanner(*m_model);
         Window w(banner, {420, 200});
@@ -1106,15 +1106,15 @@ private Q_SLOTS:
         savePicture(w.backdrop, "notices-crash-prompt");
         banner->parts().decline->click();
         banner->parts().decline->click();
-        QTRY_COMPARE(fake().count("POST", "/api/bugreport"), 2);
-        for (const auto& r : fake().requests("POST", "/api/bugreport"))
+        QTRY_COMPARE(fake().count(Endpoints::bugReport), 2);
+        for (const auto& r : fake().requests(Endpoints::bugReport))
             QCOMPARE(bodyOf(r), QJsonObject({{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}}));
         QVERIFY(banner->parts().buttons->isVisibleTo(banner));
         QVERIFY(banner->parts().decline->isEnabled());
         QVERIFY(!banner->result());
 
         // A long outcome wraps: the card grows and nothing is cut.
-        fake().on("POST", "/api/bugreport",
+        fake().on(Endpoints::bugReport,
                   FakeService::Reply::json(R"({"sent":false,"error":"Служба не смогла собрать журнал: диск переполнен, освободите место и попробуйте ещё раз позже"})"));
         banner->parts().send->click();
         QTRY_VERIFY(banner->result());

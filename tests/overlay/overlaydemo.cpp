@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
 
     const QDeadlineTimer gameEnds(args.value(gameSeconds).toInt() * 1000);
     int tick = 0;
-    service.on("GET", QStringLiteral("/api/status"), [&](const FakeService::Request&) {
+    service.on(Endpoints::status, [&](const FakeService::Request&) {
         if (gameEnds.hasExpired())
             return FakeService::Reply::json(R"({"connected":true,"game":{"running":[],"samples":0}})");
         // Good, then middle, then bad, a few polls each.

@@ -86,7 +86,7 @@ void TestStatusPoller::cleanup()
 
 void TestStatusPoller::sendsTrimmedTokenOnEveryPoll()
 {
-    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    m_service->on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
     StatusPoller poller(apiOf(*m_service), m_token->path());
 
     m_token->write(" \tfirst-token\r\n");
@@ -100,7 +100,7 @@ void TestStatusPoller::sendsTrimmedTokenOnEveryPoll()
     m_token->write("\n");
     pollOnce(poller);
 
-    const auto requests = m_service->requests("GET", QStringLiteral("/api/status"));
+    const auto requests = m_service->requests(Endpoints::status);
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].path, QStringLiteral("/api/status"));
     QCOMPARE(requests[0].header("X-Quib-Token"), QByteArray("first-token"));
@@ -130,7 +130,7 @@ void TestStatusPoller::answers()
 {
     QFETCH(FakeService::Reply, reply);
     QFETCH(QByteArray, expected);
-    m_service->on("GET", QStringLiteral("/api/status"), reply);
+    m_service->on(Endpoints::status, reply);
     StatusPoller poller(apiOf(*m_service), m_token->path());
 
     const Answer answer = pollOnce(poller);
@@ -153,7 +153,7 @@ void TestStatusPoller::noTokenHidesWithoutAsking_data()
 void TestStatusPoller::noTokenHidesWithoutAsking()
 {
     QFETCH(QString, state);
-    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    m_service->on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
     QString path = m_token->path();
     if (state == "missing")
         m_token->remove();
@@ -206,10 +206,10 @@ void TestStatusPoller::apiFromEnvironment()
     // The address from the environment is where the status is asked.
     if (set && api == value) {
         qputenv("QUIB_API", apiOf(*m_service).toUtf8());
-        m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json("{}"));
+        m_service->on(Endpoints::status, FakeService::Reply::json("{}"));
         StatusPoller poller(StatusPoller::apiFromEnvironment(), m_token->path());
         QCOMPARE(pollOnce(poller), Answer(QJsonObject()));
-        QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 1);
+        QCOMPARE(m_service->count(Endpoints::status), 1);
     }
 }
 
@@ -230,7 +230,7 @@ void TestStatusPoller::unusableAddressHidesWithoutAsking()
     QFETCH(QString, api);
     if (api.contains(QLatin1String("%1")))
         api = api.arg(m_service->port());
-    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    m_service->on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
     StatusPoller poller(api, m_token->path());
     QCOMPARE(pollOnce(poller), Answer());
     // Answered without asking: no exchange was ever opened.
@@ -243,8 +243,8 @@ void TestStatusPoller::overlappingPollsAndDeadline()
     // One request hangs, the other answers: the second is shown without waiting for the
     // first, and the hung one ends at the 3 s deadline; overtaken, it hands nothing on.
     const QByteArray object = R"({"connected":true})";
-    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::never());
-    m_service->on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(object));
+    m_service->queue(Endpoints::status, FakeService::Reply::never());
+    m_service->on(Endpoints::status, FakeService::Reply::json(object));
     StatusPoller poller(apiOf(*m_service), m_token->path());
     QList<Answer> answers;
     QList<qint64> times;
@@ -264,7 +264,7 @@ void TestStatusPoller::overlappingPollsAndDeadline()
     const qint64 ended = clock.elapsed();
     QVERIFY2(ended >= 2900 && ended < 4500, qPrintable(QString::number(ended)));
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 2);
+    QCOMPARE(m_service->count(Endpoints::status), 2);
 }
 
 void TestStatusPoller::lateOlderAnswerIsDropped_data()
@@ -286,8 +286,8 @@ void TestStatusPoller::lateOlderAnswerIsDropped()
     QFETCH(bool, olderFirst);
     QFETCH(QList<int>, shown);
     const QByteArray newer = R"({"connected":true,"game":{"running":["x"],"samples":3,"rttMs":90}})";
-    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::held(FakeService::Reply::json(older)));
-    m_service->queue("GET", QStringLiteral("/api/status"), FakeService::Reply::held(FakeService::Reply::json(newer)));
+    m_service->queue(Endpoints::status, FakeService::Reply::held(FakeService::Reply::json(older)));
+    m_service->queue(Endpoints::status, FakeService::Reply::held(FakeService::Reply::json(newer)));
     StatusPoller poller(apiOf(*m_service), m_token->path());
     QList<int> answers;
     connect(&poller, &StatusPoller::answered, this, [&](const Answer& a) {
@@ -321,14 +321,14 @@ void TestStatusPoller::redirectIsNotFollowed()
     // Another listener on loopback that would gladly take the token.
     FakeService elsewhere;
     QVERIFY(elsewhere.listen());
-    elsewhere.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    elsewhere.on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
     FakeService::Reply redirect = FakeService::Reply::redirect(status, elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded());
     redirect.body = R"({"connected":true})";
-    m_service->on("GET", QStringLiteral("/api/status"), redirect);
+    m_service->on(Endpoints::status, redirect);
 
     StatusPoller poller(apiOf(*m_service), m_token->path());
     QCOMPARE(pollOnce(poller), Answer());
-    QCOMPARE(m_service->count("GET", QStringLiteral("/api/status")), 1);
+    QCOMPARE(m_service->count(Endpoints::status), 1);
     QVERIFY(elsewhere.requests().isEmpty());
 }
 
@@ -352,7 +352,7 @@ void TestStatusPoller::listenerOfAnotherUserGetsNoToken()
     // The service back on its port is answered at once.
     FakeService back;
     QVERIFY(back.listen(impostor.port()));
-    back.on("GET", QStringLiteral("/api/status"), FakeService::Reply::json(R"({"connected":true})"));
+    back.on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
     QVERIFY(pollOnce(poller));
     QCOMPARE(back.requests().first().header("X-Quib-Token"), QByteArray("test-token"));
 }

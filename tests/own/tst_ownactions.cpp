@@ -108,15 +108,15 @@ private Q_SLOTS:
         if (up)
             bringUp(*model);
         m_fx->serveStatus(up ? upReport : QByteArray());
-        m_fx->fake().on("POST", "/api/connect", FakeService::Reply::json(R"({"ok":true})"));
+        m_fx->fake().on(Endpoints::connect, FakeService::Reply::json(R"({"ok":true})"));
 
         OwnAction action(*model, ownServer(7, operation == u"connect" ? QStringLiteral("ready") : QStringLiteral("down")));
         QVERIFY(action.button());
         action.button()->click();
 
-        QTRY_COMPARE(m_fx->count("POST", "/api/connect"), 1);
+        QTRY_COMPARE(m_fx->count(Endpoints::connect), 1);
         QTRY_VERIFY(!model->busy());
-        const auto sent = m_fx->fake().requests("POST", "/api/connect");
+        const auto sent = m_fx->fake().requests(Endpoints::connect);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), body);
         QCOMPARE(model->selected(), after);

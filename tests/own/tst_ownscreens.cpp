@@ -108,7 +108,7 @@ class TestOwnScreens : public QObject
 
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
-    int polls() const { return m_fx->count("GET", "/api/own"); }
+    int polls() const { return m_fx->count(Endpoints::own); }
 
 private Q_SLOTS:
     void init()
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void sectionPollPeriods()
     {
         const auto model = m_fx->make<TestModel>();
-        fake().on("GET", "/api/own", FakeService::Reply::json(R"({"servers":[]})"));
+        fake().on(Endpoints::own, FakeService::Reply::json(R"({"servers":[]})"));
         SectionHost host(*model, m_fx->sleeper);
         OwnServersSection* section = host.section;
         host.show();
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->sleeper.asked.last(), 60000ms);
         QVERIFY(!section->isVisible());
 
-        fake().on("GET", "/api/own", FakeService::Reply::json(twoServers));
+        fake().on(Endpoints::own, FakeService::Reply::json(twoServers));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
         QCOMPARE(polls(), 2);
@@ -151,10 +151,10 @@ private Q_SLOTS:
         QVERIFY(section->height() > 0);
 
         // No answer and an unreadable answer leave the list; the pause stays 5 s.
-        fake().on("GET", "/api/own", FakeService::Reply::json(R"({"error":"x"})", 500));
+        fake().on(Endpoints::own, FakeService::Reply::json(R"({"error":"x"})", 500));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 3);
-        fake().on("GET", "/api/own", FakeService::Reply::json(R"({"servers":[{"nodeId":1,"name":"a"}]})"));
+        fake().on(Endpoints::own, FakeService::Reply::json(R"({"servers":[{"nodeId":1,"name":"a"}]})"));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 4);
         QCOMPARE(polls(), 4);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(section->cards().size(), 2);
 
         // An empty list from the service empties the store and hides the section.
-        fake().on("GET", "/api/own", FakeService::Reply::json(R"({"servers":[]})"));
+        fake().on(Endpoints::own, FakeService::Reply::json(R"({"servers":[]})"));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 5);
         QCOMPARE(m_fx->sleeper.asked.last(), 60000ms);
@@ -180,7 +180,7 @@ private Q_SLOTS:
     void sectionRestartsOnKeyChange()
     {
         const auto model = m_fx->make<TestModel>();
-        fake().on("GET", "/api/own", FakeService::Reply::json(twoServers));
+        fake().on(Endpoints::own, FakeService::Reply::json(twoServers));
         SectionHost host(*model, m_fx->sleeper);
         OwnServersSection* section = host.section;
         host.show();
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         const auto model = m_fx->make<TestModel>();
         int calls = 0;
-        fake().on("GET", "/api/own", [&calls](const FakeService::Request&) {
+        fake().on(Endpoints::own, [&calls](const FakeService::Request&) {
             const FakeService::Reply reply = FakeService::Reply::json(++calls == 1 ? twoServers : otherServers);
             // The first reply stays on its way until the key has changed.
             return calls == 1 ? FakeService::Reply::held(reply) : reply;
@@ -320,7 +320,7 @@ private Q_SLOTS:
     void cardOpensTheScreen()
     {
         const auto model = m_fx->make<TestModel>();
-        fake().on("GET", "/api/own", FakeService::Reply::json(twoServers));
+        fake().on(Endpoints::own, FakeService::Reply::json(twoServers));
         OwnStore::shared().setServers(serversOf(twoServers));
         auto* root = new QWidget;
         new QVBoxLayout(root);
@@ -493,7 +493,7 @@ private Q_SLOTS:
     void screenFollowsTheStore()
     {
         const auto model = m_fx->make<TestModel>();
-        fake().on("GET", "/api/own", FakeService::Reply::json(twoServers));
+        fake().on(Endpoints::own, FakeService::Reply::json(twoServers));
         OwnServer opened = serversOf(twoServers).at(1);
         opened.state = QStringLiteral("ready");
         OwnServerView screen(*model, opened);
@@ -519,7 +519,7 @@ private Q_SLOTS:
         // Nested layouts settle over a few turns of the event loop.
         QTRY_VERIFY(apart());
 
-        fake().on("GET", "/api/own", FakeService::Reply::json(otherServers));
+        fake().on(Endpoints::own, FakeService::Reply::json(otherServers));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->sleeper.asked.size(), 2);
         QCOMPARE(m_fx->sleeper.asked.last(), 5000ms);

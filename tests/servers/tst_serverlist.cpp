@@ -309,7 +309,7 @@ private Q_SLOTS:
     {
         // A live screen: the list arrives, the tunnel comes up, a note appears.
         auto model = m_f->make();
-        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json(profilesJson(shortList())));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(shortList())));
         QScopedPointer<QuibScreen> screen(quibScreen(new ServersView(*model, {}), *model));
         auto* view = static_cast<ServersView*>(screen->content());
         screen->resize(440, 900);
@@ -340,21 +340,21 @@ private Q_SLOTS:
         auto model = m_f->make();
         FakeService::Reply slow = FakeService::Reply::json(profilesJson(shortList()));
         slow.delayMs = 100;
-        m_f->fake().on("GET", "/api/profiles", slow);
+        m_f->fake().on(Endpoints::profiles, slow);
         ServersView view(*model, {});
         QSignalSpy spy(&view, &ServersView::shownChanged);
         view.resize(440, 800);
         view.show();
         QVERIFY(!view.shown()); // waiting for the list
         QTRY_VERIFY(view.shown());
-        QCOMPARE(m_f->count("GET", "/api/profiles"), 1);
+        QCOMPARE(m_f->count(Endpoints::profiles), 1);
         QCOMPARE(spy.count(), 1);
         for (ServerRow* row : view.countryRows())
             QCOMPARE(row->entranceTarget(), 1.0);
 
         // A failed first load still shows the screen, with only the automatic row.
         auto second = m_f->make();
-        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json("{}", 500));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json("{}", 500));
         ServersView empty(*second, {});
         empty.show();
         QTRY_VERIFY(empty.shown());
@@ -369,7 +369,7 @@ private Q_SLOTS:
         fresh.append(server(QStringLiteral("🇫🇮 Хельсинки")));
         FakeService::Reply reply = FakeService::Reply::json(profilesJson(fresh));
         reply.delayMs = 50;
-        m_f->fake().on("GET", "/api/profiles", reply);
+        m_f->fake().on(Endpoints::profiles, reply);
         auto view = makeView(*model);
         view->resize(440, 800);
         view->show();
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(view->parts().toast->text(), text);
         QCOMPARE(Announcer::shared().announced(), QStringList{text});
         QCOMPARE(Haptics::shared().requests().count(Haptics::Kind::success), 1);
-        QCOMPARE(m_f->fake().requests("GET", "/api/profiles").last().path, QStringLiteral("/api/profiles?refresh=1"));
+        QCOMPARE(m_f->fake().requests(Endpoints::profiles).last().path, QStringLiteral("/api/profiles?refresh=1"));
         QCOMPARE(view->countryRows().size(), 4);
 
         // The line stays 2.5 s, then goes (another success haptic).
@@ -434,7 +434,7 @@ private Q_SLOTS:
         view->show();
         QCOMPARE(card.badge()->first.rtt, 60);
 
-        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json(profilesJson(manyServers(400, 25))));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(manyServers(400, 25))));
         const quint64 before = serverGroupsPasses();
         auto task = view->refresh();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
@@ -464,7 +464,7 @@ private Q_SLOTS:
     {
         auto model = m_f->make();
         model->setProfiles(shortList());
-        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json(R"({"error":"upstream"})", 502));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(R"({"error":"upstream"})", 502));
         auto view = makeView(*model);
         view->resize(440, 800);
         view->show();
@@ -488,7 +488,7 @@ private Q_SLOTS:
     {
         auto model = m_f->make();
         model->setProfiles(shortList());
-        m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json(profilesJson(shortList())));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(shortList())));
         auto view = makeView(*model);
         view->resize(440, 800);
         view->show();
@@ -496,15 +496,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
 
         QTest::mouseClick(view->parts().refreshButton, Qt::LeftButton);
-        QTRY_COMPARE(m_f->count("GET", "/api/profiles"), 1);
+        QTRY_COMPARE(m_f->count(Endpoints::profiles), 1);
         QCOMPARE(view->parts().refreshButton->accessibleName(), QStringLiteral("Обновить список серверов"));
         QTRY_VERIFY(!view->refreshing());
 
         // F5 and Ctrl+R run the same refresh.
         QTest::keyClick(view.get(), Qt::Key_F5);
-        QTRY_COMPARE(m_f->count("GET", "/api/profiles"), 2);
+        QTRY_COMPARE(m_f->count(Endpoints::profiles), 2);
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_COMPARE(m_f->count("GET", "/api/profiles"), 3);
+        QTRY_COMPARE(m_f->count(Endpoints::profiles), 3);
         QTRY_VERIFY(!view->refreshing());
     }
 
@@ -575,7 +575,7 @@ private Q_SLOTS:
                 saveScreenPng(*screen, QStringLiteral("servers-%1-%2").arg(pal->id, c.name));
                 if (c.name == u"short") {
                     // The result line over the list.
-                    m_f->fake().on("GET", "/api/profiles", FakeService::Reply::json("{}", 500));
+                    m_f->fake().on(Endpoints::profiles, FakeService::Reply::json("{}", 500));
                     awaitTask(view->refresh());
                     QApplication::processEvents();
                     saveScreenPng(*screen, QStringLiteral("servers-%1-refresh-failed").arg(pal->id));

@@ -75,9 +75,9 @@ struct SettingsFixture : ShellFixture
         ResetSection::setSleeper(resetSleeper.sleeper());
         SettingsPage::setHostName([] { return QStringLiteral("studio"); });
         serveStatus();
-        fake().on("GET", "/api/settings", FakeService::Reply::json(loadedJson));
-        fake().on("GET", "/api/policy", FakeService::Reply::json(policyJson));
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+        fake().on(Endpoints::settings, FakeService::Reply::json(loadedJson));
+        fake().on(Endpoints::policy, FakeService::Reply::json(policyJson));
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             return FakeService::Reply::json(r.body);
         });
         model = make<OpenModel>();

@@ -37,8 +37,8 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<SettingsFixture>();
         QuibTheme::shared().setPalette(QuibPalette::brandPalette());
-        fake().on("POST", "/api/logout", FakeService::Reply::json(R"({"loggedIn":false})"));
-        fake().on("POST", "/api/account/delete", FakeService::Reply::json(R"({"deleted":true})"));
+        fake().on(Endpoints::logout, FakeService::Reply::json(R"({"loggedIn":false})"));
+        fake().on(Endpoints::accountDelete, FakeService::Reply::json(R"({"deleted":true})"));
     }
     void cleanup()
     {
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void busyDisablesBothAndOnlySignOutSpins()
     {
-        fake().on("POST", "/api/logout", FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":true})")));
+        fake().on(Endpoints::logout, FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":true})")));
         m_f->openLoaded();
         QVERIFY(buttonFor(true)->isEnabled());
         QVERIFY(buttonFor(false)->isEnabled());

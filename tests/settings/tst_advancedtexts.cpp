@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(subtitle("dns"), QStringLiteral("custom · блокировщики включены"));
         QCOMPARE(subtitle("multihop"), QStringLiteral("Всегда · через сервер входа"));
         // Shown, never corrected.
-        QCOMPARE(f.fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(f.fake().count(Endpoints::settingsWrite), 0);
     }
 };
 

@@ -178,8 +178,8 @@ private Q_SLOTS:
         const QJsonArray list{device("me", "Mac", "macos", {{"current", true}}),
                               device("dup", "", "android_tv"), device("dup", "Второй", "android"),
                               device("pc", "Рабочий", "windows")};
-        fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 5)));
-        fake().on("POST", "/api/devices/remove", Reply::json(devicesJson({}, 5)));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 5)));
+        fake().on(Endpoints::deviceRemove, Reply::json(devicesJson({}, 5)));
         auto* v = m_f->show<DevicesView>();
         QVERIFY(v);
         QTRY_VERIFY(v->devices().body().has_value());
@@ -202,14 +202,14 @@ private Q_SLOTS:
         QVERIFY(v->devices().removing().has_value());
         AskCenter::shared().answer(std::nullopt);
         QVERIFY(!v->devices().removing().has_value());
-        QCOMPARE(fake().count("POST", "/api/devices/remove"), 0);
+        QCOMPARE(fake().count(Endpoints::deviceRemove), 0);
 
         // The reload fails: the list without both "dup" rows stays, with the error.
-        fake().on("GET", "/api/devices", Reply::held(Reply::json(R"({"error":"Служба занята"})", 500)));
+        fake().on(Endpoints::devices, Reply::held(Reply::json(R"({"error":"Служба занята"})", 500)));
         unlinkButton(v, "dup")->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_COMPARE(fake().heldCount(), 1);
-        const auto sent = fake().requests("POST", "/api/devices/remove");
+        const auto sent = fake().requests(Endpoints::deviceRemove);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), (QJsonObject{{"hwid", "dup"}}));
         QVERIFY(v->devices().body().has_value());
@@ -244,7 +244,7 @@ private Q_SLOTS:
             device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell\u202Eevil"), "ios"),
             device("emoji", QStringLiteral("📱 Телефон 👨‍👩‍👧"), "ios"),
             device("empty", QString(), QString())};
-        fake().on("GET", "/api/devices", Reply::json(devicesJson(list, 10)));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 10)));
         auto* v = m_f->show<DevicesView>(QSize(width, 900));
         QVERIFY(v);
         QTRY_VERIFY(v->devices().body().has_value());
@@ -287,7 +287,7 @@ private Q_SLOTS:
 
     void failedFirstLoad()
     {
-        fake().on("GET", "/api/devices", Reply::json(R"({"devices":[]})"));
+        fake().on(Endpoints::devices, Reply::json(R"({"devices":[]})"));
         auto* v = m_f->show<DevicesView>();
         QVERIFY(v);
         QTRY_VERIFY(v->devices().error().has_value());
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     void invitation()
     {
-        fake().on("GET", "/api/referral",
+        fake().on(Endpoints::referral,
                   Reply::json(referralJson({{"url", "https://quib.example/r/AB12"}, {"code", "AB12"}, {"invited", 1},
                                             {"activated", 21}, {"reward", ""}, {"terms", "http://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
     void rewardAndTerms()
     {
-        fake().on("GET", "/api/referral",
+        fake().on(Endpoints::referral,
                   Reply::json(referralJson(
                       {{"url", "not a link at all"}, {"code", "X"}, {"invited", 0}, {"activated", 0},
                        {"reward", "Месяц бесплатно за каждого друга, который оформит подписку на год"},
@@ -388,13 +388,13 @@ private Q_SLOTS:
     // A failed first load, then a good one on the next showing: the block and the old error line.
     void errorStaysAfterAGoodReload()
     {
-        fake().on("GET", "/api/referral", Reply::json(R"({"error":"Служба занята"})", 500));
+        fake().on(Endpoints::referral, Reply::json(R"({"error":"Служба занята"})", 500));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
         QTRY_VERIFY(v->invitation().error().has_value());
         QVERIFY(!v->parts().progress->isVisible());
         QVERIFY(!v->parts().block);
-        fake().on("GET", "/api/referral",
+        fake().on(Endpoints::referral,
                   Reply::json(referralJson({{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
         v->hide();
         v->show();

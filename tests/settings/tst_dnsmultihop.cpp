@@ -34,7 +34,7 @@ QByteArray settingsWith(const QJsonObject& tunnel)
 
 QJsonObject lastTunnel(FakeService& fake)
 {
-    const auto writes = fake.requests("POST", "/api/settings");
+    const auto writes = fake.requests(Endpoints::settingsWrite);
     return writes.isEmpty() ? QJsonObject() : bodyOf(writes.last()).value("tunnel").toObject();
 }
 
@@ -76,7 +76,7 @@ class TestDnsMultihop : public QObject
     // Loads the given tunnel settings and pushes a fresh screen onto the settings stack.
     template <class View> View* openWith(const QJsonObject& tunnel)
     {
-        fake().on("GET", "/api/settings", FakeService::Reply::json(settingsWith(tunnel)));
+        fake().on(Endpoints::settings, FakeService::Reply::json(settingsWith(tunnel)));
         m_f->openLoaded();
         awaitTask(m_f->model->loadSettings());
         auto* v = new View(*m_f->model);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         auto* v = openWith<DnsView>({{"dnsBlock", start}});
         SettingsToggle* toggle = row < 0 ? v->parts().all : v->parts().categories.at(row);
         toggle->control()->click();
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
         QCOMPARE(lastTunnel(fake()).value("dnsBlock").toInteger(), sent);
         QCOMPARE(m_f->model->settings().tunnel.dnsBlock, sent);
         // Nothing else of the record changes.
@@ -156,13 +156,13 @@ private Q_SLOTS:
     // Two flips before either reply: the second is computed from the first's result.
     void quickFlipsBothSurvive()
     {
-        fake().on("POST", "/api/settings",
+        fake().on(Endpoints::settingsWrite,
                   FakeService::Reply::held(FakeService::Reply::json(settingsWith({{"dnsBlock", 0}}))));
         auto* v = openWith<DnsView>({{"dnsBlock", 0}});
         v->parts().categories.at(0)->control()->click();
         v->parts().categories.at(4)->control()->click();
         QTRY_COMPARE(fake().heldCount(), 2);
-        const auto writes = fake().requests("POST", "/api/settings");
+        const auto writes = fake().requests(Endpoints::settingsWrite);
         QCOMPARE(bodyOf(writes.at(0)).value("tunnel").toObject().value("dnsBlock").toInteger(), 1);
         QCOMPARE(bodyOf(writes.at(1)).value("tunnel").toObject().value("dnsBlock").toInteger(), 17);
         QVERIFY(v->parts().categories.at(0)->shown());
@@ -184,11 +184,11 @@ private Q_SLOTS:
 
         // A flip cannot get through to the locked section.
         QTest::mouseClick(v->parts().categories.at(2)->control(), Qt::LeftButton);
-        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 0);
 
         picker->choice()->click();
         picker->choice()->popup()->choose(1);
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
         QCOMPARE(lastTunnel(fake()).value("dns").toString(), QStringLiteral("google"));
         QCOMPARE(lastTunnel(fake()).value("dnsBlock").toInteger(), 3);
         QTRY_VERIFY(!v->blockersLocked());
@@ -212,7 +212,7 @@ private Q_SLOTS:
         resolverPicker(q)->choice()->click();
         resolverPicker(q)->choice()->popup()->choose(2);
         m_f->roundTrip();
-        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 0);
     }
 
     void entryTitles_data()
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
     void entryList()
     {
-        fake().on("GET", "/api/profiles",
+        fake().on(Endpoints::profiles,
                   FakeService::Reply::json(profilesJson(
                       {server("🇩🇪 Берлин"), server("Мой сервер", {{"own", true}}),
                        server("🇳🇱 Амстердам", {{"private", true}}), server("Tokyo"), server("🇫🇮 Хельсинки", {{"own", false}})})));
@@ -286,13 +286,13 @@ private Q_SLOTS:
         save(QStringLiteral("multihop-always"));
 
         rows.at(2)->click();
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
         QCOMPARE(lastTunnel(fake()).value("multihopEntry").toString(), QStringLiteral("Tokyo"));
         QCOMPARE(lastTunnel(fake()).value("multihop").toString(), QStringLiteral("always"));
         QTRY_VERIFY(v->entryRows().at(2)->selected());
 
         v->entryRows().at(0)->click();
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 2);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 2);
         QCOMPARE(lastTunnel(fake()).value("multihopEntry").toString(), QString());
         QTRY_VERIFY(v->entryRows().at(0)->selected());
     }
@@ -303,7 +303,7 @@ private Q_SLOTS:
         // No servers loaded: the card holds only the automatic row.
         QCOMPARE(v->entryRows().size(), 1);
         v->parts().modeRows.at(0)->click();
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
         QCOMPARE(lastTunnel(fake()).value("multihop").toString(), QStringLiteral("never"));
         QCOMPARE(lastTunnel(fake()).value("multihopEntry").toString(), QStringLiteral("🇩🇪 Берлин"));
         QVERIFY(!v->parts().entrySection->isVisibleTo(v));

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         QFETCH(bool, settled);
         m_f->serveStatus(R"("telemetry":true)");
-        fake().on("POST", "/api/telemetry",
+        fake().on(Endpoints::telemetry,
                   Reply::held(Reply::json(status == 200 ? R"({"ok":true})" : R"({"error":"нет"})", status)));
         m_f->openLoaded();
         QVERIFY(help()->parts().telemetry->shown());
@@ -84,10 +84,10 @@ private Q_SLOTS:
         QCOMPARE(help()->telemetry().pending(), std::optional<bool>(false));
 
         m_f->serveStatus(after);
-        const int statusReads = fake().count("GET", "/api/status");
+        const int statusReads = fake().count(Endpoints::status);
         fake().release();
         QTRY_VERIFY(!help()->telemetry().pending().has_value());
-        QVERIFY(fake().count("GET", "/api/status") > statusReads);
+        QVERIFY(fake().count(Endpoints::status) > statusReads);
         QCOMPARE(help()->parts().telemetry->shown(), settled);
         QVERIFY(!m_f->model->message().has_value());
     }

@@ -79,7 +79,7 @@ private Q_SLOTS:
         choice->popup()->choose(3);
         QCOMPARE(Prefs::theme.value(), QStringLiteral("night"));
         QCOMPARE(choice->shownLabel(), L(QStringLiteral("Ночь")));
-        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 0);
     }
 
     void styleSubtitle_data()
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, policy);
         QFETCH(bool, shown);
-        fake().on("GET", "/api/policy", FakeService::Reply::json(policy));
+        fake().on(Endpoints::policy, FakeService::Reply::json(policy));
         m_f->open();
         QTRY_VERIFY(m_f->model->settingsLoaded());
         m_f->roundTrip();
@@ -226,14 +226,14 @@ private Q_SLOTS:
         QCOMPARE(fake().requests().size(), 1); // only the round trip's status
 
         if (fails)
-            fake().on("POST", "/api/policy/reset",
+            fake().on(Endpoints::policyReset,
                       FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
         else
-            fake().on("POST", "/api/policy/reset", FakeService::Reply::json(R"({"version":3,"userSet":[]})"));
+            fake().on(Endpoints::policyReset, FakeService::Reply::json(R"({"version":3,"userSet":[]})"));
         fake().clearRequests();
         reset()->parts().recommended->click();
         center().answer(center().current()->actions.at(0).id);
-        QTRY_COMPARE(fake().count("GET", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settings), 1);
         const auto all = fake().requests();
         QCOMPARE(all.at(0).route(), QStringLiteral("/api/policy/reset"));
         QCOMPARE(bodyOf(all.at(0)), QJsonObject());
@@ -262,7 +262,7 @@ private Q_SLOTS:
         Prefs::liteGraphics.set(1);
         Prefs::theme.set(QStringLiteral("day"));
         UserDefaults::standard().set(SettingsView::advancedKey, true);
-        fake().on("POST", "/api/reset", FakeService::Reply::json(R"({"ok":true})"));
+        fake().on(Endpoints::reset, FakeService::Reply::json(R"({"ok":true})"));
         m_f->openLoaded();
         QCOMPARE(rowTitle(reset()->resetRow()), L(ResetTexts::resetTitle));
 
@@ -279,11 +279,11 @@ private Q_SLOTS:
         QVERIFY(!reset()->parts().askReset->isPresented());
 
         QTRY_COMPARE(rowTitle(reset()->resetRow()), L(ResetTexts::doneTitle));
-        const auto sent = fake().requests("POST", "/api/reset");
+        const auto sent = fake().requests(Endpoints::reset);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.at(0)), (QJsonObject{{"own", own}}));
         // The settings were read again before the look keys were written.
-        QCOMPARE(fake().count("GET", "/api/settings"), 1);
+        QCOMPARE(fake().count(Endpoints::settings), 1);
         QCOMPARE(Prefs::switchStyle.value(), QStringLiteral("classic"));
         QCOMPARE(Prefs::liteGraphics.value(), qint64(-1));
         QCOMPARE(Prefs::theme.value(), QStringLiteral("day"));
@@ -304,13 +304,13 @@ private Q_SLOTS:
     {
         Prefs::switchStyle.set(QStringLiteral("vault"));
         Prefs::liteGraphics.set(0);
-        fake().on("POST", "/api/reset", FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
+        fake().on(Endpoints::reset, FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
         m_f->openLoaded();
         fake().clearRequests();
         reset()->reset(false);
         QTRY_VERIFY(m_f->model->message().has_value());
         QTRY_VERIFY(m_f->view->parts().banner->shownText().has_value());
-        QCOMPARE(fake().count("GET", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settings), 0);
         QCOMPARE(Prefs::switchStyle.value(), QStringLiteral("vault"));
         QCOMPARE(Prefs::liteGraphics.value(), qint64(0));
         QCOMPARE(rowTitle(reset()->resetRow()), L(ResetTexts::resetTitle));
@@ -321,7 +321,7 @@ private Q_SLOTS:
     void resetOutlivesTheScreen()
     {
         Prefs::switchStyle.set(QStringLiteral("vault"));
-        fake().on("POST", "/api/reset", FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        fake().on(Endpoints::reset, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         m_f->openLoaded();
         reset()->reset(true);
         QTRY_COMPARE(fake().heldCount(), 1);

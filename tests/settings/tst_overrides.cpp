@@ -60,7 +60,7 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<ScreenHost>();
         QuibTheme::shared().setPalette(QuibPalette::brandPalette());
-        fake().on("GET", "/api/overrides", Reply::json(listJson(0)));
+        fake().on(Endpoints::overrides, Reply::json(listJson(0)));
     }
     void cleanup()
     {
@@ -71,10 +71,10 @@ private Q_SLOTS:
 
     void importSendsTheTextAsTyped()
     {
-        fake().on("POST", "/api/overrides/import", Reply::held(Reply::json(listJson(5))));
+        fake().on(Endpoints::overridesImport, Reply::held(Reply::json(listJson(5))));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
-        QTRY_COMPARE(fake().count("GET", "/api/overrides"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::overrides), 1);
         QVERIFY(v->parts().section->findChild<QuibTextLabel*>(QStringLiteral("none")));
         QVERIFY(!v->parts().clearAll->isVisible());
         QVERIFY(!v->parts().import->isEnabled());
@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void failedImportKeepsTheText()
     {
-        fake().on("POST", "/api/overrides/import", Reply::json(R"({"error":"Служба занята"})", 500));
+        fake().on(Endpoints::overridesImport, Reply::json(R"({"error":"Служба занята"})", 500));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
         v->overrides().setDraft(QStringLiteral("a.quib.example 203.0.113.7"));
@@ -178,7 +178,7 @@ private Q_SLOTS:
             QCOMPARE(v->overrides().error(), std::optional<QString>(refused));
             QVERIFY(v->parts().errorLine->isVisibleTo(v));
         }
-        QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
+        QCOMPARE(fake().count(Endpoints::overridesImport), 0);
     }
 
     // Every way text comes in from the clipboard is held to the editor's bounds: the screen's
@@ -215,7 +215,7 @@ private Q_SLOTS:
             v->parts().editor->paste();
             QCOMPARE(v->overrides().draft(), QStringLiteral("keep!"));
         }
-        QCOMPARE(fake().count("POST", "/api/overrides/import"), 0);
+        QCOMPARE(fake().count(Endpoints::overridesImport), 0);
     }
 
     void cancelledPickAndPaste()
@@ -239,8 +239,8 @@ private Q_SLOTS:
 
     void deleteAllAsksFirst()
     {
-        fake().on("GET", "/api/overrides", Reply::json(listJson(2)));
-        fake().on("POST", "/api/overrides/clear", Reply::json(listJson(0)));
+        fake().on(Endpoints::overrides, Reply::json(listJson(2)));
+        fake().on(Endpoints::overridesClear, Reply::json(listJson(0)));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
         QTRY_COMPARE(v->overrides().list().size(), 2);
@@ -250,12 +250,12 @@ private Q_SLOTS:
         v->parts().clearAll->click();
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Удалить все переопределения?"));
         AskCenter::shared().answer(std::nullopt);
-        QCOMPARE(fake().count("POST", "/api/overrides/clear"), 0);
+        QCOMPARE(fake().count(Endpoints::overridesClear), 0);
 
         v->parts().clearAll->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_VERIFY(v->overrides().list().isEmpty());
-        const auto sent = fake().requests("POST", "/api/overrides/clear");
+        const auto sent = fake().requests(Endpoints::overridesClear);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).object(), QJsonObject());
         QVERIFY(!v->parts().clearAll->isVisible());
@@ -265,7 +265,7 @@ private Q_SLOTS:
     // An import that ends after the screen went changes nothing and does not crash.
     void importOutlivesTheScreen()
     {
-        fake().on("POST", "/api/overrides/import", Reply::held(Reply::json(listJson(1))));
+        fake().on(Endpoints::overridesImport, Reply::held(Reply::json(listJson(1))));
         auto* v = m_f->show<OverridesView>();
         QVERIFY(v);
         v->overrides().setDraft(QStringLiteral("a 1.2.3.4"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().heldCount(), 1);
         m_f->window.reset();
         fake().release();
-        QTRY_COMPARE(fake().count("POST", "/api/overrides/import"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::overridesImport), 1);
         QVERIFY(m_f->service.drained());
     }
 };

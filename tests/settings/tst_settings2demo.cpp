@@ -65,7 +65,7 @@ private Q_SLOTS:
         auto* dns = showWithModel<DnsView>();
         dns->parts().categories.at(0)->control()->click();
         dns->parts().categories.at(1)->control()->click();
-        QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), 2);
+        QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), 2);
         awaitTask(m_model->loadSettings());
         QCOMPARE(m_model->settings().tunnel.dnsBlock, qint64(3));
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTRY_VERIFY(hop->parts().entrySection->isVisibleTo(hop));
         QTRY_VERIFY(hop->entryRows().size() > 1);
         hop->entryRows().at(1)->click();
-        QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), 4);
+        QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), 4);
         awaitTask(m_model->loadSettings());
         QCOMPARE(m_model->settings().tunnel.multihop, QStringLiteral("always"));
         QCOMPARE(m_model->settings().tunnel.multihopEntry, m_model->profiles().at(0).name);
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void resetReturnsTheInstalledSettings()
     {
         m_model->update([](Settings& s) { s.tunnel.mux = true; s.autoConnect = true; });
-        QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), 1);
         awaitTask(m_model->loadPolicy());
         QCOMPARE(m_model->policy()->userSetLabels(),
                  (QStringList{QStringLiteral("Мультиплекс"), QStringLiteral("Подключаться при запуске")}));

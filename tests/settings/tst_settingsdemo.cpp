@@ -72,7 +72,7 @@ class TestSettingsDemo : public QObject
     }
     QJsonObject stored() const
     {
-        return QJsonDocument::fromJson(m_f->fake().requests("POST", "/api/settings").last().body).object();
+        return QJsonDocument::fromJson(m_f->fake().requests(Endpoints::settingsWrite).last().body).object();
     }
 
 private Q_SLOTS:
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTRY_VERIFY(client->model->settingsLoaded());
         // The screen reloads status, settings and then the policy when it opens; a flip
         // before that reload is in would be undone by it.
-        QTRY_VERIFY(m_f->fake().count("GET", "/api/policy") >= 1);
+        QTRY_VERIFY(m_f->fake().count(Endpoints::policy) >= 1);
 
         int writes = 0;
         const auto flip = [&](const char* name) {
@@ -106,7 +106,7 @@ private Q_SLOTS:
             const bool was = row->shown();
             row->control()->click();
             ++writes;
-            QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), writes);
+            QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), writes);
             QTRY_COMPARE(row->shown(), !was);
         };
         const auto choose = [&](const char* name, int index) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
             row->choice()->click();
             row->choice()->popup()->choose(index);
             ++writes;
-            QTRY_COMPARE(m_f->fake().count("POST", "/api/settings"), writes);
+            QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), writes);
             // The reply is the settings the next change starts from.
             QTRY_COMPARE(row->choice()->value(), row->choice()->options().at(index).key);
         };
@@ -161,7 +161,7 @@ private Q_SLOTS:
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
         QTRY_VERIFY(client->window->root()->login());
         QVERIFY(!client->window->root()->tabs());
-        QCOMPARE(m_f->fake().count("POST", "/api/logout"), 1);
+        QCOMPARE(m_f->fake().count(Endpoints::logout), 1);
     }
 };
 

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(!view->parts().advanced);
         QVERIFY(!view->advancedOpen());
         // Nothing of the settings changed on the way.
-        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 0);
     }
 
     void computerAndVersion_data()
@@ -185,10 +185,10 @@ private Q_SLOTS:
 
     void appearanceSwallowsFailures()
     {
-        fake().on("GET", "/api/status", FakeService::Reply::json(R"({"error":"x"})", 500));
-        fake().on("GET", "/api/settings", FakeService::Reply::json("null"));
+        fake().on(Endpoints::status, FakeService::Reply::json(R"({"error":"x"})", 500));
+        fake().on(Endpoints::settings, FakeService::Reply::json("null"));
         m_f->open();
-        QTRY_COMPARE(fake().count("GET", "/api/policy"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::policy), 1);
         QVERIFY(!model().settingsLoaded());
         QCOMPARE(model().message(), OptText());
         QVERIFY(!m_f->view->parts().banner->isVisible());
@@ -233,7 +233,7 @@ private Q_SLOTS:
     // settings screen talks to.
     void overridesReadThroughTheScreensService()
     {
-        fake().on("GET", "/api/overrides",
+        fake().on(Endpoints::overrides,
                   FakeService::Reply::json(R"({"overrides":[{"host":"a.quib.example","ips":["203.0.113.7"]}]})"));
         UserDefaults::standard().set(SettingsView::advancedKey, true);
         m_f->openLoaded();
@@ -241,7 +241,7 @@ private Q_SLOTS:
         auto* screen = qobject_cast<OverridesView*>(m_f->stack->top());
         QVERIFY(screen);
         QTRY_COMPARE(screen->overrides().list().size(), 1);
-        QCOMPARE(fake().count("GET", "/api/overrides"), 1);
+        QCOMPARE(fake().count(Endpoints::overrides), 1);
         QVERIFY(!screen->overrides().error());
     }
 

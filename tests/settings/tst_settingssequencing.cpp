@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         UserDefaults::standard().set(SettingsView::advancedKey, true);
-        fake().on("GET", "/api/settings", FakeService::Reply::held(FakeService::Reply::json(loadedJson)));
+        fake().on(Endpoints::settings, FakeService::Reply::held(FakeService::Reply::json(loadedJson)));
         m_f->open();
         // The appearance task has asked for the settings; they have not come.
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -100,8 +100,8 @@ private Q_SLOTS:
         // Loaded now: the same flip goes through and is the only write sent.
         toggle->control()->click();
         QVERIFY(toggle->shown());
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
-        const Settings sent = decodeJson<Settings>(fake().requests("POST", "/api/settings").at(0).body);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
+        const Settings sent = decodeJson<Settings>(fake().requests(Endpoints::settingsWrite).at(0).body);
         QVERIFY(settingOf(sent, row));
     }
 
@@ -132,16 +132,16 @@ private Q_SLOTS:
         // A real change afterwards is the first and only write.
         pick(picker, other);
         QVERIFY(picker->choice()->shownLabel() != before);
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
         m_f->roundTrip();
-        QCOMPARE(fake().count("POST", "/api/settings"), 1);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 1);
     }
 
     void overlappingWritesOlderReplyLast()
     {
         m_f->openLoaded();
-        const int policyLoads = fake().count("GET", "/api/policy");
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+        const int policyLoads = fake().count(Endpoints::policy);
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             // A (auto-connect) is stored with Google, B (LAN) with AdGuard.
             return FakeService::Reply::held(stored(r, bodyOf(r).value("lanAllowed").toBool() ? "adguard" : "google"));
         });
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
         fake().release(b);
         QTRY_COMPARE(m_f->model->settings().tunnel.dns, QStringLiteral("adguard"));
-        QTRY_COMPARE(fake().count("GET", "/api/policy"), policyLoads + 1);
+        QTRY_COMPARE(fake().count(Endpoints::policy), policyLoads + 1);
 
         // A's reply comes last and is dropped.
         fake().release(0);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(m_f->model->settings().tunnel.dns, QStringLiteral("adguard"));
         QVERIFY(m_f->view->parts().autoConnect->shown());
         QVERIFY(m_f->view->parts().lan->shown());
-        QCOMPARE(fake().count("GET", "/api/policy"), policyLoads + 1);
+        QCOMPARE(fake().count(Endpoints::policy), policyLoads + 1);
         QCOMPARE(m_f->model->message(), OptText());
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, olderFirst);
         m_f->openLoaded();
-        fake().on("POST", "/api/settings", [](const FakeService::Request& r) {
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             if (bodyOf(r).value("lanAllowed").toBool())
                 return FakeService::Reply::held(
                     FakeService::Reply::json(R"({"error":"сервис временно недоступен"})", 503));
@@ -229,8 +229,8 @@ private Q_SLOTS:
         QCOMPARE(port->choice()->shownLabel(), QStringLiteral("443"));
         pick(port, option);
         QCOMPARE(port->choice()->shownLabel(), L(shown));
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
-        const QJsonObject tunnel = bodyOf(fake().requests("POST", "/api/settings").at(0)).value("tunnel").toObject();
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
+        const QJsonObject tunnel = bodyOf(fake().requests(Endpoints::settingsWrite).at(0)).value("tunnel").toObject();
         QCOMPARE(tunnel.value("awgPort").toInteger(), written);
         QCOMPARE(tunnel.size(), 16);
     }

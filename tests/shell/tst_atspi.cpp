@@ -504,14 +504,14 @@ private Q_SLOTS:
         demo.setLoggedIn(false);
         demo.setStepMs(0);
         // What each step needs, set here rather than taken from the demo's defaults.
-        f.fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         auto devices = std::make_shared<QJsonArray>(QJsonArray{
             QJsonObject{{"hwid", "this"}, {"name", "Этот компьютер"}, {"type", "linux"}, {"current", true}},
             QJsonObject{{"hwid", "p8"}, {"name", "Pixel 8"}, {"type", "android"}}});
-        f.fake().on("GET", QStringLiteral("/api/devices"), [devices](const FakeService::Request&) {
+        f.fake().on(Endpoints::devices, [devices](const FakeService::Request&) {
             return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
         });
-        f.fake().on("POST", QStringLiteral("/api/devices/remove"), [devices](const FakeService::Request& r) {
+        f.fake().on(Endpoints::deviceRemove, [devices](const FakeService::Request& r) {
             const QString hwid = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
             for (qsizetype i = devices->size() - 1; i >= 0; --i)
                 if (devices->at(i).toObject().value(QStringLiteral("hwid")).toString() == hwid)
@@ -549,7 +549,7 @@ private Q_SLOTS:
         STEP(root->tabs());
 
         // An important notice: the card has the keyboard; Escape closes it.
-        f.fake().on("GET", QStringLiteral("/api/notices"),
+        f.fake().on(Endpoints::notices,
                     FakeService::Reply::json(compactJson(
                         {{"notices", QJsonArray{QJsonObject{{"id", "w1"},
                                                             {"at", "2026-12-01T10:00:00Z"},
@@ -627,7 +627,7 @@ private Q_SLOTS:
         key(Qt::Key_Backtab);
         QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отвязать"));
         key(Qt::Key_Return);
-        QTRY_COMPARE(f.fake().count("POST", QStringLiteral("/api/devices/remove")), 1);
+        QTRY_COMPARE(f.fake().count(Endpoints::deviceRemove), 1);
         STEP(root->tabs());
         key(Qt::Key_Escape);
         QTRY_COMPARE(stack->depth(), 1);
@@ -667,7 +667,7 @@ private Q_SLOTS:
         demo.setLoggedIn(job != QLatin1String("refused-code"));
         demo.setStepMs(0);
         // No notice pops up over the jobs.
-        f.fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);

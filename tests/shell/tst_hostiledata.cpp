@@ -339,7 +339,7 @@ private Q_SLOTS:
             awaitTask(f.model->refreshStatus());
             view = new SettingsView(*f.model, {}, *f.service.core);
         } else if (what == u"report number") {
-            f.fake().on("POST", "/api/bugreport",
+            f.fake().on(Endpoints::bugReport,
                       FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", longNumber}})
                                                    .toJson(QJsonDocument::Compact)));
             view = new BugReportView(*f.model);

@@ -169,18 +169,18 @@ private Q_SLOTS:
         QFETCH(int, connects);
         QFETCH(int, disconnects);
         FakeService& service = m_f->service.service;
-        service.on("POST", "/api/disconnect", FakeService::Reply::json("{}"));
-        service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+        service.on(Endpoints::disconnect, FakeService::Reply::json("{}"));
+        service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
         auto model = m_f->make();
         auto menu = makeMenu(*model);
         model->feed(QJsonObject{{"state", state}});
         menu->commandAction()->trigger();
         QTRY_COMPARE(model->connectCalls, connects);
-        QTRY_COMPARE(service.count("POST", "/api/disconnect"), disconnects);
+        QTRY_COMPARE(service.count(Endpoints::disconnect), disconnects);
         QTRY_VERIFY(!model->busy());
         QVERIFY(m_f->service.drained());
         QCOMPARE(model->connectCalls, connects);
-        QCOMPARE(service.count("POST", "/api/disconnect"), disconnects);
+        QCOMPARE(service.count(Endpoints::disconnect), disconnects);
     }
 
     void overlayCheck()

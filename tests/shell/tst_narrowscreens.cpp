@@ -67,14 +67,14 @@ class TestNarrowScreens : public QObject
                                   device("word", QString(120, u'w'), "linux"), device("rtl", rtlName, "android"),
                                   device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell"), "ios"),
                                   device("emoji", QStringLiteral("📱 Телефон 👨‍👩‍👧"), "ios"), device("empty", QString(), QString())};
-            fake().on("GET", "/api/devices", Reply::json(compact({{"devices", list}, {"limit", 10}})));
+            fake().on(Endpoints::devices, Reply::json(compact({{"devices", list}, {"limit", 10}})));
             return new DevicesView(core);
         }
         if (screen == u"chat") {
             const QJsonArray messages{message(1, "assistant", QStringLiteral("Ваш ключ: ") + longWord()),
                                       message(2, "user", rtlName + QStringLiteral(" 👨‍👩‍👧")),
                                       message(3, "staff", QStringLiteral("Ссылка: https://quib.example/") + longWord())};
-            fake().on("GET", "/api/support/chat",
+            fake().on(Endpoints::supportChat,
                       Reply::json(compact({{"enabled", true}, {"messages", messages}, {"typing", false}})));
             auto* view = new SupportChatView(SupportChat::create(core), {});
             // The poll's pauses never end here: one load is all the picture needs.

@@ -22,7 +22,7 @@ class TestQuibApp : public QObject
 
     std::unique_ptr<QUIBApp> makeApp(const QStringList& arguments)
     {
-        m_f->service.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+        m_f->service.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
         return std::make_unique<QUIBApp>(arguments, [this] { return m_f->make(); });
     }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(app->menu());
         QVERIFY(app->tray());
         // The model starts without any window: the service is polled.
-        QTRY_VERIFY(m_f->service.service.count("GET", "/api/status") >= 1);
+        QTRY_VERIFY(m_f->service.service.count(Endpoints::status) >= 1);
         // Opening from the menu builds the window, splash first.
         app->menu()->openAction()->trigger();
         QVERIFY(app->window());
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(window->findChild<LiteGraphicsRoot*>());
         // Quit works from the window too.
         QVERIFY(window->actions().contains(app->menu()->quitAction()));
-        QTRY_VERIFY(m_f->service.service.count("GET", "/api/status") >= 1);
+        QTRY_VERIFY(m_f->service.service.count(Endpoints::status) >= 1);
 
         // Without a tray host, closing the window ends the client; with one it does not.
         QCOMPARE(QApplication::quitOnLastWindowClosed(), !TrayIcon::hostAvailable());

@@ -321,7 +321,7 @@ private Q_SLOTS:
         QFETCH(bool, in);
         QuibFrameClock::shared().setInstant(false);
         QuibFrameClock::shared().setManual(true); // the splash stands still
-        m_f->fake().on("GET", "/api/status",
+        m_f->fake().on(Endpoints::status,
                        FakeService::Reply::json(in ? statusJson() : statusJson(R"("loggedIn":false)")));
         auto model = m_f->make();
         // A size no other test uses: its pictures are not in the cache yet.
@@ -376,19 +376,19 @@ private Q_SLOTS:
     void activationAsksForNotices()
     {
         QFETCH(bool, in);
-        m_f->service.service.on("GET", "/api/notices", FakeService::Reply::json(R"({"notices":[]})"));
+        m_f->service.service.on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         auto model = m_f->make();
         model->feed(loggedIn(in));
         RootView root(*model);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         QVERIFY(m_f->service.drained());
-        QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
+        QCOMPARE(m_f->service.service.count(Endpoints::notices), 0);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         if (in) {
-            QTRY_COMPARE(m_f->service.service.count("GET", "/api/notices"), 1);
+            QTRY_COMPARE(m_f->service.service.count(Endpoints::notices), 1);
         } else {
             QVERIFY(m_f->service.drained());
-            QCOMPARE(m_f->service.service.count("GET", "/api/notices"), 0);
+            QCOMPARE(m_f->service.service.count(Endpoints::notices), 0);
         }
     }
 };

@@ -489,7 +489,7 @@ private Q_SLOTS:
         auto model = m_f->make();
         model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин"))});
         m_f->fake().on(
-            "GET", "/api/profiles",
+            Endpoints::profiles,
             FakeService::Reply::held(FakeService::Reply::json(R"({"profiles":[{"name":"🇩🇪 Берлин"}]})")));
         ServersView view(*model, {});
         view.show();
@@ -571,7 +571,7 @@ private Q_SLOTS:
         QFETCH(QString, cover);
         QFETCH(int, dismissKey);
         QFETCH(bool, fade);
-        m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(R"({"notices":[]})"));
+        m_f->fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         start(true);
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -598,7 +598,7 @@ private Q_SLOTS:
             layer = m_window->root()->updateView();
             covered = tabs;
         } else if (cover == u"notice") {
-            m_f->fake().on("GET", QStringLiteral("/api/notices"), FakeService::Reply::json(warnNotice()));
+            m_f->fake().on(Endpoints::notices, FakeService::Reply::json(warnNotice()));
             awaitTask(m_model->loadNotices());
             QTRY_VERIFY(m_window->root()->noticeHost() && m_window->root()->noticeHost()->card());
             layer = m_window->root()->noticeHost()->card();
@@ -631,7 +631,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(dismissKey));
         QTRY_VERIFY(inTree(m_window.get(), tabs));
         QVERIFY2(focusFault(tabs).isEmpty(), qPrintable(focusFault(tabs)));
-        QCOMPARE(m_f->count("POST", QStringLiteral("/api/connect")), 0);
+        QCOMPARE(m_f->count(Endpoints::connect), 0);
     }
 
     // Signing out through the question by keys: the login screen's field has the focus
@@ -873,7 +873,7 @@ private Q_SLOTS:
     // Several findings offer the same repair: each button names its finding.
     void repairsNameTheirFinding()
     {
-        m_f->fake().on("GET", QStringLiteral("/api/doctor"),
+        m_f->fake().on(Endpoints::doctor,
                        FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
                            {"name":"Туннель","ok":false,"action":"tun"},{"name":"Сеть","ok":true}]})"));
         auto model = m_f->make();

@@ -150,7 +150,7 @@ private Q_SLOTS:
         FakeTrayHost host;
         QVERIFY(host.connected());
         ShellFixture f;
-        f.service.service.on("GET", "/api/status", FakeService::Reply::json(statusJson()));
+        f.service.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
         QUIBApp app({QStringLiteral("QUIB")}, [&f] { return f.make(); });
         app.launch();
         QVERIFY(app.window());

@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void chatShowsConversation()
     {
-        fake().on("GET", "/api/support/chat", Reply::held(Reply::json(chatJson(
+        fake().on(Endpoints::supportChat, Reply::held(Reply::json(chatJson(
             "{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, {\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
@@ -207,7 +207,7 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             word += QChar(u'a' + i % 26);
         const QJsonObject message{{"id", 1}, {"role", "assistant"}, {"body", "Ключ: " + word + " — готово"}};
-        fake().on("GET", "/api/support/chat",
+        fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model, QSize(width, 700));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(bool, whole);
         const QJsonObject message{{"id", 1}, {"role", "assistant"}, {"body", body}};
-        fake().on("GET", "/api/support/chat",
+        fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(QJsonDocument(message).toJson(QJsonDocument::Compact))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         const QJsonObject hello{{"id", 1}, {"role", "assistant"}, {"body", "Привет"}};
         const QJsonObject question{{"id", 2}, {"role", "user"}, {"body", "Вопрос"}};
         const QJsonObject longOne{{"id", 3}, {"role", "staff"}, {"body", longBody}};
-        fake().on("GET", "/api/support/chat", Reply::json(messages({hello, question, longOne})));
+        fake().on(Endpoints::supportChat, Reply::json(messages({hello, question, longOne})));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -318,7 +318,7 @@ private Q_SLOTS:
         // One more message, and the question edited: the three bubbles stay.
         const QJsonObject edited{{"id", 2}, {"role", "user"}, {"body", "Вопрос, уточнённый"}};
         const QJsonObject answer{{"id", 4}, {"role", "assistant"}, {"body", "Ответ"}};
-        fake().on("GET", "/api/support/chat", Reply::json(messages({hello, edited, longOne, answer})));
+        fake().on(Endpoints::supportChat, Reply::json(messages({hello, edited, longOne, answer})));
         m_pauses.wake(poll);
         QTRY_COMPARE(view->parts().bubbles.size(), 4);
         QVERIFY(same({0, 1, 2}));
@@ -338,7 +338,7 @@ private Q_SLOTS:
 
         // The first goes, two swap places, and one changes sides.
         const QJsonObject mine{{"id", 4}, {"role", "user"}, {"body", "Ответ"}};
-        fake().on("GET", "/api/support/chat", Reply::json(messages({longOne, edited, mine})));
+        fake().on(Endpoints::supportChat, Reply::json(messages({longOne, edited, mine})));
         m_pauses.wake(poll);
         QTRY_COMPARE(view->parts().bubbles.size(), 3);
         QVERIFY(same({2, 1, 3}));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // A send: the echo appears at once and the service's copy of it takes its bubble.
-        fake().on("POST", "/api/support/chat",
+        fake().on(Endpoints::supportSend,
                   Reply::held(Reply::json(R"({"messages":[{"id":7,"role":"user","body":"Ещё вопрос"}]})")));
         view->parts().field->setPlainText(QStringLiteral("Ещё вопрос"));
         view->send();
@@ -370,7 +370,7 @@ private Q_SLOTS:
 
     void chatEmptyAndUnavailable()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(R"({"error":"down"})", 500));
+        fake().on(Endpoints::supportChat, Reply::json(R"({"error":"down"})", 500));
         QList<QWidget*> reports;
         auto* view = chatView([&reports] {
             auto* w = new QWidget;
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->parts().unavailable->isVisibleTo(view));
         shown.save(QStringLiteral("support-chat-unavailable"));
         // The poll goes on; once the chat answers, the (empty) conversation shows.
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
         QCOMPARE(m_pauses.count(poll), 1);
         m_pauses.wake(poll);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -391,12 +391,12 @@ private Q_SLOTS:
         QVERIFY(!view->parts().human->isVisible());
         shown.save(QStringLiteral("support-chat-empty"));
         // Failing later changes nothing; a load with enabled false brings the report back.
-        fake().on("GET", "/api/support/chat", Reply::json("{}", 500));
+        fake().on(Endpoints::supportChat, Reply::json("{}", 500));
         QTRY_COMPARE(m_pauses.count(poll), 1);
         m_pauses.wake(poll);
         QTRY_COMPARE(m_pauses.count(poll), 1);
         QVERIFY(view->parts().conversation->isVisibleTo(view));
-        fake().on("GET", "/api/support/chat", Reply::json(R"({"enabled":false,"messages":[]})"));
+        fake().on(Endpoints::supportChat, Reply::json(R"({"enabled":false,"messages":[]})"));
         m_pauses.wake(poll);
         QTRY_VERIFY(view->parts().unavailable->isVisibleTo(view));
         QTest::mouseClick(view->parts().report, Qt::LeftButton);
@@ -409,8 +409,8 @@ private Q_SLOTS:
 
     void chatDraftRules()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
-        fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"messages":[]})")));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportSend, Reply::held(Reply::json(R"({"messages":[]})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(view->parts().send->shownOpacity(), 0.5);
         view->parts().field->setFocus();
         QTest::keyClick(view->parts().field, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(fake().count("POST", "/api/support/chat"), 0);
+        QCOMPARE(fake().count(Endpoints::supportSend), 0);
 
         view->parts().field->setPlainText(QStringLiteral("  нужна помощь \n"));
         QVERIFY(view->parts().send->isEnabled());
@@ -443,10 +443,10 @@ private Q_SLOTS:
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // The regular poll sends nothing while the reply wait runs.
-        const int loads = fake().count("GET", "/api/support/chat");
+        const int loads = fake().count(Endpoints::supportChat);
         m_pauses.wake(poll);
         QTRY_COMPARE(m_pauses.count(poll), 1);
-        QCOMPARE(fake().count("GET", "/api/support/chat"), loads);
+        QCOMPARE(fake().count(Endpoints::supportChat), loads);
     }
 
     void chatFieldTakesAPasteUpToItsCap_data()
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QFETCH(QString, before);
         QFETCH(QString, paste);
         QFETCH(QString, after);
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -493,8 +493,8 @@ private Q_SLOTS:
     void chatFailedSend()
     {
         QFETCH(QString, typedMeanwhile);
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
-        fake().on("POST", "/api/support/chat", Reply::held(Reply::json(R"({"error":"Чат недоступен"})", 503)));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
+        fake().on(Endpoints::supportSend, Reply::held(Reply::json(R"({"error":"Чат недоступен"})", 503)));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -515,8 +515,8 @@ private Q_SLOTS:
 
     void chatReplyWithTheSendEndsTheWait()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
-        fake().on("POST", "/api/support/chat",
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
+        fake().on(Endpoints::supportSend,
                   Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
@@ -550,9 +550,9 @@ private Q_SLOTS:
             clock.setManual(false);
             clock.setInstant(true);
         });
-        fake().on("GET", "/api/support/chat",
+        fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
-        fake().on("POST", "/api/support/chat",
+        fake().on(Endpoints::supportSend,
                   Reply::held(Reply::json(
                       R"({"messages":[{"id":1,"role":"assistant","body":"Привет"},{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})")));
         auto* view = chatView();
@@ -605,10 +605,10 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             earlier += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(100 + i) +
                        ",\"role\":\"staff\",\"body\":\"сообщение " + QByteArray::number(i) + "\"}";
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson(earlier)));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson(earlier)));
         const QByteArray reply = "Понял. Попробуйте «Проверить и починить» в настройках — обычно это помогает "
                                  "за минуту, а если нет, напишите, что показала проверка.";
-        fake().on("POST", "/api/support/chat",
+        fake().on(Endpoints::supportSend,
                   Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":")" +
                               reply + R"("}]})"));
         auto* view = chatView();
@@ -634,8 +634,8 @@ private Q_SLOTS:
     // and goes on after the screen has gone.
     void chatReplyWaitTiming()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
-        fake().on("POST", "/api/support/chat", Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
+        fake().on(Endpoints::supportSend, Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
         auto* view = chatView();
         auto* shown = new ShownScreen(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -644,12 +644,12 @@ private Q_SLOTS:
         view->send();
         QTRY_COMPARE(m_pauses.count(step), 1);
         // Support is typing and has already answered: the wait goes on.
-        fake().on("GET", "/api/support/chat",
+        fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(R"({"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"staff","body":"уже"})", true)));
-        int loads = fake().count("GET", "/api/support/chat");
+        int loads = fake().count(Endpoints::supportChat);
         m_f->clock.advance(2500);
         m_pauses.wake(step);
-        QTRY_COMPARE(fake().count("GET", "/api/support/chat"), loads + 1);
+        QTRY_COMPARE(fake().count(Endpoints::supportChat), loads + 1);
         QTRY_COMPARE(m_pauses.count(step), 1);
         QVERIFY(view->parts().typing->isVisibleTo(view));
         QVERIFY(chat->lastTyping());
@@ -659,28 +659,28 @@ private Q_SLOTS:
         QCOMPARE(m_pauses.count(poll), 1);
         m_pauses.wake(poll);
         for (int i = 0; i < 3; ++i) {
-            loads = fake().count("GET", "/api/support/chat");
+            loads = fake().count(Endpoints::supportChat);
             m_f->clock.advance(2500);
             m_pauses.wake(step);
-            QTRY_COMPARE(fake().count("GET", "/api/support/chat"), loads + 1);
+            QTRY_COMPARE(fake().count(Endpoints::supportChat), loads + 1);
             QTRY_COMPARE(m_pauses.count(step), 1);
         }
         QVERIFY(chat->waiting());
         // At 90 s after the POST the wait ends, typing or not.
         m_f->clock.advance(90000 - 4 * 2500);
-        loads = fake().count("GET", "/api/support/chat");
+        loads = fake().count(Endpoints::supportChat);
         m_pauses.wake(step);
         QTRY_VERIFY(!chat->waiting());
-        QCOMPARE(fake().count("GET", "/api/support/chat"), loads + 1); // the load after the last pause
+        QCOMPARE(fake().count(Endpoints::supportChat), loads + 1); // the load after the last pause
         QCOMPARE(m_pauses.count(step), 0);
         QCOMPARE(m_pauses.count(poll), 0);
     }
 
     void chatAskHuman()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
-        fake().queue("POST", "/api/support/human", Reply::json(R"({"ok":"yes"})"));
-        fake().on("POST", "/api/support/human", Reply::json("{}"));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().queue(Endpoints::supportHuman, Reply::json(R"({"ok":"yes"})"));
+        fake().on(Endpoints::supportHuman, Reply::json("{}"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().human->isVisible());
@@ -690,11 +690,11 @@ private Q_SLOTS:
         QVERIFY(!view->chat()->askingHuman());
         QVERIFY(view->parts().human->isVisible());
 
-        fake().on("GET", "/api/support/chat",
+        fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"},{"id":2,"role":"staff","body":"Я Анна"})")));
         QTest::mouseClick(view->parts().human, Qt::LeftButton);
         QTRY_VERIFY(!view->chat()->askingHuman());
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/support/human").last()), QJsonObject{});
+        QCOMPARE(bodyOf(fake().requests(Endpoints::supportHuman).last()), QJsonObject{});
         QVERIFY(view->parts().humanDone->isVisibleTo(view));
         QVERIFY(!view->parts().human->isVisible());
         QVERIFY(!shownText(view, view->parts().error).isEmpty()); // only a send clears the error
@@ -706,8 +706,8 @@ private Q_SLOTS:
 
     void codeRowCopiesWithinItsLifetime()
     {
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
-        fake().on("GET", "/api/support/code", Reply::held(Reply::json(R"({"code":"482913"})")));
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
+        fake().on(Endpoints::supportCode, Reply::held(Reply::json(R"({"code":"482913"})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -733,12 +733,12 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
         QCOMPARE(Haptics::shared().requests().size(), 1);
-        QCOMPARE(fake().count("GET", "/api/support/code"), 1);
+        QCOMPARE(fake().count(Endpoints::supportCode), 1);
 
         // At 600 s the code has expired: a press fetches a new one and resets the mark.
         m_f->clock.advance(1000);
         QGuiApplication::clipboard()->clear();
-        fake().on("GET", "/api/support/code", Reply::json(R"({"code":"111222","expiresIn":null})"));
+        fake().on(Endpoints::supportCode, Reply::json(R"({"code":"111222","expiresIn":null})"));
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(shownText(row, row->parts().code), QStringLiteral("111222"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
@@ -747,7 +747,7 @@ private Q_SLOTS:
 
         // A failed fetch keeps the code and shows the error.
         m_f->clock.advance(600'000);
-        fake().on("GET", "/api/support/code", Reply::json(R"({"expiresIn":5})"));
+        fake().on(Endpoints::supportCode, Reply::json(R"({"expiresIn":5})"));
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(!shownText(view, view->parts().error).isEmpty());
         QCOMPARE(shownText(row, row->parts().code), QStringLiteral("111222"));
@@ -763,15 +763,15 @@ private Q_SLOTS:
     void codeRowNeverValid()
     {
         QFETCH(int, expiresIn);
-        fake().on("GET", "/api/support/chat", Reply::json(chatJson("")));
-        fake().on("GET", "/api/support/code",
+        fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
+        fake().on(Endpoints::supportCode,
                   Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
         for (int i = 1; i <= 3; ++i) {
             QTest::mouseClick(view->parts().codeRow, Qt::LeftButton);
-            QTRY_COMPARE(fake().count("GET", "/api/support/code"), i);
+            QTRY_COMPARE(fake().count(Endpoints::supportCode), i);
             QTRY_VERIFY(!view->chat()->gettingCode());
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
@@ -782,7 +782,7 @@ private Q_SLOTS:
 
     void lanDefaultsAndBrokenBlock()
     {
-        fake().on("GET", "/api/settings", Reply::json(R"({"killSwitch":true,"lanProxy":null})"));
+        fake().on(Endpoints::settings, Reply::json(R"({"killSwitch":true,"lanProxy":null})"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->editor().loaded().has_value());
@@ -794,7 +794,7 @@ private Q_SLOTS:
         QCOMPARE(subtitleOf(view->parts().toggle->texts()), QStringLiteral("SOCKS5 и HTTP на одном порту"));
 
         auto* broken = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
-        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
+        fake().on(Endpoints::settings, Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
         ShownScreen second(broken, *m_model);
         QTRY_VERIFY(broken->editor().error().has_value());
         QVERIFY(!broken->editor().loaded());
@@ -803,9 +803,9 @@ private Q_SLOTS:
 
     void lanSwitchFillsAndSaves()
     {
-        fake().on("GET", "/api/settings",
+        fake().on(Endpoints::settings,
                   Reply::json(R"({"lanProxy":{"enabled":false,"port":10809,"user":"   ","pass":""}})"));
-        fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
+        fake().on(Endpoints::settingsWrite, Reply::json(R"({"killSwitch":true})"));
         m_model->feed(QJsonObject{{"lanAddr", ""}});
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         view->editor().setSleeper(m_pauses.sleeper());
@@ -830,7 +830,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(m_pauses.count(LanProxyEditor::savedFor), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last()),
+        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last()),
                  (QJsonObject{{"lanProxy", QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
         QCOMPARE(view->parts().port->text(), QStringLiteral(" 8080 "));
         QCOMPARE(view->editor().loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
@@ -848,9 +848,9 @@ private Q_SLOTS:
         view->parts().toggle->control()->click();
         QVERIFY(!view->parts().device->isVisibleTo(view));
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 2);
-        QVERIFY(!bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["enabled"].toBool(true));
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 2);
+        QVERIFY(!bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["enabled"].toBool(true));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
     }
 
     void lanNeverSavesAnOpenProxy_data()
@@ -877,8 +877,8 @@ private Q_SLOTS:
         QFETCH(QString, pass);
         QFETCH(QString, port);
         QFETCH(QString, refusal);
-        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
-        fake().on("POST", "/api/settings", Reply::json("{}"));
+        fake().on(Endpoints::settings, Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
+        fake().on(Endpoints::settingsWrite, Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->editor().loaded().has_value());
@@ -888,15 +888,15 @@ private Q_SLOTS:
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_VERIFY(view->editor().error().has_value());
         QCOMPARE(*view->editor().error(), refusal);
-        QCOMPARE(fake().count("POST", "/api/settings"), 0);
+        QCOMPARE(fake().count(Endpoints::settingsWrite), 0);
         QVERIFY(view->parts().save->isEnabled());
         shown.save(QStringLiteral("support-lanproxy-open-refused"));
     }
 
     void lanWarnsOfAShortPassword()
     {
-        fake().on("GET", "/api/settings", Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
-        fake().on("POST", "/api/settings", Reply::json("{}"));
+        fake().on(Endpoints::settings, Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
+        fake().on(Endpoints::settingsWrite, Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         view->editor().setSleeper(m_pauses.sleeper());
         ShownScreen shown(view, *m_model);
@@ -904,8 +904,8 @@ private Q_SLOTS:
         QCOMPARE(view->editor().errorLine(), std::optional(LanProxyEditor::weakPassText));
         // Told, not stopped: the short password and the lowest port are saved as typed.
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
-        QTRY_COMPARE(fake().count("POST", "/api/settings"), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/settings").last())["lanProxy"].toObject()["pass"].toString(),
+        QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["pass"].toString(),
                  QStringLiteral("pw"));
         QVERIFY(!view->editor().error());
         QCOMPARE(view->editor().errorLine(), std::optional(LanProxyEditor::weakPassText));
@@ -921,7 +921,7 @@ private Q_SLOTS:
 
     void doctorReportRows()
     {
-        fake().on("GET", "/api/doctor", Reply::held(Reply::json("null")));
+        fake().on(Endpoints::doctor, Reply::held(Reply::json("null")));
         auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -934,7 +934,7 @@ private Q_SLOTS:
         QVERIFY(view->parts().findings.isEmpty());
         QCOMPARE(view->parts().summary, QString());
 
-        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Найдены проблемы","problem":"dns","findings":[
+        fake().on(Endpoints::doctor, Reply::json(R"({"summary":"Найдены проблемы","problem":"dns","findings":[
             {"name":"Сеть","ok":true,"detail":"Wi-Fi","fix":"не показывать","action":"net"},
             {"name":"Адреса сайтов","ok":false,"detail":"","fix":"Включите DNS","action":"dns"},
             {"name":"Туннель","ok":false,"fix":"Перезапустите"}]})"));
@@ -948,7 +948,7 @@ private Q_SLOTS:
         shown.save(QStringLiteral("support-doctor"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
-        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Всё хорошо","problem":"","findings":[]})"));
+        fake().on(Endpoints::doctor, Reply::json(R"({"summary":"Всё хорошо","problem":"","findings":[]})"));
         QTest::mouseClick(view->parts().check, Qt::LeftButton);
         QTRY_COMPARE(view->parts().summary, QStringLiteral("Всё хорошо"));
         QVERIFY(!view->parts().summaryRed);
@@ -956,9 +956,9 @@ private Q_SLOTS:
 
     void doctorRepairs()
     {
-        fake().on("GET", "/api/doctor", Reply::json(R"({"findings":[
+        fake().on(Endpoints::doctor, Reply::json(R"({"findings":[
             {"name":"DNS","ok":false,"action":"dns"},{"name":"DNS ещё раз","ok":false,"action":"dns"}]})"));
-        fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
+        fake().on(Endpoints::doctorFix, Reply::held(Reply::json("{}")));
         auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fixButtons(*view).size(), 2);
@@ -976,7 +976,7 @@ private Q_SLOTS:
         QCOMPARE(view->parts().findings.size(), 2); // the report stays
 
         // Fixed, with the new report.
-        fake().on("POST", "/api/doctor/fix",
+        fake().on(Endpoints::doctorFix,
                   Reply::json(R"({"fixed":true,"error":"","report":{"epoch":7,"findings":[{"name":"DNS","ok":true}]}})"));
         QTest::mouseClick(fixButtons(*view).last(), Qt::LeftButton);
         QTRY_COMPARE(shownText(view, view->parts().note), QStringLiteral("DNS ещё раз: исправлено"));
@@ -998,16 +998,16 @@ private Q_SLOTS:
         // works: the focus waits in its section, never on "Назад", and comes back to it.
         QFETCH(QString, pressed);
         const bool check = pressed == u"check";
-        fake().on("GET", "/api/doctor", Reply::json(R"({"summary":"Найдены проблемы","findings":[
+        fake().on(Endpoints::doctor, Reply::json(R"({"summary":"Найдены проблемы","findings":[
             {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})"));
         auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QApplication::setActiveWindow(shown.frame);
         QVERIFY(QTest::qWaitForWindowActive(shown.frame));
         QTRY_COMPARE(fixButtons(*view).size(), 2);
-        fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"summary":"Всё ещё проблемы","findings":[
+        fake().on(Endpoints::doctor, Reply::held(Reply::json(R"({"summary":"Всё ещё проблемы","findings":[
             {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})")));
-        fake().on("POST", "/api/doctor/fix", Reply::held(Reply::json("{}")));
+        fake().on(Endpoints::doctorFix, Reply::held(Reply::json("{}")));
         QWidget* button = check ? static_cast<QWidget*>(view->parts().check) : fixButtons(*view).last();
         const QString name = button->accessibleName();
         button->setFocus(Qt::TabFocusReason);
@@ -1034,9 +1034,9 @@ private Q_SLOTS:
         // Saved by keyboard, the button waits disabled as "Сохранено": the focus stays by
         // it (not on the switch) and the outcome is announced.
         fake().on(
-            "GET", "/api/settings",
+            Endpoints::settings,
             Reply::json(R"({"lanProxy":{"enabled":true,"port":10809,"user":"tv","pass":"pw-long-enough"}})"));
-        fake().on("POST", "/api/settings", Reply::json(R"({"killSwitch":true})"));
+        fake().on(Endpoints::settingsWrite, Reply::json(R"({"killSwitch":true})"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         view->editor().setSleeper(m_pauses.sleeper());
         ShownScreen shown(view, *m_model);
@@ -1073,19 +1073,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(int, status);
         QFETCH(bool, conflict);
-        fake().on("GET", "/api/doctor", Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
-        fake().on("POST", "/api/doctor/fix", Reply::json(reply, status));
+        fake().on(Endpoints::doctor, Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
+        fake().on(Endpoints::doctorFix, Reply::json(reply, status));
         auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fixButtons(*view).size(), 1);
-        fake().on("GET", "/api/doctor", Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
+        fake().on(Endpoints::doctor, Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
         QTest::mouseClick(fixButtons(*view).first(), Qt::LeftButton);
-        QTRY_COMPARE(fake().count("POST", "/api/doctor/fix"), 1);
-        QCOMPARE(bodyOf(fake().requests("POST", "/api/doctor/fix").first())["epoch"].toInteger(), qint64(3));
+        QTRY_COMPARE(fake().count(Endpoints::doctorFix), 1);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::doctorFix).first())["epoch"].toInteger(), qint64(3));
         if (!conflict) {
             QTRY_VERIFY(view->doctor().error().has_value());
             QVERIFY(view->doctor().fixing().isEmpty());
-            QCOMPARE(fake().count("GET", "/api/doctor"), 1);
+            QCOMPARE(fake().count(Endpoints::doctor), 1);
             QCOMPARE(view->parts().findings.size(), 1);
             return;
         }
