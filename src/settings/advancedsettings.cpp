@@ -47,30 +47,10 @@ const QList<QuibChoiceOption>& options()
 
 qint64 parse(const QString& key)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!key.isEmpty() && (key.front() == u'+' || key.front() == u'-')) {
-        negative = key.front() == u'-';
-        i = 1;
-    }
-    if (i == key.size())
-        return 0;
-    // Accumulate towards the sign's end of the range, so the smallest value fits too.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    for (; i < key.size(); ++i) {
-        const char16_t c = key.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return 0;
-        const quint64 digit = c - u'0';
-        if (value > (limit - digit) / 10)
-            return 0;
-        value = value * 10 + digit;
-    }
-    if (!negative)
-        return qint64(value);
-    return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
+    // toLongLong forgives white space around the digits; a key with any is no port.
+    bool ok = false;
+    const qint64 port = key.toLongLong(&ok);
+    return ok && key.trimmed().size() == key.size() ? port : 0;
 }
 } // namespace AwgPort
 
