@@ -240,6 +240,20 @@ private Q_SLOTS:
         QCOMPARE(toggle.lampOpacity(), 1.0);
     }
 
+    // The lever lies under the closed cover, so a pointer never taps it there; a click
+    // that comes with no pointer on the cover is a lever tap, and with the cover closed
+    // it only lifts the cover.
+    void toggleLeverTapWithCoverClosedOnlyOpens()
+    {
+        SwitchFixture f;
+        CoveredToggle toggle(f.state(false));
+        toggle.click();
+        QVERIFY(toggle.isOpen());
+        QCOMPARE(f.calls, 0);
+        toggle.click();
+        QCOMPARE(f.calls, 1);
+    }
+
     // The ring dims once when pending starts and does not keep blinking.
     void ignitionRingDimsOnce()
     {
