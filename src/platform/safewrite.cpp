@@ -64,7 +64,8 @@ bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* why
     const QByteArray native = QFile::encodeName(path);
     const auto refuse = [&](const char* what, int err) {
         if (why)
-            *why = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)));
+            *why = QStringLiteral("%1: %2").arg(QString::fromUtf8(what),
+                                                QString::fromLocal8Bit(std::strerror(err)));
         return false;
     };
     if (native.isEmpty())

@@ -121,6 +121,13 @@ private Q_SLOTS:
         QCOMPARE(why.isEmpty(), replaced);
         if (error)
             QVERIFY2(why.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(why));
+        // The reason names the step in readable Russian: it goes to the system log as is.
+        if (!replaced) {
+            const QStringList steps = {QStringLiteral("создание"), QStringLiteral("запись"),
+                                       QStringLiteral("сброс на диск"), QStringLiteral("закрытие"),
+                                       QStringLiteral("замена")};
+            QVERIFY2(steps.contains(why.section(QStringLiteral(": "), 0, 0)), qPrintable(why));
+        }
         // Nothing half-written is left beside it.
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
         left.removeAll(QStringLiteral("filler"));
