@@ -90,13 +90,6 @@ void DevicesView::showEvent(QShowEvent* event)
 
 void DevicesView::askRemove(const AccountDevice& device)
 {
-    m_returnTo = device.hwid;
-    if (m_parts.section) {
-        const QList<DestructiveButton*> buttons = m_parts.section->findChildren<DestructiveButton*>();
-        for (int i = 0; i < buttons.size(); ++i)
-            if (buttons[i]->property("hwid").toString() == device.hwid)
-                m_returnRow = i;
-    }
     m_devices->setRemoving(device);
     QPointer<LinkedDevices> devices(m_devices);
     m_parts.question->setQuestion(
@@ -108,6 +101,14 @@ void DevicesView::askRemove(const AccountDevice& device)
                                devices->remove(device);
                        }}});
     m_parts.question->setPresented(true);
+    // Set last: the redraw for `removing` above has already put the focus back once.
+    m_returnTo = device.hwid;
+    if (m_parts.section) {
+        const QList<DestructiveButton*> buttons = m_parts.section->findChildren<DestructiveButton*>();
+        for (int i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->property("hwid").toString() == device.hwid)
+                m_returnRow = i;
+    }
 }
 
 QWidget* DevicesView::row(const AccountDevice& device)
@@ -212,8 +213,8 @@ void DevicesView::refocus(bool force)
         }
     if (!target && !buttons.isEmpty())
         target = buttons.value(std::clamp(m_returnRow, 0, int(buttons.size()) - 1));
-    if (!target || target->property("hwid").toString() != m_returnTo)
-        m_returnTo.clear();
+    // Back in the list: later redraws leave the focus to the user.
+    m_returnTo.clear();
     if (target)
         target->setFocus(FocusScope::reason());
     else
