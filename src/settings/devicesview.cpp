@@ -6,7 +6,6 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
@@ -18,14 +17,10 @@
 #include "settings/elidedline.h"
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
-#include "platform/announcer.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
-
-#include <algorithm>
 
 namespace {
 struct DevicesLook
@@ -64,13 +59,6 @@ DevicesView::DevicesView(Core& core, QWidget* parent)
         if (!shown)
             m_devices->setRemoving(std::nullopt);
     });
-    // After the question's own close has put the focus back (to a button the redraw replaced).
-    connect(
-        m_parts.question, &QuibAsk::presentedChanged, this, [this](bool shown) {
-            if (!shown)
-                refocus(true);
-        },
-        Qt::QueuedConnection);
 
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto* shortcut = new QShortcut(keys, this);
@@ -101,14 +89,6 @@ void DevicesView::askRemove(const AccountDevice& device)
                                devices->remove(device);
                        }}});
     m_parts.question->setPresented(true);
-    // Set last: the redraw for `removing` above has already put the focus back once.
-    m_returnTo = device.hwid;
-    if (m_parts.section) {
-        const QList<DestructiveButton*> buttons = m_parts.section->findChildren<DestructiveButton*>();
-        for (int i = 0; i < buttons.size(); ++i)
-            if (buttons[i]->property("hwid").toString() == device.hwid)
-                m_returnRow = i;
-    }
 }
 
 QWidget* DevicesView::row(const AccountDevice& device)
@@ -162,15 +142,6 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
-    // The list is drawn anew: a focus inside the old one goes to its twin below, not where
-    // Qt sends it as the old one hides.
-    QWidget* focus = QApplication::focusWidget();
-    const bool inOld = focus && m_parts.section && m_parts.section->isAncestorOf(focus);
-    if (inOld)
-        m_returnTo = focus->property("hwid").toString();
-    const bool gone = !m_returnTo.isEmpty() && body &&
-                      std::none_of(body->devices.begin(), body->devices.end(),
-                                   [this](const AccountDevice& d) { return d.hwid == m_returnTo; });
     if (m_parts.section) {
         m_parts.section->hide();
         m_parts.section->deleteLater();
@@ -186,37 +157,4 @@ void DevicesView::render()
         SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
                               std::nullopt, dividedRows(rows));
     m_sectionSlot->layout()->addWidget(m_parts.section);
-    // Shown now, not on the layout's turn: the focus may go to a button in it.
-    m_parts.section->show();
-    if (gone && !m_parts.question->isPresented())
-        Announcer::shared().announce(m_parts.header->text(), this);
-    refocus(inOld || gone);
-}
-
-void DevicesView::refocus(bool force)
-{
-    // The row whose unlink was asked for keeps the keyboard through the question and the
-    // reload: its button, or once its device has gone the next row's (the previous at the
-    // end), else the list's heading.
-    if (m_returnTo.isEmpty() || m_parts.question->isPresented() || !m_parts.section)
-        return;
-    QWidget* focus = QApplication::focusWidget();
-    // Moved by the user since (not left by the question's close or the list's redraw).
-    if (!force && focus && focus->isVisible() && isAncestorOf(focus) && m_parts.section->isAncestorOf(focus))
-        return;
-    const QList<DestructiveButton*> buttons = m_parts.section->findChildren<DestructiveButton*>();
-    QWidget* target = nullptr;
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->property("hwid").toString() == m_returnTo) {
-            target = buttons[i];
-            m_returnRow = i;
-        }
-    if (!target && !buttons.isEmpty())
-        target = buttons.value(std::clamp(m_returnRow, 0, int(buttons.size()) - 1));
-    // Back in the list: later redraws leave the focus to the user.
-    m_returnTo.clear();
-    if (target)
-        target->setFocus(FocusScope::reason());
-    else
-        FocusScope::land(this);
 }

@@ -45,13 +45,9 @@ protected:
 
 private:
     void render();
-    void refocus(bool force);
     QWidget* row(const AccountDevice& device);
 
     LinkedDevices* m_devices;
     Parts m_parts;
     QWidget* m_sectionSlot;
-    // The device whose unlink was asked for, and its row, until the keyboard is back in the list.
-    QString m_returnTo;
-    int m_returnRow = 0;
 };

@@ -15,7 +15,6 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingssection.h"
-#include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
@@ -221,53 +220,6 @@ private Q_SLOTS:
         QCOMPARE(v->devices().body()->devices.size(), 2);
         QVERIFY(v->parts().errorLine->isVisible());
         m_f->save(QStringLiteral("devices-reload-failed"));
-    }
-
-    void unlinkKeepsTheKeyboardInTheList_data()
-    {
-        QTest::addColumn<QString>("asked");
-        QTest::addColumn<bool>("confirmed");
-        QTest::addColumn<QString>("focused");
-        QTest::newRow("unlinked: the next row") << "tv" << true << "pc";
-        QTest::newRow("unlinked the last row: the one before") << "pc" << true << "tv";
-        QTest::newRow("cancelled: the same row") << "tv" << false << "tv";
-    }
-    void unlinkKeepsTheKeyboardInTheList()
-    {
-        // Asked by keyboard, the question closes and the list is drawn again (twice, when
-        // the device goes): the focus stays in the list, never on "Назад" or nowhere, and
-        // a removal is told to the reader.
-        QFETCH(QString, asked);
-        QFETCH(bool, confirmed);
-        QFETCH(QString, focused);
-        const QJsonArray list{device("me", "Mac", "macos", {{"current", true}}),
-                              device("tv", "Гостиная", "android_tv"), device("pc", "Рабочий", "windows")};
-        QJsonArray left;
-        for (const auto& d : list)
-            if (d.toObject().value("hwid").toString() != asked)
-                left << d;
-        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 5)));
-        fake().on(Endpoints::deviceRemove, Reply::json(devicesJson(left, 5)));
-        auto* v = m_f->show<DevicesView>();
-        QVERIFY(v);
-        QApplication::setActiveWindow(v->window());
-        QVERIFY(QTest::qWaitForWindowActive(v->window()));
-        QTRY_VERIFY(v->devices().body().has_value());
-        fake().on(Endpoints::devices, Reply::json(devicesJson(left, 5)));
-        Announcer::shared().clear();
-
-        unlinkButton(v, asked)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(unlinkButton(v, asked), Qt::Key_Space);
-        QVERIFY(AskCenter::shared().current().has_value());
-        AskCenter::shared().answer(confirmed ? std::optional(AskCenter::shared().current()->actions.at(0).id)
-                                             : std::nullopt);
-        if (confirmed) {
-            QTRY_COMPARE(v->devices().body()->devices.size(), 2);
-            QVERIFY(m_f->service.settled());
-        }
-        QTRY_VERIFY(unlinkButton(v, focused));
-        QTRY_COMPARE(QApplication::focusWidget(), unlinkButton(v, focused));
-        QCOMPARE(Announcer::shared().announced().contains(v->parts().header->text()), confirmed);
     }
 
     // Names from the service of any length and script never widen the screen: each row's

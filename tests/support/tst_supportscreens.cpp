@@ -6,10 +6,7 @@
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "core/l10n.h"
-#include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
-#include "design/controls/quibplainbutton.h"
-#include "design/kit/focusscope.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibframeclock.h"
@@ -46,7 +43,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -1031,28 +1027,6 @@ private Q_SLOTS:
                 QStringLiteral("Всё ещё проблемы"));
         else
             QCOMPARE(QApplication::focusWidget(), fixButtons(*view).last());
-    }
-
-    void backComesFirstInTabOrder()
-    {
-        // The back bar is given to a screen already built, in a window whose own controls
-        // come first (the settings list that pushed it); repairs come with the report later.
-        // Tab follows the screen from the top: "Назад", the check, then the repairs.
-        fake().on(Endpoints::doctor, Reply::json(R"({"findings":[
-            {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})"));
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        column->addWidget(new QuibPlainButton(QStringLiteral("Диагностика")));
-        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
-        column->addWidget(view);
-        QuibBackBar* bar = quibBack(view, [] {});
-        window.resize(420, 760);
-        window.show();
-        QTRY_COMPARE(fixButtons(*view).size(), 2);
-        const QList<QWidget*> chain = FocusScope::chain(view);
-        QCOMPARE(chain.value(0), bar->button());
-        QCOMPARE(chain.value(1), view->parts().check);
-        QCOMPARE(chain.mid(2), (QList<QWidget*>{fixButtons(*view).first(), fixButtons(*view).last()}));
     }
 
     void lanSaveIsHeard()

@@ -42,32 +42,6 @@ QuibBackBar::QuibBackBar(QWidget* parent) : QWidget(parent), m_button(new QuibBa
     row->addStretch(1);
 }
 
-namespace {
-
-// The bar is made after the screen's controls, so Qt put its button last in the window's
-// focus chain; it stands at the top, so Tab must reach it first. Controls the screen
-// makes later join the chain's end, after it.
-void leadTabOrder(QWidget* screen, QWidget* button)
-{
-    const auto takesTab = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; };
-    QWidget* start = screen->window();
-    QWidget* first = nullptr;
-    for (QWidget* w = start->nextInFocusChain(); w && w != start && !first; w = w->nextInFocusChain())
-        if (w != button && screen->isAncestorOf(w) && takesTab(w))
-            first = w;
-    if (!first)
-        return;
-    QWidget* before = first->previousInFocusChain();
-    while (before != first && !takesTab(before))
-        before = before->previousInFocusChain();
-    // Put right after the control before the screen's first. With none before it in the
-    // window, the button already comes just before it, round the chain's end.
-    if (before != button && before != first)
-        QWidget::setTabOrder(before, button);
-}
-
-} // namespace
-
 QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
 {
     // One back control and one Escape per screen: two identical shortcuts would cancel
@@ -77,7 +51,6 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     auto* bar = new QuibBackBar(screen);
     if (auto* box = qobject_cast<QBoxLayout*>(screen->layout()); box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);
-    leadTabOrder(screen, bar->button());
     QObject::connect(bar->button(), &QAbstractButton::clicked, screen, [dismiss] { dismiss(); });
     // Escape is the screen's cancel action, wherever focus is inside it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
