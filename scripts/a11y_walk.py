@@ -600,9 +600,11 @@ def run_jobs(walk, jobs):
                 f.write("\n".join(tree_lines(walk_tree())) + "\n")
         rows.append({"job": name, "ok": not job.faults, "faults": job.faults})
         print("%-34s %s" % (name, "ok" if not job.faults else "FAIL: " + " | ".join(job.faults)), flush=True)
-        # Back to the main tabs for the next job.
-        for _ in range(4):
+        # Back to the main tabs for the next job. The tabs stay listed under a pushed
+        # screen: only a screen without "Назад" is a tab's root.
+        for _ in range(6):
             if find("Защита", "page tab") is not None and find("Настройки", "page tab") is not None and \
+                    find("Назад", "push button") is None and \
                     FOCUS.node is not None and showing(FOCUS.node) and not _covered():
                 break
             key("Escape", wait=0.6)
