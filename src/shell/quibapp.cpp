@@ -104,7 +104,9 @@ void QUIBApp::trayHostChanged(bool available)
 
 bool QUIBApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // Compared as objects: the filter also sees the window while it is destroyed, when it is
+    // no longer a MainWindow.
+    if (event->type() == QEvent::Close && watched == static_cast<QObject*>(m_window.get()))
         QApplication::setQuitOnLastWindowClosed(!TrayIcon::hostAvailable());
     return QObject::eventFilter(watched, event);
 }

@@ -90,8 +90,10 @@ std::optional<QColor> mixOptional(const std::optional<QColor>& a, const std::opt
 {
     if (!a && !b)
         return std::nullopt;
-    QColor from = a.value_or(b ? QColor(b->red(), b->green(), b->blue(), 0) : QColor());
-    QColor to = b.value_or(QColor(a->red(), a->green(), a->blue(), 0));
+    // Each side is made only from the colour that is there: value_or's argument is built
+    // even when it is not used.
+    const QColor from = a ? *a : QColor(b->red(), b->green(), b->blue(), 0);
+    const QColor to = b ? *b : QColor(a->red(), a->green(), a->blue(), 0);
     if (t >= 1.0)
         return b;
     return mixColor(from, to, t);
