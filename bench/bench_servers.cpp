@@ -38,6 +38,7 @@ public:
     BenchModel(Core& core) : AppModel(core) {}
     using AppModel::setProbe;
     using AppModel::setProfiles;
+    using AppModel::setServers;
 };
 
 QByteArray listJson(int servers, int offset)
@@ -164,12 +165,16 @@ int main(int argc, char** argv)
 
             // A refresh: the model takes the new list (countries in another order), the rows
             // follow, leave and enter again, and the screen repaints. The client decodes a
-            // long reply on a worker; its time is shown apart.
+            // long reply, compares it with the list it holds and groups it on a worker; that
+            // time is shown apart.
             t = guiCpuMs();
             ProfilesBody body = decodeJson<ProfilesBody>(run % 2 ? first : second);
+            if (body.profiles == model.profiles())
+                std::printf("the refreshed list is the same!\n");
+            ServerGrouping grouped(std::move(body.profiles));
             decode.add(guiCpuMs() - t);
             t = guiCpuMs();
-            model.setProfiles(std::move(body.profiles));
+            model.setServers(std::move(grouped));
             settle();
             window.grab();
             refresh.add(guiCpuMs() - t);
@@ -190,7 +195,7 @@ int main(int argc, char** argv)
         open.print("open the tab (construct, lay out, paint)");
         pick.print("pick a country (rows, card, paint)");
         refresh.print("refresh (rows, lay out, paint)");
-        decode.print("  decoding the list (a worker's in the client)");
+        decode.print("  decoding, comparing, grouping (worker's)");
         scroll.print("one scroll step (paint of the viewport)");
     }
     return 0;

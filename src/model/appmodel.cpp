@@ -106,9 +106,14 @@ void AppModel::setProfiles(QList<Profile> value)
 {
     if (m_profiles == value)
         return;
-    m_profiles = std::move(value);
-    // Grouped once here, before anyone hears of the change.
-    m_grouping = ServerGrouping(m_profiles);
+    setServers(ServerGrouping(std::move(value)));
+}
+
+void AppModel::setServers(ServerGrouping grouped)
+{
+    // Grouped once, before anyone hears of the change.
+    m_grouping = std::move(grouped);
+    m_profiles = m_grouping.profiles();
     m_sortedGroups.reset();
     m_groupProbes.clear();
     Q_EMIT profilesChanged();

@@ -305,6 +305,8 @@ protected:
     // Writers for the model's own operations. setStatus, the report rules, builds on storeStatus.
     void storeStatus(Status value);
     void setProfiles(QList<Profile> value);
+    // A list already grouped (on a worker, for a long one); compares nothing.
+    void setServers(ServerGrouping grouped);
     void setVpn(VpnStatus value);
     void setVpnKnown(bool value);
     void setReady(bool value);

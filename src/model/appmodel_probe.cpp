@@ -13,13 +13,6 @@ bool usable(const ProbeResult& r)
     return !r.failed();
 }
 
-// Names compare by Unicode scalar values after canonical composition: neither locale
-// nor UTF-16 surrogates change the order.
-QList<uint> nameKey(const QString& name)
-{
-    return name.normalized(QString::NormalizationForm_C).toUcs4();
-}
-
 } // namespace
 
 QCoro::Task<> AppModel::findWorking()
@@ -132,11 +125,16 @@ struct SortKey
     bool operator<(const SortKey& o) const { return std::tie(ping, name) < std::tie(o.ping, o.name); }
 };
 
-SortKey sortKey(const Profile& p, const ProbeMap& probe)
+// Unmeasured and failed servers sort last.
+qint64 pingOf(const Profile& p, const ProbeMap& probe)
 {
     const auto it = probe.constFind(p.name);
-    const qint64 ping = it != probe.constEnd() && usable(*it) ? *it->rtt : std::numeric_limits<qint64>::max();
-    return {ping, nameKey(p.name)};
+    return it != probe.constEnd() && usable(*it) ? *it->rtt : std::numeric_limits<qint64>::max();
+}
+
+SortKey sortKey(const Profile& p, const ProbeMap& probe)
+{
+    return {pingOf(p, probe), serverNameKey(p.name)};
 }
 } // namespace
 
@@ -173,11 +171,20 @@ const QList<ServerGroup>& AppModel::sortedGroups() const
     // the place in the list.
     struct Member
     {
-        SortKey key;
+        qint64 ping;
+        const QList<uint>* name;
         qsizetype place;
         const Profile* profile;
-        bool operator<(const Member& o) const { return key < o.key || (!(o.key < key) && place < o.place); }
+        bool operator<(const Member& o) const
+        {
+            if (ping != o.ping)
+                return ping < o.ping;
+            if (*name != *o.name)
+                return *name < *o.name;
+            return place < o.place;
+        }
     };
+    // The names' keys come with the grouping: here only the pings are looked up.
     const QList<ServerGroup>& groups = m_grouping.groups();
     const QList<QList<qsizetype>>& places = m_grouping.places();
     QList<QList<Member>> members(groups.size());
@@ -187,7 +194,8 @@ const QList<ServerGroup>& AppModel::sortedGroups() const
         m.reserve(groups.at(g).profiles.size());
         for (qsizetype i = 0; i < groups.at(g).profiles.size(); ++i) {
             const Profile& p = groups.at(g).profiles.at(i);
-            m.append({sortKey(p, m_probe), places.at(g).at(i), &p});
+            const qsizetype place = places.at(g).at(i);
+            m.append({pingOf(p, m_probe), &m_grouping.nameKey(place), place, &p});
         }
         std::sort(m.begin(), m.end());
         order[g] = g;

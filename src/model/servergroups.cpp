@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<quint64> passes{0};
+std::atomic<quint64> nameKeys{0};
 
 bool hidden(const Profile& p)
 {
@@ -26,13 +27,15 @@ QString groupKey(const Profile& p)
 
 } // namespace
 
-ServerGrouping::ServerGrouping(const QList<Profile>& profiles)
+ServerGrouping::ServerGrouping(QList<Profile> profiles) : m_profiles(std::move(profiles))
 {
     ++passes;
-    for (qsizetype i = 0; i < profiles.size(); ++i) {
-        const Profile& p = profiles.at(i);
+    m_nameKeys.resize(m_profiles.size());
+    for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+        const Profile& p = m_profiles.at(i);
         if (hidden(p))
             continue;
+        m_nameKeys[i] = serverNameKey(p.name);
         const QString key = groupKey(p);
         auto it = m_index.constFind(key);
         if (it == m_index.cend()) {
@@ -60,4 +63,15 @@ QList<ServerGroup> serverGroups(const QList<Profile>& profiles)
 quint64 serverGroupsPasses()
 {
     return passes.load();
+}
+
+QList<uint> serverNameKey(const QString& name)
+{
+    ++nameKeys;
+    return name.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
+quint64 serverNameKeys()
+{
+    return nameKeys.load();
 }

@@ -410,11 +410,23 @@ private Q_SLOTS:
     }
 
     // However many rows, cards and layouts read them, the servers are grouped once per
-    // new list; a pick or a test's results group nothing again, and what is read follows them.
+    // new list (a long one on the reading worker), their names keyed for sorting with
+    // it; a pick or a test's results group and key nothing again, and what is read
+    // follows them. The same list again changes nothing.
+    void groupedOncePerList_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("short list") << 300 << 400;
+        QTest::newRow("long list, read on a worker") << 1200 << 1500;
+    }
+
     void groupedOncePerList()
     {
+        QFETCH(int, before);
+        QFETCH(int, after);
         auto model = m_f->make();
-        model->setProfiles(manyServers(300, 20));
+        model->setProfiles(manyServers(before, 20));
         const QString first = model->groups().at(0).id, second = model->groups().at(1).id;
         const auto ping = [&](const QList<std::pair<int, qint64>>& servers) {
             ProbeMap probe;
@@ -434,17 +446,20 @@ private Q_SLOTS:
         view->show();
         QCOMPARE(card.badge()->first.rtt, 60);
 
-        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(manyServers(400, 25))));
-        const quint64 before = serverGroupsPasses();
+        const QList<Profile> fresh = manyServers(after, 25);
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(fresh)));
+        const quint64 passes = serverGroupsPasses(), keys = serverNameKeys();
         auto task = view->refresh();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(view->shown());
         card.grab();
         view->grab();
-        QCOMPARE(serverGroupsPasses(), before + 1);
+        QCOMPARE(serverGroupsPasses(), passes + 1);
+        QCOMPARE(serverNameKeys(), keys + quint64(after));
+        QCOMPARE(model->profiles(), fresh);
         QCOMPARE(view->countryRows().size(), 25);
-        QCOMPARE(view->toast(), QStringLiteral("Обновлено: 25 стран, 400 серверов"));
+        QCOMPARE(view->toast(), QStringLiteral("Обновлено: 25 стран, %1 серверов").arg(after));
 
         // The new list's servers: 0 and 25 are in the first country, 1 in the second.
         ping({{25, 20}, {0, 70}, {1, 10}});
@@ -457,7 +472,13 @@ private Q_SLOTS:
         QCOMPARE(card.badge()->first.rtt, 10);
         card.grab();
         view->grab();
-        QCOMPARE(serverGroupsPasses(), before + 1);
+        QCOMPARE(serverGroupsPasses(), passes + 1);
+        QCOMPARE(serverNameKeys(), keys + quint64(after));
+
+        QSignalSpy changed(model.get(), &AppModel::profilesChanged);
+        awaitTask(model->loadProfiles(false));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(serverGroupsPasses(), passes + 1);
     }
 
     void refreshFailureKeepsTheList()
