@@ -17,7 +17,7 @@
 #include "games/appsview.h"
 #include "games/iconcache.h"
 #include "model/appmodel.h"
-#include "notices/views/noticesview.h"
+#include "noticeviews/noticesview.h"
 #include "screen/quibscreen.h"
 #include "traffic/activeconnections.h"
 #include "traffic/connectionsmodel.h"
@@ -114,7 +114,7 @@ struct HandSleeper
 {
     QList<std::function<void()>> pending;
     int asked = 0;
-    NoticeWait::Sleeper sleeper()
+    ScopedWait::Sleeper sleeper()
     {
         return [this](std::chrono::milliseconds, QObject*, std::function<void()> wake) {
             ++asked;

@@ -142,7 +142,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
 
 GamesView::~GamesView() = default;
 
-void GamesView::setSleeper(NoticeWait::Sleeper sleeper)
+void GamesView::setSleeper(ScopedWait::Sleeper sleeper)
 {
     m_poll->setSleeper(std::move(sleeper));
 }

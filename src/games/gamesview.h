@@ -4,7 +4,7 @@
 // an offer to send games with servers in Russia past the tunnel. Polls every 5 s while
 // it is on screen; what it shows and asks for is `GameMode`'s.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QColor>
 #include <QStringList>
@@ -77,7 +77,7 @@ public:
     ~GamesView() override;
 
     // Tests pace the poll with a sleeper they wake.
-    void setSleeper(NoticeWait::Sleeper sleeper);
+    void setSleeper(ScopedWait::Sleeper sleeper);
     bool polling() const;
 
     GameMode& mode() const { return *m_mode; }

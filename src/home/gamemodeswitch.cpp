@@ -39,7 +39,7 @@ QCoro::Task<> GameModeSwitch::flip()
     bool ok = false;
     try {
         const GamesSwitch body{wanted};
-        co_await m_model.service().send<GamesState>(Endpoints::gamesSwitch, body);
+        co_await m_model.core().send<GamesState>(Endpoints::gamesSwitch, body);
         ok = true;
     } catch (const std::exception&) {
         ok = false;

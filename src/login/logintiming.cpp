@@ -6,13 +6,13 @@
 
 LoginTiming LoginTiming::real()
 {
-    return LoginTiming{{}, NoticeWait::realSleeper()};
+    return LoginTiming{{}, ScopedWait::realSleeper()};
 }
 
 QCoro::Task<> loginPause(LoginTiming timing, const QObject* scope, std::chrono::milliseconds duration)
 {
-    const auto pause = std::make_unique<NoticeWait>(scope);
-    pause->start(timing.sleeper ? timing.sleeper : NoticeWait::realSleeper(), duration);
+    const auto pause = std::make_unique<ScopedWait>(scope);
+    pause->start(timing.sleeper ? timing.sleeper : ScopedWait::realSleeper(), duration);
     if (!pause->isOver())
-        co_await qCoro(pause.get(), &NoticeWait::over);
+        co_await qCoro(pause.get(), &ScopedWait::over);
 }

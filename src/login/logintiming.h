@@ -2,7 +2,7 @@
 // The clock and the sleeper the login screens count and poll with. The defaults are the
 // system clock and real timers; tests hand in a clock they move and a sleeper they wake.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 struct LoginTiming
 {
     std::function<QDateTime()> clock;
-    NoticeWait::Sleeper sleeper;
+    ScopedWait::Sleeper sleeper;
 
     static LoginTiming real();
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }

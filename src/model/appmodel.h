@@ -106,8 +106,6 @@ public:
     bool homeVisible() const { return m_homeVisible; }
     void setHomeVisible(bool shown) { m_homeVisible = shown; }
 
-    // The service client the model talks through; screens that poll on their own use it too.
-    Core& service() const { return m_core; }
 
     // The tunnel and the service's report.
     const Status& status() const { return m_status; }
@@ -398,7 +396,7 @@ private:
     std::optional<QDateTime> m_codeFailAt;
     qint64 m_settingsSeq = 0;
 
-    Sleeper m_sleeper = NoticeWait::realSleeper();
+    Sleeper m_sleeper = ScopedWait::realSleeper();
     WindowProbe m_windowProbe;
     bool m_homeVisible = true;
     OverlayControl m_overlay;

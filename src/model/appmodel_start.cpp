@@ -81,11 +81,11 @@ double AppModel::pollEvery() const
 QCoro::Task<> AppModel::poll(QPointer<AppModel> self)
 {
     while (self) {
-        const auto pause = std::make_unique<NoticeWait>(self.data());
+        const auto pause = std::make_unique<ScopedWait>(self.data());
         const auto period = std::chrono::milliseconds(qint64(self->pollEvery() * 1000));
         pause->start(self->m_sleeper, period);
         if (!pause->isOver())
-            co_await qCoro(pause.get(), &NoticeWait::over);
+            co_await qCoro(pause.get(), &ScopedWait::over);
         if (!self)
             co_return;
         co_await self->tick();

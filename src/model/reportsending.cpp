@@ -11,7 +11,7 @@ QCoro::Task<BugResult> sendReport(QPointer<AppModel> model, BugRequest request)
     std::optional<BugResult> reply;
     QString failure;
     try {
-        reply = co_await BugReport::send(model->service(), std::move(request));
+        reply = co_await BugReport::send(model->core(), std::move(request));
     } catch (const std::exception&) {
         failure = describeCurrentError();
     }

@@ -2,6 +2,6 @@
 // Starts a wait and calls wake() once when it is over; the wait dies with `context`.
 // Tests replace it so poll periods and pauses pass in no time.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
-using Sleeper = NoticeWait::Sleeper;
+using Sleeper = ScopedWait::Sleeper;

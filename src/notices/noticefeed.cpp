@@ -204,7 +204,7 @@ QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
         co_return;
     QPointer<NoticeFeed> self(this);
     // Tied to the scope now, while the pointer is surely good.
-    const auto pause = std::make_unique<NoticeWait>(cancelScope);
+    const auto pause = std::make_unique<ScopedWait>(cancelScope);
     // A feed that goes away mid-pause lets the task end instead of leaving it suspended.
     pause->alsoEndWith(this);
     co_await loadNotices();
@@ -212,7 +212,7 @@ QCoro::Task<> NoticeFeed::askNotices(const QObject* cancelScope)
         co_return;
     pause->start(m_sleeper, askPause);
     if (!pause->isOver())
-        co_await qCoro(pause.get(), &NoticeWait::over);
+        co_await qCoro(pause.get(), &ScopedWait::over);
     if (!self)
         co_return;
     co_await loadNotices();

@@ -6,7 +6,7 @@
 
 #include "notice.h"
 #include "noticeread.h"
-#include "noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -38,7 +38,7 @@ public:
 
     NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent = nullptr);
 
-    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
     const QList<Notice>& notices() const { return m_notices; }
     // Notices neither seen nor in the read list.
@@ -97,7 +97,7 @@ private:
 
     Core& m_core;
     LoggedIn m_loggedIn;
-    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    ScopedWait::Sleeper m_sleeper = ScopedWait::realSleeper();
     QList<Notice> m_notices;
     quint64 m_version = 0; // counts changes of m_notices
     std::optional<Announced> m_announced;

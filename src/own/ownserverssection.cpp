@@ -97,7 +97,7 @@ void OwnServerCard::apply()
 OwnServersSection::OwnServersSection(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model),
       m_poll(new OwnPoll(
-          model.service(),
+          model.core(),
           [] {
               return std::chrono::milliseconds(OwnStore::shared().servers().isEmpty()
                                                    ? OwnSectionLook().emptyMs

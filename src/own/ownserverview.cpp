@@ -104,7 +104,7 @@ void OwnCopiedBadge::paintEvent(QPaintEvent*)
 OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* parent)
     : QWidget(parent), m_model(model), m_server(server), m_sleeper(realSleeper()),
       m_parts{.poll = new OwnPoll(
-                  model.service(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this)}
+                  model.core(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this)}
 {
     auto* inner = new QWidget;
     auto* innerColumn = new QVBoxLayout(inner);

@@ -31,9 +31,9 @@ QCoro::Task<> PollLoop::run(QPointer<PollLoop> self, QPointer<QObject> token)
         co_await self->m_poll();
         if (!self || !token)
             co_return;
-        const auto pause = std::make_unique<NoticeWait>(token.data());
+        const auto pause = std::make_unique<ScopedWait>(token.data());
         pause->start(self->m_sleeper, self->m_period);
         if (!pause->isOver())
-            co_await qCoro(pause.get(), &NoticeWait::over);
+            co_await qCoro(pause.get(), &ScopedWait::over);
     }
 }

@@ -3,7 +3,7 @@
 // previous poll so polls never overlap. The screen starts it when it comes on screen and
 // stops it when it goes away; a stopped loop neither waits nor polls again.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,7 +21,7 @@ public:
     PollLoop(std::chrono::milliseconds period, Poll poll, QObject* parent);
 
     // Tests pass a sleeper that wakes on demand.
-    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
     void start();
     void stop();
@@ -32,6 +32,6 @@ private:
 
     std::chrono::milliseconds m_period;
     Poll m_poll;
-    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    ScopedWait::Sleeper m_sleeper = ScopedWait::realSleeper();
     QObject* m_run = nullptr; // one per started loop; deleting it ends that loop
 };

@@ -409,10 +409,10 @@ QCoro::Task<> ServersView::refresh()
     setShown(false);
     {
         // The screen going away ends the pause early; the steps after it see that.
-        const auto pause = std::make_unique<NoticeWait>(this);
+        const auto pause = std::make_unique<ScopedWait>(this);
         pause->start(m_sleeper, m_look.replayPause);
         if (!pause->isOver())
-            co_await qCoro(pause.get(), &NoticeWait::over);
+            co_await qCoro(pause.get(), &ScopedWait::over);
     }
     if (!self)
         co_return;

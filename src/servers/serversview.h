@@ -6,7 +6,7 @@
 // pick writes the model's selection and then calls onPick (the shell shows home).
 
 #include "model/servergroups.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 #include "servers/serverrow.h"
 
 #include <QCoroTask>
@@ -51,7 +51,7 @@ public:
 
     // The waits of the screen (the pause before the rows enter again, the result
     // line's time on screen); tests make them instant or wake them by hand.
-    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
     static QString failedText();  // looked up
     static QString automaticText(); // looked up
@@ -108,7 +108,7 @@ private:
     AppModel& m_model;
     std::function<void()> m_onPick;
     ServersLook m_look;
-    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    ScopedWait::Sleeper m_sleeper = ScopedWait::realSleeper();
 
     bool m_refreshing = false;
     bool m_shown = false;

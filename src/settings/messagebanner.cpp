@@ -5,7 +5,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "model/appmodel.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 #include "platform/announcer.h"
 
 #include <QAccessible>
@@ -16,7 +16,7 @@
 namespace {
 AppModel::Sleeper& sleeperSlot()
 {
-    static AppModel::Sleeper sleeper = NoticeWait::realSleeper();
+    static AppModel::Sleeper sleeper = ScopedWait::realSleeper();
     return sleeper;
 }
 
@@ -35,7 +35,7 @@ void MessageBanner::setSleeper(AppModel::Sleeper sleeper)
 
 void MessageBanner::resetSleeper()
 {
-    sleeperSlot() = NoticeWait::realSleeper();
+    sleeperSlot() = ScopedWait::realSleeper();
 }
 
 MessageBanner::MessageBanner(AppModel& model, QWidget* parent)

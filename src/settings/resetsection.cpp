@@ -8,7 +8,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "model/appmodel.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 #include "platform/preferences.h"
 #include "settings/liverow.h"
 
@@ -17,7 +17,7 @@
 namespace {
 AppModel::Sleeper& sleeperSlot()
 {
-    static AppModel::Sleeper sleeper = NoticeWait::realSleeper();
+    static AppModel::Sleeper sleeper = ScopedWait::realSleeper();
     return sleeper;
 }
 
@@ -59,7 +59,7 @@ void ResetSection::setSleeper(AppModel::Sleeper sleeper)
 
 void ResetSection::resetSleeper()
 {
-    sleeperSlot() = NoticeWait::realSleeper();
+    sleeperSlot() = ScopedWait::realSleeper();
 }
 
 ResetSection::ResetSection(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)

@@ -12,7 +12,7 @@
 #include "shell/settingsdestinations.h"
 #include "servers/serversview.h"
 #include "design/controls/quibbackbutton.h"
-#include "notices/views/noticesview.h"
+#include "noticeviews/noticesview.h"
 
 #include "design/controls/quibplainbutton.h"
 

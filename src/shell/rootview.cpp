@@ -6,8 +6,8 @@
 #include "design/motion/quibtransitionlayer.h"
 #include "login/loginview.h"
 #include "model/appmodel.h"
-#include "notices/views/importantnoticehost.h"
-#include "notices/views/updaterequiredview.h"
+#include "noticeviews/importantnoticehost.h"
+#include "noticeviews/updaterequiredview.h"
 #include "screen/quibscreen.h"
 #include "shell/maintabs.h"
 

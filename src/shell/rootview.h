@@ -6,7 +6,7 @@
 
 #include "design/backdrop/backdrop.h"
 #include "design/backdrop/splashview.h"
-#include "notices/views/importantnoticehost.h"
+#include "noticeviews/importantnoticehost.h"
 
 #include <QPointer>
 #include <QWidget>

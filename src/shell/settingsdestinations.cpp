@@ -5,7 +5,7 @@
 #include "traffic/connectionsview.h"
 #include "traffic/sitejournalview.h"
 #include "traffic/splitview.h"
-#include "notices/views/bugreportview.h"
+#include "noticeviews/bugreportview.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"

@@ -104,10 +104,10 @@ QCoro::Task<> LanProxyEditor::save()
     m_saved = true;
     Q_EMIT changed();
     {
-        const auto wait = std::make_unique<NoticeWait>(this);
+        const auto wait = std::make_unique<ScopedWait>(this);
         wait->start(m_sleeper, savedFor);
         if (!wait->isOver())
-            co_await qCoro(wait.get(), &NoticeWait::over);
+            co_await qCoro(wait.get(), &ScopedWait::over);
     }
     if (!self)
         co_return;

@@ -6,7 +6,7 @@
 // is announced by changed(); the screen redraws from the state.
 
 #include "lanproxy.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,7 +30,7 @@ public:
     explicit LanProxyEditor(Core& core, QObject* parent = nullptr);
 
     // Tests wake the saved mark's pause themselves.
-    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
     // A newer load drops the answer of an older one.
     QCoro::Task<> load();
@@ -62,7 +62,7 @@ private:
     void setText(QString& field, const QString& text);
 
     Core& m_core;
-    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    ScopedWait::Sleeper m_sleeper = ScopedWait::realSleeper();
     QString m_port = QString::number(LanProxy::defaultPort);
     QString m_user;
     QString m_pass;

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 SupportChat::SupportChat(Core& core, Clock clock, Sleeper sleeper)
-    : m_core(&core), m_clock(std::move(clock)), m_sleeper(sleeper ? std::move(sleeper) : NoticeWait::realSleeper())
+    : m_core(&core), m_clock(std::move(clock)), m_sleeper(sleeper ? std::move(sleeper) : ScopedWait::realSleeper())
 {
     m_codeAt = now();
 }
@@ -71,10 +71,10 @@ void SupportChat::start(QCoro::Task<> task)
 QCoro::Task<> SupportChat::pause(std::chrono::milliseconds duration)
 {
     // The wait also ends when the service client goes, so nothing waits on a dead client.
-    const auto wait = std::make_unique<NoticeWait>(m_core.data());
+    const auto wait = std::make_unique<ScopedWait>(m_core.data());
     wait->start(m_sleeper, duration);
     if (!wait->isOver())
-        co_await qCoro(wait.get(), &NoticeWait::over);
+        co_await qCoro(wait.get(), &ScopedWait::over);
 }
 
 QCoro::Task<> SupportChat::load(Ptr self, bool force)
@@ -241,10 +241,10 @@ QCoro::Task<> SupportChat::poll(Ptr self, QPointer<QObject> scope)
         co_await load(self, false);
         if (!scope)
             break;
-        const auto wait = std::make_unique<NoticeWait>(scope.data());
+        const auto wait = std::make_unique<ScopedWait>(scope.data());
         wait->start(self->m_sleeper, pollPeriod);
         if (!wait->isOver())
-            co_await qCoro(wait.get(), &NoticeWait::over);
+            co_await qCoro(wait.get(), &ScopedWait::over);
     }
 }
 

@@ -4,7 +4,7 @@
 // the heap, shared by the screen and by the tasks the buttons start: a send or a request
 // for a person runs to its end, reply wait included, after the screen has gone.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 #include "supportrecords.h"
 
 #include <QCoroTask>
@@ -24,7 +24,7 @@ class SupportChat final : public QObject
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    using Sleeper = NoticeWait::Sleeper;
+    using Sleeper = ScopedWait::Sleeper;
     using Ptr = std::shared_ptr<SupportChat>;
 
     static constexpr std::chrono::milliseconds pollPeriod{15000};

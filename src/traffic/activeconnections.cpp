@@ -15,7 +15,7 @@ ActiveConnections::ActiveConnections(Core& core, QObject* parent)
     connect(m_list, &ConnectionsModel::changed, this, &ActiveConnections::changed);
 }
 
-void ActiveConnections::setSleeper(NoticeWait::Sleeper sleeper)
+void ActiveConnections::setSleeper(ScopedWait::Sleeper sleeper)
 {
     m_poll->setSleeper(std::move(sleeper));
 }

@@ -3,7 +3,7 @@
 // now, polled every 2 s while the screen is shown, and which of the header, the failure
 // line and the rows the screen shows for the tunnel's state.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,7 +27,7 @@ public:
     explicit ActiveConnections(Core& core, QObject* parent = nullptr);
 
     // Set before the first poll.
-    void setSleeper(NoticeWait::Sleeper sleeper);
+    void setSleeper(ScopedWait::Sleeper sleeper);
     // The screen came on screen, or went away.
     void start();
     void stop();

@@ -73,7 +73,7 @@ ConnectionsView::~ConnectionsView()
     m_parts.rows->setModel(nullptr);
 }
 
-void ConnectionsView::setSleeper(NoticeWait::Sleeper sleeper)
+void ConnectionsView::setSleeper(ScopedWait::Sleeper sleeper)
 {
     m_connections->setSleeper(std::move(sleeper));
 }

@@ -3,7 +3,7 @@
 // polls them while the screen is shown; the header and the failure line follow the
 // tunnel state at once.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QWidget>
 
@@ -31,7 +31,7 @@ public:
 
     ActiveConnections& connections() const { return *m_connections; }
     // Set before the screen is first shown.
-    void setSleeper(NoticeWait::Sleeper sleeper);
+    void setSleeper(ScopedWait::Sleeper sleeper);
 
     // What the screen is built of, for tests and renders.
     struct Parts

@@ -4,7 +4,7 @@
 // the one shown and gets its own 1.5 s.
 
 #include "design/motion/quibanimatedvalue.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class JournalToast final : public QWidget
 public:
     explicit JournalToast(QWidget* parent);
 
-    void setSleeper(NoticeWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
     void showText(const QString& text);
     void dismiss();
     const std::optional<QString>& text() const { return m_text; }
@@ -44,6 +44,6 @@ private:
     std::optional<QString> m_text;
     QString m_drawn; // stays while the toast fades out
     QuibAnimatedValue m_shown{0.0};
-    NoticeWait::Sleeper m_sleeper = NoticeWait::realSleeper();
+    ScopedWait::Sleeper m_sleeper = ScopedWait::realSleeper();
     QObject* m_wait = nullptr;
 };

@@ -44,7 +44,7 @@ QString SiteJournal::text(const std::optional<QList<SiteVisit>>& visits)
     return lines.join(u'\n');
 }
 
-void SiteJournal::setSleeper(NoticeWait::Sleeper sleeper)
+void SiteJournal::setSleeper(ScopedWait::Sleeper sleeper)
 {
     m_poll->setSleeper(std::move(sleeper));
 }

@@ -4,7 +4,7 @@
 // the clear, and the texts a copy puts on the clipboard.
 
 #include "core/trafficrecords.h"
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -33,7 +33,7 @@ public:
     static QString line(const SiteVisit& visit);
 
     // Set before the first poll.
-    void setSleeper(NoticeWait::Sleeper sleeper);
+    void setSleeper(ScopedWait::Sleeper sleeper);
     // The screen came on screen, or went away.
     void start();
     void stop();

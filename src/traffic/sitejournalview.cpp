@@ -125,7 +125,7 @@ QColor SiteJournalView::routeColor(const std::optional<QString>& route)
     return Routes::color(route);
 }
 
-void SiteJournalView::setSleeper(NoticeWait::Sleeper sleeper)
+void SiteJournalView::setSleeper(ScopedWait::Sleeper sleeper)
 {
     m_journal->setSleeper(sleeper);
     m_parts.toast->setSleeper(std::move(sleeper));

@@ -4,7 +4,7 @@
 // a tap on a visit copies its line, the toolbar copies the whole journal as tab-separated
 // lines or clears it.
 
-#include "notices/noticewait.h"
+#include "platform/scopedwait.h"
 #include "sitegrouping.h"
 
 #include <QWidget>
@@ -45,7 +45,7 @@ public:
 
     SiteJournal& journal() const { return *m_journal; }
     // Set before the screen is first shown; the toast's stay uses the same sleeper.
-    void setSleeper(NoticeWait::Sleeper sleeper);
+    void setSleeper(ScopedWait::Sleeper sleeper);
     // Puts `text` on the clipboard and says so in the toast: `toast`, or the copied text.
     void copy(const QString& text, const std::optional<QString>& toast);
 

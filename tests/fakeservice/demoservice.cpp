@@ -4,7 +4,7 @@
 #include "demogames.h"
 #include "demolink.h"
 #include "demoown.h"
-#include "demosettings2.h"
+#include "demosettingsscreens.h"
 #include "demosupport.h"
 #include "demotraffic.h"
 
@@ -144,7 +144,7 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
         return Reply::json(R"({"deleted":true})");
     });
     serveLogins();
-    m_settings2 = new DemoSettings2(service, [this]() -> QJsonObject& { return m_settings; }, this);
+    m_settingsScreens = new DemoSettingsScreens(service, [this]() -> QJsonObject& { return m_settings; }, this);
     m_notices = new DemoNotices(m_service, options, this);
 
     if (options.serviceErrors)
@@ -231,7 +231,7 @@ QByteArray DemoService::status() const
     o[QStringLiteral("connected")] = up;
     o[QStringLiteral("killSwitch")] = m_settings.value(QStringLiteral("killSwitch")).toBool(true);
     o[QStringLiteral("loggedIn")] = m_loggedIn;
-    o[QStringLiteral("telemetry")] = !m_settings2 || m_settings2->telemetry();
+    o[QStringLiteral("telemetry")] = !m_settingsScreens || m_settingsScreens->telemetry();
     o[QStringLiteral("version")] = m_options.updateRequired ? QStringLiteral("2.4.1-demo") : QStringLiteral("2.6.0-demo");
     o[QStringLiteral("state")] = m_state;
     if (pqAsked()) {

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 class DemoGames;
-class DemoSettings2;
+class DemoSettingsScreens;
 
 class DemoService : public QObject
 {
@@ -53,7 +53,7 @@ private:
     // The fake may go first (a test tears its service down before the demo).
     QPointer<FakeService> m_serviceAlive{&m_service};
     QJsonObject m_settings;
-    DemoSettings2* m_settings2 = nullptr;
+    DemoSettingsScreens* m_settingsScreens = nullptr;
     QString m_state = QStringLiteral("offline");
     QString m_profile;
     QString m_pick; // what the client asked for: a server, "country:XX", or empty for automatic

@@ -62,7 +62,7 @@ struct NoticeSleeper
     QList<std::chrono::milliseconds> asked;
     std::function<void()> wake;
 
-    NoticeWait::Sleeper sleeper()
+    ScopedWait::Sleeper sleeper()
     {
         return [this](std::chrono::milliseconds d, QObject*, std::function<void()> w) {
             asked.append(d);

@@ -11,7 +11,7 @@
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/pqtriesview.h"
-#include "notices/views/importantnoticehost.h"
+#include "noticeviews/importantnoticehost.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"

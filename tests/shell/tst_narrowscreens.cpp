@@ -7,7 +7,7 @@
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
 #include "model/testmodel.h"
-#include "notices/views/updaterequiredview.h"
+#include "noticeviews/updaterequiredview.h"
 #include "settings/devicesview.h"
 #include "settings/dnsview.h"
 #include "support/supportchatview.h"

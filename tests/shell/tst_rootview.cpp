@@ -11,8 +11,8 @@
 
 #include "login/loginview.h"
 #include "design/motion/quibtransitionlayer.h"
-#include "notices/views/importantnoticehost.h"
-#include "notices/views/updaterequiredview.h"
+#include "noticeviews/importantnoticehost.h"
+#include "noticeviews/updaterequiredview.h"
 #include "shell/maintabs.h"
 #include "shell/rootview.h"
 #include "switches/powercontrol.h"

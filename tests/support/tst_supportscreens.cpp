@@ -64,7 +64,7 @@ struct Pauses
     QList<Pause> pending;
     QList<std::chrono::milliseconds> asked;
 
-    NoticeWait::Sleeper sleeper()
+    ScopedWait::Sleeper sleeper()
     {
         return [this](std::chrono::milliseconds d, QObject*, std::function<void()> wake) {
             asked.append(d);

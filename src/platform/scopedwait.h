@@ -1,6 +1,7 @@
 #pragma once
-// The pause between the two loads of an ask: ends when its sleeper wakes it, or at once
-// when the object it is tied to (a screen that went away) is destroyed.
+// A pause tied to an object's life: it ends when its sleeper wakes it, or at once when the
+// object it is tied to (a screen that went away) is destroyed. Polls, retries and the
+// notices' second load wait on it.
 
 #include <QObject>
 #include <QPointer>
@@ -8,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-class NoticeWait final : public QObject
+class ScopedWait final : public QObject
 {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     static Sleeper realSleeper();
 
     // A null scope: the wait is tied to nothing.
-    explicit NoticeWait(const QObject* scope);
+    explicit ScopedWait(const QObject* scope);
 
     // Ends the wait as well when `other` is destroyed (the owner of the waiting task).
     void alsoEndWith(const QObject* other);

@@ -11,12 +11,12 @@
 
 #include <functional>
 
-class DemoSettings2 : public QObject
+class DemoSettingsScreens : public QObject
 {
     Q_OBJECT
 public:
     // `settings` gives the demo's settings record to read and change.
-    DemoSettings2(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent = nullptr);
+    DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent = nullptr);
 
     // The record after installation.
     static QJsonObject installed();

@@ -1,4 +1,4 @@
-#include "demosettings2.h"
+#include "demosettingsscreens.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,7 +29,7 @@ QByteArray compact(const QJsonObject& o)
 }
 } // namespace
 
-DemoSettings2::DemoSettings2(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent)
+DemoSettingsScreens::DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent)
     : QObject(parent), m_service(service), m_settings(std::move(settings))
 {
     using Reply = FakeService::Reply;
@@ -55,7 +55,7 @@ DemoSettings2::DemoSettings2(FakeService& service, std::function<QJsonObject&()>
     serveAccount();
 }
 
-void DemoSettings2::serveAccount()
+void DemoSettingsScreens::serveAccount()
 {
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
@@ -109,23 +109,23 @@ void DemoSettings2::serveAccount()
     });
 }
 
-QByteArray DemoSettings2::devices() const
+QByteArray DemoSettingsScreens::devices() const
 {
     return compact(QJsonObject{{"devices", m_devices}, {"limit", 5}});
 }
 
-QByteArray DemoSettings2::overrides() const
+QByteArray DemoSettingsScreens::overrides() const
 {
     return compact(QJsonObject{{"overrides", m_overrides}});
 }
 
-QJsonObject DemoSettings2::installed()
+QJsonObject DemoSettingsScreens::installed()
 {
     return QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
         .object();
 }
 
-QStringList DemoSettings2::userSet() const
+QStringList DemoSettingsScreens::userSet() const
 {
     const QJsonObject& s = m_settings();
     const QJsonObject tunnel = s.value(QStringLiteral("tunnel")).toObject();
@@ -139,7 +139,7 @@ QStringList DemoSettings2::userSet() const
     return out;
 }
 
-QByteArray DemoSettings2::policy() const
+QByteArray DemoSettingsScreens::policy() const
 {
     return compact(QJsonObject{{QStringLiteral("version"), 3},
                                {QStringLiteral("userSet"), QJsonArray::fromStringList(userSet())}});
