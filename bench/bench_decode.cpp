@@ -25,7 +25,8 @@ private:
 
 void BenchDecode::initTestCase()
 {
-    m_status = R"({"connected":true,"killSwitch":true,"profile":"🇩🇪 Франкфурт","loggedIn":true,"device":"MacBook",
+    m_status =
+        R"({"connected":true,"killSwitch":true,"profile":"🇩🇪 Франкфурт","loggedIn":true,"device":"MacBook",
         "error":null,"version":"2.4.1","state":"connected","reason":null,"detail":"awg via 443",
         "subscription":{"title":"Годовая","announce":"","name":"Годовая подписка","id":"QB-1","expire":"2027-06-30T00:00:00Z",
         "used":123456789,"total":1099511627776,"avatarEmoji":"🦊","updated":"17"},
@@ -54,7 +55,8 @@ void BenchDecode::initTestCase()
 void BenchDecode::status()
 {
     Status s;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         s = decodeJson<Status>(m_status);
     }
     QVERIFY(s.connected);
@@ -63,7 +65,8 @@ void BenchDecode::status()
 void BenchDecode::profiles()
 {
     ProfilesBody body;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         body = decodeJson<ProfilesBody>(m_profiles);
     }
     QCOMPARE(body.profiles.size(), 1000);

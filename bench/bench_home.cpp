@@ -100,8 +100,8 @@ protected:
                         parent ? parent->metaObject()->className() : "-");
         }
         if (logPaints && event->type() == QEvent::LayoutRequest)
-            std::printf("    %7lld ms layout %s (%s)\n", qint64(since.elapsed()), watched->metaObject()->className(),
-                        qPrintable(watched->objectName()));
+            std::printf("    %7lld ms layout %s (%s)\n", qint64(since.elapsed()),
+                        watched->metaObject()->className(), qPrintable(watched->objectName()));
         if (event->type() == QEvent::Paint) {
             if (logPaints) {
                 const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
@@ -168,7 +168,8 @@ public:
         const int type = event->type();
         const double area0 = paintedArea ? paintedArea() : 0;
         // Named before the delivery, which may delete the receiver.
-        QString key = QStringLiteral("%1 %2").arg(type).arg(QString::fromLatin1(receiver->metaObject()->className()));
+        QString key =
+            QStringLiteral("%1 %2").arg(type).arg(QString::fromLatin1(receiver->metaObject()->className()));
         const bool done = QApplication::notify(receiver, event);
         if (paintedArea && type == QEvent::UpdateRequest) {
             // Frames by the area they painted (the sum over the widgets painted).
@@ -261,8 +262,8 @@ Figures measure(PaintMeter& meter, double seconds)
 
 void header()
 {
-    std::printf("%-22s %8s %9s %9s %8s %8s %12s %7s %7s\n", "state", "cpu %", "gui wk/s", "all wk/s", "frames/s",
-                "paints/s", "px/frame", "armed", "svc %");
+    std::printf("%-22s %8s %9s %9s %8s %8s %12s %7s %7s\n", "state", "cpu %", "gui wk/s", "all wk/s",
+                "frames/s", "paints/s", "px/frame", "armed", "svc %");
 }
 
 // One-shot timers still armed on the GUI thread (each wakes it once when it goes off).

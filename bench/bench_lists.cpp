@@ -34,13 +34,13 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QRandomGenerator>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <csignal>
 #include <malloc.h>
 #include <sys/wait.h>
 
@@ -170,7 +170,8 @@ struct ServiceProcess
                 const QString route = QString::fromLatin1(r);
                 service.on(method, route, [this, method, route](const FakeService::Request&) {
                     QFile f(file(method, route));
-                    return FakeService::Reply::json(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("{}"));
+                    return FakeService::Reply::json(f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                                : QByteArray("{}"));
                 });
             }
             const QByteArray url = service.baseUrl().toString().toUtf8() + '\n';
@@ -213,13 +214,14 @@ struct Served
 QJsonObject connection(QRandomGenerator& rng, int i)
 {
     const char* routes[] = {"", "direct", "ai"};
-    return QJsonObject{{"network", i % 5 ? "tcp" : "udp"},
-                       {"host", i % 7 ? QStringLiteral("host%1.example%2.com").arg(i).arg(i % 300) : QString()},
-                       {"addr", QStringLiteral("203.0.%1.%2").arg(i / 256 % 256).arg(i % 256)},
-                       {"port", 443},
-                       {"route", routes[i % 3]},
-                       {"up", qint64(rng.bounded(1 << 20))},
-                       {"down", qint64(rng.bounded(1 << 24))}};
+    return QJsonObject{
+        {"network", i % 5 ? "tcp" : "udp"},
+        {"host", i % 7 ? QStringLiteral("host%1.example%2.com").arg(i).arg(i % 300) : QString()},
+        {"addr", QStringLiteral("203.0.%1.%2").arg(i / 256 % 256).arg(i % 256)},
+        {"port", 443},
+        {"route", routes[i % 3]},
+        {"up", qint64(rng.bounded(1 << 20))},
+        {"down", qint64(rng.bounded(1 << 24))}};
 }
 
 QByteArray connections(const QJsonArray& list)
@@ -254,13 +256,14 @@ QByteArray benchApps(const QJsonArray& apps)
 QJsonObject benchNotice(int i, const QString& titleTail)
 {
     static const QDateTime start = QDateTime::currentDateTimeUtc();
-    QJsonObject n{{"id", QStringLiteral("n%1").arg(i)},
-                  {"at", start.addSecs(-3600 * qint64(i)).toString(Qt::ISODate)},
-                  {"title", QStringLiteral("Плановые работы в городе %1%2").arg(i % 97).arg(titleTail)},
-                  {"text", QStringLiteral("Ночью серверы перезапустятся, подключение прервётся на пару минут. "
-                                          "Номер работ %1.")
-                               .arg(i)},
-                  {"seen", false}};
+    QJsonObject n{
+        {"id", QStringLiteral("n%1").arg(i)},
+        {"at", start.addSecs(-3600 * qint64(i)).toString(Qt::ISODate)},
+        {"title", QStringLiteral("Плановые работы в городе %1%2").arg(i % 97).arg(titleTail)},
+        {"text", QStringLiteral("Ночью серверы перезапустятся, подключение прервётся на пару минут. "
+                                "Номер работ %1.")
+                     .arg(i)},
+        {"seen", false}};
     if (i % 3 == 0)
         n.insert("url", QStringLiteral("https://quib.example/status/%1").arg(i));
     if (i % 100 == 7)
@@ -308,8 +311,8 @@ Figures summed(const QList<Figures>& rounds)
     for (auto field : {&Figures::show, &Figures::changed, &Figures::same, &Figures::keystroke, &Figures::flip,
                        &Figures::changedAside, &Figures::sameAside})
         out.*field = median(field);
-    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall, &Figures::keystrokeStall,
-                       &Figures::flipStall})
+    for (auto field : {&Figures::showStall, &Figures::changedStall, &Figures::sameStall,
+                       &Figures::keystrokeStall, &Figures::flipStall})
         out.*field = worst(field);
     return out;
 }
@@ -332,8 +335,7 @@ void print(const char* name, int rows, const Figures& f)
 // Runs `until` through the event loop until `done` holds, and returns the GUI thread's CPU.
 double lastAside = 0; // the other threads' CPU during the last spin
 
-template <typename Done>
-double spin(StallMeter& stall, Done done)
+template <typename Done> double spin(StallMeter& stall, Done done)
 {
     stall.start();
     const double before = guiCpuMs();
@@ -384,8 +386,8 @@ int main(int argc, char** argv)
     // One screen shown with `body`, then a poll that brings `changed` and one that brings
     // nothing new, and for the journal a search typed and erased. Memory is read from
     // before the screen is built to the end, with every reply already made.
-    const auto measure = [&](const QString& route, const QByteArray& body, const QByteArray& changed, auto make,
-                           auto arrived) {
+    const auto measure = [&](const QString& route, const QByteArray& body, const QByteArray& changed,
+                             auto make, auto arrived) {
         Served served{service, route};
         served.set(body);
         Figures f;
@@ -489,7 +491,9 @@ int main(int argc, char** argv)
             QJsonArray list;
             for (int i = 0; i < n; ++i)
                 list.append(visit(rng, i, sites));
-            const auto body = [&] { return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact); };
+            const auto body = [&] {
+                return QJsonDocument(QJsonObject{{"visits", list}}).toJson(QJsonDocument::Compact);
+            };
             const QByteArray first = body();
             for (int i = 0; i < n; i += 100) {
                 QJsonObject v = list.at(i).toObject();
@@ -580,8 +584,10 @@ int main(int argc, char** argv)
             answered(flipped, f.flip, f.flipStall);
             answered(changed, f.changed, f.changedStall);
             answered(changed, f.same, f.sameStall);
-            typed(view->parts().searchEdit,
-                  {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""}, f);
+            typed(
+                view->parts().searchEdit,
+                {"п", "пр", "при", "прил", "приложение 1", "приложение 12", "приложение 1", "", "app99", ""},
+                f);
             f.rss = rssMb() - rss;
             f.heap = heapMb() - heap;
             delete frame;
@@ -598,9 +604,11 @@ int main(int argc, char** argv)
             Served written{service, QStringLiteral("/api/split"), "POST"};
             QStringList sites;
             for (int i = 0; i < n; ++i)
-                sites.append(QStringLiteral("site%1.example%2.ru").arg(i, 5, 10, QLatin1Char('0')).arg(i % 97));
+                sites.append(
+                    QStringLiteral("site%1.example%2.ru").arg(i, 5, 10, QLatin1Char('0')).arg(i % 97));
             const auto body = [&] {
-                return QJsonDocument(QJsonObject{{"enabled", true}, {"domains", QJsonArray::fromStringList(sites)}})
+                return QJsonDocument(
+                           QJsonObject{{"enabled", true}, {"domains", QJsonArray::fromStringList(sites)}})
                     .toJson(QJsonDocument::Compact);
             };
             listed.set(body());
@@ -642,11 +650,14 @@ int main(int argc, char** argv)
                 worst = stall.worst;
             };
             // The delete button of a row in the middle.
-            answered(removed, [&] { view->parts().ownList->trigger(n / 2, QuibList::activateAction); }, f.flip,
-                     f.flipStall);
+            answered(
+                removed, [&] { view->parts().ownList->trigger(n / 2, QuibList::activateAction); }, f.flip,
+                f.flipStall);
             // A reply in which 1 % of the entries are others.
-            answered(changed, [&] { tunnel.save(*tunnel.split()); }, f.changed, f.changedStall);
-            answered(changed, [&] { tunnel.save(*tunnel.split()); }, f.same, f.sameStall);
+            answered(
+                changed, [&] { tunnel.save(*tunnel.split()); }, f.changed, f.changedStall);
+            answered(
+                changed, [&] { tunnel.save(*tunnel.split()); }, f.same, f.sameStall);
             f.rss = rssMb() - rss;
             f.heap = heapMb() - heap;
             delete frame;

@@ -17,8 +17,7 @@
 #include <unistd.h>
 
 namespace {
-template <class Ask>
-void measure(const char* name, int n, const bench::ServiceThread& service, Ask ask)
+template <class Ask> void measure(const char* name, int n, const bench::ServiceThread& service, Ask ask)
 {
     const auto before = bench::threadSamples();
     const double cpu0 = bench::processCpu();
@@ -39,8 +38,8 @@ void measure(const char* name, int n, const bench::ServiceThread& service, Ask a
     for (auto it = delta.begin(); it != delta.end(); ++it)
         if (it.key() != service.tid)
             wakes += it->wakes;
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f %10.1f\n", name, (cpu - svc.cpu) / n * 1e6, gui.cpu / n * 1e6,
-                (cpu - svc.cpu - gui.cpu) / n * 1e6, double(wakes) / n, svc.cpu / n * 1e6);
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f %10.1f\n", name, (cpu - svc.cpu) / n * 1e6,
+                gui.cpu / n * 1e6, (cpu - svc.cpu - gui.cpu) / n * 1e6, double(wakes) / n, svc.cpu / n * 1e6);
 }
 } // namespace
 
@@ -53,15 +52,15 @@ int main(int argc, char** argv)
     TokenFile tokenFile;
     tokenFile.write(ServiceFixture::token + '\n');
     Core core(service.base, tokenFile.path());
-    std::printf("%-22s %10s %10s %10s %10s %10s\n", "request", "client µs", "gui µs", "other µs", "wakes", "svc µs");
+    std::printf("%-22s %10s %10s %10s %10s %10s\n", "request", "client µs", "gui µs", "other µs", "wakes",
+                "svc µs");
     for (int round = 0; round < 2; ++round) { // the first round warms up
         measure("status (decoded)", n, service, [&]() -> QCoro::Task<> {
             co_await core.send<std::optional<Status>>(QStringLiteral("GET"), QStringLiteral("/api/status"),
-                                                       Core::NoBody{}, 90);
+                                                      Core::NoBody{}, 90);
         });
-        measure("own servers (raw)", n, service, [&]() -> QCoro::Task<> {
-            co_await core.data(QStringLiteral("/api/own"), 10);
-        });
+        measure("own servers (raw)", n, service,
+                [&]() -> QCoro::Task<> { co_await core.data(QStringLiteral("/api/own"), 10); });
     }
     return 0;
 }

@@ -53,8 +53,8 @@ QByteArray listJson(int servers, int offset)
     codes = codes.mid(0, countries);
     QJsonArray list;
     for (int i = 0; i < servers; ++i)
-        list.append(QJsonObject{{"name", flagOf(codes[(i + offset) % codes.size()]) + QStringLiteral(" Город ") +
-                                             QString::number(i)},
+        list.append(QJsonObject{{"name", flagOf(codes[(i + offset) % codes.size()]) +
+                                             QStringLiteral(" Город ") + QString::number(i)},
                                 {"protocol", "awg"},
                                 {"transport", "udp"},
                                 {"address", "203.0.113.1"},

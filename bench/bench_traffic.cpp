@@ -2,12 +2,12 @@
 // grouping (plus bringing the shown list up to date) on each keystroke of a search.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/bench_traffic
 
+#include "benchvisits.h"
+#include "core/trafficrecords.h"
 #include "design/kit/quiblist.h"
 #include "traffic/journalgroup.h"
 #include "traffic/journalmodel.h"
 #include "traffic/sitegrouping.h"
-#include "core/trafficrecords.h"
-#include "benchvisits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -38,8 +38,8 @@ inline double processCpu()
 struct ThreadSample
 {
     QString name;
-    double cpu = 0;     // seconds on a CPU
-    qint64 wakes = 0;   // context switches, voluntary or not
+    double cpu = 0;   // seconds on a CPU
+    qint64 wakes = 0; // context switches, voluntary or not
 };
 
 // Every thread of the process, by thread id.
@@ -51,7 +51,8 @@ inline QHash<int, ThreadSample> threadSamples()
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
-        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly) ||
+            !status.open(QIODevice::ReadOnly))
             continue; // it has just ended
         ThreadSample t;
         t.name = QString::fromUtf8(comm.readAll().trimmed());
@@ -66,7 +67,8 @@ inline QHash<int, ThreadSample> threadSamples()
 
 // What each thread did between two samples; a thread that began in between counts from
 // zero, one that ended is missing.
-inline QHash<int, ThreadSample> threadDelta(const QHash<int, ThreadSample>& before, const QHash<int, ThreadSample>& after)
+inline QHash<int, ThreadSample> threadDelta(const QHash<int, ThreadSample>& before,
+                                            const QHash<int, ThreadSample>& after)
 {
     QHash<int, ThreadSample> out;
     for (auto it = after.begin(); it != after.end(); ++it) {

@@ -37,8 +37,8 @@ void checkSound(const HttpResponseParser& r, QByteArrayView input, bool bodyless
     // Bytes are only ever taken from the front: what is left is the end of the input.
     check(input.endsWith(r.extra()));
     check(r.body().size() <= r.maxBody());
-    check(r.wireBytes() + r.extra().size() == input.size() || r.state() == HttpResponseParser::State::reading ||
-          r.state() == HttpResponseParser::State::failed);
+    check(r.wireBytes() + r.extra().size() == input.size() ||
+          r.state() == HttpResponseParser::State::reading || r.state() == HttpResponseParser::State::failed);
     check(r.wireBytes() <= HttpResponseParser::maxHeaderBytes + r.maxBody());
     check(r.work() <= 4 * qint64(input.size()));
     if (!r.complete())

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The address names host and port only: the token never goes to another path.
         const overlay::StatusPoller poller(QString::fromUtf8(rest), QStringLiteral("/nonexistent"));
         const QUrl url = poller.statusUrl();
-        if (!url.isEmpty() && (url.path() != QStringLiteral("/api/status") || url.scheme() != QStringLiteral("http")))
+        if (!url.isEmpty() &&
+            (url.path() != QStringLiteral("/api/status") || url.scheme() != QStringLiteral("http")))
             std::abort();
     }
     return 0;

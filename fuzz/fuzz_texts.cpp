@@ -2,10 +2,10 @@
 // system-log line, the dates of the status and the journal, e-mail addresses and codes.
 
 #include "core/apierror.h"
-#include "login/logintext.h"
 #include "core/internetdate.h"
-#include "platform/systemlog.h"
 #include "core/trafficrecords.h"
+#include "login/logintext.h"
+#include "platform/systemlog.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         if (const auto at = parseInternetDateTime(text); at && !at->isValid())
             std::abort();
-        if (const auto at = parseInternetDateTime(text, {.fraction = true, .offsetWithoutColon = true, .endOfDay = false});
+        if (const auto at = parseInternetDateTime(
+                text, {.fraction = true, .offsetWithoutColon = true, .endOfDay = false});
             at && !at->isValid())
             std::abort();
         break;

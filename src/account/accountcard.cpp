@@ -5,6 +5,7 @@
 #include "account/cabinetlink.h"
 #include "account/capsulebutton.h"
 #include "account/linkdeviceview.h"
+#include "core/internetdate.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -14,7 +15,6 @@
 #include "design/kit/flagdot.h"
 #include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
-#include "core/internetdate.h"
 #include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 
@@ -245,14 +245,17 @@ public:
         // Never more than a third of the room it shares with the texts beside it.
         if (m_room > 0)
             cap = std::min(cap, m_room / 3.0 - 2 * m_look.chipPadX);
-        return QSize(int(std::ceil(std::max(0.0, std::min(fm.horizontalAdvance(m_text), cap)) + 2 * m_look.chipPadX)),
-                     int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
+        return QSize(
+            int(std::ceil(std::max(0.0, std::min(fm.horizontalAdvance(m_text), cap)) + 2 * m_look.chipPadX)),
+            int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
     }
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF fm(font());
-        const double least = fm.horizontalAdvance(QString(std::min<qsizetype>(m_text.size(), minChars), u'0'));
-        return QSize(std::min(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().width()), sizeHint().height());
+        const double least =
+            fm.horizontalAdvance(QString(std::min<qsizetype>(m_text.size(), minChars), u'0'));
+        return QSize(std::min(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().width()),
+                     sizeHint().height());
     }
     // What the chip draws at its present width.
     QString shownText() const
@@ -397,16 +400,17 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
     const QString shortRenew = L(QStringLiteral("Продлить"));
     const QString card_ = QStringLiteral("creditcard.fill");
     m_parts.renew = new CapsuleButton({QuibButtonLabel{renew, card_}, QuibButtonLabel{shortRenew, card_},
-                                 QuibButtonLabel{shortRenew, QString()}},
-                                QuibFont::subheadline(QFont::DemiBold), m_look.renewPadX);
+                                       QuibButtonLabel{shortRenew, QString()}},
+                                      QuibFont::subheadline(QFont::DemiBold), m_look.renewPadX);
     m_parts.renew->setTint([](const QuibPalette& p) { return p.brand; });
     m_parts.renew->setInk([](const QuibPalette&) { return QColor(Qt::black); });
     buttons->addWidget(m_parts.qr, 1);
     buttons->addWidget(m_parts.renew, 1);
     column->addLayout(buttons);
 
-    connect(m_parts.qr, &QAbstractButton::clicked, this,
-            [this] { SettingsRows::push(this, [core = &m_model.core()] { return linkDeviceScreen(*core); }); });
+    connect(m_parts.qr, &QAbstractButton::clicked, this, [this] {
+        SettingsRows::push(this, [core = &m_model.core()] { return linkDeviceScreen(*core); });
+    });
     connect(m_parts.renew, &QAbstractButton::clicked, m_renewal, &CabinetLink::start);
     connect(m_renewal, &CabinetLink::openingChanged, m_parts.renew, [renew = m_parts.renew](bool opening) {
         renew->setBusy(opening);
@@ -472,7 +476,8 @@ std::optional<QString> AccountCard::idText() const
 bool AccountCard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_card && event->type() == QEvent::Resize) {
-        const int room = m_card->width() - 2 * m_look.pad - m_avatar->sizeHint().width() - 2 * m_look.cardSpacing;
+        const int room =
+            m_card->width() - 2 * m_look.pad - m_avatar->sizeHint().width() - 2 * m_look.cardSpacing;
         static_cast<IdChip*>(m_chip)->setRoom(std::max(0, room));
     }
     return QWidget::eventFilter(watched, event);

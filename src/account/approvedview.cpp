@@ -82,12 +82,13 @@ ApprovedView::ApprovedView(std::optional<DeviceLoginInfo> device, std::function<
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);
     m_parts.title = new QuibTextLabel(L(QStringLiteral("Вход разрешён")), QuibFont::title3(QFont::Bold),
-                                QuibTextLabel::textRole);
+                                      QuibTextLabel::textRole);
     m_parts.title->setAlignment(Qt::AlignCenter);
     titles->addWidget(m_parts.title);
     if (m_device) {
         // The device's name is the service's text.
-        m_parts.device = new QuibTextLabel(deviceLine(*m_device), QuibFont::subheadline(), QuibTextLabel::hintRole);
+        m_parts.device =
+            new QuibTextLabel(deviceLine(*m_device), QuibFont::subheadline(), QuibTextLabel::hintRole);
         m_parts.device->setTextFormat(Qt::PlainText);
         m_parts.device->setAlignment(Qt::AlignCenter);
         m_parts.device->setWordWrap(true);

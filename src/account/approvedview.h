@@ -29,8 +29,8 @@ class ApprovedView final : public QWidget
 {
     Q_OBJECT
 public:
-    ApprovedView(std::optional<DeviceLoginInfo> device, std::function<void()> again, std::function<void()> finish,
-                 QWidget* parent = nullptr);
+    ApprovedView(std::optional<DeviceLoginInfo> device, std::function<void()> again,
+                 std::function<void()> finish, QWidget* parent = nullptr);
 
     // Name, type label and region name, joined with " · "; absent and empty parts dropped.
     static QString deviceLine(const DeviceLoginInfo& info);

@@ -18,8 +18,7 @@ struct Link
 };
 } // namespace
 
-template <>
-struct JsonFields<Link>
+template <> struct JsonFields<Link>
 {
     static constexpr auto fields = std::make_tuple(json::field("url", &Link::url));
 };

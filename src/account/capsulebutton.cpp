@@ -8,7 +8,8 @@
 #include <cmath>
 
 CapsuleButton::CapsuleButton(QList<QuibButtonLabel> labels, QFont font, double padX, QWidget* parent)
-    : QuibReturnButton(parent), m_labels(std::move(labels)), m_font(std::move(font)), m_spinner([this] { update(); })
+    : QuibReturnButton(parent), m_labels(std::move(labels)), m_font(std::move(font)),
+      m_spinner([this] { update(); })
 {
     m_look.padX = padX;
     setAttribute(Qt::WA_Hover);

@@ -3,10 +3,10 @@
 // the first of its labels that fits the width it gets, or a small spinner while busy.
 // Buttons side by side share a row equally.
 
-#include "design/controls/returnkey.h"
+#include "design/controls/minispinner.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibpalette.h"
-#include "design/controls/minispinner.h"
+#include "design/controls/returnkey.h"
 
 #include <QAbstractButton>
 

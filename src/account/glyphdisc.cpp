@@ -7,7 +7,8 @@
 #include <QPainter>
 
 GlyphDisc::GlyphDisc(QString symbol, QWidget* parent, GlyphDiscLook look)
-    : QWidget(parent), m_symbol(std::move(symbol)), m_look(look), m_role([](const QuibPalette& p) { return p.brand; })
+    : QWidget(parent), m_symbol(std::move(symbol)), m_look(look),
+      m_role([](const QuibPalette& p) { return p.brand; })
 {
     setFixedSize(m_look.diameter, m_look.diameter);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));

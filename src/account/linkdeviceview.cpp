@@ -52,7 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QLineEdit::paintEvent(event);
-        if (!text().isEmpty() || !hasFocus() || placeholderText().isEmpty() || !(alignment() & Qt::AlignHCenter))
+        if (!text().isEmpty() || !hasFocus() || placeholderText().isEmpty() ||
+            !(alignment() & Qt::AlignHCenter))
             return;
         QPainter p(this);
         p.setPen(palette().color(QPalette::PlaceholderText));

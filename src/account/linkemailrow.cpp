@@ -1,12 +1,12 @@
 #include "linkemailrow.h"
 
 #include "account/cabinetlink.h"
-#include "model/appmodel.h"
 #include "core/l10n.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "model/appmodel.h"
 
 #include <QVBoxLayout>
 

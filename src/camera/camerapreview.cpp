@@ -35,8 +35,8 @@ void CameraPreview::paintEvent(QPaintEvent*)
     const QSizeF picture = m_frame.size();
     const double scale = std::max(area.width() / picture.width(), area.height() / picture.height());
     const QSizeF drawn = picture * scale;
-    const QRectF target((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2, drawn.width(),
-                        drawn.height());
+    const QRectF target((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2,
+                        drawn.width(), drawn.height());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_mirrored) {
         p.translate(area.width(), 0);

@@ -14,7 +14,8 @@ std::optional<bool>& availableOverride()
 }
 } // namespace
 
-MacQRCamera::MacQRCamera(QObject* parent) : QObject(parent), m_session(FrameSource::create()), m_worker(new QObject)
+MacQRCamera::MacQRCamera(QObject* parent)
+    : QObject(parent), m_session(FrameSource::create()), m_worker(new QObject)
 {
     m_queue.setObjectName(QStringLiteral("quib.qr.camera"));
     m_worker->moveToThread(&m_queue);
@@ -70,7 +71,8 @@ void MacQRCamera::analyse(const QImage& frame)
     // A late frame is dropped rather than queued, so a slow recogniser builds no backlog.
     if (m_busy.exchange(true))
         return;
-    QMetaObject::invokeMethod(m_worker, [this, frame] { analyseOnQueue(frame); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, frame] { analyseOnQueue(frame); }, Qt::QueuedConnection);
 }
 
 void MacQRCamera::analyseOnQueue(const QImage& frame)

@@ -49,7 +49,7 @@ private:
     std::function<void(const QString&)> m_found;
     QThread m_queue;
     QObject* m_worker;
-    bool m_sent = false;                // read and written on the camera thread only
-    std::atomic<bool> m_busy{false};    // a frame is on its way or being analysed
+    bool m_sent = false;             // read and written on the camera thread only
+    std::atomic<bool> m_busy{false}; // a frame is on its way or being analysed
     std::atomic<int> m_analysed{0};
 };

@@ -60,7 +60,8 @@ private:
 };
 } // namespace
 
-MacQRScanner::MacQRScanner(std::function<void(const QString&)> found, std::function<void()> cancel, QWidget* parent)
+MacQRScanner::MacQRScanner(std::function<void(const QString&)> found, std::function<void()> cancel,
+                           QWidget* parent)
     : QuibGlassSurface(28, QuibGlass{}, parent), m_found(std::move(found)), m_cancelled(std::move(cancel)),
       m_camera(new MacQRCamera(this))
 {
@@ -70,7 +71,8 @@ MacQRScanner::MacQRScanner(std::function<void(const QString&)> found, std::funct
     column->setContentsMargins(m_look.padding, m_look.padding, m_look.padding, m_look.padding);
     column->setSpacing(m_look.spacing);
 
-    auto* title = new QuibTextLabel(L(QStringLiteral("Код с экрана")), QuibFont::headline(), QuibTextLabel::textRole);
+    auto* title =
+        new QuibTextLabel(L(QStringLiteral("Код с экрана")), QuibFont::headline(), QuibTextLabel::textRole);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
@@ -83,8 +85,9 @@ MacQRScanner::MacQRScanner(std::function<void(const QString&)> found, std::funct
     m_overlay->setGeometry(m_area->rect());
     column->addWidget(m_area, 0, Qt::AlignHCenter);
 
-    auto* hint = new QuibTextLabel(L(QStringLiteral("Поднесите экран телефона или телевизора с QR-кодом к камере Mac.")),
-                                   QuibFont::footnote(), QuibTextLabel::hintRole);
+    auto* hint = new QuibTextLabel(
+        L(QStringLiteral("Поднесите экран телефона или телевизора с QR-кодом к камере Mac.")),
+        QuibFont::footnote(), QuibTextLabel::hintRole);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);

@@ -30,7 +30,8 @@ class MacQRScanner final : public QuibGlassSurface
 {
     Q_OBJECT
 public:
-    MacQRScanner(std::function<void(const QString&)> found, std::function<void()> cancel, QWidget* parent = nullptr);
+    MacQRScanner(std::function<void(const QString&)> found, std::function<void()> cancel,
+                 QWidget* parent = nullptr);
     ~MacQRScanner() override;
 
     MacQRCamera* camera() const { return m_camera; }

@@ -45,7 +45,8 @@ class QRScannerPresenter final : public QObject
 {
     Q_OBJECT
 public:
-    QRScannerPresenter(QWidget* host, std::function<void(const QString&)> found, std::function<void()> cancel);
+    QRScannerPresenter(QWidget* host, std::function<void(const QString&)> found,
+                       std::function<void()> cancel);
     ~QRScannerPresenter() override;
 
     bool presented() const { return m_presented; }

@@ -2,98 +2,90 @@
 
 #include "core/jsoncodec.h"
 
-template <>
-struct JsonFields<LoginRequest>
+template <> struct JsonFields<LoginRequest>
 {
     using L = LoginRequest;
-    static constexpr auto fields =
-        std::make_tuple(json::field("email", &L::email), json::field("password", &L::password), json::field("key", &L::key));
+    static constexpr auto fields = std::make_tuple(
+        json::field("email", &L::email), json::field("password", &L::password), json::field("key", &L::key));
 };
 
-template <>
-struct JsonFields<LoginResult>
+template <> struct JsonFields<LoginResult>
 {
     using L = LoginResult;
-    static constexpr auto fields = std::make_tuple(json::field("loggedIn", &L::loggedIn), json::field("device", &L::device),
-                                                   json::field("warning", &L::warning), json::field("error", &L::error));
+    static constexpr auto fields =
+        std::make_tuple(json::field("loggedIn", &L::loggedIn), json::field("device", &L::device),
+                        json::field("warning", &L::warning), json::field("error", &L::error));
 };
 
-template <>
-struct JsonFields<DeviceLogin>
+template <> struct JsonFields<DeviceLogin>
 {
     using D = DeviceLogin;
-    static constexpr auto fields = std::make_tuple(json::field("code", &D::code), json::field("url", &D::url),
-                                                   json::field("expiresIn", &D::expiresIn),
-                                                   json::field("interval", &D::interval));
+    static constexpr auto fields =
+        std::make_tuple(json::field("code", &D::code), json::field("url", &D::url),
+                        json::field("expiresIn", &D::expiresIn), json::field("interval", &D::interval));
 };
 
-template <>
-struct JsonFields<DeviceLoginInfo>
+template <> struct JsonFields<DeviceLoginInfo>
 {
     using D = DeviceLoginInfo;
-    static constexpr auto fields = std::make_tuple(json::field("device_name", &D::deviceName),
-                                                   json::field("device_type", &D::deviceType),
-                                                   json::field("country", &D::country));
+    static constexpr auto fields =
+        std::make_tuple(json::field("device_name", &D::deviceName),
+                        json::field("device_type", &D::deviceType), json::field("country", &D::country));
 };
 
-template <>
-struct JsonFields<OkBody>
+template <> struct JsonFields<OkBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("ok", &OkBody::ok));
 };
 
-template <>
-struct JsonFields<Referral>
+template <> struct JsonFields<Referral>
 {
     using R = Referral;
     static constexpr auto fields =
-        std::make_tuple(json::field("url", &R::url), json::field("code", &R::code), json::field("invited", &R::invited),
-                        json::field("activated", &R::activated), json::field("reward", &R::reward),
-                        json::field("terms", &R::terms));
+        std::make_tuple(json::field("url", &R::url), json::field("code", &R::code),
+                        json::field("invited", &R::invited), json::field("activated", &R::activated),
+                        json::field("reward", &R::reward), json::field("terms", &R::terms));
 };
 
-template <>
-struct JsonFields<AccountDevice>
+template <> struct JsonFields<AccountDevice>
 {
     using A = AccountDevice;
-    static constexpr auto fields =
-        std::make_tuple(json::field("hwid", &A::hwid), json::field("name", &A::name), json::field("type", &A::type),
-                        json::field("last_seen", &A::lastSeen), json::field("current", &A::current));
+    static constexpr auto fields = std::make_tuple(
+        json::field("hwid", &A::hwid), json::field("name", &A::name), json::field("type", &A::type),
+        json::field("last_seen", &A::lastSeen), json::field("current", &A::current));
 };
 
-template <>
-struct JsonFields<DevicesBody>
+template <> struct JsonFields<DevicesBody>
+{
+    static constexpr auto fields = std::make_tuple(json::field("devices", &DevicesBody::devices),
+                                                   json::field("limit", &DevicesBody::limit));
+};
+
+template <> struct JsonFields<Override>
 {
     static constexpr auto fields =
-        std::make_tuple(json::field("devices", &DevicesBody::devices), json::field("limit", &DevicesBody::limit));
+        std::make_tuple(json::field("host", &Override::host), json::field("ips", &Override::ips));
 };
 
-template <>
-struct JsonFields<Override>
-{
-    static constexpr auto fields = std::make_tuple(json::field("host", &Override::host), json::field("ips", &Override::ips));
-};
-
-template <>
-struct JsonFields<OverridesBody>
+template <> struct JsonFields<OverridesBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("overrides", &OverridesBody::overrides));
 };
 
-template <>
-struct JsonFields<BugRequest>
+template <> struct JsonFields<BugRequest>
 {
     using B = BugRequest;
-    static constexpr auto fields = std::make_tuple(json::field("text", &B::text), json::field("contact", &B::contact),
-                                                   json::field("logs", &B::logs), json::field("dismiss", &B::dismiss));
+    static constexpr auto fields =
+        std::make_tuple(json::field("text", &B::text), json::field("contact", &B::contact),
+                        json::field("logs", &B::logs), json::field("dismiss", &B::dismiss));
 };
 
-template <>
-struct JsonFields<BugResult>
+template <> struct JsonFields<BugResult>
 {
     using B = BugResult;
-    static constexpr auto fields = std::make_tuple(json::field("sent", &B::sent), json::field("id", &B::id),
-                                                   json::field("error", &B::error), json::field("report", &B::report));
+    static constexpr auto fields =
+        std::make_tuple(json::field("sent", &B::sent), json::field("id", &B::id),
+                        json::field("error", &B::error), json::field("report", &B::report));
 };
 
 JSON_RECORD_CODEC(LoginRequest)

@@ -19,7 +19,8 @@ struct Mapping
 
 const Mapping prefixes[] = {
     {"нет интернета", "Нет интернета"},
-    {"оператор показывает свою страницу", "Похоже, у оператора закончились деньги или трафик. Пополните счёт"},
+    {"оператор показывает свою страницу",
+     "Похоже, у оператора закончились деньги или трафик. Пополните счёт"},
     {"сеть Wi-Fi просит войти", "Войдите в сеть Wi-Fi"},
     {"интернет есть, но наши серверы", "Интернет есть, но наши серверы недоступны в этой сети"},
 };
@@ -39,8 +40,9 @@ const Mapping contained[] = {
     {"cooldown", "Код уже отправлен. Новый можно запросить чуть позже"},
 };
 
-const char* const networkMarkers[] = {"dial tcp",          "context deadline",       "i/o timeout",  "connection refused",
-                                      "no route to host", "network is unreachable", "TLS handshake"};
+const char* const networkMarkers[] = {"dial tcp",           "context deadline", "i/o timeout",
+                                      "connection refused", "no route to host", "network is unreachable",
+                                      "TLS handshake"};
 
 bool isBasicCyrillic(char32_t c)
 {

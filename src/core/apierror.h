@@ -11,7 +11,9 @@ struct APIError : std::exception
     QString message;               // the service's text, a fixed text, or "Ошибка <code>"
     std::optional<QString> reason; // the service's machine-readable reason
 
-    APIError(QString m, std::optional<QString> r = std::nullopt) : message(std::move(m)), reason(std::move(r)) {}
+    APIError(QString m, std::optional<QString> r = std::nullopt) : message(std::move(m)), reason(std::move(r))
+    {
+    }
 
     // What a screen shows: human(message), looked up as a display text.
     QString errorDescription() const;

@@ -9,11 +9,11 @@
 template <> struct JsonFields<DesktopApp>
 {
     using A = DesktopApp;
-    static constexpr auto fields = std::make_tuple(
-        json::field("id", &A::id), json::field("name", &A::name), json::defaulted("kind", &A::kind),
-        json::defaulted("icon", &A::icon), json::defaulted("running", &A::running),
-        json::defaulted("direct", &A::direct), json::defaulted("auto", &A::autoPick),
-        json::defaulted("note", &A::note));
+    static constexpr auto fields =
+        std::make_tuple(json::field("id", &A::id), json::field("name", &A::name),
+                        json::defaulted("kind", &A::kind), json::defaulted("icon", &A::icon),
+                        json::defaulted("running", &A::running), json::defaulted("direct", &A::direct),
+                        json::defaulted("auto", &A::autoPick), json::defaulted("note", &A::note));
 };
 
 template <> struct JsonFields<DesktopAppsBody>

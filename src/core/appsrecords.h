@@ -13,7 +13,7 @@ struct DesktopApp
     QString kind = QStringLiteral("other");
     bool icon = false;
     bool running = false;
-    bool direct = false; // goes past the tunnel
+    bool direct = false;   // goes past the tunnel
     bool autoPick = false; // the service's "auto": kept, not shown
     QString note;
     bool operator==(const DesktopApp&) const = default;

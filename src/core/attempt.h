@@ -7,10 +7,9 @@
 
 #include <optional>
 
-template <class T>
-struct Attempt
+template <class T> struct Attempt
 {
-    std::optional<T> value; // the reply, when the exchange succeeded
+    std::optional<T> value;         // the reply, when the exchange succeeded
     std::optional<QString> failure; // otherwise the text shown for the failure
 };
 
@@ -27,8 +26,7 @@ QCoro::Task<Attempt<T>> attempt(Core& core, QString method, QString path, Body b
 }
 
 // A read: GET with no body.
-template <class T>
-QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path, double timeout)
+template <class T> QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path, double timeout)
 {
     return attempt<T>(core, QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
 }

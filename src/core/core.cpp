@@ -8,7 +8,8 @@
 const QUrl Core::defaultBase = QUrl(QStringLiteral("http://127.0.0.1:8777"));
 const QString Core::defaultTokenPath = QStringLiteral("/Library/Application Support/QUIB/ui-token");
 
-const QString Core::adminOnlyText = QStringLiteral("Подключаться к QUIB может только администратор этого Mac.");
+const QString Core::adminOnlyText =
+    QStringLiteral("Подключаться к QUIB может только администратор этого Mac.");
 const QString Core::notRunningText =
     QStringLiteral("Служба QUIB на этом Mac не запущена. Окно подключится само, как только она заработает.");
 const QString Core::noAnswerText =
@@ -24,8 +25,7 @@ struct ErrorBody
 
 } // namespace
 
-template <>
-struct JsonFields<ErrorBody>
+template <> struct JsonFields<ErrorBody>
 {
     static constexpr auto fields =
         std::make_tuple(json::field("error", &ErrorBody::error), json::field("reason", &ErrorBody::reason));
@@ -63,8 +63,8 @@ void Core::rereadToken()
     m_tokenOwner = token ? token->owner : 0;
 }
 
-HttpExchange* Core::request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                           double timeout, qsizetype maxBody)
+HttpExchange* Core::request(const QByteArray& method, const QString& path,
+                            const std::optional<QByteArray>& body, double timeout, qsizetype maxBody)
 {
     const QUrl url = m_base.resolved(QUrl(path));
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -87,7 +87,8 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path, const
     LocalHttp::PeerCheck admit;
     if (!token.isEmpty())
         admit = [owner = m_tokenOwner](int descriptor) { return peerMayReceiveToken(descriptor, owner); };
-    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody, std::move(admit));
+    return m_http.send(method, target, headers, body.value_or(QByteArray()), deadlineMs, maxBody,
+                       std::move(admit));
 }
 
 QCoro::Task<> Core::await(HttpExchange* exchange)
@@ -104,8 +105,8 @@ QCoro::Task<> Core::await(HttpExchange* exchange)
         m_peerRefusedLogged = exchange->peerRefused();
 }
 
-QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                       bool retried, qsizetype maxBody)
+QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::optional<QByteArray> body,
+                                       double timeout, bool retried, qsizetype maxBody)
 {
     for (;;) {
         if (m_token.isEmpty()) {

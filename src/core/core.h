@@ -4,9 +4,9 @@
 
 #include "apierror.h"
 #include "aside.h"
-#include "jsoncodec.h"
 #include "http/endpoints.h"
 #include "http/localhttp.h"
+#include "jsoncodec.h"
 #include "platform/servicetoken.h"
 
 #include <QCoroTask>
@@ -15,11 +15,9 @@
 
 #include <optional>
 
-
 // The most bytes a reply read as a T may carry: a record that names its own bound (what
 // the client polls, say) gets it, anything else the reader's general one.
-template <class T>
-constexpr qsizetype replyCap()
+template <class T> constexpr qsizetype replyCap()
 {
     if constexpr (json::IsOptional<T>::value)
         return replyCap<typename T::value_type>();
@@ -36,7 +34,9 @@ public:
     using APIError = ::APIError;
 
     // A GET passes no body.
-    struct NoBody {};
+    struct NoBody
+    {
+    };
 
     static const QUrl defaultBase;
     static const QString defaultTokenPath;
@@ -77,13 +77,17 @@ public:
             // A body that says it is long (a list written whole) is written out off the GUI
             // thread, as a long reply is read; any other is written here.
             qsizetype size = 0;
-            if constexpr (requires { { body.textSizeHint() } -> std::convertible_to<qsizetype>; })
+            if constexpr (requires {
+                              {
+                                  body.textSizeHint()
+                                  } -> std::convertible_to<qsizetype>;
+                          })
                 size = body.textSizeHint();
             std::function<QByteArray()> encode = [body = std::move(body)] { return encodeJson(body); };
             bytes = co_await Aside::run<QByteArray>(size, std::move(encode));
         }
-        QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout, retried,
-                                             replyCap<T>());
+        QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout,
+                                             retried, replyCap<T>());
         // A large reply is decoded off the GUI thread; the record comes back whole.
         const qsizetype size = reply.size();
         std::function<T()> decode = [reply = std::move(reply)] { return decodeJson<T>(reply); };
@@ -122,11 +126,12 @@ public:
     int openExchanges() const { return m_open; }
 
 private:
-    QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body, double timeout,
-                                     bool retried, qsizetype maxBody);
+    QCoro::Task<QByteArray> exchange(QString method, QString path, std::optional<QByteArray> body,
+                                     double timeout, bool retried, qsizetype maxBody);
     // Sends a request to the service with the token header.
-    HttpExchange* request(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                          double timeout, qsizetype maxBody = HttpResponseParser::maxBodyBytes);
+    HttpExchange* request(const QByteArray& method, const QString& path,
+                          const std::optional<QByteArray>& body, double timeout,
+                          qsizetype maxBody = HttpResponseParser::maxBodyBytes);
     // Waits for the exchange, then deletes it (later: the caller still reads it).
     QCoro::Task<> await(HttpExchange* exchange);
     // Replaces the token and its file's owner by what the token file holds now.

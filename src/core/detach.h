@@ -5,8 +5,7 @@
 
 #include <QCoroTask>
 
-template <class T>
-void detach(QCoro::Task<T> task)
+template <class T> void detach(QCoro::Task<T> task)
 {
     Q_UNUSED(task);
 }

@@ -5,21 +5,20 @@
 template <> struct JsonFields<DesktopGame>
 {
     using G = DesktopGame;
-    static constexpr auto fields =
-        std::make_tuple(json::field("id", &G::id), json::field("name", &G::name),
-                        json::field("countries", &G::countries), json::field("direct", &G::direct),
-                        json::field("p2p", &G::p2p), json::field("other", &G::other));
+    static constexpr auto fields = std::make_tuple(
+        json::field("id", &G::id), json::field("name", &G::name), json::field("countries", &G::countries),
+        json::field("direct", &G::direct), json::field("p2p", &G::p2p), json::field("other", &G::other));
 };
 
 template <> struct JsonFields<GamesState>
 {
     using S = GamesState;
-    static constexpr auto fields = std::make_tuple(
-        json::field("enabled", &S::enabled), json::field("running", &S::running), json::field("catalog", &S::catalog),
-        json::field("countries", &S::countries), json::field("node", &S::node),
-        json::field("nodeCountry", &S::nodeCountry), json::field("near", &S::near),
-        json::field("available", &S::available), json::field("installed", &S::installed),
-        json::field("icons", &S::icons));
+    static constexpr auto fields =
+        std::make_tuple(json::field("enabled", &S::enabled), json::field("running", &S::running),
+                        json::field("catalog", &S::catalog), json::field("countries", &S::countries),
+                        json::field("node", &S::node), json::field("nodeCountry", &S::nodeCountry),
+                        json::field("near", &S::near), json::field("available", &S::available),
+                        json::field("installed", &S::installed), json::field("icons", &S::icons));
 };
 
 template <> struct JsonFields<GamesSwitch>

@@ -36,56 +36,56 @@
 class DecodeError final : public std::runtime_error
 {
 public:
-    explicit DecodeError(const QString& where)
-        : std::runtime_error(where.toStdString()), m_where(where)
-    {
-    }
+    explicit DecodeError(const QString& where) : std::runtime_error(where.toStdString()), m_where(where) {}
     // Where decoding stopped (a key path and what was expected). Never holds reply data.
     QString where() const { return m_where; }
     // What a screen shows for this failure.
-    static QString description() { return QStringLiteral("Не удалось прочитать ответ службы: данные в неверном формате."); }
+    static QString description()
+    {
+        return QStringLiteral("Не удалось прочитать ответ службы: данные в неверном формате.");
+    }
 
 private:
     QString m_where;
 };
 
-template <class T>
-struct JsonFields; // specialised per record
+template <class T> struct JsonFields; // specialised per record
 
 namespace json {
 
 enum class Rule { Natural, Defaulted };
 
-template <class C, class M>
-struct Field
+template <class C, class M> struct Field
 {
     const char* key;
     M C::*member;
     Rule rule;
 };
 
-template <class C, class M>
-constexpr Field<C, M> field(const char* key, M C::*member)
+template <class C, class M> constexpr Field<C, M> field(const char* key, M C::*member)
 {
     return {key, member, Rule::Natural};
 }
 
 // Missing or null keeps the value the member holds in a default-constructed record.
-template <class C, class M>
-constexpr Field<C, M> defaulted(const char* key, M C::*member)
+template <class C, class M> constexpr Field<C, M> defaulted(const char* key, M C::*member)
 {
     return {key, member, Rule::Defaulted};
 }
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type
+{
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type
+{
+};
 
-template <class T, class = void>
-struct IsRecord : std::false_type {};
-template <class T>
-struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_type {};
+template <class T, class = void> struct IsRecord : std::false_type
+{
+};
+template <class T> struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_type
+{
+};
 
 // How many members a plain record has: the most initialisers `T{...}` takes. Each place
 // is tried first with a value that turns into anything but a QString only when asked
@@ -93,16 +93,13 @@ struct IsRecord<T, std::void_t<decltype(JsonFields<T>::fields)>> : std::true_typ
 // with one that turns into anything.
 struct AnyMember
 {
-    template <class T>
-    operator T&() const;
+    template <class T> operator T&() const;
 };
 struct AnyButString
 {
-    template <class T>
-    explicit(std::is_same_v<T, QString>) operator T&() const;
+    template <class T> explicit(std::is_same_v<T, QString>) operator T&() const;
 };
-template <class T, class... Taken>
-constexpr std::size_t memberCount()
+template <class T, class... Taken> constexpr std::size_t memberCount()
 {
     if constexpr (requires { T{Taken{}..., AnyButString{}}; })
         return memberCount<T, Taken..., AnyButString>();
@@ -113,8 +110,7 @@ constexpr std::size_t memberCount()
 }
 
 // A member without a row in its record's table would silently never be read nor sent.
-template <class T>
-constexpr void checkEveryMemberHasARow()
+template <class T> constexpr void checkEveryMemberHasARow()
 {
     static_assert(memberCount<T>() == std::tuple_size_v<std::remove_cvref_t<decltype(JsonFields<T>::fields)>>,
                   "every member of a record needs a row in its JsonFields table");
@@ -123,17 +119,23 @@ constexpr void checkEveryMemberHasARow()
 // A record with a decodeRecord or encodeRecord of its own, found by argument-dependent
 // lookup: the two JSON_RECORD declares (jsonrecord.h), or a hand-written one.
 template <class T>
-concept DecodedOutOfLine = requires(const Value& v, T& record, const Path& path) { decodeRecord(v, record, path); };
+concept DecodedOutOfLine = requires(const Value& v, T& record, const Path& path)
+{
+    decodeRecord(v, record, path);
+};
 template <class T>
-concept EncodedOutOfLine = requires(QByteArray& out, const T& record) { encodeRecord(out, record); };
+concept EncodedOutOfLine = requires(QByteArray& out, const T& record)
+{
+    encodeRecord(out, record);
+};
 
 // Where the decoder is, kept on the stack and only turned into text when decoding fails.
 struct Path
 {
     const Path* parent = nullptr;
-    const char* key = nullptr;   // an object member
-    QStringView mapKey;          // a map entry
-    qsizetype index = -1;        // an array element
+    const char* key = nullptr; // an object member
+    QStringView mapKey;        // a map entry
+    qsizetype index = -1;      // an array element
 
     QString text() const
     {
@@ -151,14 +153,13 @@ struct Path
 [[noreturn]] inline void fail(const Path& path, const char* expected)
 {
     const QString where = path.text();
-    throw DecodeError(QStringLiteral("%1: expected %2").arg(where.isEmpty() ? QStringLiteral("$") : where,
-                                                             QLatin1String(expected)));
+    throw DecodeError(QStringLiteral("%1: expected %2")
+                          .arg(where.isEmpty() ? QStringLiteral("$") : where, QLatin1String(expected)));
 }
 
 // ---- decoding -------------------------------------------------------------
 
-template <class T>
-void decodeValue(const Value& v, T& out, const Path& path);
+template <class T> void decodeValue(const Value& v, T& out, const Path& path);
 
 inline void decodeValue(const Value& v, bool& out, const Path& path)
 {
@@ -191,8 +192,7 @@ inline void decodeValue(const Value& v, quint64& out, const Path& path)
     out = *i;
 }
 
-template <class T>
-void decodeValue(const Value& v, QList<T>& out, const Path& path)
+template <class T> void decodeValue(const Value& v, QList<T>& out, const Path& path)
 {
     if (!v.isArray())
         fail(path, "an array");
@@ -206,8 +206,7 @@ void decodeValue(const Value& v, QList<T>& out, const Path& path)
     }
 }
 
-template <class T>
-void decodeValue(const Value& v, QMap<QString, T>& out, const Path& path)
+template <class T> void decodeValue(const Value& v, QMap<QString, T>& out, const Path& path)
 {
     if (!v.isObject())
         fail(path, "an object");
@@ -219,8 +218,7 @@ void decodeValue(const Value& v, QMap<QString, T>& out, const Path& path)
     }
 }
 
-template <class T>
-void decodeValue(const Value& v, std::optional<T>& out, const Path& path)
+template <class T> void decodeValue(const Value& v, std::optional<T>& out, const Path& path)
 {
     if (v.isNull() || v.isUndefined()) {
         out.reset();
@@ -249,8 +247,7 @@ void decodeField(const Value& o, C& record, const Field<C, M>& f, const Path& pa
 }
 
 // A record read through its JsonFields table.
-template <class T>
-void decodeFields(const Value& v, T& out, const Path& path)
+template <class T> void decodeFields(const Value& v, T& out, const Path& path)
 {
     static_assert(IsRecord<T>::value, "no JSON decoding for this type");
     checkEveryMemberHasARow<T>();
@@ -259,8 +256,7 @@ void decodeFields(const Value& v, T& out, const Path& path)
     std::apply([&](const auto&... f) { (decodeField(v, out, f, path), ...); }, JsonFields<T>::fields);
 }
 
-template <class T>
-void decodeValue(const Value& v, T& out, const Path& path)
+template <class T> void decodeValue(const Value& v, T& out, const Path& path)
 {
     if constexpr (DecodedOutOfLine<T>)
         decodeRecord(v, out, path);
@@ -281,17 +277,30 @@ inline Value parse(const QByteArray& text)
 // Straight to text, so unsigned values above 2^63 - 1 keep their digits. Members are
 // written in key order.
 
-inline void encodeValue(QByteArray& out, bool v) { out += v ? "true" : "false"; }
-inline void encodeValue(QByteArray& out, const QString& v) { appendQuoted(out, v); }
-inline void encodeValue(QByteArray& out, qint64 v) { out += QByteArray::number(v); }
-inline void encodeValue(QByteArray& out, quint64 v) { out += QByteArray::number(v); }
-inline void encodeValue(QByteArray& out, const QJsonObject& v) { out += QJsonDocument(v).toJson(QJsonDocument::Compact); }
+inline void encodeValue(QByteArray& out, bool v)
+{
+    out += v ? "true" : "false";
+}
+inline void encodeValue(QByteArray& out, const QString& v)
+{
+    appendQuoted(out, v);
+}
+inline void encodeValue(QByteArray& out, qint64 v)
+{
+    out += QByteArray::number(v);
+}
+inline void encodeValue(QByteArray& out, quint64 v)
+{
+    out += QByteArray::number(v);
+}
+inline void encodeValue(QByteArray& out, const QJsonObject& v)
+{
+    out += QJsonDocument(v).toJson(QJsonDocument::Compact);
+}
 
-template <class T>
-void encodeValue(QByteArray& out, const T& v);
+template <class T> void encodeValue(QByteArray& out, const T& v);
 
-template <class T>
-void encodeValue(QByteArray& out, const QList<T>& v)
+template <class T> void encodeValue(QByteArray& out, const QList<T>& v)
 {
     out += '[';
     for (qsizetype i = 0; i < v.size(); ++i) {
@@ -302,8 +311,7 @@ void encodeValue(QByteArray& out, const QList<T>& v)
     out += ']';
 }
 
-template <class T>
-void encodeValue(QByteArray& out, const QMap<QString, T>& v)
+template <class T> void encodeValue(QByteArray& out, const QMap<QString, T>& v)
 {
     out += '{';
     for (auto it = v.begin(); it != v.end(); ++it) {
@@ -317,7 +325,8 @@ void encodeValue(QByteArray& out, const QMap<QString, T>& v)
 }
 
 template <class C, class M>
-void encodeField(QList<std::pair<QLatin1StringView, QByteArray>>& members, const C& record, const Field<C, M>& f)
+void encodeField(QList<std::pair<QLatin1StringView, QByteArray>>& members, const C& record,
+                 const Field<C, M>& f)
 {
     const M& value = record.*(f.member);
     QByteArray text;
@@ -332,8 +341,7 @@ void encodeField(QList<std::pair<QLatin1StringView, QByteArray>>& members, const
 }
 
 // A record written through its JsonFields table.
-template <class T>
-void encodeFields(QByteArray& out, const T& v)
+template <class T> void encodeFields(QByteArray& out, const T& v)
 {
     static_assert(IsRecord<T>::value, "no JSON encoding for this type");
     checkEveryMemberHasARow<T>();
@@ -351,8 +359,7 @@ void encodeFields(QByteArray& out, const T& v)
     out += '}';
 }
 
-template <class T>
-void encodeValue(QByteArray& out, const T& v)
+template <class T> void encodeValue(QByteArray& out, const T& v)
 {
     if constexpr (EncodedOutOfLine<T>)
         encodeRecord(out, v);
@@ -364,16 +371,18 @@ void encodeValue(QByteArray& out, const T& v)
 
 // Defines the codec JSON_RECORD declared, from the record's JsonFields table; goes in the
 // .cpp file that holds the table.
-#define JSON_RECORD_CODEC(Record)                                                                                      \
-    void decodeRecord(const json::Value& value, Record& out, const json::Path& path)                                 \
-    {                                                                                                                  \
-        json::decodeFields(value, out, path);                                                                          \
-    }                                                                                                                  \
-    void encodeRecord(QByteArray& out, const Record& record) { json::encodeFields(out, record); }
+#define JSON_RECORD_CODEC(Record)                                                                            \
+    void decodeRecord(const json::Value& value, Record& out, const json::Path& path)                         \
+    {                                                                                                        \
+        json::decodeFields(value, out, path);                                                                \
+    }                                                                                                        \
+    void encodeRecord(QByteArray& out, const Record& record)                                                 \
+    {                                                                                                        \
+        json::encodeFields(out, record);                                                                     \
+    }
 
 // Reads a whole reply body as T. For std::optional<T>, a top-level null gives no value.
-template <class T>
-T decodeJson(const QByteArray& text)
+template <class T> T decodeJson(const QByteArray& text)
 {
     const json::Value v = json::parse(text);
     T out{};
@@ -382,8 +391,7 @@ T decodeJson(const QByteArray& text)
 }
 
 // Compact JSON text of a value.
-template <class T>
-QByteArray encodeJson(const T& value)
+template <class T> QByteArray encodeJson(const T& value)
 {
     QByteArray out;
     json::encodeValue(out, value);

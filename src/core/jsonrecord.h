@@ -19,6 +19,6 @@ class Value;
 struct Path;
 } // namespace json
 
-#define JSON_RECORD(Record)                                                                                            \
-    void decodeRecord(const json::Value& value, Record& out, const json::Path& path);                                \
+#define JSON_RECORD(Record)                                                                                  \
+    void decodeRecord(const json::Value& value, Record& out, const json::Path& path);                        \
     void encodeRecord(QByteArray& out, const Record& record)

@@ -57,8 +57,9 @@ Value Value::object(std::vector<Member> members)
 const Value& Value::member(QLatin1StringView key) const
 {
     static const Value undefined;
-    const auto it = std::lower_bound(m_members.begin(), m_members.end(), key,
-                                     [](const Member& m, QLatin1StringView k) { return m.first.compare(k) < 0; });
+    const auto it =
+        std::lower_bound(m_members.begin(), m_members.end(), key,
+                         [](const Member& m, QLatin1StringView k) { return m.first.compare(k) < 0; });
     if (it == m_members.end() || it->first != key)
         return undefined;
     return it->second;
@@ -205,14 +206,30 @@ private:
             const char16_t e = peek();
             ++m_i;
             switch (e) {
-            case u'"': out += u'"'; break;
-            case u'\\': out += u'\\'; break;
-            case u'/': out += u'/'; break;
-            case u'b': out += u'\b'; break;
-            case u'f': out += u'\f'; break;
-            case u'n': out += u'\n'; break;
-            case u'r': out += u'\r'; break;
-            case u't': out += u'\t'; break;
+            case u'"':
+                out += u'"';
+                break;
+            case u'\\':
+                out += u'\\';
+                break;
+            case u'/':
+                out += u'/';
+                break;
+            case u'b':
+                out += u'\b';
+                break;
+            case u'f':
+                out += u'\f';
+                break;
+            case u'n':
+                out += u'\n';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u't':
+                out += u'\t';
+                break;
             case u'u': {
                 if (m_s.size() - m_i < 4)
                     return false;
@@ -367,7 +384,8 @@ std::optional<qint64> toInt64(const QString& numberText)
             return std::nullopt;
         if (!plain->negative)
             return qint64(plain->magnitude);
-        return plain->magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(plain->magnitude);
+        return plain->magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
+                                                   : -qint64(plain->magnitude);
     }
     const std::optional<double> d = wholeDouble(numberText);
     if (!d || *d < -9223372036854775808.0 || *d >= 9223372036854775808.0)
@@ -401,14 +419,29 @@ void appendQuoted(QByteArray& out, const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case u'"': escaped += QLatin1StringView("\\\""); continue;
-        case u'\\': escaped += QLatin1StringView("\\\\"); continue;
-        case u'\b': escaped += QLatin1StringView("\\b"); continue;
-        case u'\f': escaped += QLatin1StringView("\\f"); continue;
-        case u'\n': escaped += QLatin1StringView("\\n"); continue;
-        case u'\r': escaped += QLatin1StringView("\\r"); continue;
-        case u'\t': escaped += QLatin1StringView("\\t"); continue;
-        default: break;
+        case u'"':
+            escaped += QLatin1StringView("\\\"");
+            continue;
+        case u'\\':
+            escaped += QLatin1StringView("\\\\");
+            continue;
+        case u'\b':
+            escaped += QLatin1StringView("\\b");
+            continue;
+        case u'\f':
+            escaped += QLatin1StringView("\\f");
+            continue;
+        case u'\n':
+            escaped += QLatin1StringView("\\n");
+            continue;
+        case u'\r':
+            escaped += QLatin1StringView("\\r");
+            continue;
+        case u'\t':
+            escaped += QLatin1StringView("\\t");
+            continue;
+        default:
+            break;
         }
         if (c.unicode() < 0x20) {
             unit(c.unicode());

@@ -20,8 +20,9 @@ struct Profile
 
 inline size_t qHash(const Profile& p, size_t seed = 0)
 {
-    return qHashMulti(seed, p.name, p.protocol, p.transport, p.address, p.port, p.masked, p.own.value_or(false),
-                      p.own.has_value(), p.isPrivate.value_or(false), p.isPrivate.has_value());
+    return qHashMulti(seed, p.name, p.protocol, p.transport, p.address, p.port, p.masked,
+                      p.own.value_or(false), p.own.has_value(), p.isPrivate.value_or(false),
+                      p.isPrivate.has_value());
 }
 
 struct ProfilesBody

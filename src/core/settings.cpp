@@ -4,35 +4,32 @@
 
 #include <utility>
 
-template <>
-struct JsonFields<TunnelSettings>
+template <> struct JsonFields<TunnelSettings>
 {
     using T = TunnelSettings;
     static constexpr auto fields = std::make_tuple(
         json::defaulted("dns", &T::dns), json::defaulted("dnsCustom", &T::dnsCustom),
         json::defaulted("dnsBlock", &T::dnsBlock), json::defaulted("awgPort", &T::awgPort),
-        json::defaulted("method", &T::method), json::defaulted("pq", &T::pq), json::defaulted("multihop", &T::multihop),
-        json::defaulted("multihopEntry", &T::multihopEntry), json::defaulted("ipMode", &T::ipMode),
-        json::defaulted("mux", &T::mux), json::defaulted("dpi", &T::dpi),
-        json::defaulted("fragPackets", &T::fragPackets), json::defaulted("fragLength", &T::fragLength),
-        json::defaulted("fragInterval", &T::fragInterval), json::defaulted("noise", &T::noise),
-        json::defaulted("gameMode", &T::gameMode));
+        json::defaulted("method", &T::method), json::defaulted("pq", &T::pq),
+        json::defaulted("multihop", &T::multihop), json::defaulted("multihopEntry", &T::multihopEntry),
+        json::defaulted("ipMode", &T::ipMode), json::defaulted("mux", &T::mux),
+        json::defaulted("dpi", &T::dpi), json::defaulted("fragPackets", &T::fragPackets),
+        json::defaulted("fragLength", &T::fragLength), json::defaulted("fragInterval", &T::fragInterval),
+        json::defaulted("noise", &T::noise), json::defaulted("gameMode", &T::gameMode));
 };
 
-template <>
-struct JsonFields<Settings>
+template <> struct JsonFields<Settings>
 {
     using S = Settings;
-    static constexpr auto fields =
-        std::make_tuple(json::field("autoConnect", &S::autoConnect), json::field("killSwitch", &S::killSwitch),
-                        json::field("lanAllowed", &S::lanAllowed), json::field("tunnel", &S::tunnel));
+    static constexpr auto fields = std::make_tuple(
+        json::field("autoConnect", &S::autoConnect), json::field("killSwitch", &S::killSwitch),
+        json::field("lanAllowed", &S::lanAllowed), json::field("tunnel", &S::tunnel));
 };
 
-template <>
-struct JsonFields<PolicyInfo>
+template <> struct JsonFields<PolicyInfo>
 {
-    static constexpr auto fields =
-        std::make_tuple(json::field("version", &PolicyInfo::version), json::field("userSet", &PolicyInfo::userSet));
+    static constexpr auto fields = std::make_tuple(json::field("version", &PolicyInfo::version),
+                                                   json::field("userSet", &PolicyInfo::userSet));
 };
 
 JSON_RECORD_CODEC(TunnelSettings)

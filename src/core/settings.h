@@ -48,7 +48,10 @@ inline std::optional<DnsBlock> from(qint64 value)
             return b;
     return std::nullopt;
 }
-inline bool holds(qint64 mask, DnsBlock b) { return (mask & static_cast<qint64>(b)) != 0; }
+inline bool holds(qint64 mask, DnsBlock b)
+{
+    return (mask & static_cast<qint64>(b)) != 0;
+}
 } // namespace dnsblock
 
 struct PolicyInfo

@@ -5,9 +5,9 @@
 #include "core/currenterror.h"
 #include "core/detach.h"
 #include "core/trafficrecords.h"
-#include "http/endpoints.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
+#include "http/endpoints.h"
 
 #include <QPointer>
 
@@ -24,9 +24,9 @@ struct AppsModel::Read
     ReplyDigest digest;
     bool active = false;
     AppsIndex index;
-    QStringList chosen; // sorted, each id once
+    QStringList chosen;  // sorted, each id once
     int chosenCount = 0; // apps switched on
-    QString query; // the search the grouping was made for
+    QString query;       // the search the grouping was made for
     AppsGrouping grouping;
     QHash<QString, AppsGroupSteps> steps; // of the groups whose rows change
 };
@@ -157,7 +157,8 @@ int AppsGroupModel::repick(const AppsIndex& index, const QList<int>& was, const 
         } else {
             ++a, ++b;
         }
-        plan.reset = plan.removed.size() + plan.inserted.size() > mostRuns || was.isEmpty() || picks.isEmpty();
+        plan.reset =
+            plan.removed.size() + plan.inserted.size() > mostRuns || was.isEmpty() || picks.isEmpty();
     }
     if (plan.reset) {
         plan = QuibKeyedPlan{};

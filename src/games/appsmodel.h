@@ -71,8 +71,8 @@ struct AppsIndex
 // The apps a search lets through, by group.
 struct AppsGrouping
 {
-    QStringList kinds;                 // the groups with rows, in screen order
-    QHash<QString, QList<int>> picks;  // per group, its apps' places in the index, ascending
+    QStringList kinds;                  // the groups with rows, in screen order
+    QHash<QString, QList<int>> picks;   // per group, its apps' places in the index, ascending
     QHash<QString, QList<AppRow>> rows; // per group, its rows, when asked for
     int shown = 0;
 
@@ -165,7 +165,8 @@ private:
     QCoro::Task<> write(DirectApps body);
     QCoro::Task<> fetchIcon(IconRef icon);
     static Read read(const QByteArray& body, bool nullable, const std::optional<ReplyDigest>& last,
-                     const AppsIndex& before, const QHash<QString, AppsGroupSteps::Shown>& shown, const QString& query);
+                     const AppsIndex& before, const QHash<QString, AppsGroupSteps::Shown>& shown,
+                     const QString& query);
     void regroup();
     // Shows a reply's grouping: each group takes its steps, the others stay.
     void show(AppsGrouping grouping, QHash<QString, AppsGroupSteps> steps);

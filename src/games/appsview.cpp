@@ -50,9 +50,10 @@ public:
         out.toggle = QRect(inner.right() + 1 - kit.switchWidth, inner.center().y() - kit.switchHeight / 2 + 1,
                            kit.switchWidth, kit.switchHeight);
         const int left = out.icon.right() + 1 + m_look.rowSpacing;
-        out.texts = QRect(left, inner.top(), std::max(0, out.toggle.left() - m_look.rowSpacing - left), inner.height());
-        out.hit = QRect(out.toggle.right() + 1 - m_look.switchHit, rect.top(), m_look.switchHit + m_look.rowPadX,
-                        rect.height());
+        out.texts = QRect(left, inner.top(), std::max(0, out.toggle.left() - m_look.rowSpacing - left),
+                          inner.height());
+        out.hit = QRect(out.toggle.right() + 1 - m_look.switchHit, rect.top(),
+                        m_look.switchHit + m_look.rowPadX, rect.height());
         return out;
     }
 
@@ -98,7 +99,8 @@ public:
         const QString detail = AppsRules::detail(app);
         const int w = at.texts.width();
         const TextBlock name = m_blocks.block(QuibFont::body(), app.name, w);
-        const TextBlock second = detail.isEmpty() ? TextBlock{} : m_blocks.block(QuibFont::caption(), detail, w);
+        const TextBlock second =
+            detail.isEmpty() ? TextBlock{} : m_blocks.block(QuibFont::caption(), detail, w);
         const int block = name.height + (detail.isEmpty() ? 0 : m_look.lineSpacing + second.height);
         const int top = at.texts.top() + std::max(0, (at.texts.height() - block) / 2);
         p.setPen(palette.text);
@@ -130,7 +132,8 @@ private:
 
 AppsView::AppsView(Core& core, IconCache& icons, QWidget* parent)
     : QWidget(parent), m_model(new AppsModel(core, icons, this)),
-      m_painter(std::make_unique<AppsRowPainter>([this](const DesktopApp& app) { return m_model->icon(app); }))
+      m_painter(
+          std::make_unique<AppsRowPainter>([this](const DesktopApp& app) { return m_model->icon(app); }))
 {
     Parts& p = m_parts;
     p.frame = TitledFrame::fill(this, L(titleText));

@@ -41,7 +41,8 @@ public:
     static inline const QString loadingText = QStringLiteral("Ищу приложения…");
     static inline const QString nothingText = QStringLiteral("Ничего не найдено");
     static inline const QString tradingNote = QStringLiteral(
-        "Заранее подготовленные пути QUIB: терминалы брокеров идут напрямую — бирже и брокеру нужен ваш обычный "
+        "Заранее подготовленные пути QUIB: терминалы брокеров идут напрямую — бирже и брокеру нужен ваш "
+        "обычный "
         "российский адрес и связь без лишней задержки. Работает само, выключить можно переключателем.");
 
     AppsView(Core& core, IconCache& icons, QWidget* parent = nullptr);

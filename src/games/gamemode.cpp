@@ -44,19 +44,22 @@ std::optional<GameMode::StatusLine> GameMode::status(const GamesState& info)
     if (info.node.value_or(QString()).isEmpty())
         return StatusLine{n + QStringLiteral(" · туннель не поднят"), warn, Tone::orange};
     if (allGames(playing, &DesktopGame::other))
-        return StatusLine{n + QStringLiteral(" · серверы игры неизвестны — ближайший и самый быстрый путь"), ok,
-                          Tone::teal};
+        return StatusLine{n + QStringLiteral(" · серверы игры неизвестны — ближайший и самый быстрый путь"),
+                          ok, Tone::teal};
     if (allGames(playing, &DesktopGame::p2p))
-        return StatusLine{n + QStringLiteral(" · матч между игроками — сервер ближайший к вам"), ok, Tone::teal};
+        return StatusLine{n + QStringLiteral(" · матч между игроками — сервер ближайший к вам"), ok,
+                          Tone::teal};
     if (info.near.value_or(false))
-        return StatusLine{n + QStringLiteral(" · сервер рядом с серверами игры: ") + info.nodeCountry.value_or(QString()),
+        return StatusLine{n + QStringLiteral(" · сервер рядом с серверами игры: ") +
+                              info.nodeCountry.value_or(QString()),
                           ok, Tone::teal};
     const QStringList available = info.available.value_or(QStringList{});
     for (const QString& c : info.countries.value_or(QStringList{}))
         if (available.contains(c))
             return StatusLine{n + QStringLiteral(" · подбираю сервер рядом с серверами игры…"),
                               QStringLiteral("arrow.clockwise"), Tone::blue};
-    return StatusLine{n + QStringLiteral(" · в подписке нет нод рядом с серверами этой игры"), warn, Tone::orange};
+    return StatusLine{n + QStringLiteral(" · в подписке нет нод рядом с серверами этой игры"), warn,
+                      Tone::orange};
 }
 
 QString GameMode::subtitle(const DesktopGame& game, const GamesState& info)
@@ -99,8 +102,7 @@ QString GameMode::countLine() const
     return foundText + QString::number(m_info->installed.value_or(QStringList{}).size());
 }
 
-template <class Body>
-QCoro::Task<> GameMode::askGames(const Endpoint& to, Body body, QString query)
+template <class Body> QCoro::Task<> GameMode::askGames(const Endpoint& to, Body body, QString query)
 {
     QPointer<GameMode> self(this);
     auto reply = co_await attempt<std::optional<GamesState>>(m_core, to, std::move(body), query);

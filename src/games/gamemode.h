@@ -62,8 +62,7 @@ Q_SIGNALS:
 private:
     // Asks the service for its game report: the reply becomes the report and clears the
     // error line, a failure goes on the error line.
-    template <class Body>
-    QCoro::Task<> askGames(const Endpoint& to, Body body, QString query);
+    template <class Body> QCoro::Task<> askGames(const Endpoint& to, Body body, QString query);
 
     Core& m_core;
     std::optional<GamesState> m_info;

@@ -16,8 +16,8 @@
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
-#include "design/kit/settingsswitch.h"
 #include "design/kit/settingssection.h"
+#include "design/kit/settingsswitch.h"
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
 #include "platform/preferences.h"
@@ -38,7 +38,8 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     QVBoxLayout* column = p.frame->column();
     column->setSpacing(m_look.blockSpacing);
 
-    m_poll = new PollLoop(GameMode::pollPeriod, [this]() { return m_mode->load(); }, this);
+    m_poll = new PollLoop(
+        GameMode::pollPeriod, [this]() { return m_mode->load(); }, this);
 
     // Header: the count and the rescan button.
     auto* header = new QWidget;
@@ -49,9 +50,7 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     headerRow->addWidget(p.count, 1);
     p.refresh = new QuibGlassButton(L(refreshText), false);
     p.refresh->setSymbol(QStringLiteral("arrow.clockwise"));
-    connect(p.refresh, &QAbstractButton::clicked, this, [this] {
-        detach(m_mode->rescan());
-    });
+    connect(p.refresh, &QAbstractButton::clicked, this, [this] { detach(m_mode->rescan()); });
     headerRow->addWidget(p.refresh);
     column->addWidget(header);
 
@@ -68,7 +67,8 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     spinnerRow->setSpacing(m_look.spinnerGap);
     spinnerRow->addStretch(1);
     spinnerRow->addWidget(new SpinnerWheel(m_look.spinner));
-    spinnerRow->addWidget(new QuibTextLabel(L(GameMode::searchingText), QuibFont::footnote(), QuibTextLabel::hintRole));
+    spinnerRow->addWidget(
+        new QuibTextLabel(L(GameMode::searchingText), QuibFont::footnote(), QuibTextLabel::hintRole));
     spinnerRow->addStretch(1);
     column->addWidget(p.spinner);
 
@@ -80,10 +80,9 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
 
     // The switch shows what the service reported; a flip asks, and the reply moves it.
     p.mode = SettingsRows::toggle(
-        modeText, offText, QStringLiteral("bolt.fill"), [this] { return m_mode->info() && m_mode->info()->on(); },
-        [this](bool on) {
-            detach(m_mode->update(on));
-        });
+        modeText, offText, QStringLiteral("bolt.fill"),
+        [this] { return m_mode->info() && m_mode->info()->on(); },
+        [this](bool on) { detach(m_mode->update(on)); });
     p.overlay = SettingsRows::toggle(
         overlayText, overlayNote, QStringLiteral("gauge.with.dots.needle.33percent"),
         [] { return Prefs::gameOverlay.value(); }, [](bool on) { Prefs::gameOverlay.set(on); });
@@ -115,7 +114,8 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     hintGlyph->setColor(m_look.systemBlue);
     hintLine->addWidget(hintGlyph, 0, Qt::AlignTop);
     const QColor blue = m_look.systemBlue;
-    p.hintText = new QuibTextLabel(QString(), QuibFont::footnote(), [blue](const QuibPalette&) { return blue; });
+    p.hintText =
+        new QuibTextLabel(QString(), QuibFont::footnote(), [blue](const QuibPalette&) { return blue; });
     p.hintText->setWordWrap(true);
     hintLine->addWidget(p.hintText, 1);
     hint->addLayout(hintLine);
@@ -253,7 +253,8 @@ void GamesView::renderGames()
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         texts->addWidget(name);
-        auto* sub = new QuibTextLabel(L(GameMode::subtitle(g, info)), QuibFont::caption(), QuibTextLabel::hintRole);
+        auto* sub =
+            new QuibTextLabel(L(GameMode::subtitle(g, info)), QuibFont::caption(), QuibTextLabel::hintRole);
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
         texts->addWidget(sub);

@@ -37,14 +37,16 @@ class GamesView final : public QWidget
 public:
     static inline const QString titleText = QStringLiteral("Игровой режим");
     static inline const QString refreshText = QStringLiteral("Обновить");
-    static inline const QString introText = QStringLiteral(
-        "Игры находятся сами — в Steam, Epic, Battle.net, Rockstar, EA, Ubisoft и Xbox. Запустили игру — туннель "
-        "переходит на сервер рядом с серверами игры, с самым низким и ровным пингом.");
+    static inline const QString introText =
+        QStringLiteral("Игры находятся сами — в Steam, Epic, Battle.net, Rockstar, EA, Ubisoft и Xbox. "
+                       "Запустили игру — туннель "
+                       "переходит на сервер рядом с серверами игры, с самым низким и ровным пингом.");
     static inline const QString modeText = QStringLiteral("Игровой режим");
     static inline const QString onText = QStringLiteral("Включён");
     static inline const QString offText = QStringLiteral("Выключен");
     static inline const QString overlayText = QStringLiteral("Пинг поверх игры");
-    static inline const QString overlayNote = QStringLiteral("Знак QUIB и пинг в углу экрана, пока идёт игра");
+    static inline const QString overlayNote =
+        QStringLiteral("Знак QUIB и пинг в углу экрана, пока идёт игра");
     static inline const QString hereText = QStringLiteral("На этом компьютере");
     static inline const QString noneText =
         QStringLiteral("Игр на компьютере не нашлось. Поставили игру — нажмите «Обновить».");

@@ -46,7 +46,8 @@ CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
 
     auto* row = new FitRow(m_look.buttonSpacing, this);
     m_parts.buttons = row;
-    m_parts.send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")), true, m_parts.buttons);
+    m_parts.send = new BusyGlassButton(L(QStringLiteral("Отправить отчёт")), L(QStringLiteral("Отправляю…")),
+                                       true, m_parts.buttons);
     m_parts.send->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_parts.send, &QAbstractButton::clicked, this, &CrashBanner::send);
     row->addWidget(m_parts.send, 1);
@@ -122,7 +123,6 @@ void CrashBanner::reset()
     m_result.reset();
     refresh();
 }
-
 
 void CrashBanner::refresh()
 {

@@ -26,8 +26,8 @@ class CrashBanner final : public QuibGlassSurface
 {
     Q_OBJECT
 public:
-    static inline const QString promptText = QStringLiteral(
-        "В прошлый раз QUIB закрылся с ошибкой. Отправьте отчёт — это поможет её исправить.");
+    static inline const QString promptText =
+        QStringLiteral("В прошлый раз QUIB закрылся с ошибкой. Отправьте отчёт — это поможет её исправить.");
     static inline const QString reportText = QStringLiteral("Автоматический отчёт о падении");
 
     explicit CrashBanner(AppModel& model, QWidget* parent = nullptr);

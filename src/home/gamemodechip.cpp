@@ -92,10 +92,11 @@ QFont GameModeButton::badgeFont() const
 QSize GameModeButton::sizeHint() const
 {
     const QFontMetrics label(labelFont()), small(badgeFont());
-    const int glyph = int(std::ceil(QuibGlyph(QStringLiteral("gamecontroller.fill"), m_look.glyph).naturalSize().width()));
+    const int glyph =
+        int(std::ceil(QuibGlyph(QStringLiteral("gamecontroller.fill"), m_look.glyph).naturalSize().width()));
     const int badgeWidth = small.horizontalAdvance(badge()) + 2 * m_look.badgePadX;
-    const int width = glyph + m_look.itemGap + label.horizontalAdvance(L(GameModeChip::titleText)) + m_look.itemGap +
-                      badgeWidth + 2 * m_look.padX;
+    const int width = glyph + m_look.itemGap + label.horizontalAdvance(L(GameModeChip::titleText)) +
+                      m_look.itemGap + badgeWidth + 2 * m_look.padX;
     const int height = std::max({label.height(), small.height() + 2 * m_look.badgePadY, int(m_look.glyph)}) +
                        2 * m_look.padY;
     return QSize(width, height);
@@ -139,7 +140,8 @@ void GameModeButton::paintEvent(QPaintEvent*)
     const double glyphWidth = std::ceil(glyph.naturalSize().width());
     const double badgeWidth = small.horizontalAdvance(badgeText) + 2 * m_look.badgePadX;
     const double badgeHeight = small.height() + 2 * m_look.badgePadY;
-    const double content = glyphWidth + m_look.itemGap + label.horizontalAdvance(title) + m_look.itemGap + badgeWidth;
+    const double content =
+        glyphWidth + m_look.itemGap + label.horizontalAdvance(title) + m_look.itemGap + badgeWidth;
     double x = box.center().x() - content / 2;
     const double mid = box.center().y();
 
@@ -152,7 +154,7 @@ void GameModeButton::paintEvent(QPaintEvent*)
     x += textWidth + m_look.itemGap;
     const QRectF badgeBox(x, mid - badgeHeight / 2, badgeWidth, badgeHeight);
     p.fillPath(quibCapsule(badgeBox), perceptualBlend(withOpacity(palette.ink, m_look.badgeOff),
-                                              withOpacity(m_look.purple, m_look.badgeOn), t));
+                                                      withOpacity(m_look.purple, m_look.badgeOn), t));
     p.setFont(badgeFont());
     p.drawText(badgeBox, Qt::AlignCenter, badgeText);
 }
@@ -173,8 +175,8 @@ std::optional<GameModeChip::Line> GameModeChip::line(VpnStatus vpn, const std::o
     if (samples >= 1 && lost >= samples) {
         ping = QStringLiteral("сервер не отвечает");
     } else {
-        ping = QStringLiteral("пинг ") + QString::number(rtt) + QStringLiteral(" мс, скачки ") + QString::number(jitter) +
-               QStringLiteral(" мс");
+        ping = QStringLiteral("пинг ") + QString::number(rtt) + QStringLiteral(" мс, скачки ") +
+               QString::number(jitter) + QStringLiteral(" мс");
         if (uneven)
             ping += QStringLiteral(" · неровно");
     }
@@ -210,7 +212,8 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
     connect(p.button, &QAbstractButton::clicked, this, [this] { AppModel::detach(m_switch->flip()); });
 
     // Changes with every status report: centred by itself, it lays out nothing around it.
-    p.line = new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
+    p.line =
+        new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
     p.lineSlot = new HomeSlot(p.line, false, this);
     p.lineSlot->setGaps(m_look.spacing, 0);
     column->addWidget(p.lineSlot);

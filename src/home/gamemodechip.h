@@ -20,9 +20,9 @@ class QuibTextLabel;
 
 struct GameModeChipLook
 {
-    int spacing = 10;             // between the capsule and the lines
-    int padX = 16, padY = 10;     // the capsule's label margins
-    int itemGap = 8;              // glyph, title and badge
+    int spacing = 10;         // between the capsule and the lines
+    int padX = 16, padY = 10; // the capsule's label margins
+    int itemGap = 8;          // glyph, title and badge
     int badgePadX = 7, badgePadY = 2;
     double glyph = 14;
     double onTint = 0.22, badgeOn = 0.35, badgeOff = 0.08, towardWhite = 0.35;

@@ -7,7 +7,8 @@
 #include <cmath>
 
 HomeSlot::HomeSlot(QWidget* content, bool shown, QWidget* parent)
-    : QWidget(parent), m_layer(new QuibTransitionLayer(content, this)), m_room(shown ? 1.0 : 0.0), m_shown(shown)
+    : QWidget(parent), m_layer(new QuibTransitionLayer(content, this)), m_room(shown ? 1.0 : 0.0),
+      m_shown(shown)
 {
     m_layer->setShownNow(shown);
     setVisible(shown);

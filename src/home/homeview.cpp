@@ -1,6 +1,5 @@
 #include "homeview.h"
 
-#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/backdrop/logo.h"
 #include "design/controls/glyphline.h"
@@ -11,6 +10,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/focusscope.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibswap.h"
@@ -18,20 +18,20 @@
 #include "home/crashbanner.h"
 #include "home/gamemodechip.h"
 #include "home/noticesbell.h"
-#include "own/ownserverssection.h"
-#include "own/ownstore.h"
 #include "homeslot.h"
 #include "model/appmodel.h"
+#include "own/ownserverssection.h"
+#include "own/ownstore.h"
 #include "pingtop.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/preferences.h"
-#include "screen/scrollpage.h"
 #include "pqtriesview.h"
+#include "screen/scrollpage.h"
+#include "screen/speedbutton.h"
 #include "servercard.h"
 #include "specialmodecard.h"
-#include "screen/speedbutton.h"
 #include "speedpanel.h"
 #include "statuspill.h"
 #include "switches/powercontrol.h"
@@ -39,12 +39,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
-#include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 QuibTransition speedTransition(bool lite, double scale)
@@ -85,8 +85,7 @@ HomeView::HomeView(AppModel& model, std::function<void()> openServers, QWidget* 
     state.pending = pending();
     state.accent = quibAccent(model.looksUp());
     state.action = [this] { power(); };
-    m_parts.power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state,
-                               m_content);
+    m_parts.power = new PowerControl(SwitchStyles::resolve(Prefs::switchStyle.stored()), state, m_content);
     m_parts.power->lower();
     followPowerStyle();
 
@@ -125,12 +124,16 @@ void HomeView::buildToolbar(QLayout* into)
 {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(m_look.toolbarPad + 4, m_look.toolbarPad, m_look.toolbarPad + 4, m_look.toolbarPad);
+    row->setContentsMargins(m_look.toolbarPad + 4, m_look.toolbarPad, m_look.toolbarPad + 4,
+                            m_look.toolbarPad);
     row->setSpacing(m_look.toolbarSpacing);
     row->addWidget(new Logo(m_look.logo, bar));
-    row->addWidget(new QuibTextLabel(QStringLiteral("QUIB"), QuibFont::rounded(20, QFont::Bold), [](const QuibPalette& p) { return p.text; }, bar));
+    row->addWidget(new QuibTextLabel(
+        QStringLiteral("QUIB"), QuibFont::rounded(20, QFont::Bold),
+        [](const QuibPalette& p) { return p.text; }, bar));
     row->addStretch(1);
-    m_parts.bell = new NoticesBell(m_model, [this] { setShowNotices(true); }, bar);
+    m_parts.bell = new NoticesBell(
+        m_model, [this] { setShowNotices(true); }, bar);
     row->addWidget(m_parts.bell);
     into->addWidget(bar);
 }
@@ -147,7 +150,8 @@ QWidget* HomeView::buildStatusArea()
     const double pixels = m_look.titlePixels;
     m_title = new QuibSwap(
         [pixels](const QVariant& value) -> QWidget* {
-            auto* label = new QuibTextLabel(QuibFont::roundedText(value.toString()), QuibFont::rounded(pixels, QFont::Bold),
+            auto* label = new QuibTextLabel(QuibFont::roundedText(value.toString()),
+                                            QuibFont::rounded(pixels, QFont::Bold),
                                             [](const QuibPalette& p) { return p.text; });
             label->setAlignment(Qt::AlignCenter);
             return label;
@@ -166,12 +170,14 @@ QWidget* HomeView::buildStatusArea()
     m_parts.pill = new StatusPill(m_model, area);
     column->addWidget(m_parts.pill, 0, Qt::AlignHCenter);
 
-    m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
-                                        QuibFont::caption(), [](const QuibPalette&) { return SystemColors::teal(); }),
+    m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"),
+                                        L(QStringLiteral("Квантовая защита включена")), QuibFont::caption(),
+                                        [](const QuibPalette&) { return SystemColors::teal(); }),
                           false, area);
-    auto* unavailable =
-        new GlyphLine(QString(), L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
-                      QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
+    auto* unavailable = new GlyphLine(
+        QString(),
+        L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
+        QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
     unavailable->setSidePadding(m_look.sidePad);
     m_pqOff = new HomeSlot(unavailable, false, area);
     m_pqOn->setGaps(gap, 0);
@@ -185,7 +191,8 @@ QWidget* HomeView::buildStatusArea()
     pqBox->addWidget(m_parts.pq);
     column->addLayout(pqBox);
 
-    m_messageLabel = new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
+    m_messageLabel =
+        new QuibTextLabel(QString(), QuibFont::callout(), [](const QuibPalette& p) { return p.orange; });
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
@@ -197,9 +204,8 @@ QWidget* HomeView::buildStatusArea()
     m_parts.findWorking->setSymbol(QStringLiteral("arrow.clockwise"));
     m_parts.findWorking->setFont(QuibFont::callout(QFont::DemiBold));
     m_parts.findWorking->setLabelColor(QuibTheme::shared().palette().brand);
-    connect(m_parts.findWorking, &QAbstractButton::clicked, this, [this] {
-        AppModel::detach(m_model.findWorking());
-    });
+    connect(m_parts.findWorking, &QAbstractButton::clicked, this,
+            [this] { AppModel::detach(m_model.findWorking()); });
     m_parts.findSlot = new HomeSlot(m_parts.findWorking, false, area);
     m_parts.findSlot->setGaps(gap, 0);
     column->addWidget(m_parts.findSlot, 0, Qt::AlignHCenter);
@@ -281,9 +287,9 @@ void HomeView::setShowNotices(bool show)
 bool HomeView::pending() const
 {
     const auto phase = m_model.phase();
-    return phase == AppModel::Phase::searching || phase == AppModel::Phase::connecting
-        || m_model.vpn() == VpnStatus::reasserting || m_model.vpn() == VpnStatus::disconnecting
-        || m_model.recovering();
+    return phase == AppModel::Phase::searching || phase == AppModel::Phase::connecting ||
+           m_model.vpn() == VpnStatus::reasserting || m_model.vpn() == VpnStatus::disconnecting ||
+           m_model.recovering();
 }
 
 QString HomeView::titleText() const
@@ -332,14 +338,15 @@ void HomeView::refresh()
     const bool connected = m_model.vpn() == VpnStatus::connected;
     const bool pqOn = connected && s.postQuantum.value_or(false);
     m_pqOn->setShown(pqOn, QuibTransition::fade(), QuibMotion::cardFade());
-    m_pqOff->setShown(connected && !pqOn && s.pqMode.value_or(false), QuibTransition::fade(), QuibMotion::cardFade());
+    m_pqOff->setShown(connected && !pqOn && s.pqMode.value_or(false), QuibTransition::fade(),
+                      QuibMotion::cardFade());
 
     const auto& message = m_model.message();
     if (message)
         m_messageLabel->setText(L(*message));
     m_parts.message->setShown(message.has_value(), QuibTransition::enterExit(lite, false), status);
     m_parts.findSlot->setShown(message.has_value() && m_model.canFindWorking(),
-                         QuibTransition::enterExit(lite, false), status);
+                               QuibTransition::enterExit(lite, false), status);
 
     m_parts.crash->setShown(s.crashed.value_or(false), QuibTransition::enterExit(lite, true), cards);
     const bool special = s.whitelist.value_or(false) && m_model.looksUp();
@@ -358,7 +365,10 @@ void HomeView::power()
     AppModel::detach(m_model.toggle());
 }
 
-QString HomeView::messageText() const { return m_messageLabel->text(); }
+QString HomeView::messageText() const
+{
+    return m_messageLabel->text();
+}
 
 int HomeView::pqLine() const
 {

@@ -114,7 +114,8 @@ void NoticesBell::placeBadge()
     if (!m_badge)
         return;
     // The symbol is centred in the button at its label size.
-    const QSizeF glyph = QuibButtonLabel{QString(), m_symbol}.measure(QuibFont::subheadline(QFont::DemiBold), 1, 0.0);
+    const QSizeF glyph =
+        QuibButtonLabel{QString(), m_symbol}.measure(QuibFont::subheadline(QFont::DemiBold), 1, 0.0);
     const QPointF centre = QRectF(geometry()).center();
     const double right = centre.x() + glyph.width() / 2 + m_look.offsetX;
     const double top = centre.y() - glyph.height() / 2 - m_look.offsetY;

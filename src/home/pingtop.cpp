@@ -137,7 +137,8 @@ QList<PingTop::Item> PingTop::best() const
         if (r && !r->failed())
             items.append({g.id, *r});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return *a.r.rtt < *b.r.rtt; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return *a.r.rtt < *b.r.rtt; });
     return items.mid(0, m_look.rows);
 }
 
@@ -152,7 +153,7 @@ QString PingTop::countText() const
     for (const ProbeResult& r : m_model.probe())
         ok += r.failed() ? 0 : 1;
     return L(QStringLiteral("отвечают %lld из %lld"),
-                            {QString::number(ok), QString::number(m_model.probe().size())});
+             {QString::number(ok), QString::number(m_model.probe().size())});
 }
 
 void PingTop::choose(int row)
@@ -188,13 +189,15 @@ void PingTop::showEvent(QShowEvent* event)
 
 double PingTop::headerHeight() const
 {
-    return m_look.headerTop + QFontMetricsF(QuibFont::caption(QFont::DemiBold)).height() + m_look.headerBottom;
+    return m_look.headerTop + QFontMetricsF(QuibFont::caption(QFont::DemiBold)).height() +
+           m_look.headerBottom;
 }
 
 double PingTop::rowHeight() const
 {
-    return 2 * m_look.rowPadY + std::max(QFontMetricsF(QuibFont::body(QFont::Medium)).height(),
-                                         PingBadge::measure(ProbeResult{QString(), {}, {}, {}, 100, {}}).height());
+    return 2 * m_look.rowPadY +
+           std::max(QFontMetricsF(QuibFont::body(QFont::Medium)).height(),
+                    PingBadge::measure(ProbeResult{QString(), {}, {}, {}, 100, {}}).height());
 }
 
 QRectF PingTop::rowRect(int row) const
@@ -257,24 +260,27 @@ void PingTop::paintEvent(QPaintEvent*)
         if (!reduce)
             row.translate(0, (1.0 - shown) * m_look.rise);
         const QRectF inner = row.adjusted(m_look.rowPadX, m_look.rowPadY, -m_look.rowPadX, -m_look.rowPadY);
-        FlagDot::paint(p, QRectF(inner.left(), inner.top(), m_look.flagBox, inner.height()), plainFlag(item.id),
-                       m_look.flagSize);
+        FlagDot::paint(p, QRectF(inner.left(), inner.top(), m_look.flagBox, inner.height()),
+                       plainFlag(item.id), m_look.flagSize);
         double right = inner.right();
         if (m_model.selected() == item.id) {
-            const QRectF check(right - m_look.check, inner.center().y() - m_look.check / 2, m_look.check, m_look.check);
+            const QRectF check(right - m_look.check, inner.center().y() - m_look.check / 2, m_look.check,
+                               m_look.check);
             QuibGlyph(QStringLiteral("checkmark.circle.fill"), m_look.check).paint(p, check, pal.brand);
             right = check.left() - m_look.rowSpacing;
         }
         const QSizeF badge = PingBadge::measure(item.r);
-        PingBadge::paint(p, this, QPointF(right - badge.width(), inner.center().y() - badge.height() / 2), item.r,
-                         false);
+        PingBadge::paint(p, this, QPointF(right - badge.width(), inner.center().y() - badge.height() / 2),
+                         item.r, false);
         right -= badge.width() + m_look.rowSpacing;
         const double left = inner.left() + m_look.flagBox + m_look.rowSpacing;
         const QFont body = QuibFont::body(QFont::Medium);
         p.setFont(body);
         p.setPen(pal.text);
-        p.drawText(QRectF(left, inner.top(), std::max(0.0, right - left), inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(body).elidedText(plainTitle(item.id), Qt::ElideRight, std::max(0.0, right - left)));
+        p.drawText(
+            QRectF(left, inner.top(), std::max(0.0, right - left), inner.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(body).elidedText(plainTitle(item.id), Qt::ElideRight, std::max(0.0, right - left)));
         if (i == m_focusRow && m_keyboardFocus && hasFocus())
             QuibPlainButton::paintFocusRing(p, row.adjusted(4, 1, -4, -1));
     }

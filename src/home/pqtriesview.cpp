@@ -50,7 +50,8 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     row->setSpacing(m_look.lineSpacing);
     row->addStretch(1);
     row->addWidget(new LineSpinner(m_look.spinner, m_line));
-    m_lineLabel = new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
+    m_lineLabel =
+        new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     // Wraps in a narrow window instead of setting home's least width.
     m_lineLabel->setWordWrap(true);
     m_lineLabel->setAlignment(Qt::AlignHCenter);
@@ -69,12 +70,14 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad);
     card->setSpacing(m_look.spacing);
-    m_cardTitle = new GlyphLine(QStringLiteral("lock.trianglebadge.exclamationmark"), QString(),
-                                QuibFont::callout(QFont::DemiBold), [](const QuibPalette& p) { return p.orange; });
+    m_cardTitle =
+        new GlyphLine(QStringLiteral("lock.trianglebadge.exclamationmark"), QString(),
+                      QuibFont::callout(QFont::DemiBold), [](const QuibPalette& p) { return p.orange; });
     card->addWidget(m_cardTitle);
-    auto* about = new QuibTextLabel(L(QStringLiteral("Подключитесь без неё — связь будет зашифрована как обычно. "
-                                                   "Включить обратно можно в расширенных настройках.")),
-                                  QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
+    auto* about =
+        new QuibTextLabel(L(QStringLiteral("Подключитесь без неё — связь будет зашифрована как обычно. "
+                                           "Включить обратно можно в расширенных настройках.")),
+                          QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     about->setAlignment(Qt::AlignCenter);
     about->setWordWrap(true);
     card->addWidget(about);
@@ -119,7 +122,7 @@ PQTriesView::Shows PQTriesView::shows() const
 QString PQTriesView::lineText() const
 {
     return L(QStringLiteral("Квантовая защита не включилась. Пробую ещё раз (%lld из %lld)…"),
-                            {QString::number(tries() + 1), QString::number(max())});
+             {QString::number(tries() + 1), QString::number(max())});
 }
 
 QString PQTriesView::cardTitle() const
@@ -128,7 +131,7 @@ QString PQTriesView::cardTitle() const
     if (!fails || *fails < 1)
         return L(QStringLiteral("Квантовая защита сейчас недоступна"));
     return L(QStringLiteral("Квантовая защита не включилась: %lld из %lld попыток"),
-                            {QString::number(*fails), QString::number(max())});
+             {QString::number(*fails), QString::number(max())});
 }
 
 void PQTriesView::refresh()

@@ -1,11 +1,11 @@
 #include "quotaline.h"
 
-#include "platform/bytes.h"
+#include "core/internetdate.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "core/internetdate.h"
+#include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 
 #include <QLocale>
@@ -44,7 +44,8 @@ protected:
         if (f <= 0)
             return;
         p.setBrush(QuotaLine::low(*m_quota) ? pal.orange : pal.brand);
-        p.drawRoundedRect(QRectF(r.left(), r.top(), std::max(r.height(), r.width() * f), r.height()), radius, radius);
+        p.drawRoundedRect(QRectF(r.left(), r.top(), std::max(r.height(), r.width() * f), r.height()), radius,
+                          radius);
     }
 
 private:
@@ -77,7 +78,8 @@ QuotaLine::QuotaLine(SpecialQuota quota, QWidget* parent) : QWidget(parent), m_q
     column->setSpacing(m_look.spacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
-    m_amount = new QuibTextLabel(QString(), QuibFont::footnote(QFont::DemiBold), [](const QuibPalette& p) { return p.text; });
+    m_amount = new QuibTextLabel(QString(), QuibFont::footnote(QFont::DemiBold),
+                                 [](const QuibPalette& p) { return p.text; });
     m_amount->setWordWrap(true);
     m_date = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
     texts->addWidget(m_amount);
@@ -137,7 +139,8 @@ QString QuotaLine::date(const SpecialQuota& q, bool english)
     if (!at)
         return {};
     const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("ru_RU"));
-    return locale.toString(at->toLocalTime().date(), english ? QStringLiteral("MMMM d") : QStringLiteral("d MMMM"));
+    return locale.toString(at->toLocalTime().date(),
+                           english ? QStringLiteral("MMMM d") : QStringLiteral("d MMMM"));
 }
 
 QString QuotaLine::amountText() const

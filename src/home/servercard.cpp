@@ -42,11 +42,13 @@ QList<Accessibility::Item> ServerCard::accessibleItems() const
     // The flag in front of a name is drawn, not read.
     QList<uint> letters = this->title().toUcs4();
     qsizetype skip = 0;
-    while (skip < letters.size() && ((letters[skip] >= 0x1F1E6 && letters[skip] <= 0x1F1FF) || letters[skip] == u' '))
+    while (skip < letters.size() &&
+           ((letters[skip] >= 0x1F1E6 && letters[skip] <= 0x1F1FF) || letters[skip] == u' '))
         ++skip;
-    title.name = skip < letters.size() ? QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData() + skip),
-                                                           letters.size() - skip)
-                                       : this->title();
+    title.name = skip < letters.size()
+                     ? QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData() + skip),
+                                         letters.size() - skip)
+                     : this->title();
     Accessibility::Item sub;
     sub.name = L(subtitle());
     QList<Accessibility::Item> items{title, sub};
@@ -157,7 +159,8 @@ double ServerCard::textWidth(double cardWidth) const
 double ServerCard::subtitleHeight(double textWidth) const
 {
     const QFontMetricsF fm(QuibFont::subheadline());
-    const QRectF r = fm.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, L(subtitle()));
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, L(subtitle()));
     return std::max(fm.height(), r.height());
 }
 
@@ -165,8 +168,8 @@ int ServerCard::heightForWidth(int width) const
 {
     const auto b = badge();
     return m_heights.height({L(subtitle()), b ? PingBadge::text(b->first) : QString()}, width, [this](int w) {
-        const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
-                           + subtitleHeight(textWidth(w));
+        const double textH =
+            QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing + subtitleHeight(textWidth(w));
         return int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad));
     });
 }
@@ -179,8 +182,8 @@ QSize ServerCard::sizeHint() const
 
 QSize ServerCard::minimumSizeHint() const
 {
-    const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing
-                       + QFontMetricsF(QuibFont::subheadline()).height();
+    const double textH = QFontMetricsF(QuibFont::headline()).height() + m_look.textSpacing +
+                         QFontMetricsF(QuibFont::subheadline()).height();
     return QSize(240, int(std::ceil(std::max(m_look.box, textH) + 2 * m_look.pad)));
 }
 
@@ -206,13 +209,13 @@ void ServerCard::paintEvent(QPaintEvent*)
         FlagDot::paint(p, box, f, m_look.flagSize);
 
     const double right = inner.right() - m_look.chevron - m_look.spacing;
-    const QRectF chevron(inner.right() - m_look.chevron, inner.center().y() - m_look.chevron / 2, m_look.chevron,
-                         m_look.chevron);
+    const QRectF chevron(inner.right() - m_look.chevron, inner.center().y() - m_look.chevron / 2,
+                         m_look.chevron, m_look.chevron);
     QuibGlyph(QStringLiteral("chevron.right"), m_look.chevron).paint(p, chevron, pal.hint);
     if (const auto b = badge()) {
         const QSizeF size = PingBadge::measure(b->first);
-        PingBadge::paint(p, this, QPointF(right - size.width(), inner.center().y() - size.height() / 2), b->first,
-                         b->second);
+        PingBadge::paint(p, this, QPointF(right - size.width(), inner.center().y() - size.height() / 2),
+                         b->first, b->second);
     }
 
     const double left = box.right() + m_look.spacing;
@@ -227,6 +230,6 @@ void ServerCard::paintEvent(QPaintEvent*)
                QFontMetricsF(head).elidedText(title(), Qt::ElideRight, w));
     p.setFont(sub);
     p.setPen(pal.hint);
-    p.drawText(QRectF(left, top + h1 + m_look.textSpacing, w, h2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               L(subtitle()));
+    p.drawText(QRectF(left, top + h1 + m_look.textSpacing, w, h2),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, L(subtitle()));
 }

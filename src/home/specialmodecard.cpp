@@ -30,7 +30,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QuibTheme::shared().palette().orange);
         p.drawEllipse(QRectF(rect()));
-        const QRectF r(QRectF(rect()).center() - QPointF(m_glyph / 2.0, m_glyph / 2.0), QSizeF(m_glyph, m_glyph));
+        const QRectF r(QRectF(rect()).center() - QPointF(m_glyph / 2.0, m_glyph / 2.0),
+                       QSizeF(m_glyph, m_glyph));
         QuibGlyph(QStringLiteral("antenna.radiowaves.left.and.right"), m_glyph).paint(p, r, Qt::white);
     }
 
@@ -53,15 +54,16 @@ SpecialModeCard::SpecialModeCard(std::optional<SpecialQuota> quota, QWidget* par
     auto* titles = new QVBoxLayout;
     titles->setSpacing(m_look.textSpacing);
     titles->addWidget(new QuibTextLabel(L(QStringLiteral("Особый режим")), QuibFont::headline(),
-                                      [](const QuibPalette& p) { return p.text; }));
+                                        [](const QuibPalette& p) { return p.text; }));
     titles->addWidget(new QuibTextLabel(L(QStringLiteral("Оператор пропускает не всё")), QuibFont::caption(),
-                                      [](const QuibPalette& p) { return p.orange; }));
+                                        [](const QuibPalette& p) { return p.orange; }));
     header->addLayout(titles);
     header->addStretch(1);
     column->addLayout(header);
 
     auto* about = new QuibTextLabel(
-        L(QStringLiteral("QUIB держит связь сам: сайты и мессенджеры работают, тяжёлое видео может не открываться.")),
+        L(QStringLiteral(
+            "QUIB держит связь сам: сайты и мессенджеры работают, тяжёлое видео может не открываться.")),
         QuibFont::footnote(), [](const QuibPalette& p) { return p.hint; });
     about->setWordWrap(true);
     column->addWidget(about);

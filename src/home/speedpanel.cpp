@@ -1,6 +1,5 @@
 #include "speedpanel.h"
 
-#include "platform/bytes.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -9,6 +8,7 @@
 #include "design/controls/systemcolors.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
+#include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 
 #include <QFontMetricsF>
@@ -102,7 +102,8 @@ QList<Accessibility::Item> SpeedPanel::accessibleItems() const
     };
     QList<Accessibility::Item> items{
         column(QStringLiteral("Загрузка"), m_model.downRate(), r.inner.left(), downWidth),
-        column(QStringLiteral("Отдача"), m_model.upRate(), r.inner.left() + downWidth + m_look.rowSpacing, upWidth)};
+        column(QStringLiteral("Отдача"), m_model.upRate(), r.inner.left() + downWidth + m_look.rowSpacing,
+               upWidth)};
     if (shieldShown()) {
         Accessibility::Item shield;
         shield.role = QAccessible::Graphic;
@@ -147,7 +148,8 @@ bool SpeedPanel::shieldShown() const
 
 QSize SpeedPanel::sizeHint() const
 {
-    return QSize(360, int(std::ceil(2 * m_look.pad + rows().rowHeight + m_look.spacing + m_look.chartHeight)));
+    return QSize(360,
+                 int(std::ceil(2 * m_look.pad + rows().rowHeight + m_look.spacing + m_look.chartHeight)));
 }
 
 QSize SpeedPanel::minimumSizeHint() const
@@ -174,13 +176,16 @@ void SpeedPanel::paintEvent(QPaintEvent* event)
     const QRectF shield = shieldRect(r);
     if (shieldShown() && shield.intersects(exposed))
         QuibGlyph(QStringLiteral("checkmark.shield.fill"), m_look.shield).paint(p, shield, pal.brand);
-    const QRectF chart(r.inner.left(), r.inner.top() + r.rowHeight + m_look.spacing, r.inner.width(), m_look.chartHeight);
-    if (chart.adjusted(-m_look.lineWidth, -m_look.lineWidth, m_look.lineWidth, m_look.lineWidth).intersects(exposed))
+    const QRectF chart(r.inner.left(), r.inner.top() + r.rowHeight + m_look.spacing, r.inner.width(),
+                       m_look.chartHeight);
+    if (chart.adjusted(-m_look.lineWidth, -m_look.lineWidth, m_look.lineWidth, m_look.lineWidth)
+            .intersects(exposed))
         paintChart(p, chart);
 }
 
-void SpeedPanel::paintRate(QPainter& p, const Rows& rows, const QRectF& exposed, double x, const QString& title,
-                           const QString& symbol, double rate, const QColor& color) const
+void SpeedPanel::paintRate(QPainter& p, const Rows& rows, const QRectF& exposed, double x,
+                           const QString& title, const QString& symbol, double rate,
+                           const QColor& color) const
 {
     const double top = rows.inner.top(), h = rows.titleHeight;
     if (QRectF(x, top, 240, h).intersects(exposed)) {

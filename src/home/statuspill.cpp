@@ -33,7 +33,8 @@ StatusPill::StatusPill(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_clock([] { return QDateTime::currentDateTimeUtc(); }),
       m_spinner([this] { updateSpinners(); }), m_regular(QuibFont::subheadline()),
       m_bold(QuibFont::subheadline(QFont::DemiBold)),
-      m_lineHeight(std::max(m_regular.height, FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height()))
+      m_lineHeight(
+          std::max(m_regular.height, FlagDot::measure(QStringLiteral("🌐"), m_look.flagSize).height()))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QuibTheme::follow(this);
@@ -159,8 +160,8 @@ void StatusPill::apply()
         m_tick.start(tickDelay());
     }
     const auto spins = [](const PillContent& c) { return c.spinner || c.trailingSpinner; };
-    m_spinner.setRunning(isVisible() && shownOpacity() > 0
-                         && (spins(m_shown) || (m_fade.animating() && spins(m_previous))));
+    m_spinner.setRunning(isVisible() && shownOpacity() > 0 &&
+                         (spins(m_shown) || (m_fade.animating() && spins(m_previous))));
 }
 
 void StatusPill::showEvent(QShowEvent* event)
@@ -234,7 +235,10 @@ QString StatusPill::elapsedText(qint64 seconds)
     seconds = std::max<qint64>(0, seconds);
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
     if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
@@ -351,7 +355,8 @@ const PillServer& StatusPill::serverParts(const QString& server) const
         // An own server's id reads as the server's name, with the name's flag.
         const OwnStore& store = OwnStore::shared();
         const QString flag = plainFlag(store.title(server).value_or(server));
-        return PillServer{server, flag, store.lineTitle(server), FlagDot::measure(flag, m_look.flagSize).width()};
+        return PillServer{server, flag, store.lineTitle(server),
+                          FlagDot::measure(flag, m_look.flagSize).width()};
     });
 }
 
@@ -473,7 +478,8 @@ void StatusPill::paintEvent(QPaintEvent* event)
     paintContent(p, m_shown, capsule, event->rect());
 }
 
-void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& capsule, const QRect& exposed) const
+void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& capsule,
+                              const QRect& exposed) const
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const QColor ink = m_model.vpn() == VpnStatus::connected ? pal.text : pal.hint;

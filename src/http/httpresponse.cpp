@@ -234,8 +234,9 @@ bool HttpResponseParser::takeLine(QByteArrayView& line)
 bool HttpResponseParser::readStatusLine(QByteArrayView line)
 {
     // "HTTP/1.1 200 OK": the reason may be empty, and then its space too.
-    if (line.size() < 12 || !line.startsWith("HTTP/1.") || (line[7] != '0' && line[7] != '1') || line[8] != ' ' ||
-        !allDigits(QByteArrayView(line).sliced(9, 3)) || (line.size() > 12 && line[12] != ' '))
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || (line[7] != '0' && line[7] != '1') ||
+        line[8] != ' ' || !allDigits(QByteArrayView(line).sliced(9, 3)) ||
+        (line.size() > 12 && line[12] != ' '))
         return false;
     m_http10 = line[7] == '0';
     m_status = line.sliced(9, 3).toInt();

@@ -73,7 +73,17 @@ public:
     qint64 work() const { return m_work; }
 
 private:
-    enum class Stage { statusLine, headers, sizedBody, chunkSize, chunkData, chunkEnd, trailers, untilClose, done };
+    enum class Stage {
+        statusLine,
+        headers,
+        sizedBody,
+        chunkSize,
+        chunkData,
+        chunkEnd,
+        trailers,
+        untilClose,
+        done
+    };
 
     // Drops what was read from the buffer once it outweighs what is left.
     void compact();

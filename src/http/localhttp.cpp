@@ -15,7 +15,8 @@ bool bytesPending(const StreamSocket& socket)
 
 } // namespace
 
-HttpExchange::HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, qsizetype maxBody, int deadlineMs)
+HttpExchange::HttpExchange(LocalHttp& http, QByteArray request, bool bodyless, qsizetype maxBody,
+                           int deadlineMs)
     : QObject(&http), m_http(http), m_request(std::move(request)), m_parser(bodyless, maxBody)
 {
     if (deadlineMs >= 0) {
@@ -82,7 +83,8 @@ void HttpExchange::onReadable()
     }
     const qint64 workBefore = m_parser.work();
     StreamSocket* const socket = m_socket;
-    m_parser.feedFrom([socket](char* into, qint64 most) { return socket->read(into, most); }, LocalHttp::sliceBytes);
+    m_parser.feedFrom([socket](char* into, qint64 most) { return socket->read(into, most); },
+                      LocalHttp::sliceBytes);
     m_largestSlice = std::max(m_largestSlice, m_parser.work() - workBefore);
     if (m_parser.state() == HttpResponseParser::State::reading) {
         // The rest of a flood waits for the next turn, after whatever else is due.

@@ -57,10 +57,11 @@ public:
         void await_suspend(std::coroutine_handle<> waiting) const
         {
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(exchange, &HttpExchange::finished, exchange, [waiting, connection] {
-                QObject::disconnect(*connection);
-                waiting.resume();
-            });
+            *connection =
+                QObject::connect(exchange, &HttpExchange::finished, exchange, [waiting, connection] {
+                    QObject::disconnect(*connection);
+                    waiting.resume();
+                });
         }
         void await_resume() const noexcept {}
     };
@@ -84,7 +85,7 @@ private:
     const QByteArray m_request;
     HttpResponseParser m_parser;
     StreamSocket* m_socket = nullptr;
-    qint64 m_sent = 0; // bytes of the request handed to the system
+    qint64 m_sent = 0;                // bytes of the request handed to the system
     std::function<bool(int)> m_admit; // asked once the connection is made
     bool m_peerRefused = false;
     bool m_written = false; // the request is in the socket

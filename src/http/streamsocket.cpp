@@ -50,7 +50,8 @@ StreamSocket::Begun StreamSocket::beginConnection(int family, const sockaddr* ad
 
 StreamSocket* StreamSocket::connectTcp(const QString& host, quint16 port, QObject* parent)
 {
-    const QByteArray name = host == QLatin1String("localhost") ? QByteArrayLiteral("127.0.0.1") : host.toLatin1();
+    const QByteArray name =
+        host == QLatin1String("localhost") ? QByteArrayLiteral("127.0.0.1") : host.toLatin1();
     sockaddr_in v4{};
     if (::inet_pton(AF_INET, name.constData(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
@@ -71,7 +72,8 @@ StreamSocket* StreamSocket::connectLocal(const QString& path, QObject* parent)
     sockaddr_un address;
     if (!localAddress(path, address))
         return new StreamSocket(-1, State::closed, ENAMETOOLONG, parent);
-    return begun(beginConnection(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), sizeof address), parent);
+    return begun(beginConnection(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                 parent);
 }
 
 StreamSocket* StreamSocket::begun(const Begun& start, QObject* parent)

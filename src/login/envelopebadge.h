@@ -2,8 +2,8 @@
 // The envelope over the code cells: the brand envelope symbol on a faint brand disc. It
 // bounces once each time bounce() is called.
 
-#include "design/motion/quibanimatedvalue.h"
 #include "design/controls/quibglyph.h"
+#include "design/motion/quibanimatedvalue.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "loginbutton.h"
 
-#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 // emerald, its title in the headline font. While busy the title keeps its place unseen
 // and a spinner turns where it stood.
 
-#include "design/controls/quibglassbutton.h"
 #include "design/controls/minispinner.h"
+#include "design/controls/quibglassbutton.h"
 
 struct LoginButtonLook
 {

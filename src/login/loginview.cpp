@@ -1,12 +1,12 @@
 #include "loginview.h"
 
-#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/glassfield.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "login/anonsignuppanel.h"
 #include "login/loginbutton.h"
 #include "login/loginmark.h"
@@ -160,7 +160,7 @@ void LoginView::buildForm()
     m_parts.email->setPlaceholderText(L(QStringLiteral("Почта")));
     m_parts.email->setAccessibleName(m_parts.email->placeholderText());
     m_parts.email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
-                                 Qt::ImhNoPredictiveText);
+                                       Qt::ImhNoPredictiveText);
     plainInput(m_parts.email);
     m_parts.emailBox = new GlassField(QStringLiteral("envelope.fill"), m_parts.email, m_block);
     block->addWidget(m_parts.emailBox);
@@ -386,8 +386,8 @@ void LoginView::refresh()
         b->setLabelColor(pal.emerald);
     m_parts.privacy->setLabelColor(pal.hint);
     // Typed text and placeholders in the theme's colours, whatever the window palette says.
-    for (QWidget* input :
-         {static_cast<QWidget*>(m_parts.email), static_cast<QWidget*>(m_parts.password), static_cast<QWidget*>(m_parts.key)}) {
+    for (QWidget* input : {static_cast<QWidget*>(m_parts.email), static_cast<QWidget*>(m_parts.password),
+                           static_cast<QWidget*>(m_parts.key)}) {
         QPalette p = input->palette();
         p.setColor(QPalette::Text, pal.text);
         p.setColor(QPalette::PlaceholderText, pal.hint);

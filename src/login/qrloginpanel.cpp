@@ -4,11 +4,11 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibtheme.h"
-#include "platform/sharedhelpers.h"
 #include "login/loginspinner.h"
 #include "login/logintext.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
+#include "platform/sharedhelpers.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "core/core.h"
 #include "core/detach.h"
+#include "core/internetdate.h"
 #include "countries.h"
 #include "desktop/gameoverlay.h"
-#include "core/internetdate.h"
 #include "platform/preferences.h"
 #include "windowprobe.h"
 

@@ -34,7 +34,11 @@
 class Core;
 struct Endpoint;
 
-class AppModel : public QObject, public TunnelFacet, public ProbeFacet, public SettingsFacet, public AccountFacet
+class AppModel : public QObject,
+                 public TunnelFacet,
+                 public ProbeFacet,
+                 public SettingsFacet,
+                 public AccountFacet
 {
     Q_OBJECT
     // The tunnel and the service's report.
@@ -105,7 +109,6 @@ public:
     // Whether the home screen is on screen: set by it, read only for the poll period.
     bool homeVisible() const { return m_homeVisible; }
     void setHomeVisible(bool shown) { m_homeVisible = shown; }
-
 
     // The tunnel and the service's report.
     const Status& status() const { return m_status; }
@@ -208,12 +211,18 @@ public:
     QCoro::Task<> loadNotices() { return m_feed.loadNotices(); }
     // While logged in: load, pause 4 s, load again. `cancelScope` going away ends the pause.
     QCoro::Task<> askNotices(const QObject* cancelScope = nullptr) { return m_feed.askNotices(cancelScope); }
-    QCoro::Task<> dismissNotices(QStringList ids, bool undo) { return m_feed.dismissNotices(std::move(ids), undo); }
+    QCoro::Task<> dismissNotices(QStringList ids, bool undo)
+    {
+        return m_feed.dismissNotices(std::move(ids), undo);
+    }
     QCoro::Task<> clearDismissedNotices() { return m_feed.clearDismissedNotices(); }
     QCoro::Task<> markNoticesSeen() { return m_feed.markNoticesSeen(); }
     QCoro::Task<> markImportantShown(QString id) { return m_feed.markImportantShown(std::move(id)); }
     int unreadNotices() const { return m_feed.unreadNotices(); }
-    std::optional<Notice> importantNotice(const QStringList& shown) const { return m_feed.importantNotice(shown); }
+    std::optional<Notice> importantNotice(const QStringList& shown) const
+    {
+        return m_feed.importantNotice(shown);
+    }
 
     // ---- Settings writes, policy and reset ---------------------------------------
     // Applies the change to `settings` at once and sends the whole record in a task of
@@ -344,8 +353,7 @@ protected:
 private:
     // A GET whose failure becomes the message line and gives none; none too when the
     // model died meanwhile, so callers check their own guard.
-    template <class T>
-    QCoro::Task<std::optional<T>> fetchOrSay(Endpoint from, QString query = {});
+    template <class T> QCoro::Task<std::optional<T>> fetchOrSay(Endpoint from, QString query = {});
 
     static QCoro::Task<> poll(QPointer<AppModel> self);
     // A logged-in account gets the notice taps and is asked for notification permission.

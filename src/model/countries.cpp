@@ -76,7 +76,8 @@ bool isFlagScalar(char32_t scalar)
     // loads ICU's emoji tables, and a start-up that shows only such names maps none.
     constexpr char32_t firstEmojiPresentation = 0x231A;
     return isRegional(scalar) || scalar == emojiSelector ||
-           (scalar >= firstEmojiPresentation && u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION));
+           (scalar >= firstEmojiPresentation &&
+            u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION));
 }
 
 std::optional<QString> countryCode(const QString& name)

@@ -16,8 +16,9 @@ struct ProbeFacet
     static inline const QString noServersProbedText =
         QStringLiteral("Список серверов пуст — обновите его на вкладке «Серверы»");
     // %@: the first error of the test, or noAnswerText.
-    static inline const QString noServerAnsweredText = QStringLiteral(
-        "Ни один сервер не ответил на проверку пинга (%@). Попробуйте ещё раз или подключитесь автоматически");
+    static inline const QString noServerAnsweredText =
+        QStringLiteral("Ни один сервер не ответил на проверку пинга (%@). Попробуйте ещё раз или "
+                       "подключитесь автоматически");
     static inline const QString noAnswerText = QStringLiteral("нет ответа");
     static inline const QString noLinkText = QStringLiteral("нет связи");
 };

@@ -25,7 +25,9 @@ struct TunnelFacet
     using Phase = TunnelPhase;
 
     // Reply of a command whose answer is not read: any JSON value is accepted.
-    struct Ignored {};
+    struct Ignored
+    {
+    };
 
     static inline const QString operatorBalanceText =
         QStringLiteral("Похоже, у оператора закончились деньги или трафик. Пополните счёт");

@@ -5,30 +5,27 @@
 
 #include <algorithm>
 
-template <>
-struct JsonFields<Notice>
+template <> struct JsonFields<Notice>
 {
-    static constexpr auto fields = std::make_tuple(
-        json::field("id", &Notice::id), json::field("at", &Notice::at), json::field("title", &Notice::title),
-        json::field("text", &Notice::text), json::field("url", &Notice::url), json::field("level", &Notice::level),
-        json::field("seen", &Notice::seen), json::field("dismissed", &Notice::dismissed));
+    static constexpr auto fields =
+        std::make_tuple(json::field("id", &Notice::id), json::field("at", &Notice::at),
+                        json::field("title", &Notice::title), json::field("text", &Notice::text),
+                        json::field("url", &Notice::url), json::field("level", &Notice::level),
+                        json::field("seen", &Notice::seen), json::field("dismissed", &Notice::dismissed));
 };
 
-template <>
-struct JsonFields<NoticesBody>
+template <> struct JsonFields<NoticesBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("notices", &NoticesBody::notices));
 };
 
-template <>
-struct JsonFields<NoticesDismissBody>
+template <> struct JsonFields<NoticesDismissBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("ids", &NoticesDismissBody::ids),
                                                    json::field("undo", &NoticesDismissBody::undo));
 };
 
-template <>
-struct JsonFields<NoticesSeenBody>
+template <> struct JsonFields<NoticesSeenBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("ids", &NoticesSeenBody::ids));
 };

@@ -1,9 +1,9 @@
 #include "noticefeed.h"
 
-#include "corenotifier.h"
-#include "noticeread.h"
 #include "core/account.h"
 #include "core/core.h"
+#include "corenotifier.h"
+#include "noticeread.h"
 #include "platform/preferences.h"
 
 #include <QCoroSignal>
@@ -15,8 +15,7 @@
 namespace {
 
 // Sends a notice request whose reply and failure do not matter.
-template <class Body>
-QCoro::Task<> postQuietly(Core* core, Endpoint to, Body body)
+template <class Body> QCoro::Task<> postQuietly(Core* core, Endpoint to, Body body)
 {
     try {
         co_await core->send<OkBody>(to, std::move(body));
@@ -67,7 +66,8 @@ NoticeFeed::NoticeFeed(Core& core, LoggedIn loggedIn, QObject* parent)
 
 int NoticeFeed::unreadNotices() const
 {
-    return int(std::count_if(m_notices.begin(), m_notices.end(), [](const Notice& n) { return n.isUnread(); }));
+    return int(
+        std::count_if(m_notices.begin(), m_notices.end(), [](const Notice& n) { return n.isUnread(); }));
 }
 
 std::optional<Notice> NoticeFeed::importantNotice(const QStringList& shown) const
@@ -229,13 +229,13 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
     }
     const QSet<QString> targets(target.begin(), target.end());
     const EditScope edit(this, beginEdit([targets, undo](QList<Notice>& notices) {
-        for (Notice& n : notices) {
-            if (targets.contains(n.id)) {
-                n.dismissed = !undo;
-                n.seen = true;
-            }
-        }
-    }));
+                             for (Notice& n : notices) {
+                                 if (targets.contains(n.id)) {
+                                     n.dismissed = !undo;
+                                     n.seen = true;
+                                 }
+                             }
+                         }));
     NoticesDismissBody body;
     body.ids = target;
     body.undo = undo;
@@ -245,8 +245,8 @@ QCoro::Task<> NoticeFeed::dismissNotices(QStringList ids, bool undo)
 QCoro::Task<> NoticeFeed::clearDismissedNotices()
 {
     const EditScope edit(this, beginEdit([](QList<Notice>& notices) {
-        notices.removeIf([](const Notice& n) { return n.isRead(); });
-    }));
+                             notices.removeIf([](const Notice& n) { return n.isRead(); });
+                         }));
     const QJsonObject empty;
     co_await postQuietly(&m_core, Endpoints::noticesClear, empty);
 }
@@ -283,10 +283,10 @@ QCoro::Task<> NoticeFeed::markImportantShown(QString id)
     Prefs::noticePopupShown.set(remembered, defaults);
 
     const EditScope edit(this, beginEdit([id](QList<Notice>& notices) {
-        for (Notice& n : notices)
-            if (n.id == id)
-                n.seen = true;
-    }));
+                             for (Notice& n : notices)
+                                 if (n.id == id)
+                                     n.seen = true;
+                         }));
     NoticesSeenBody one;
     one.ids.append(id);
     co_await postQuietly(&m_core, Endpoints::noticesSeen, std::move(one));

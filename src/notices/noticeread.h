@@ -21,8 +21,8 @@ std::optional<QList<Notice>> sorted(const QByteArray& reply);
 
 struct Read
 {
-    Digest digest;   // of the reply read
-    bool same = false; // the reply is the one `last` was taken of; nothing was read
+    Digest digest;                        // of the reply read
+    bool same = false;                    // the reply is the one `last` was taken of; nothing was read
     std::optional<QList<Notice>> notices; // as sorted() gives them, unless same
 };
 // Tells the reply from the last good one and, when it differs, reads it; a large reply

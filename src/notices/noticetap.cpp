@@ -23,7 +23,8 @@ void NoticeTap::didReceive(const QVariantMap& userInfo)
     const std::optional<QUrl> url = link(userInfo);
     if (!url)
         return;
-    QMetaObject::invokeMethod(this, [u = *url] { UrlOpener::open(u); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [u = *url] { UrlOpener::open(u); }, Qt::QueuedConnection);
 }
 
 std::optional<QUrl> NoticeTap::link(const QVariantMap& userInfo)

@@ -15,7 +15,8 @@ NoticesModel::NoticesModel(bool english, QObject* parent)
 {
 }
 
-NoticesModel::Shaped NoticesModel::shape(QList<Notice> feed, int tab, QSet<QString> dots, QList<NoticeRow> shown)
+NoticesModel::Shaped NoticesModel::shape(QList<Notice> feed, int tab, QSet<QString> dots,
+                                         QList<NoticeRow> shown)
 {
     // Gone with this frame, so that the rows shown have one owner again when applied.
     const QList<NoticeRow> before = std::move(shown);

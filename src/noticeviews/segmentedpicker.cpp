@@ -97,7 +97,8 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QuibPalette& palette = QuibTheme::shared().palette();
-    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), {std::nullopt, true});
+    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
+                    {std::nullopt, true});
     // The highlight between two segments while it slides.
     const QRectF first = segmentRect(0);
     QRectF pill = first.translated(m_slide.value() * first.width(), 0);
@@ -113,7 +114,8 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRectF r = segmentRect(i).adjusted(m_look.padX / 2, 0, -m_look.padX / 2, 0);
         p.setPen(i == m_current ? QColor(Qt::white) : palette.text);
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(m_labels.at(i), Qt::ElideRight, r.width()));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
+                   fm.elidedText(m_labels.at(i), Qt::ElideRight, r.width()));
     }
 }
 

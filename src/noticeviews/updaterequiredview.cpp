@@ -62,8 +62,8 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     // The rounded face's Bold cut is drawn thin, close to a regular weight: its ExtraBold
     // is what reads as a bold title.
     auto* title = new QuibTextLabel(L(QStringLiteral("Нужно обновить QUIB")),
-                                    QuibFont::rounded(m_look.titlePixels, QFont::ExtraBold), QuibTextLabel::textRole,
-                                    column);
+                                    QuibFont::rounded(m_look.titlePixels, QFont::ExtraBold),
+                                    QuibTextLabel::textRole, column);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
@@ -82,7 +82,8 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     m_update = update;
     box->addSpacing(m_look.buttonTop);
     box->addWidget(update);
-    connect(update, &QAbstractButton::clicked, this, [this] { UrlOpener::open(link(m_model.status().update)); });
+    connect(update, &QAbstractButton::clicked, this,
+            [this] { UrlOpener::open(link(m_model.status().update)); });
 
     m_later = new QuibPlainButton(L(QStringLiteral("Позже")), column);
     box->addWidget(m_later, 0, Qt::AlignHCenter);

@@ -11,7 +11,8 @@
 namespace overlay {
 
 Overlay::Overlay(const QString& markPath, const OverlayLook& look, QObject* parent)
-    : QObject(parent), m_look(look), m_panel(std::make_unique<OverlayPanel>(QPixmap::fromImage(readMark(markPath)), look)),
+    : QObject(parent), m_look(look),
+      m_panel(std::make_unique<OverlayPanel>(QPixmap::fromImage(readMark(markPath)), look)),
       m_label(new PingLabel(m_panel.get()))
 {
     QFont font = m_panel->font();

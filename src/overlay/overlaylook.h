@@ -10,8 +10,8 @@ namespace overlay {
 struct OverlayLook
 {
     QSize size{92, 26};
-    int rightMargin = 10;  // from the right edge of the available area
-    int topMargin = 8;     // below the top of the available area
+    int rightMargin = 10; // from the right edge of the available area
+    int topMargin = 8;    // below the top of the available area
     qreal opacity = 0.72;
     QColor background = QColor::fromRgbF(0, 0, 0, 0.38f);
     qreal cornerRadius = 13;

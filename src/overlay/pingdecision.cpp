@@ -24,10 +24,10 @@ std::optional<qint64> integerOf(const QJsonValue& value)
 // Thresholds of the quality colours, in milliseconds.
 struct Quality
 {
-    static constexpr qint64 badRtt = 119;    // above: bad
-    static constexpr qint64 badJitter = 29;  // above: bad
-    static constexpr qint64 goodRtt = 69;    // at most: good
-    static constexpr qint64 goodJitter = 9;  // at most: good
+    static constexpr qint64 badRtt = 119;   // above: bad
+    static constexpr qint64 badJitter = 29; // above: bad
+    static constexpr qint64 goodRtt = 69;   // at most: good
+    static constexpr qint64 goodJitter = 9; // at most: good
 };
 
 } // namespace

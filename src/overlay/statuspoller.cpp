@@ -37,8 +37,9 @@ QString StatusPoller::apiFromEnvironment()
     const QUrl url(QStringLiteral("http://") + api, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || isLoopbackHost(url.host()))
         return api;
-    SystemLog::write(QStringLiteral("quib-overlay: QUIB_API=%1 не адрес этого компьютера, статус запрашивается у %2")
-                         .arg(api, defaultApi));
+    SystemLog::write(
+        QStringLiteral("quib-overlay: QUIB_API=%1 не адрес этого компьютера, статус запрашивается у %2")
+            .arg(api, defaultApi));
     return defaultApi;
 }
 
@@ -87,13 +88,14 @@ void StatusPoller::poll()
     LocalHttp::PeerCheck admit = [owner = token->owner](int descriptor) {
         return peerMayReceiveToken(descriptor, owner);
     };
-    HttpExchange* exchange = m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->text.toUtf8()}}, {},
-                                          -1, maxReplyBytes, std::move(admit));
+    HttpExchange* exchange = m_http->send(endpoint.method, m_target, {{"X-Quib-Token", token->text.toUtf8()}},
+                                          {}, -1, maxReplyBytes, std::move(admit));
     // A hard deadline for the whole exchange. A coarse timer may fire 5% early, so a
     // precise one.
     const auto deadline = std::chrono::milliseconds(qint64(endpoint.timeout * 1000));
     QTimer::singleShot(deadline, Qt::PreciseTimer, exchange, &HttpExchange::abort);
-    connect(exchange, &HttpExchange::finished, this, [this, exchange, sequence] { finish(exchange, sequence); });
+    connect(exchange, &HttpExchange::finished, this,
+            [this, exchange, sequence] { finish(exchange, sequence); });
 }
 
 void StatusPoller::answer(quint64 sequence, const std::optional<QJsonObject>& reply)
@@ -111,7 +113,8 @@ void StatusPoller::finish(HttpExchange* exchange, quint64 sequence)
     exchange->deleteLater();
     // Said once while it lasts, not at every poll; the service answering ends it.
     if (exchange->peerRefused() && !m_peerRefusedLogged)
-        SystemLog::write(QStringLiteral("quib-overlay: на %1 слушает не служба QUIB, токен ей не отправлен").arg(m_api));
+        SystemLog::write(
+            QStringLiteral("quib-overlay: на %1 слушает не служба QUIB, токен ей не отправлен").arg(m_api));
     if (exchange->status() != 0 || exchange->peerRefused())
         m_peerRefusedLogged = exchange->peerRefused();
     // Any answer whose body is a JSON object counts, whatever its status, except a

@@ -1,11 +1,11 @@
 #include "ownaction.h"
 
-#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "model/appmodel.h"
 #include "ownactions.h"
 #include "platform/haptics.h"

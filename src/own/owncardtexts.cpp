@@ -12,8 +12,14 @@
 #include <cmath>
 
 namespace {
-QFont nameFont() { return QuibFont::body(QFont::Medium); }
-QFont stateFont() { return QuibFont::caption(); }
+QFont nameFont()
+{
+    return QuibFont::body(QFont::Medium);
+}
+QFont stateFont()
+{
+    return QuibFont::caption();
+}
 } // namespace
 
 OwnCardTexts::OwnCardTexts(int nameLines, QWidget* parent) : QWidget(parent), m_maxLines(nameLines)
@@ -90,7 +96,8 @@ void OwnCardTexts::paintEvent(QPaintEvent*)
     const QuibPalette& palette = QuibTheme::shared().palette();
     const QStringList lines = nameLines(width());
     const double nameLine = QFontMetricsF(nameFont()).height();
-    const double total = nameLine * std::max<qsizetype>(1, lines.size()) + m_spacing + QFontMetricsF(stateFont()).height();
+    const double total =
+        nameLine * std::max<qsizetype>(1, lines.size()) + m_spacing + QFontMetricsF(stateFont()).height();
     double y = std::max(0.0, (height() - total) / 2);
     p.setFont(nameFont());
     p.setPen(palette.text);

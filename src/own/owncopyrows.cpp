@@ -199,7 +199,8 @@ void OwnRevealButton::paintEvent(QPaintEvent*)
     const QuibPalette& palette = QuibTheme::shared().palette();
     const double g = glyphSize();
     const QRectF glyph(width() - g, (height() - g) / 2, g, g);
-    QuibGlyph(m_shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), g).paint(p, glyph, palette.brand);
+    QuibGlyph(m_shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), g)
+        .paint(p, glyph, palette.brand);
     const QFont font = textFont();
     const double room = std::max(0.0, glyph.left() - m_look.revealSpacing);
     p.setFont(font);
@@ -208,8 +209,8 @@ void OwnRevealButton::paintEvent(QPaintEvent*)
                QFontMetricsF(font).elidedText(shownText(), Qt::ElideMiddle, room));
 }
 
-OwnPasswordRow::OwnPasswordRow(const QString& password, bool shown, std::function<void()> reveal, const OwnCopy& copy,
-                               QWidget* parent)
+OwnPasswordRow::OwnPasswordRow(const QString& password, bool shown, std::function<void()> reveal,
+                               const OwnCopy& copy, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = rowLayout(this, m_look);
@@ -223,5 +224,6 @@ OwnPasswordRow::OwnPasswordRow(const QString& password, bool shown, std::functio
     connect(m_reveal, &QAbstractButton::clicked, this, [reveal] { reveal(); });
     m_copy = new OwnCopyButton(QStringLiteral("Пароль"));
     row->addWidget(m_copy, 0, Qt::AlignVCenter);
-    connect(m_copy, &QAbstractButton::clicked, this, [copy, password] { copy(QStringLiteral("Пароль"), password); });
+    connect(m_copy, &QAbstractButton::clicked, this,
+            [copy, password] { copy(QStringLiteral("Пароль"), password); });
 }

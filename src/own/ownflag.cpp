@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-OwnFlag::OwnFlag(QString flag, double size, QWidget* parent) : QWidget(parent), m_flag(std::move(flag)), m_size(size)
+OwnFlag::OwnFlag(QString flag, double size, QWidget* parent)
+    : QWidget(parent), m_flag(std::move(flag)), m_size(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());

@@ -6,16 +6,14 @@
 
 #include <QHash>
 
-template <>
-struct JsonFields<OwnSocks5>
+template <> struct JsonFields<OwnSocks5>
 {
     static constexpr auto fields =
         std::make_tuple(json::field("host", &OwnSocks5::host), json::field("port", &OwnSocks5::port),
                         json::field("user", &OwnSocks5::user), json::field("password", &OwnSocks5::password));
 };
 
-template <>
-struct JsonFields<OwnServer>
+template <> struct JsonFields<OwnServer>
 {
     static constexpr auto fields = std::make_tuple(
         json::field("nodeId", &OwnServer::nodeId), json::field("name", &OwnServer::name),
@@ -24,8 +22,7 @@ struct JsonFields<OwnServer>
         json::field("pinned", &OwnServer::pinned), json::field("socks", &OwnServer::socks));
 };
 
-template <>
-struct JsonFields<OwnBody>
+template <> struct JsonFields<OwnBody>
 {
     static constexpr auto fields = std::make_tuple(json::field("servers", &OwnBody::servers));
 };
@@ -74,8 +71,8 @@ size_t qHash(const OwnServer& s, size_t seed)
 {
     seed = qHashMulti(seed, s.nodeId, s.name, s.country.value_or(QString()), s.country.has_value(),
                       s.host.value_or(QString()), s.host.has_value(), s.state);
-    seed = qHashMulti(seed, s.protocols.value_or(QStringList()), s.protocols.has_value(), s.pinned.value_or(false),
-                      s.pinned.has_value(), s.socks.has_value());
+    seed = qHashMulti(seed, s.protocols.value_or(QStringList()), s.protocols.has_value(),
+                      s.pinned.value_or(false), s.pinned.has_value(), s.socks.has_value());
     return s.socks ? qHash(*s.socks, seed) : seed;
 }
 

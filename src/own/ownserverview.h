@@ -55,9 +55,10 @@ class OwnServerView final : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString downText = QStringLiteral(
-        "Свой сервер не отвечает. На общие серверы приложение само не переходит — нажмите «Перейти на авто», если "
-        "нужен интернет сейчас.");
+    static inline const QString downText =
+        QStringLiteral("Свой сервер не отвечает. На общие серверы приложение само не переходит — нажмите "
+                       "«Перейти на авто», если "
+                       "нужен интернет сейчас.");
 
     OwnServerView(AppModel& model, const OwnServer& server, QWidget* parent = nullptr);
     ~OwnServerView() override;

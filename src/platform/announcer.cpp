@@ -18,7 +18,8 @@ Announcer& Announcer::shared()
 
 QWidget* Announcer::liveElement(const QWidget* window)
 {
-    return window ? window->findChild<QWidget*>(QLatin1String(liveName), Qt::FindDirectChildrenOnly) : nullptr;
+    return window ? window->findChild<QWidget*>(QLatin1String(liveName), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
 void Announcer::announce(const QString& text, QWidget* source)

@@ -53,7 +53,8 @@ void FreedesktopNotifications::add(const LocalNotification& notification)
 void FreedesktopNotifications::askCapabilities()
 {
     m_markup = Markup::Asking;
-    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -82,7 +83,8 @@ void FreedesktopNotifications::notify(const LocalNotification& notification)
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, identifier = notification.identifier, userInfo = notification.userInfo](QDBusPendingCallWatcher* w) {
+            [this, identifier = notification.identifier,
+             userInfo = notification.userInfo](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 const QDBusPendingReply<uint> reply = *w;
                 if (reply.isError()) {

@@ -95,7 +95,8 @@ const QWidget* hostUnder(const QWidget* widget)
     const QWidget* found = nullptr;
     for (auto it = hosts().cbegin(); it != hosts().cend(); ++it) {
         const QWidget* h = it.key();
-        if (h->window() != window || !h->isVisible() || !QRect(h->mapTo(window, QPoint(0, 0)), h->size()).contains(centre))
+        if (h->window() != window || !h->isVisible() ||
+            !QRect(h->mapTo(window, QPoint(0, 0)), h->size()).contains(centre))
             continue;
         if (!found || found->isAncestorOf(h))
             found = h;

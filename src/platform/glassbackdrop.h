@@ -1,8 +1,8 @@
 #pragma once
 // The picture behind glass. A screen that draws a static backdrop registers it on
 // the widget that shows it; glass surfaces inside that widget, or on a layer of the same
-// window above it, paint the part of a blurred copy that lies under their shape. The blurred copy is made once per
-// (key, size) and kept, so painting glass never grabs or blurs anything per frame.
+// window above it, paint the part of a blurred copy that lies under their shape. The blurred copy is made
+// once per (key, size) and kept, so painting glass never grabs or blurs anything per frame.
 
 #include <QPixmap>
 #include <QString>

@@ -76,8 +76,8 @@ QList<size_t>& seen()
     return list;
 }
 
-void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath& shape, const GlassMaterial& material,
-                const QImage& backdrop, const QRectF& source)
+void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath& shape,
+                const GlassMaterial& material, const QImage& backdrop, const QRectF& source)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -117,7 +117,8 @@ Face makeFace(const FaceKey& key, const QPixmap& backdrop)
     const QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
     if (bounds.isEmpty())
         return {};
-    Face face{key, bounds, QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
+    Face face{key, bounds,
+              QImage((QSizeF(bounds.size()) * key.dpr).toSize(), QImage::Format_ARGB32_Premultiplied)};
     face.image.setDevicePixelRatio(key.dpr);
     face.image.fill(Qt::transparent);
     const QImage source = backdrop.toImage();
@@ -173,11 +174,16 @@ void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainte
     const GlassBackdrop::Slice slice = GlassBackdrop::under(widget);
     // A face lands pixel for pixel: not rotated, scaled or moved by part of a pixel.
     const QTransform& t = painter.transform();
-    const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    const bool whole =
+        t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
     if (whole && painter.device()) {
         const qreal dpr = painter.device()->devicePixelRatioF();
-        const FaceKey key{slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey(), slice.source, widget->size(), dpr,
-                          shape, material};
+        const FaceKey key{slice.pixmap.isNull() ? 0 : slice.pixmap.cacheKey(),
+                          slice.source,
+                          widget->size(),
+                          dpr,
+                          shape,
+                          material};
         Face once;
         if (const Face* face = faceFor(key, slice.pixmap, once)) {
             painter.drawImage(face->bounds.topLeft(), face->image);

@@ -12,25 +12,19 @@
 // Every value costs one: the budget is a number of values.
 struct KeptOne
 {
-    template <typename Value>
-    qsizetype operator()(const Value&) const
-    {
-        return 1;
-    }
+    template <typename Value> qsizetype operator()(const Value&) const { return 1; }
 };
 
 // The bytes of an image (QImage or QPixmap) or of anything with `sizeInBytes()`.
 struct KeptBytes
 {
-    template <typename Value>
-    qsizetype operator()(const Value& value) const
+    template <typename Value> qsizetype operator()(const Value& value) const
     {
         return std::max<qsizetype>(1, value.sizeInBytes());
     }
 };
 
-template <typename Key, typename Value, typename Cost = KeptOne>
-class KeptValues final
+template <typename Key, typename Value, typename Cost = KeptOne> class KeptValues final
 {
 public:
     explicit KeptValues(qsizetype budget, Cost cost = {}) : m_budget(budget), m_cost(std::move(cost)) {}
@@ -39,8 +33,7 @@ public:
 
     // The value kept for `key`, made by `make()` when it is not kept. The reference
     // holds until the next value is made: a hit moves nothing in memory.
-    template <typename Make>
-    const Value& get(const Key& key, Make&& make)
+    template <typename Make> const Value& get(const Key& key, Make&& make)
     {
         if (const auto it = m_index.constFind(key); it != m_index.cend()) {
             m_order.splice(m_order.begin(), m_order, *it);

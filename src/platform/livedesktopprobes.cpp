@@ -1,9 +1,9 @@
 #include "livedesktopprobes.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -28,7 +28,8 @@ struct PowerService
 const PowerService powerServices[] = {
     {QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("/net/hadess/PowerProfiles"),
      QStringLiteral("net.hadess.PowerProfiles")},
-    {QStringLiteral("org.freedesktop.UPower.PowerProfiles"), QStringLiteral("/org/freedesktop/UPower/PowerProfiles"),
+    {QStringLiteral("org.freedesktop.UPower.PowerProfiles"),
+     QStringLiteral("/org/freedesktop/UPower/PowerProfiles"),
      QStringLiteral("org.freedesktop.UPower.PowerProfiles")},
 };
 
@@ -84,7 +85,8 @@ bool LiveDesktopProbes::eventFilter(QObject* watched, QEvent* event)
 
 void LiveDesktopProbes::readSetting(const QString& group, const QString& key)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
     call << group << key;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {
@@ -107,16 +109,19 @@ void LiveDesktopProbes::applySetting(const QString& group, const QString& key, c
     if (group == appearanceGroup && key == QLatin1String("color-scheme")) {
         // 1 = prefer dark, 2 = prefer light, 0 = no preference.
         const uint scheme = value.toUInt();
-        setColorScheme(scheme == 1 ? std::optional<bool>(true)
-                                   : scheme == 2 ? std::optional<bool>(false) : std::nullopt);
+        setColorScheme(scheme == 1   ? std::optional<bool>(true)
+                       : scheme == 2 ? std::optional<bool>(false)
+                                     : std::nullopt);
     } else if (group == gnomeInterface && key == QLatin1String("enable-animations")) {
         setReduceMotion(!value.toBool());
     }
 }
 
-void LiveDesktopProbes::readPowerProfile(const QString& service, const QString& path, const QString& interface)
+void LiveDesktopProbes::readPowerProfile(const QString& service, const QString& path,
+                                         const QString& interface)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
     call << interface << QStringLiteral("ActiveProfile");
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {

@@ -22,10 +22,7 @@ void NotificationCenter::setCurrent(NotificationCenter* center)
     installed = center;
 }
 
-NotificationCenter::NotificationCenter(QObject* parent)
-    : QObject(parent)
-{
-}
+NotificationCenter::NotificationCenter(QObject* parent) : QObject(parent) {}
 
 NotificationCenter::~NotificationCenter()
 {

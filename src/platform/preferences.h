@@ -17,8 +17,14 @@ template <class T> struct Preference
 
     // The stored value; none when the key is absent or holds another type.
     std::optional<T> stored(const UserDefaults& defaults = UserDefaults::standard()) const;
-    T value(const UserDefaults& defaults = UserDefaults::standard()) const { return stored(defaults).value_or(fallback); }
-    void set(const T& value, UserDefaults& defaults = UserDefaults::standard()) const { defaults.set(key, value); }
+    T value(const UserDefaults& defaults = UserDefaults::standard()) const
+    {
+        return stored(defaults).value_or(fallback);
+    }
+    void set(const T& value, UserDefaults& defaults = UserDefaults::standard()) const
+    {
+        defaults.set(key, value);
+    }
     void remove(UserDefaults& defaults = UserDefaults::standard()) const { defaults.remove(key); }
     // Stores the fallback, as a reset to defaults does.
     void reset(UserDefaults& defaults = UserDefaults::standard()) const { set(fallback, defaults); }
@@ -38,7 +44,8 @@ template <> inline std::optional<QString> Preference<QString>::stored(const User
 {
     return defaults.string(key);
 }
-template <> inline std::optional<QStringList> Preference<QStringList>::stored(const UserDefaults& defaults) const
+template <>
+inline std::optional<QStringList> Preference<QStringList>::stored(const UserDefaults& defaults) const
 {
     return defaults.stringList(key);
 }

@@ -11,7 +11,8 @@ bool installQtTranslations(QCoreApplication& app, bool englishUI, const QString&
     const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     auto* catalogue = new QTranslator(&app);
     // qtbase holds the texts of Qt's widgets and dialogs.
-    if (!catalogue->load(QStringLiteral("qtbase_ru"), from) || !QCoreApplication::installTranslator(catalogue)) {
+    if (!catalogue->load(QStringLiteral("qtbase_ru"), from) ||
+        !QCoreApplication::installTranslator(catalogue)) {
         delete catalogue;
         return false;
     }

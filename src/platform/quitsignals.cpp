@@ -28,7 +28,9 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
         return;
     m_notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::drain);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     // Handled once; a second signal meets the default action and ends the process.

@@ -71,10 +71,13 @@ bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* why
     if (native.isEmpty())
         return refuse("запись", ENOENT);
     // A file being replaced keeps its permissions; a new one gets what the umask allows.
-    struct stat old{};
+    struct stat old
+    {
+    };
     const bool replacing = ::lstat(native.constData(), &old) == 0 && S_ISREG(old.st_mode);
     QByteArray temporary;
-    const int fd = injected(Step::create) ? -1 : openNew(native, replacing ? (old.st_mode & 07777) : 0666, temporary);
+    const int fd =
+        injected(Step::create) ? -1 : openNew(native, replacing ? (old.st_mode & 07777) : 0666, temporary);
     if (fd < 0)
         return refuse("создание", errno);
     if (replacing)

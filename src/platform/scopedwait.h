@@ -15,7 +15,8 @@ class ScopedWait final : public QObject
 public:
     // Starts a wait and calls wake() once when it is over. Timers tied to `context` die
     // with it. Tests replace the sleeper so they need not sleep for real.
-    using Sleeper = std::function<void(std::chrono::milliseconds, QObject* context, std::function<void()> wake)>;
+    using Sleeper =
+        std::function<void(std::chrono::milliseconds, QObject* context, std::function<void()> wake)>;
 
     static Sleeper realSleeper();
 

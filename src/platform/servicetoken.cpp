@@ -28,7 +28,9 @@ std::optional<ServiceToken> readServiceToken(const QString& path)
         return std::nullopt;
     // Only the service (or root) may replace the file in its folder, so the owner seen
     // now is the owner of what was read.
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return ServiceToken{text.trimmed(), st.st_uid};

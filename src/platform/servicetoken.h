@@ -18,7 +18,7 @@ inline constexpr qint64 serviceTokenMaxBytes = 4096;
 
 struct ServiceToken
 {
-    QString text; // trimmed; may be empty
+    QString text;    // trimmed; may be empty
     uid_t owner = 0; // the token file's owner
 };
 

@@ -3,8 +3,8 @@
 #include "http/streamsocket.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <memory>
@@ -37,7 +37,9 @@ bool SingleInstance::isPrivateFolder(const QString& path, uid_t uid, QString* wh
             *why = reason;
         return false;
     };
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return refuse(QStringLiteral("%1: %2").arg(path, systemError(errno)));
     if (S_ISLNK(st.st_mode))
@@ -47,7 +49,9 @@ bool SingleInstance::isPrivateFolder(const QString& path, uid_t uid, QString* wh
     if (st.st_uid != uid)
         return refuse(QStringLiteral("%1 принадлежит другому пользователю").arg(path));
     if ((st.st_mode & 077) != 0 || (st.st_mode & 0700) != 0700)
-        return refuse(QStringLiteral("у папки %1 права %2 вместо 700").arg(path).arg(st.st_mode & 0777, 3, 8, QChar(u'0')));
+        return refuse(QStringLiteral("у папки %1 права %2 вместо 700")
+                          .arg(path)
+                          .arg(st.st_mode & 0777, 3, 8, QChar(u'0')));
     return true;
 }
 
@@ -75,9 +79,12 @@ bool SingleInstance::peerIs(qintptr socketDescriptor, uid_t uid)
 {
     if (socketDescriptor < 0)
         return false;
-    struct ucred cred{};
+    struct ucred cred
+    {
+    };
     socklen_t size = sizeof cred;
-    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
+        size != sizeof cred)
         return false;
     return cred.uid == uid;
 }
@@ -127,10 +134,14 @@ SingleInstance::Lock SingleInstance::takeLock()
         }
         // A run that was just leaving may have removed the file we locked: then the lock
         // is taken on the file now at the path.
-        struct stat locked{};
-        struct stat current{};
-        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &current) == 0 && locked.st_dev == current.st_dev
-            && locked.st_ino == current.st_ino) {
+        struct stat locked
+        {
+        };
+        struct stat current
+        {
+        };
+        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &current) == 0 &&
+            locked.st_dev == current.st_dev && locked.st_ino == current.st_ino) {
             m_lockFd = fd;
             return Lock::Taken;
         }
@@ -145,7 +156,8 @@ SingleInstance::Start SingleInstance::start(int timeoutMs)
     m_why.clear();
     if (m_name.isEmpty()) {
         runtimeFolder(&m_why);
-        m_why = QStringLiteral("нет личной папки для замка (%1); запуск без проверки второй копии").arg(m_why);
+        m_why =
+            QStringLiteral("нет личной папки для замка (%1); запуск без проверки второй копии").arg(m_why);
         return Start::Running;
     }
     if (takeLock() != Lock::Held) {

@@ -28,7 +28,9 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes, Sm
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> out;
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && st.st_size > maxBytes)
         why = SmallFileFault::tooBig;
@@ -83,7 +85,8 @@ std::optional<QString> editorText(const QByteArray& bytes, qsizetype maxLine)
     return text;
 }
 
-std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine, SmallFileFault* fault)
+std::optional<QString> readSmallText(const QString& path, qint64 maxBytes, qsizetype maxLine,
+                                     SmallFileFault* fault)
 {
     const std::optional<QByteArray> bytes = readSmallFile(path, maxBytes, fault);
     if (!bytes)

@@ -12,10 +12,10 @@ std::function<void(const QString&)>& observer()
 // Characters that change how a log line reads rather than what it says.
 bool isControl(char16_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f)  // C0, DEL, C1
-           || c == 0x2028 || c == 0x2029          // line and paragraph separators
-           || (c >= 0x202a && c <= 0x202e)        // embeddings and overrides
-           || (c >= 0x2066 && c <= 0x2069)        // isolates
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f)          // C0, DEL, C1
+           || c == 0x2028 || c == 0x2029                 // line and paragraph separators
+           || (c >= 0x202a && c <= 0x202e)               // embeddings and overrides
+           || (c >= 0x2066 && c <= 0x2069)               // isolates
            || c == 0x200e || c == 0x200f || c == 0x061c; // direction marks
 }
 } // namespace
@@ -33,8 +33,9 @@ QString SystemLog::clean(const QString& line)
         const QChar c = line.at(i);
         if (isControl(c.unicode()))
             out += u' ';
-        else if (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < keep && line.at(i + 1).isLowSurrogate())
-                 && !(c.isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate()))
+        else if (c.isSurrogate() &&
+                 !(c.isHighSurrogate() && i + 1 < keep && line.at(i + 1).isLowSurrogate()) &&
+                 !(c.isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate()))
             out += QChar(QChar::ReplacementCharacter); // a lone half of a pair
         else
             out += c;

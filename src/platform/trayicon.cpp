@@ -31,8 +31,8 @@ TrayIcon::TrayIcon(QMenu* menu, QObject* parent) : QObject(parent)
     // A D-Bus tray: its watcher and the hosts that register with it.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        auto* watcher = new QDBusServiceWatcher(watcherService, bus,
-                                                QDBusServiceWatcher::WatchForOwnerChange, this);
+        auto* watcher =
+            new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayIcon::recheckHost);
         for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
             bus.connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,

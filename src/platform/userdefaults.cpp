@@ -57,10 +57,17 @@ QString unescape(QStringView raw)
             if (++i == raw.size())
                 break;
             switch (raw.at(i).unicode()) {
-            case 'n': out += u'\n'; break;
-            case 't': out += u'\t'; break;
-            case 'r': out += u'\r'; break;
-            default: out += raw.at(i);
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            default:
+                out += raw.at(i);
             }
         } else if (c == u';' && !quoted) {
             break;
@@ -92,8 +99,10 @@ std::optional<QString> setAsideRefused(const QString& path)
 {
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 20; ++n) {
-        const QString to = path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
+        const QString to =
+            path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                        RENAME_NOREPLACE) == 0)
             return to;
         if (errno != EEXIST)
             return std::nullopt;
@@ -162,23 +171,27 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent) : QObject(p
         m_values = parse(*text);
         return;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0)
         return; // the first run: nothing there yet
     // Something the reader refused is still the user's: it is kept under another name and
     // the next save starts a new file. Where it cannot be moved, nothing is written over it.
     const QString why = fault == SmallFileFault::tooBig ? QStringLiteral("больше %1 байт").arg(maxFileBytes)
-                                                         : QStringLiteral("не читается как обычный файл");
+                                                        : QStringLiteral("не читается как обычный файл");
     if (const std::optional<QString> aside = setAsideRefused(m_path)) {
-        SystemLog::write(QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и сохранён как %3; настройки "
-                                        "начаты заново")
-                             .arg(m_path, why, *aside));
+        SystemLog::write(
+            QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и сохранён как %3; настройки "
+                           "начаты заново")
+                .arg(m_path, why, *aside));
         return;
     }
     m_kept = true;
-    SystemLog::write(QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и не перемещён (%3); он не будет "
-                                    "перезаписан, новые значения сохранятся только до выхода")
-                         .arg(m_path, why, QString::fromLocal8Bit(std::strerror(errno))));
+    SystemLog::write(
+        QStringLiteral("QUIB: файл настроек %1 не прочитан (%2) и не перемещён (%3); он не будет "
+                       "перезаписан, новые значения сохранятся только до выхода")
+            .arg(m_path, why, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 UserDefaults::~UserDefaults()
@@ -285,7 +298,8 @@ bool UserDefaults::flush()
     QDir().mkpath(QFileInfo(m_path).path());
     // A preferences file kept elsewhere through a link stays there.
     const QFileInfo info(m_path);
-    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : m_path;
+    const QString target =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : m_path;
     QString error;
     if (replaceFileWhole(target, format(m_values), &error)) {
         m_dirty = false;
@@ -296,9 +310,10 @@ bool UserDefaults::flush()
     // that they (the announced notices among them) will not survive a restart.
     if (!m_failureLogged) {
         m_failureLogged = true;
-        SystemLog::write(QStringLiteral("QUIB: настройки не сохранены в %1 (%2): после перезапуска новые значения "
-                                        "пропадут, а уже показанные уведомления придут снова")
-                             .arg(m_path, error));
+        SystemLog::write(
+            QStringLiteral("QUIB: настройки не сохранены в %1 (%2): после перезапуска новые значения "
+                           "пропадут, а уже показанные уведомления придут снова")
+                .arg(m_path, error));
     }
     return false;
 }

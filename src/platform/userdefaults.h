@@ -5,8 +5,8 @@
 // backslash stays one line and never takes the next key with it.
 
 #include <QJsonValue>
-#include <QObject>
 #include <QMap>
+#include <QObject>
 #include <QStringList>
 
 #include <optional>

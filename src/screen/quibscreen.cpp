@@ -24,7 +24,8 @@ void clearScrollBackgrounds(QWidget* content)
 } // namespace
 
 QuibScreen::QuibScreen(AppModel& model, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_backdrop(new Backdrop(quibAccent(model.looksUp()), model.looksUp(), this)), m_content(content)
+    : QWidget(parent), m_backdrop(new Backdrop(quibAccent(model.looksUp()), model.looksUp(), this)),
+      m_content(content)
 {
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);

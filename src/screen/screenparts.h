@@ -3,8 +3,8 @@
 // over a scroll column), the glass capsule text field, a footnote line and the hairline.
 
 #include "design/controls/quibglasssurface.h"
-#include "design/controls/spinnerwheel.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/controls/spinnerwheel.h"
 #include "platform/keptvalues.h"
 
 #include <QFont>
@@ -57,7 +57,10 @@ public:
         int spacing = ScreenLook{}.columnSpacing;
         int bottomExtra = ScreenLook{}.bottomExtra;
     };
-    explicit TitledFrame(const QString& title, QWidget* parent = nullptr) : TitledFrame(title, Column{}, parent) {}
+    explicit TitledFrame(const QString& title, QWidget* parent = nullptr)
+        : TitledFrame(title, Column{}, parent)
+    {
+    }
     TitledFrame(const QString& title, Column column, QWidget* parent = nullptr);
     // A new frame under this title filling `screen` edge to edge; the window takes the title.
     static TitledFrame* fill(QWidget* screen, const QString& title);
@@ -123,7 +126,10 @@ private:
         QString text;
         int width;
         bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.width); }
+        friend size_t qHash(const Key& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.font, k.text, k.width);
+        }
     };
     mutable KeptValues<Key, TextBlock> m_kept;
 };

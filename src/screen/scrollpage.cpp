@@ -31,8 +31,7 @@ void TopColumn::setGeometry(const QRect& rect)
     QVBoxLayout::setGeometry(QRect(rect.topLeft(), QSize(rect.width(), height)));
 }
 
-ScrollPage::ScrollPage(QWidget* parent)
-    : QWidget(parent)
+ScrollPage::ScrollPage(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StaticContents);
 }

@@ -18,7 +18,8 @@
 #include <QPainter>
 
 SpeedButton::SpeedButton(AppModel& model, QWidget* parent)
-    : QAbstractButton(parent), m_model(model), m_probeCount(model.probe().size()), m_spinner([this] { update(); })
+    : QAbstractButton(parent), m_model(model), m_probeCount(model.probe().size()),
+      m_spinner([this] { update(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -47,7 +48,8 @@ void SpeedButton::onProbe()
         return;
     m_probeCount = count;
     Haptics::shared().request(Haptics::Kind::success);
-    m_bounce.play(QuibKeyframes(1.0).to(1.2, 0.12, QuibBezier::easeOut()).to(1.0, 0.3, QuibBezier::decelerate()));
+    m_bounce.play(
+        QuibKeyframes(1.0).to(1.2, 0.12, QuibBezier::easeOut()).to(1.0, 0.3, QuibBezier::decelerate()));
 }
 
 void SpeedButton::refresh()
@@ -105,14 +107,16 @@ void SpeedButton::hideEvent(QHideEvent* event)
 
 QString SpeedButton::shownText() const
 {
-    return L(m_model.probing() ? QStringLiteral("Проверяю пинг серверов…") : QStringLiteral("Проверить пинг"));
+    return L(m_model.probing() ? QStringLiteral("Проверяю пинг серверов…")
+                               : QStringLiteral("Проверить пинг"));
 }
 
 QSize SpeedButton::sizeHint() const
 {
     const QFontMetricsF fm(QuibFont::subheadline(QFont::DemiBold));
-    return QSize(int(std::ceil(2 * m_look.padX + m_look.symbol + m_look.spacing + fm.horizontalAdvance(shownText()))),
-                 int(m_look.minHeight));
+    return QSize(
+        int(std::ceil(2 * m_look.padX + m_look.symbol + m_look.spacing + fm.horizontalAdvance(shownText()))),
+        int(m_look.minHeight));
 }
 
 QSize SpeedButton::minimumSizeHint() const

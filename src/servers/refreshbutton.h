@@ -2,8 +2,8 @@
 // The server list's toolbar button: the reload arrow, or a small spinner while a
 // refresh runs (and then disabled).
 
-#include "design/controls/quibbarbutton.h"
 #include "design/controls/minispinner.h"
+#include "design/controls/quibbarbutton.h"
 
 class RefreshButton final : public QuibBarButton
 {

@@ -42,7 +42,8 @@ QString RefreshToast::symbol() const
 QSize RefreshToast::sizeHint() const
 {
     const QSizeF label = QuibButtonLabel{m_text, symbol()}.measure(toastFont(), 1, 0.0);
-    return QSize(int(std::ceil(label.width() + 2 * m_look.padX)), int(std::ceil(label.height() + 2 * m_look.padY)));
+    return QSize(int(std::ceil(label.width() + 2 * m_look.padX)),
+                 int(std::ceil(label.height() + 2 * m_look.padY)));
 }
 
 void RefreshToast::paintEvent(QPaintEvent*)
@@ -52,7 +53,8 @@ void RefreshToast::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QColor tint = m_failed ? pal.orange : pal.brand;
     tint.setAlphaF(float(m_look.tint));
-    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{tint, false});
-    QuibButtonLabel{m_text, symbol()}.paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), toastFont(),
-                                            pal.ink, 1);
+    quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
+                    QuibGlass{tint, false});
+    QuibButtonLabel{m_text, symbol()}.paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0),
+                                            toastFont(), pal.ink, 1);
 }

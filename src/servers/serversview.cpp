@@ -1,13 +1,12 @@
 #include "serversview.h"
 
-#include "design/kit/focusscope.h"
 #include "core/l10n.h"
 #include "design/controls/glyphline.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/kit/focusscope.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
-#include "screen/speedbutton.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "model/regionnames.h"
@@ -16,6 +15,7 @@
 #include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
 #include "screen/scrollpage.h"
+#include "screen/speedbutton.h"
 #include "servers/elidednote.h"
 #include "servers/refreshbutton.h"
 #include "servers/refreshtoast.h"
@@ -187,7 +187,8 @@ void ServersView::refreshBlocks()
 
     const bool aiNote = connected && nonEmpty(s.aiExit);
     if (aiNote)
-        m_parts.aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") + plainTitle(*s.aiExit));
+        m_parts.aiNote->setFullText(L(QStringLiteral("Нейросети")) + QStringLiteral(" · ") +
+                                    plainTitle(*s.aiExit));
     m_parts.aiNote->setVisible(aiNote);
 }
 
@@ -319,7 +320,8 @@ void ServersView::setToast(std::optional<QString> toast)
         m_parts.toast->setText(*m_toast, *m_toast == failedText());
         placeToast();
         m_parts.toastLayer->raise();
-        m_parts.toastLayer->setShown(true, transition, QuibTiming::spring(m_look.toastIn, m_look.toastInDamping));
+        m_parts.toastLayer->setShown(true, transition,
+                                     QuibTiming::spring(m_look.toastIn, m_look.toastInDamping));
         Announcer::shared().announce(*m_toast, m_parts.toast);
         // Each text stays for its own full time; a newer text starts the wait again.
         m_toastScope = new QObject(this);
@@ -331,7 +333,7 @@ void ServersView::setToast(std::optional<QString> toast)
         });
     } else {
         m_parts.toastLayer->setShown(false, transition,
-                               QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
+                                     QuibTiming::spring(m_look.toastOut, m_look.toastOutDamping));
     }
     Haptics::shared().request(Haptics::Kind::success);
     Q_EMIT toastChanged();

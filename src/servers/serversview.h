@@ -53,7 +53,7 @@ public:
     // line's time on screen); tests make them instant or wake them by hand.
     void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
-    static QString failedText();  // looked up
+    static QString failedText();    // looked up
     static QString automaticText(); // looked up
 
     bool refreshing() const { return m_refreshing; }

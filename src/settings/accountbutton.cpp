@@ -53,5 +53,6 @@ void AccountButton::paintContent(QPainter& p)
         return;
     }
     QuibButtonLabel{L(m_title), m_symbol}.paint(
-        p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), font(), m_look.red, 1);
+        p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), font(), m_look.red,
+        1);
 }

@@ -3,8 +3,8 @@
 // and a text, is drawn in the destructive red; with a spinner in place of the label
 // while `spinning` is set.
 
-#include "design/controls/quibglassbutton.h"
 #include "design/controls/minispinner.h"
+#include "design/controls/quibglassbutton.h"
 
 struct AccountButtonLook
 {

@@ -4,10 +4,10 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/settingspicker.h"
 #include "design/kit/settingsrows.h"
-#include "design/kit/settingstoggle.h"
-#include "settings/dividedrows.h"
 #include "design/kit/settingssection.h"
+#include "design/kit/settingstoggle.h"
 #include "model/appmodel.h"
+#include "settings/dividedrows.h"
 #include "settings/dnsview.h"
 #include "settings/livelink.h"
 #include "settings/multihopview.h"
@@ -109,15 +109,17 @@ AdvancedSettings::AdvancedSettings(AppModel& model, QWidget* parent) : QWidget(p
     const auto tunnel = [m] { return m->settings().tunnel; };
 
     auto* method = SettingsRows::picker(
-        QStringLiteral("Протокол подключения"), QStringLiteral("shield.checkered"), [tunnel] { return tunnel().method; },
-        CensorshipMethod::shortList(), [m](QString key) { m->update([key](Settings& s) { s.tunnel.method = key; }); });
+        QStringLiteral("Протокол подключения"), QStringLiteral("shield.checkered"),
+        [tunnel] { return tunnel().method; }, CensorshipMethod::shortList(),
+        [m](QString key) { m->update([key](Settings& s) { s.tunnel.method = key; }); });
     method->setObjectName(QStringLiteral("method"));
     auto* dns = new LiveLink(
         QStringLiteral("DNS в туннеле"), [tunnel] { return AdvancedTexts::dnsSubtitle(tunnel()); },
         QStringLiteral("server.rack"), [m] { return new DnsView(*m); });
     dns->setObjectName(QStringLiteral("dns"));
     auto* multihop = new LiveLink(
-        QStringLiteral("Многократный переход"), [tunnel] { return AdvancedTexts::multihopSummary(tunnel().multihop); },
+        QStringLiteral("Многократный переход"),
+        [tunnel] { return AdvancedTexts::multihopSummary(tunnel().multihop); },
         QStringLiteral("arrow.triangle.branch"), [m] { return new MultihopView(*m); });
     multihop->setObjectName(QStringLiteral("multihop"));
     auto* pq = SettingsRows::toggle(
@@ -128,18 +130,21 @@ AdvancedSettings::AdvancedSettings(AppModel& model, QWidget* parent) : QWidget(p
     pq->setObjectName(QStringLiteral("pq"));
     auto* port = SettingsRows::picker(
         QStringLiteral("Порт AmneziaWG"), QStringLiteral("number.square.fill"),
-        [tunnel] { return QString::number(tunnel().awgPort); }, AwgPort::options(), [m](QString key) {
+        [tunnel] { return QString::number(tunnel().awgPort); }, AwgPort::options(),
+        [m](QString key) {
             const qint64 value = AwgPort::parse(key);
             m->update([value](Settings& s) { s.tunnel.awgPort = value; });
         });
     port->setObjectName(QStringLiteral("awgPort"));
     auto* ipMode = SettingsRows::picker(
         QStringLiteral("Протокол IP"), QStringLiteral("number"), [tunnel] { return tunnel().ipMode; },
-        AdvancedTexts::ipModes(), [m](QString key) { m->update([key](Settings& s) { s.tunnel.ipMode = key; }); });
+        AdvancedTexts::ipModes(),
+        [m](QString key) { m->update([key](Settings& s) { s.tunnel.ipMode = key; }); });
     ipMode->setObjectName(QStringLiteral("ipMode"));
-    auto* mux = SettingsRows::toggle(QStringLiteral("Мультиплекс"), QStringLiteral("Меньше рукопожатий, быстрее старт"),
-                                     QStringLiteral("arrow.triangle.merge"), [tunnel] { return tunnel().mux; },
-                                     [m](bool on) { m->update([on](Settings& s) { s.tunnel.mux = on; }); });
+    auto* mux = SettingsRows::toggle(
+        QStringLiteral("Мультиплекс"), QStringLiteral("Меньше рукопожатий, быстрее старт"),
+        QStringLiteral("arrow.triangle.merge"), [tunnel] { return tunnel().mux; },
+        [m](bool on) { m->update([on](Settings& s) { s.tunnel.mux = on; }); });
     mux->setObjectName(QStringLiteral("mux"));
     column->addWidget(SettingsRows::section(
         QStringLiteral("Подключение"), QStringLiteral("point.3.connected.trianglepath.dotted"),
@@ -149,15 +154,17 @@ AdvancedSettings::AdvancedSettings(AppModel& model, QWidget* parent) : QWidget(p
 
     auto* dpi = SettingsRows::picker(
         QStringLiteral("Фрагментация"), QStringLiteral("scissors"), [tunnel] { return tunnel().dpi; },
-        AdvancedTexts::dpiModes(), [m](QString key) { m->update([key](Settings& s) { s.tunnel.dpi = key; }); });
+        AdvancedTexts::dpiModes(),
+        [m](QString key) { m->update([key](Settings& s) { s.tunnel.dpi = key; }); });
     dpi->setObjectName(QStringLiteral("dpi"));
-    column->addWidget(SettingsRows::section(QStringLiteral("Пакеты"), QStringLiteral("scissors"), std::nullopt, {dpi}));
+    column->addWidget(
+        SettingsRows::section(QStringLiteral("Пакеты"), QStringLiteral("scissors"), std::nullopt, {dpi}));
 
     auto* overrides = SettingsRows::link(QStringLiteral("Переопределение IP-адресов"),
                                          QStringLiteral("Свои адреса серверов, если обычные недоступны"),
                                          QStringLiteral("arrow.left.arrow.right"),
                                          [m] { return new OverridesView(m->core()); });
     overrides->setObjectName(QStringLiteral("overrides"));
-    column->addWidget(
-        SettingsRows::section(QStringLiteral("Свои серверы"), QStringLiteral("link"), std::nullopt, {overrides}));
+    column->addWidget(SettingsRows::section(QStringLiteral("Свои серверы"), QStringLiteral("link"),
+                                            std::nullopt, {overrides}));
 }

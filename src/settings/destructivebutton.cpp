@@ -38,7 +38,7 @@ void DestructiveButton::paintContent(QPainter& painter)
     }
     // The capsule's own label, in red.
     const QuibGlassButtonLook look;
-    QuibButtonLabel{text(), m_symbol}.paint(painter,
-                                            QRectF(rect()).adjusted(look.padX, look.padY, -look.padX, -look.padY),
-                                            QuibFont::body(QFont::DemiBold), labelColor(), look.maxLines);
+    QuibButtonLabel{text(), m_symbol}.paint(
+        painter, QRectF(rect()).adjusted(look.padX, look.padY, -look.padX, -look.padY),
+        QuibFont::body(QFont::DemiBold), labelColor(), look.maxLines);
 }

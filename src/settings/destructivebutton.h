@@ -8,7 +8,8 @@ class DestructiveButton final : public QuibGlassButton
 {
     Q_OBJECT
 public:
-    explicit DestructiveButton(const QString& text, const QString& symbol = QString(), QWidget* parent = nullptr);
+    explicit DestructiveButton(const QString& text, const QString& symbol = QString(),
+                               QWidget* parent = nullptr);
 
     static QColor labelColor();
     // The capsule's wash and edge on the dark theme, as the red's opacity.

@@ -109,9 +109,10 @@ QWidget* DevicesView::row(const AccountDevice& device)
     title->setObjectName(QStringLiteral("name"));
     texts->addWidget(title);
     const QString sub = DeviceTexts::subtitle(device);
-    auto* subtitle = new ElidedLine(sub, QuibFont::caption(),
-                                    current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
-                                            : QuibTextLabel::Role(QuibTextLabel::hintRole));
+    auto* subtitle =
+        new ElidedLine(sub, QuibFont::caption(),
+                       current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
+                               : QuibTextLabel::Role(QuibTextLabel::hintRole));
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setVisible(!sub.isEmpty());
     texts->addWidget(subtitle);
@@ -123,7 +124,8 @@ QWidget* DevicesView::row(const AccountDevice& device)
         unlink->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         unlink->setProperty("hwid", device.hwid);
         // Each row's button says whose it is: "Отвязать Pixel 8".
-        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' + displayableText(DeviceTexts::name(device)));
+        unlink->setAccessibleName(L(QStringLiteral("Отвязать")) + u' ' +
+                                  displayableText(DeviceTexts::name(device)));
         QPointer<DevicesView> self(this);
         connect(unlink, &QAbstractButton::clicked, this, [self, device] {
             if (self)

@@ -104,9 +104,12 @@ DnsView::DnsView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     for (const Category& c : categories()) {
         const DnsBlock block = c.block;
         auto* row = SettingsRows::toggle(
-            c.title, QString(), c.icon, [m, block] { return dnsblock::holds(m->settings().tunnel.dnsBlock, block); },
+            c.title, QString(), c.icon,
+            [m, block] { return dnsblock::holds(m->settings().tunnel.dnsBlock, block); },
             [m, block](bool on) {
-                m->update([block, on](Settings& s) { s.tunnel.dnsBlock = withCategory(s.tunnel.dnsBlock, block, on); });
+                m->update([block, on](Settings& s) {
+                    s.tunnel.dnsBlock = withCategory(s.tunnel.dnsBlock, block, on);
+                });
             });
         m_parts.categories.append(row);
         rows << SettingsRows::divider() << row;

@@ -48,10 +48,11 @@ public:
     // `mask` with the category's bit set or cleared; other bits, unknown ones too, stay.
     static qint64 withCategory(qint64 mask, DnsBlock block, bool on);
 
-    static inline const QString blockersNote =
-        QStringLiteral("Устройство не будет соединяться с доменами из выбранных списков. Работает на серверах QUIB; на "
-                       "остальных — обычный DNS. Некоторые сайты и приложения могут работать хуже.");
-    static inline const QString customNote = QStringLiteral("Блокировщики не работают вместе со своим DNS-сервером.");
+    static inline const QString blockersNote = QStringLiteral(
+        "Устройство не будет соединяться с доменами из выбранных списков. Работает на серверах QUIB; на "
+        "остальных — обычный DNS. Некоторые сайты и приложения могут работать хуже.");
+    static inline const QString customNote =
+        QStringLiteral("Блокировщики не работают вместе со своим DNS-сервером.");
 
     struct Parts
     {

@@ -4,7 +4,8 @@
 
 #include <QResizeEvent>
 
-ElidedLine::ElidedLine(const QString& text, const QFont& font, Role role, Qt::TextElideMode mode, QWidget* parent)
+ElidedLine::ElidedLine(const QString& text, const QFont& font, Role role, Qt::TextElideMode mode,
+                       QWidget* parent)
     : QuibTextLabel(QString(), font, std::move(role), parent), m_full(displayableText(text)), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
@@ -21,7 +22,8 @@ QSize ElidedLine::minimumSizeHint() const
 {
     // An ellipsis and a little: the row gives the rest to its buttons.
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(QChar(0x2026)) + m.left() + m.right(), QuibTextLabel::minimumSizeHint().height()};
+    return {fontMetrics().horizontalAdvance(QChar(0x2026)) + m.left() + m.right(),
+            QuibTextLabel::minimumSizeHint().height()};
 }
 
 void ElidedLine::resizeEvent(QResizeEvent* event)

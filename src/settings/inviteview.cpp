@@ -31,7 +31,8 @@
 namespace {
 struct InviteLook
 {
-    int qrScale = 10, qrSide = 220, qrMinSide = 150, whitePad = 16, cardPad = 10, buttonGap = 10, rowPadY = 11, lineSpacing = 2;
+    int qrScale = 10, qrSide = 220, qrMinSide = 150, whitePad = 16, cardPad = 10, buttonGap = 10,
+        rowPadY = 11, lineSpacing = 2;
     double whiteRadius = 20, cardRadius = 30;
 };
 
@@ -64,7 +65,8 @@ protected:
         plate.addRoundedRect(white, m_look.whiteRadius, m_look.whiteRadius);
         p.fillPath(plate, Qt::white);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRectF room = white.adjusted(m_look.whitePad, m_look.whitePad, -m_look.whitePad, -m_look.whitePad);
+        const QRectF room =
+            white.adjusted(m_look.whitePad, m_look.whitePad, -m_look.whitePad, -m_look.whitePad);
         QRectF target(QPointF(), QSizeF(m_image.size()).scaled(room.size(), Qt::KeepAspectRatio));
         target.moveCenter(room.center());
         p.drawImage(target, m_image);
@@ -89,7 +91,8 @@ QWidget* rewardRow(const QString& reward)
     line->addWidget(SettingsRows::icon(QStringLiteral("gift.fill"), true), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.lineSpacing);
-    texts->addWidget(new QuibTextLabel(L(QStringLiteral("Награда")), QuibFont::body(), QuibTextLabel::textRole));
+    texts->addWidget(
+        new QuibTextLabel(L(QStringLiteral("Награда")), QuibFont::body(), QuibTextLabel::textRole));
     auto* value = new QuibTextLabel(displayableText(reward), QuibFont::caption(), QuibTextLabel::hintRole);
     value->setTextFormat(Qt::PlainText);
     value->setWordWrap(true);
@@ -143,8 +146,9 @@ void InviteView::openShareMenu(QWidget* button)
         m_parts.shareMenu->close();
     // The app's own popover, as every other list of choices: a plain menu has the
     // desktop's look and may open past the window's edge.
-    const QList<QuibChoiceOption> ways = {{QStringLiteral("copy"), QStringLiteral("Скопировать с сообщением")},
-                                          {QStringLiteral("mail"), QStringLiteral("Отправить по почте")}};
+    const QList<QuibChoiceOption> ways = {
+        {QStringLiteral("copy"), QStringLiteral("Скопировать с сообщением")},
+        {QStringLiteral("mail"), QStringLiteral("Отправить по почте")}};
     m_parts.shareMenu = new QuibChoicePopup(QString(), QString(), ways, button);
     m_parts.shareMenu->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_parts.shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
@@ -177,9 +181,10 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         column->addWidget(card, 0, Qt::AlignHCenter);
     }
 
-    auto* explain = new QuibTextLabel(L(QStringLiteral("Друг открывает ссылку или сканирует код, регистрируется и входит "
-                                                       "в приложение — приглашение засчитано.")),
-                                      QuibFont::footnote(), QuibTextLabel::hintRole);
+    auto* explain =
+        new QuibTextLabel(L(QStringLiteral("Друг открывает ссылку или сканирует код, регистрируется и входит "
+                                           "в приложение — приглашение засчитано.")),
+                          QuibFont::footnote(), QuibTextLabel::hintRole);
     explain->setWordWrap(true);
     explain->setAlignment(Qt::AlignHCenter);
     column->addWidget(explain);
@@ -206,7 +211,8 @@ QWidget* InviteView::buildBlock(const Referral& ref)
     column->addWidget(buttons);
 
     // The link and the counters are the service's own texts.
-    auto* link = SettingsRows::info(QStringLiteral("Ваша ссылка"), InviteTexts::shownLink(ref.url), QStringLiteral("link"));
+    auto* link = SettingsRows::info(QStringLiteral("Ваша ссылка"), InviteTexts::shownLink(ref.url),
+                                    QStringLiteral("link"));
     link->setObjectName(QStringLiteral("link"));
     auto* invited = SettingsRows::info(QStringLiteral("Зарегистрировались"), QString::number(ref.invited),
                                        QStringLiteral("person.badge.plus"));

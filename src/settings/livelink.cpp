@@ -5,8 +5,8 @@
 
 #include <QVBoxLayout>
 
-LiveLink::LiveLink(QString title, std::function<QString()> subtitle, QString icon, std::function<QWidget*()> to,
-                   QWidget* parent)
+LiveLink::LiveLink(QString title, std::function<QString()> subtitle, QString icon,
+                   std::function<QWidget*()> to, QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_subtitle(std::move(subtitle)), m_icon(std::move(icon)),
       m_to(std::move(to))
 {

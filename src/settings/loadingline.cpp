@@ -45,7 +45,8 @@ LoadingLine::LoadingLine(const QString& text, QWidget* parent)
     row->addStretch(1);
     m_wheel = new Wheel(m_spinner, look.wheel);
     row->addWidget(m_wheel, 0, Qt::AlignVCenter);
-    row->addWidget(new QuibTextLabel(L(text), QuibFont::footnote(), QuibTextLabel::hintRole), 0, Qt::AlignVCenter);
+    row->addWidget(new QuibTextLabel(L(text), QuibFont::footnote(), QuibTextLabel::hintRole), 0,
+                   Qt::AlignVCenter);
     row->addStretch(1);
 }
 

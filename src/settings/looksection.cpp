@@ -66,7 +66,8 @@ LookSection::LookSection(std::function<QWidget*()> gallery, QWidget* parent) : Q
     m_parts.lite = new LiveRow(subtitle, [subtitle]() -> QWidget* {
         return SettingsRows::toggle(
             QStringLiteral("Упростить анимацию"), subtitle(), QStringLiteral("hare.fill"),
-            [] { return LiteGraphics::shared().value(); }, [](bool on) { Prefs::liteGraphics.set(on ? 1 : 0); });
+            [] { return LiteGraphics::shared().value(); },
+            [](bool on) { Prefs::liteGraphics.set(on ? 1 : 0); });
     });
     m_parts.lite->setObjectName(QStringLiteral("lite"));
 

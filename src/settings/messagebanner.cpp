@@ -5,8 +5,8 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "model/appmodel.h"
-#include "platform/scopedwait.h"
 #include "platform/announcer.h"
+#include "platform/scopedwait.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -40,7 +40,8 @@ void MessageBanner::resetSleeper()
 
 MessageBanner::MessageBanner(AppModel& model, QWidget* parent)
     : QuibGlassSurface(16, {}, parent), m_model(model),
-      m_label(new QuibTextLabel(QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; }, this))
+      m_label(new QuibTextLabel(
+          QString(), QuibFont::footnote(), [](const QuibPalette& p) { return p.orange; }, this))
 {
     setCornerRadius(m_look.radius);
     setGlass(bannerGlass(m_look.tint));
@@ -50,7 +51,8 @@ MessageBanner::MessageBanner(AppModel& model, QWidget* parent)
     box->setContentsMargins(m_look.padX, m_look.padY, m_look.padX, m_look.padY);
     box->addWidget(m_label);
     setCursor(Qt::PointingHandCursor);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] { setGlass(bannerGlass(m_look.tint)); });
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
+            [this] { setGlass(bannerGlass(m_look.tint)); });
     connect(&m_model, &AppModel::messageChanged, this, &MessageBanner::follow);
     hide();
     follow();

@@ -37,7 +37,8 @@ bool isBlank(QChar c)
 class FitLabel final : public QuibTextLabel
 {
 public:
-    FitLabel(const QFont& font, double minScale) : QuibTextLabel(QString(), font, brandRole), m_base(font), m_min(minScale)
+    FitLabel(const QFont& font, double minScale)
+        : QuibTextLabel(QString(), font, brandRole), m_base(font), m_min(minScale)
     {
         setAlignment(Qt::AlignCenter);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -85,7 +86,8 @@ const QList<MultihopView::Mode>& MultihopView::modes()
     static const QList<Mode> list{
         {neverId, QStringLiteral("Никогда"), QStringLiteral("Никогда: напрямую к выбранному серверу.")},
         {QStringLiteral("auto"), QStringLiteral("При необходимости"),
-         QStringLiteral("При необходимости: сначала напрямую; если сервер не отвечает — через сервер входа.")},
+         QStringLiteral(
+             "При необходимости: сначала напрямую; если сервер не отвечает — через сервер входа.")},
         {QStringLiteral("always"), QStringLiteral("Всегда"),
          QStringLiteral("Всегда: трафик сначала идёт на сервер входа, затем на сервер выхода.")},
     };
@@ -170,9 +172,10 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->addWidget(routeCard);
 
     auto* explain = new QuibTextLabel(
-        L(QStringLiteral("Трафик сначала идёт на сервер входа, потом на сервер выхода: выход не знает, откуда вы, вход — "
-                         "куда вы идёте. Работает медленнее, зато надёжнее в нестабильных сетях. Для VLESS и Trojan; "
-                         "AmneziaWG и Hysteria 2 подключаются напрямую.")),
+        L(QStringLiteral(
+            "Трафик сначала идёт на сервер входа, потом на сервер выхода: выход не знает, откуда вы, вход — "
+            "куда вы идёте. Работает медленнее, зато надёжнее в нестабильных сетях. Для VLESS и Trojan; "
+            "AmneziaWG и Hysteria 2 подключаются напрямую.")),
         QuibFont::footnote(), QuibTextLabel::hintRole);
     explain->setWordWrap(true);
     explain->setContentsMargins(look.explainInset, 0, look.explainInset, 0);

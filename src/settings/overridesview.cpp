@@ -12,8 +12,8 @@
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
-#include "platform/sharedhelpers.h"
 #include "design/kit/settingssection.h"
+#include "platform/sharedhelpers.h"
 #include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
 #include "settings/elidedline.h"
@@ -23,12 +23,12 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
 

@@ -8,8 +8,8 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "model/appmodel.h"
-#include "platform/scopedwait.h"
 #include "platform/preferences.h"
+#include "platform/scopedwait.h"
 #include "settings/liverow.h"
 
 #include <QVBoxLayout>

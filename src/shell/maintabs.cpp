@@ -3,16 +3,16 @@
 #include "platform/haptics.h"
 
 #include "core/l10n.h"
-#include "model/appmodel.h"
-#include "settings/settingsview.h"
-#include "home/homeview.h"
-#include "shell/maintabbar.h"
+#include "design/controls/quibbackbutton.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
-#include "shell/settingsdestinations.h"
-#include "servers/serversview.h"
-#include "design/controls/quibbackbutton.h"
+#include "home/homeview.h"
+#include "model/appmodel.h"
 #include "noticeviews/noticesview.h"
+#include "servers/serversview.h"
+#include "settings/settingsview.h"
+#include "shell/maintabbar.h"
+#include "shell/settingsdestinations.h"
 
 #include "design/controls/quibplainbutton.h"
 
@@ -46,7 +46,8 @@ QString MainTabs::icon(Item item, VpnStatus vpn)
     return QString();
 }
 
-MainTabs::MainTabs(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_bar(new MainTabBar(this))
+MainTabs::MainTabs(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_bar(new MainTabBar(this))
 {
     for (Item item : {Item::home, Item::servers, Item::settings})
         m_bar->setItem(int(item), icon(item, m_model.vpn()), title(item));

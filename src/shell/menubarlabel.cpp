@@ -30,7 +30,8 @@ QIcon MenuBarLabel::icon(VpnStatus vpn)
         constexpr int steps = 16;
         for (int i = 0; i < steps; ++i) {
             const double angle = 2 * M_PI * i / steps;
-            shield.paint(p, box.translated(look.rimWidth * std::cos(angle), look.rimWidth * std::sin(angle)), look.rim);
+            shield.paint(p, box.translated(look.rimWidth * std::cos(angle), look.rimWidth * std::sin(angle)),
+                         look.rim);
         }
         shield.paint(p, box, Qt::white);
     }

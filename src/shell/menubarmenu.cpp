@@ -15,7 +15,8 @@ QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QStrin
         return L(QStringLiteral("Подключаюсь…"));
     case AppModel::Phase::on:
         if (shownProfile)
-            return L(QStringLiteral("Защищено")) + QStringLiteral(" \u00B7 ") + OwnStore::shared().lineTitle(*shownProfile);
+            return L(QStringLiteral("Защищено")) + QStringLiteral(" \u00B7 ") +
+                   OwnStore::shared().lineTitle(*shownProfile);
         return L(QStringLiteral("Защищено"));
     case AppModel::Phase::stopping:
         return L(QStringLiteral("Отключаюсь…"));
@@ -36,7 +37,8 @@ MenuBarMenu::MenuBarMenu(AppModel& model, UserDefaults& defaults, std::function<
     connect(m_command, &QAction::triggered, this, [this] { m_model.toggle(); });
     m_overlay = m_menu->addAction(L(QStringLiteral("Пинг поверх игры")));
     m_overlay->setCheckable(true);
-    connect(m_overlay, &QAction::triggered, this, [this](bool on) { Prefs::gameOverlay.set(on, m_defaults); });
+    connect(m_overlay, &QAction::triggered, this,
+            [this](bool on) { Prefs::gameOverlay.set(on, m_defaults); });
     m_menu->addSeparator();
     m_quit = m_menu->addAction(L(QStringLiteral("Выйти из Quib route")));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

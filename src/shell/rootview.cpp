@@ -198,14 +198,15 @@ void RootView::settleFocus()
     auto* fading = qobject_cast<QuibTransitionLayer*>(top);
     if (!landed && fading) {
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(fading, &QuibTransitionLayer::transitionFinished, this, [this, fading, once](bool in) {
-            if (!in)
-                return;
-            disconnect(*once);
-            QWidget* now = QApplication::focusWidget();
-            if (fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
-                FocusScope::land(fading);
-        });
+        *once =
+            connect(fading, &QuibTransitionLayer::transitionFinished, this, [this, fading, once](bool in) {
+                if (!in)
+                    return;
+                disconnect(*once);
+                QWidget* now = QApplication::focusWidget();
+                if (fading == topLayer() && !(now && now->isVisible() && fading->isAncestorOf(now)))
+                    FocusScope::land(fading);
+            });
     }
 }
 

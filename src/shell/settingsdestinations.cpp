@@ -1,22 +1,22 @@
 #include "settingsdestinations.h"
 
 #include "core/core.h"
-#include "model/appmodel.h"
-#include "traffic/connectionsview.h"
-#include "traffic/sitejournalview.h"
-#include "traffic/splitview.h"
-#include "noticeviews/bugreportview.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
+#include "model/appmodel.h"
+#include "noticeviews/bugreportview.h"
+#include "traffic/connectionsview.h"
+#include "traffic/sitejournalview.h"
+#include "traffic/splitview.h"
 
 #include "account/linkdeviceview.h"
+#include "settings/devicesview.h"
+#include "settings/inviteview.h"
 #include "support/doctorview.h"
 #include "support/lanproxyview.h"
 #include "support/supportchatview.h"
 #include "switchgallery/switchgallery.h"
-#include "settings/devicesview.h"
-#include "settings/inviteview.h"
 
 SettingsScreens settingsScreens(AppModel& model)
 {
@@ -32,7 +32,9 @@ SettingsScreens settingsScreens(AppModel& model)
     s.games = [] { return new GamesView(Core::shared(), IconCache::shared()); };
     s.switchGallery = [m] { return new SwitchGallery(*m); };
     s.bugReport = [m] { return new BugReportView(*m); };
-    s.supportChat = [bug = s.bugReport] { return new SupportChatView(SupportChat::create(Core::shared()), bug); };
+    s.supportChat = [bug = s.bugReport] {
+        return new SupportChatView(SupportChat::create(Core::shared()), bug);
+    };
     s.doctor = [] { return new DoctorView(std::make_unique<ConnectionDoctor>(Core::shared())); };
     s.connections = [m] { return new ConnectionsView(*m, Core::shared()); };
     s.siteJournal = [] { return new SiteJournalView(Core::shared()); };

@@ -2,17 +2,15 @@
 
 #include "core/jsoncodec.h"
 
-template <>
-struct JsonFields<DoctorFinding>
+template <> struct JsonFields<DoctorFinding>
 {
     using F = DoctorFinding;
-    static constexpr auto fields =
-        std::make_tuple(json::field("name", &F::name), json::field("ok", &F::ok), json::field("detail", &F::detail),
-                        json::field("fix", &F::fix), json::field("action", &F::action));
+    static constexpr auto fields = std::make_tuple(
+        json::field("name", &F::name), json::field("ok", &F::ok), json::field("detail", &F::detail),
+        json::field("fix", &F::fix), json::field("action", &F::action));
 };
 
-template <>
-struct JsonFields<DoctorReport>
+template <> struct JsonFields<DoctorReport>
 {
     using R = DoctorReport;
     static constexpr auto fields =
@@ -20,19 +18,17 @@ struct JsonFields<DoctorReport>
                         json::field("problem", &R::problem), json::field("epoch", &R::epoch));
 };
 
-template <>
-struct JsonFields<DoctorFixResult>
+template <> struct JsonFields<DoctorFixResult>
 {
     using R = DoctorFixResult;
-    static constexpr auto fields = std::make_tuple(json::field("fixed", &R::fixed), json::field("error", &R::error),
-                                                   json::field("report", &R::report));
+    static constexpr auto fields = std::make_tuple(
+        json::field("fixed", &R::fixed), json::field("error", &R::error), json::field("report", &R::report));
 };
 
-template <>
-struct JsonFields<DoctorFixBody>
+template <> struct JsonFields<DoctorFixBody>
 {
-    static constexpr auto fields =
-        std::make_tuple(json::field("action", &DoctorFixBody::action), json::field("epoch", &DoctorFixBody::epoch));
+    static constexpr auto fields = std::make_tuple(json::field("action", &DoctorFixBody::action),
+                                                   json::field("epoch", &DoctorFixBody::epoch));
 };
 
 JSON_RECORD_CODEC(DoctorFinding)

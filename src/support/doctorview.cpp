@@ -70,17 +70,15 @@ DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent
         SettingsRows::rowLabel(checkText, checkNote, QStringLiteral("waveform.path.ecg"), false, true);
     m_parts.check->setContent(m_parts.checkLabel);
     m_parts.check->setAccessibleName(L(checkText));
-    connect(m_parts.check, &QAbstractButton::clicked, this, [this] {
-        detach(m_doctor->run(std::nullopt));
-    });
+    connect(m_parts.check, &QAbstractButton::clicked, this, [this] { detach(m_doctor->run(std::nullopt)); });
     // Disabled while it runs: the focus waits by it and comes back with the result.
     FocusScope::holdThroughDisable(m_parts.check);
     auto* results = new QWidget;
     m_results = new QVBoxLayout(results);
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(0);
-    column->addWidget(
-        SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt, {m_parts.check, results}));
+    column->addWidget(SettingsRows::section(sectionText, QStringLiteral("stethoscope"), std::nullopt,
+                                            {m_parts.check, results}));
 
     m_parts.note = plainLabel(QString(), QuibFont::footnote(), brandRole);
     m_parts.note->setContentsMargins(look.linePad, 0, look.linePad, 0);
@@ -156,9 +154,7 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
             // Several rows offer the same repair word: the reader hears which one.
             button->setAccessibleName(L(fixText) + u' ' + f.name);
             button->setEnabled(m_doctor->fixing().isEmpty() && !m_doctor->checking());
-            connect(button, &QAbstractButton::clicked, this, [this, f] {
-                detach(m_doctor->fix(f));
-            });
+            connect(button, &QAbstractButton::clicked, this, [this, f] { detach(m_doctor->fix(f)); });
             line->addWidget(button, 0, Qt::AlignTop);
             shown << QStringLiteral("button");
         }

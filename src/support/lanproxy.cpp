@@ -5,22 +5,20 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-template <>
-struct JsonFields<LanProxyState>
+template <> struct JsonFields<LanProxyState>
 {
     using S = LanProxyState;
-    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled), json::field("port", &S::port),
-                                                   json::field("user", &S::user), json::field("pass", &S::pass));
+    static constexpr auto fields =
+        std::make_tuple(json::field("enabled", &S::enabled), json::field("port", &S::port),
+                        json::field("user", &S::user), json::field("pass", &S::pass));
 };
 
-template <>
-struct JsonFields<SettingsLan>
+template <> struct JsonFields<SettingsLan>
 {
     static constexpr auto fields = std::make_tuple(json::field("lanProxy", &SettingsLan::lanProxy));
 };
 
-template <>
-struct JsonFields<UpdateLan>
+template <> struct JsonFields<UpdateLan>
 {
     static constexpr auto fields = std::make_tuple(json::field("lanProxy", &UpdateLan::lanProxy));
 };

@@ -97,9 +97,7 @@ LanProxyView::LanProxyView(AppModel& model, std::unique_ptr<LanProxyEditor> edit
     save->setTint(QuibTheme::shared().palette().emeraldStrong);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, save,
             [save] { save->setTint(QuibTheme::shared().palette().emeraldStrong); });
-    connect(save, &QAbstractButton::clicked, this, [this] {
-        detach(m_editor->save());
-    });
+    connect(save, &QAbstractButton::clicked, this, [this] { detach(m_editor->save()); });
     column->addWidget(save);
     // Saved, the button waits disabled: the keyboard stays by it, the reader hears the
     // outcome.

@@ -29,18 +29,20 @@ class LanProxyView final : public QWidget
     Q_OBJECT
 public:
     static inline const QString titleText = QStringLiteral("Прокси для сети");
-    static inline const QString introText = QStringLiteral(
-        "Устройства в той же сети (телевизор, приставка, второй компьютер) прописывают этот адрес как прокси и ходят "
-        "через ваш туннель. Логин и пароль обязательны — иначе прокси открыт всей сети.");
+    static inline const QString introText =
+        QStringLiteral("Устройства в той же сети (телевизор, приставка, второй компьютер) прописывают этот "
+                       "адрес как прокси и ходят "
+                       "через ваш туннель. Логин и пароль обязательны — иначе прокси открыт всей сети.");
     static inline const QString sectionText = QStringLiteral("Прокси");
     static inline const QString switchText = QStringLiteral("Включить прокси");
     static inline const QString offNote = QStringLiteral("SOCKS5 и HTTP на одном порту");
     static inline const QString deviceText = QStringLiteral("Ввести на устройстве");
     static inline const QString saveText = QStringLiteral("Сохранить");
     static inline const QString savedText = QStringLiteral("Сохранено");
-    static inline const QString closingText = QStringLiteral(
-        "На устройстве: настройки Wi-Fi → прокси «вручную» → адрес и порт выше, логин и пароль. Работает, пока "
-        "туннель поднят.");
+    static inline const QString closingText =
+        QStringLiteral("На устройстве: настройки Wi-Fi → прокси «вручную» → адрес и порт выше, логин и "
+                       "пароль. Работает, пока "
+                       "туннель поднят.");
 
     // What the screen is made of.
     struct Parts

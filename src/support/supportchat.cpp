@@ -13,7 +13,8 @@
 #include <algorithm>
 
 SupportChat::SupportChat(Core& core, Clock clock, Sleeper sleeper)
-    : m_core(&core), m_clock(std::move(clock)), m_sleeper(sleeper ? std::move(sleeper) : ScopedWait::realSleeper())
+    : m_core(&core), m_clock(std::move(clock)),
+      m_sleeper(sleeper ? std::move(sleeper) : ScopedWait::realSleeper())
 {
     m_codeAt = now();
 }

@@ -21,9 +21,9 @@
 #include "supportparts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,9 +35,9 @@
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QTextEdit>
-#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +198,8 @@ public:
             m_whole = m.body;
             m_body->setProperty("plain", m.body);
             // A very long message shows its start; the whole goes to the clipboard from the copy link.
-            const std::optional<QString> start = SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
+            const std::optional<QString> start =
+                SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
             m_shown = displayableText(start.value_or(m.body), LineBreaks::keep);
             // A reader names the body by what it shows (a long message by its start).
             m_body->setAccessibleName(m_shown);
@@ -266,7 +267,8 @@ private:
                          [copy] { copy->setLabelColor(QuibTheme::shared().palette().brand); });
         QObject::connect(copy, &QAbstractButton::clicked, this,
                          [this] { QGuiApplication::clipboard()->setText(m_whole); });
-        m_column->insertWidget(m_column->indexOf(m_body) + 1, copy, 0, m_user ? Qt::AlignRight : Qt::AlignLeft);
+        m_column->insertWidget(m_column->indexOf(m_body) + 1, copy, 0,
+                               m_user ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     SupportChatLook m_look;
@@ -443,7 +445,8 @@ void SupportSendButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(QuibTheme::shared().palette().emeraldStrong);
     p.drawEllipse(QRectF(rect()));
-    QuibGlyph(QStringLiteral("arrow.up"), QuibFont::body().pixelSize() > 0 ? QuibFont::body().pixelSize() + 4 : 19)
+    QuibGlyph(QStringLiteral("arrow.up"),
+              QuibFont::body().pixelSize() > 0 ? QuibFont::body().pixelSize() + 4 : 19)
         .paint(p, QRectF(rect()), Qt::white);
 }
 
@@ -467,7 +470,8 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     // A reader at the end stays there while the rows below grow: a reply's bubble and the
     // typing line take their height after the scroll to the end was made.
     QScrollBar* bar = m_parts.frame->scroll()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_atEnd = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_atEnd = value >= bar->maximum(); });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (m_atEnd)
             bar->setValue(maximum);
@@ -481,7 +485,8 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     auto* emptyGlyph = glyph(QStringLiteral("bubble.left.and.text.bubble.right"), m_look.emptyGlyph,
                              QuibTextLabel::hintRole);
     empty->addWidget(emptyGlyph, 0, Qt::AlignHCenter);
-    auto* emptyTitle = new QuibTextLabel(L(unavailableTitle), QuibFont::title3(QFont::Bold), QuibTextLabel::textRole);
+    auto* emptyTitle =
+        new QuibTextLabel(L(unavailableTitle), QuibFont::title3(QFont::Bold), QuibTextLabel::textRole);
     emptyTitle->setAlignment(Qt::AlignHCenter);
     emptyTitle->setWordWrap(true);
     empty->addWidget(emptyTitle);
@@ -505,8 +510,9 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     auto* head = new QVBoxLayout(header);
     head->setContentsMargins(0, m_look.headerPad, 0, m_look.headerPad);
     head->setSpacing(m_look.headerSpacing);
-    head->addWidget(glyph(QStringLiteral("bubble.left.and.text.bubble.right.fill"), m_look.headerGlyph, brandRole), 0,
-                    Qt::AlignHCenter);
+    head->addWidget(
+        glyph(QStringLiteral("bubble.left.and.text.bubble.right.fill"), m_look.headerGlyph, brandRole), 0,
+        Qt::AlignHCenter);
     m_parts.intro = hintLine(L(introText), QuibFont::caption());
     m_parts.intro->setAlignment(Qt::AlignHCenter);
     head->addWidget(m_parts.intro);
@@ -543,7 +549,8 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     auto* panel = new QVBoxLayout(m_parts.composer);
     panel->setContentsMargins(base.pad, m_look.composerTop, base.pad, m_look.composerBottom);
     panel->setSpacing(m_look.composerSpacing);
-    m_parts.error = new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.orange; });
+    m_parts.error =
+        new QuibTextLabel(QString(), QuibFont::caption(), [](const QuibPalette& p) { return p.orange; });
     m_parts.error->setTextFormat(Qt::PlainText);
     m_parts.error->setWordWrap(true);
     m_parts.error->setAlignment(Qt::AlignHCenter);
@@ -557,7 +564,8 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     panel->addWidget(m_parts.humanDone);
     m_parts.human = new QuibGlassButton(L(humanText), false);
     m_parts.human->setSymbol(QStringLiteral("person.fill.questionmark"));
-    connect(m_parts.human, &QAbstractButton::clicked, this, [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
+    connect(m_parts.human, &QAbstractButton::clicked, this,
+            [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
     panel->addWidget(m_parts.human, 0, Qt::AlignHCenter);
     auto* input = new QHBoxLayout;
     input->setSpacing(m_look.composerSpacing);
@@ -640,7 +648,8 @@ bool SupportChatView::eventFilter(QObject* watched, QEvent* event)
     // Ctrl+Return presses the send button.
     if (watched == m_parts.field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() & Qt::ControlModifier) {
             if (m_parts.send->isEnabled())
                 m_parts.send->click();
             return true;

@@ -4,8 +4,8 @@
 // person and the support code row. When the chat is unavailable it offers the problem
 // report form instead.
 
-#include "supportchat.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "supportchat.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -51,15 +51,17 @@ class SupportChatView final : public QWidget
     Q_OBJECT
 public:
     static inline const QString titleText = QStringLiteral("Чат с поддержкой");
-    static inline const QString introText = QStringLiteral(
-        "Напишите, что случилось — отвечаем здесь же, обычно за минуту. Мы уже видим вашу подписку и устройства, "
-        "повторять их не нужно.");
+    static inline const QString introText =
+        QStringLiteral("Напишите, что случилось — отвечаем здесь же, обычно за минуту. Мы уже видим вашу "
+                       "подписку и устройства, "
+                       "повторять их не нужно.");
     static inline const QString unavailableTitle = QStringLiteral("Чат сейчас недоступен");
     static inline const QString unavailableText = QStringLiteral(
         "Опишите проблему в «Сообщить о проблеме» — отчёт с журналом уйдёт в поддержку, ответим на почту.");
     static inline const QString reportText = QStringLiteral("Сообщить о проблеме");
     static inline const QString typingText = QStringLiteral("Поддержка пишет…");
-    static inline const QString humanDoneText = QStringLiteral("Человека позвали — ответ придёт сюда и уведомлением");
+    static inline const QString humanDoneText =
+        QStringLiteral("Человека позвали — ответ придёт сюда и уведомлением");
     static inline const QString humanText = QStringLiteral("Позвать человека");
     static inline const QString humanBusyText = QStringLiteral("Зову…");
     static inline const QString placeholderText = QStringLiteral("Сообщение");

@@ -2,8 +2,8 @@
 
 #include "core/l10n.h"
 #include "design/controls/minispinner.h"
-#include "design/controls/quibglassgroup.h"
 #include "design/controls/quibfont.h"
+#include "design/controls/quibglassgroup.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 

@@ -58,8 +58,7 @@ void decodeRecord(const json::Value& v, SupportMessage& out, const json::Path& p
     out.at = textOr(v.member(QLatin1StringView("at")), QString());
 }
 
-template <>
-struct JsonFields<SupportMessage>
+template <> struct JsonFields<SupportMessage>
 {
     using M = SupportMessage;
     static constexpr auto fields = std::make_tuple(json::field("id", &M::id), json::field("role", &M::role),
@@ -72,36 +71,31 @@ void encodeRecord(QByteArray& out, const SupportMessage& message)
     json::encodeFields(out, message);
 }
 
-template <>
-struct JsonFields<ChatHuman>
+template <> struct JsonFields<ChatHuman>
 {
     static constexpr auto fields = std::make_tuple(json::field("requested", &ChatHuman::requested));
 };
 
-template <>
-struct JsonFields<ChatState>
+template <> struct JsonFields<ChatState>
 {
     using S = ChatState;
-    static constexpr auto fields = std::make_tuple(json::field("enabled", &S::enabled),
-                                                   json::field("messages", &S::messages),
-                                                   json::field("human", &S::human), json::field("typing", &S::typing));
+    static constexpr auto fields =
+        std::make_tuple(json::field("enabled", &S::enabled), json::field("messages", &S::messages),
+                        json::field("human", &S::human), json::field("typing", &S::typing));
 };
 
-template <>
-struct JsonFields<ChatSent>
+template <> struct JsonFields<ChatSent>
 {
     static constexpr auto fields = std::make_tuple(json::field("messages", &ChatSent::messages));
 };
 
-template <>
-struct JsonFields<SupportCode>
+template <> struct JsonFields<SupportCode>
 {
     static constexpr auto fields = std::make_tuple(json::field("code", &SupportCode::code),
                                                    json::field("expiresIn", &SupportCode::expiresIn));
 };
 
-template <>
-struct JsonFields<ChatReq>
+template <> struct JsonFields<ChatReq>
 {
     static constexpr auto fields = std::make_tuple(json::field("text", &ChatReq::text));
 };
@@ -131,9 +125,9 @@ LoadMerged loadMerge(const QList<SupportMessage>& current, const ChatState& repl
     for (const SupportMessage& m : current) {
         if (!m.isEcho())
             continue;
-        const bool arrived = std::any_of(reply.messages.begin(), reply.messages.end(), [&](const SupportMessage& r) {
-            return r.fromUser() && r.body == m.body;
-        });
+        const bool arrived =
+            std::any_of(reply.messages.begin(), reply.messages.end(),
+                        [&](const SupportMessage& r) { return r.fromUser() && r.body == m.body; });
         if (!arrived)
             next.append(m);
     }
@@ -256,8 +250,9 @@ QString bodyHtml(const QString& body, const QColor& linkColor)
         if (!url.isValid() || link.start < at)
             continue;
         html += plain(body.mid(at, link.start - at));
-        html += QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-                    .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkColor.name(), plain(link.text));
+        html +=
+            QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
+                .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkColor.name(), plain(link.text));
         at = link.start + link.length;
     }
     html += plain(body.mid(at));

@@ -27,7 +27,8 @@ void screw(QPainter& p, const QPointF& c)
 } // namespace
 
 BreakerSwitch::BreakerSwitch(SwitchState state, QWidget* parent)
-    : SwitchView(std::move(state), QSizeF(BreakerLook().w, BreakerLook().h), BreakerLook().margin, true, parent),
+    : SwitchView(std::move(state), QSizeF(BreakerLook().w, BreakerLook().h), BreakerLook().margin, true,
+                 parent),
       m_onMix(m_state.on ? 1.0 : 0.0),
       m_lamp([this] { updateLogical(QRectF(frameRect().center() + QPointF(-30, 108), QSizeF(60, 60))); }, 0.2)
 {
@@ -44,11 +45,14 @@ double BreakerSwitch::leverAngle() const
 void BreakerSwitch::stateChanged(const SwitchState& old)
 {
     if (old.on != m_state.on) {
-        m_onMix.animateTo(m_state.on ? 1.0 : 0.0, QuibTiming::spring(m_look.springResponse, m_look.springDamping));
+        m_onMix.animateTo(m_state.on ? 1.0 : 0.0,
+                          QuibTiming::spring(m_look.springResponse, m_look.springDamping));
         if (m_state.on) {
             // From the first keyframe every time; only one bolt is ever drawn.
             ++m_spark;
-            m_sparkV.play(QuibKeyframes(0.0).to(1.0, 0.08, QuibBezier::easeInOut()).to(0.0, 0.35, QuibBezier::easeInOut()));
+            m_sparkV.play(QuibKeyframes(0.0)
+                              .to(1.0, 0.08, QuibBezier::easeInOut())
+                              .to(0.0, 0.35, QuibBezier::easeInOut()));
         }
     }
     m_lamp.setActive(m_state.pending);

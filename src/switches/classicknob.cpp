@@ -14,7 +14,8 @@ void paint(QPainter& painter, const QWidget* widget, const QRectF& disc, bool da
     QPainterPath circle;
     circle.addEllipse(disc);
     if (!day) {
-        StylePaint::glass(painter, widget, circle, QuibGlass{ClassicColors::alpha(palette.background, 0.35), true});
+        StylePaint::glass(painter, widget, circle,
+                          QuibGlass{ClassicColors::alpha(palette.background, 0.35), true});
         return;
     }
     SoftShadow::paint(painter, QStringLiteral("knob"), circle, look.knobShadowBlur,

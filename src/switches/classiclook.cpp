@@ -10,8 +10,8 @@ QColor alpha(QColor c, double opacity)
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
-                            lerp(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
+                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
 }
 
 ClassicTrack track(const QuibPalette& p, bool on)
@@ -19,8 +19,10 @@ ClassicTrack track(const QuibPalette& p, bool on)
     if (p.dark)
         return on ? ClassicTrack{p.brand, alpha(p.brand, 0.7)}
                   : ClassicTrack{alpha(Qt::white, 0.08), alpha(Qt::white, 0.03)};
-    return on ? ClassicTrack{QColor::fromRgbF(0.235f, 0.769f, 0.498f), QColor::fromRgbF(0.169f, 0.667f, 0.42f)}
-              : ClassicTrack{QColor::fromRgbF(0.949f, 0.957f, 0.969f), QColor::fromRgbF(0.894f, 0.906f, 0.922f)};
+    return on ? ClassicTrack{QColor::fromRgbF(0.235f, 0.769f, 0.498f),
+                             QColor::fromRgbF(0.169f, 0.667f, 0.42f)}
+              : ClassicTrack{QColor::fromRgbF(0.949f, 0.957f, 0.969f),
+                             QColor::fromRgbF(0.894f, 0.906f, 0.922f)};
 }
 
 ClassicEdge edge(const QuibPalette& p, bool on, const QColor& accent)

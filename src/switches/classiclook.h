@@ -7,15 +7,15 @@
 struct ClassicLook
 {
     double w = 300, h = 132;
-    double inset = 9;         // knob to track edge
-    double arcOutset = 5;     // pending arc beyond the knob's rim, by radius... h − 10 across
-    double arcSweep = 0.3;    // of the circle
+    double inset = 9;      // knob to track edge
+    double arcOutset = 5;  // pending arc beyond the knob's rim, by radius... h − 10 across
+    double arcSweep = 0.3; // of the circle
     double arcWidth = 3;
-    double arcSeconds = 1.1;  // one turn, then one back
+    double arcSeconds = 1.1; // one turn, then one back
     double symbolSize = 40;
     double wordPixels = 30, wordSpacing = 4, wordPadding = 44;
     double wordBlur = 4;
-    double glowMargin = 44;   // room around the track for its shadow
+    double glowMargin = 44; // room around the track for its shadow
     double knobShadowBlur = 6, knobShadowDown = 3, knobShadowOpacity = 0.12;
     double knobGradientRadius = 60;
     QColor knobDayRim = QColor::fromRgbF(0.914f, 0.925f, 0.937f);

@@ -44,10 +44,11 @@ QFont wordFont(const ClassicLook& look)
 } // namespace
 
 ClassicSwitch::ClassicSwitch(SwitchState state, QWidget* parent)
-    : SwitchView(std::move(state), QSizeF(ClassicLook().w, ClassicLook().h), ClassicLook().glowMargin, true, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0),
-      m_pend(m_state.pending ? 1.0 : 0.0), m_knobX(m_look.knobX(m_state.on, m_state.pending)),
-      m_shimmer([this] { updateMoving(); }), m_arcTicker([this] { updateMoving(); })
+    : SwitchView(std::move(state), QSizeF(ClassicLook().w, ClassicLook().h), ClassicLook().glowMargin, true,
+                 parent),
+      m_onMix(m_state.on ? 1.0 : 0.0), m_pend(m_state.pending ? 1.0 : 0.0),
+      m_knobX(m_look.knobX(m_state.on, m_state.pending)), m_shimmer([this] { updateMoving(); }),
+      m_arcTicker([this] { updateMoving(); })
 {
     const auto repaint = [this] { update(); };
     for (QuibAnimatedValue* v : {&m_onMix, &m_pend, &m_knobX, &m_squashX, &m_squashY, &m_symbolBounce})
@@ -80,7 +81,8 @@ void ClassicSwitch::stateChanged(const SwitchState& old)
             bounce();
     }
     if (onChanged || pendingChanged)
-        m_knobX.animateTo(m_look.knobX(m_state.on, m_state.pending), pendingChanged ? pendingSpring() : onSpring());
+        m_knobX.animateTo(m_look.knobX(m_state.on, m_state.pending),
+                          pendingChanged ? pendingSpring() : onSpring());
     refreshTickers();
     if (onChanged || pendingChanged || accentChanged)
         update();
@@ -102,7 +104,8 @@ void ClassicSwitch::bounce()
     ++m_flip;
     m_squashX.play(squashTrack(1.32, 0.94));
     m_squashY.play(squashTrack(0.84, 1.04));
-    m_symbolBounce.play(QuibKeyframes(1.0).to(1.18, 0.12, QuibBezier::easeOut()).to(1.0, 0.3, QuibBezier::decelerate()));
+    m_symbolBounce.play(
+        QuibKeyframes(1.0).to(1.18, 0.12, QuibBezier::easeOut()).to(1.0, 0.3, QuibBezier::decelerate()));
 }
 
 QRectF ClassicSwitch::trackRect() const
@@ -205,7 +208,8 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
                                      {onColor, onGlow.radius, onGlow.down},
                                      mix(off.from, on.from, onMix),
                                      mix(off.to, on.to, onMix)};
-    m_below.paint(p, this, below, [](QPainter& q, const ClassicLayers::Below& b) { ClassicLayers::paint(q, b); });
+    m_below.paint(p, this, below,
+                  [](QPainter& q, const ClassicLayers::Below& b) { ClassicLayers::paint(q, b); });
 
     if (m_shimmer.active() || pend > 0.0) {
         p.save();
@@ -218,7 +222,8 @@ void ClassicSwitch::paintTrack(QPainter& p, const QuibPalette& pal, double onMix
     const ClassicEdge e0 = edge(pal, false, m_state.accent);
     const ClassicEdge e1 = edge(pal, true, m_state.accent);
     const ClassicEdge outline{mix(e0.color, e1.color, onMix), e0.width + (e1.width - e0.width) * onMix};
-    m_edge.paint(p, this, {t, outline}, [](QPainter& q, const ClassicLayers::Edge& e) { ClassicLayers::paint(q, e); });
+    m_edge.paint(p, this, {t, outline},
+                 [](QPainter& q, const ClassicLayers::Edge& e) { ClassicLayers::paint(q, e); });
 }
 
 void ClassicSwitch::paintWords(QPainter& p, const QuibPalette& pal, double onMix, double pend) const
@@ -285,8 +290,11 @@ void ClassicSwitch::paintKnob(QPainter& p, const QuibPalette& pal, double pend)
     }
     // The disc's glass shows the backdrop under it.
     const GlassBackdrop::Slice under = GlassBackdrop::under(this);
-    const ClassicLayers::Knob knob{disc,   m_look.symbolSize * m_symbolBounce.value(), m_state.accent, pal, m_look,
-                                   under.pixmap.cacheKey(), under.source};
-    m_knob.paint(p, this, knob, [this](QPainter& q, const ClassicLayers::Knob& k) { ClassicLayers::paint(q, this, k); });
+    const ClassicLayers::Knob knob{disc,           m_look.symbolSize * m_symbolBounce.value(),
+                                   m_state.accent, pal,
+                                   m_look,         under.pixmap.cacheKey(),
+                                   under.source};
+    m_knob.paint(p, this, knob,
+                 [this](QPainter& q, const ClassicLayers::Knob& k) { ClassicLayers::paint(q, this, k); });
     p.restore();
 }

@@ -6,12 +6,12 @@
 #include "stylepaint.h"
 #include "switchsteps.h"
 
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 #include <numbers>
-#include <QFontMetricsF>
-#include <QLineF>
 
 using namespace StylePaint;
 
@@ -23,10 +23,9 @@ QRectF centred(const QPointF& c, double w, double h)
 } // namespace
 
 CoveredToggle::CoveredToggle(SwitchState state, QWidget* parent)
-    : SwitchView(std::move(state), QSizeF(CoveredToggleLook().w, CoveredToggleLook().h), CoveredToggleLook().margin,
-                 false, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0),
-      m_lamp([this] { updateLogical(lampArea()); }, 0.2)
+    : SwitchView(std::move(state), QSizeF(CoveredToggleLook().w, CoveredToggleLook().h),
+                 CoveredToggleLook().margin, false, parent),
+      m_onMix(m_state.on ? 1.0 : 0.0), m_lamp([this] { updateLogical(lampArea()); }, 0.2)
 {
     m_openMix.setCallback([this] { update(); });
     m_onMix.setCallback([this] { update(); });
@@ -162,7 +161,8 @@ void CoveredToggle::paintCover(QPainter& p) const
     const QPointF hinge(r.center().x(), r.top());
     p.translate(hinge);
     const double depth = std::max(r.width(), r.height());
-    const QTransform swing(1, 0, 0, 0, std::cos(angle), -std::sin(angle) * m_look.perspective / depth, 0, 0, 1);
+    const QTransform swing(1, 0, 0, 0, std::cos(angle), -std::sin(angle) * m_look.perspective / depth, 0, 0,
+                           1);
     p.setWorldTransform(swing, true);
     p.translate(-hinge);
 
@@ -178,8 +178,10 @@ void CoveredToggle::paintCover(QPainter& p) const
     const double symbolSize = QFontMetricsF(QuibFont::title2()).height();
     const double brandH = QFontMetricsF(brand).height();
     const double top = r.center().y() - (symbolSize + 4 + brandH) / 2;
-    symbol(p, QStringLiteral("shield.lefthalf.filled"), symbolSize, QPointF(r.center().x(), top + symbolSize / 2), mark);
-    centredText(p, QPointF(r.center().x(), top + symbolSize + 4 + brandH / 2), QStringLiteral("QUIB"), brand, mark);
+    symbol(p, QStringLiteral("shield.lefthalf.filled"), symbolSize,
+           QPointF(r.center().x(), top + symbolSize / 2), mark);
+    centredText(p, QPointF(r.center().x(), top + symbolSize + 4 + brandH / 2), QStringLiteral("QUIB"), brand,
+                mark);
     p.strokePath(shape, QPen(alpha(Qt::white, 0.25), 1));
     p.restore();
 }

@@ -50,7 +50,8 @@ QRectF centred(const QPointF& c, double w, double h)
 
 HoodieFigure::HoodieFigure(SwitchState state, QWidget* parent)
     : SwitchView(std::move(state), QSizeF(HoodieLook().w, HoodieLook().h), HoodieLook().margin, true, parent),
-      m_onMix(m_state.on ? 1.0 : 0.0), m_breathe([this] { updateBreath(); }, m_look.breathAmount, m_look.breathPeriod)
+      m_onMix(m_state.on ? 1.0 : 0.0),
+      m_breathe([this] { updateBreath(); }, m_look.breathAmount, m_look.breathPeriod)
 {
     m_onMix.setCallback([this] { update(); });
     m_blink.setCallback([this] { update(); });
@@ -82,7 +83,8 @@ void HoodieFigure::hideEvent(QHideEvent* event)
 void HoodieFigure::scheduleBlink()
 {
     const double wait = m_waits ? m_waits()
-                                : m_look.blinkMin + QRandomGenerator::global()->bounded(1.0 + 1e-9) * (m_look.blinkMax - m_look.blinkMin);
+                                : m_look.blinkMin + QRandomGenerator::global()->bounded(1.0 + 1e-9) *
+                                                        (m_look.blinkMax - m_look.blinkMin);
     m_nextBlink = SwitchSteps::after(wait, this, [this] {
         m_blink.animateTo(1.0, QuibTiming::curve(m_look.blinkEase, QuibBezier::easeInOut()));
         m_nextBlink = SwitchSteps::after(m_look.blinkHold, this, [this] {

@@ -4,10 +4,10 @@
 
 #include <QConicalGradient>
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QRadialGradient>
 #include <QLineF>
+#include <QPainter>
 #include <QPainterPathStroker>
+#include <QRadialGradient>
 
 using namespace StylePaint;
 
@@ -23,12 +23,15 @@ QPainterPath textPath(const QString& text, const QFont& font, const QPointF& cen
 } // namespace
 
 IgnitionButton::IgnitionButton(SwitchState state, QWidget* parent)
-    : SwitchView(std::move(state), QSizeF(IgnitionLook().size, IgnitionLook().size), IgnitionLook().margin, false, parent),
+    : SwitchView(std::move(state), QSizeF(IgnitionLook().size, IgnitionLook().size), IgnitionLook().margin,
+                 false, parent),
       m_onMix(m_state.on ? 1.0 : 0.0)
 {
     for (QuibAnimatedValue* v : {&m_onMix, &m_ringPhase, &m_press})
         v->setCallback([this] { update(); });
-    const auto follow = [this](bool down) { m_press.animateTo(down ? 1.0 : 0.0, QuibTiming::spring(0.25, 0.5)); };
+    const auto follow = [this](bool down) {
+        m_press.animateTo(down ? 1.0 : 0.0, QuibTiming::spring(0.25, 0.5));
+    };
     connect(this, &QAbstractButton::pressed, this, [follow] { follow(true); });
     connect(this, &QAbstractButton::released, this, [follow] { follow(false); });
 }
@@ -38,7 +41,9 @@ void IgnitionButton::stateChanged(const SwitchState& old)
     if (old.on != m_state.on)
         m_onMix.animateTo(m_state.on ? 1.0 : 0.0, QuibTiming::spring(0.4, 1.0));
     if (old.pending != m_state.pending)
-        m_ringPhase.play(QuibKeyframes(1.0).to(0.25, 0.35, QuibBezier::easeInOut()).to(1.0, 0.35, QuibBezier::easeInOut()));
+        m_ringPhase.play(QuibKeyframes(1.0)
+                             .to(0.25, 0.35, QuibBezier::easeInOut())
+                             .to(1.0, 0.35, QuibBezier::easeInOut()));
     if (old.on != m_state.on || old.pending != m_state.pending || old.accent != m_state.accent)
         update();
 }
@@ -106,7 +111,8 @@ void IgnitionButton::paintEvent(QPaintEvent*)
     // The key's label: power symbol, ENGINE and START or STOP.
     const QFont engine = StylePaint::font(13, QFont::ExtraBold, 3);
     const QFont wordFont = StylePaint::font(26, QFont::Black, 2);
-    const double hSym = 30, hEngine = QFontMetricsF(engine).height(), hWord = QFontMetricsF(wordFont).height();
+    const double hSym = 30, hEngine = QFontMetricsF(engine).height(),
+                 hWord = QFontMetricsF(wordFont).height();
     const double top = c.y() - (hSym + 6 + hEngine + 6 + hWord) / 2;
     const QPointF engineAt(c.x(), top + hSym + 6 + hEngine / 2);
     const QPointF wordAt(c.x(), top + hSym + 6 + hEngine + 6 + hWord / 2);

@@ -33,7 +33,8 @@ QRect layerBounds(const QImage& image)
 
 LayerFrame LayerFrame::of(const QPainter& painter, const QWidget* widget)
 {
-    return {painter.worldTransform(), widget->size(), widget->devicePixelRatioF(), int(painter.renderHints())};
+    return {painter.worldTransform(), widget->size(), widget->devicePixelRatioF(),
+            int(painter.renderHints())};
 }
 
 LayerImage::Kept LayerImage::paintLayer(QPainter& painter, const QWidget* widget, bool same, bool still,

@@ -48,8 +48,7 @@ private:
     int m_renders = 0;
 };
 
-template <typename Key>
-class LayerCache final : public LayerImage
+template <typename Key> class LayerCache final : public LayerImage
 {
 public:
     using Draw = std::function<void(QPainter&, const Key&)>;

@@ -8,10 +8,10 @@
 #include "stylepaint.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QLineF>
 #include <cmath>
 
 using namespace StylePaint;
@@ -62,7 +62,8 @@ QString SlideToProtect::label() const
 {
     if (m_state.pending)
         return L(QStringLiteral("Подключаю…"));
-    return L(m_state.on ? QStringLiteral("Сдвиньте, чтобы выключить") : QStringLiteral("Сдвиньте, чтобы защитить"));
+    return L(m_state.on ? QStringLiteral("Сдвиньте, чтобы выключить")
+                        : QStringLiteral("Сдвиньте, чтобы защитить"));
 }
 
 QRectF SlideToProtect::knobRect() const
@@ -161,7 +162,8 @@ void SlideToProtect::paintEvent(QPaintEvent*)
     // trailing edge three times; afterwards the label stays in plain hint.
     const double s = m_sweep.value();
     const double u = s >= m_look.sweeps ? 1.0 : s - std::floor(s);
-    QLinearGradient paint(QPointF(textRect.left() + u * textW, 0), QPointF(textRect.left() + (1 + u) * textW, 0));
+    QLinearGradient paint(QPointF(textRect.left() + u * textW, 0),
+                          QPointF(textRect.left() + (1 + u) * textW, 0));
     paint.setColorAt(0, pal.hint);
     paint.setColorAt(0.5, pal.ink);
     paint.setColorAt(1, pal.hint);
@@ -178,6 +180,6 @@ void SlideToProtect::paintEvent(QPaintEvent*)
     disc.addEllipse(knob);
     StylePaint::glass(p, this, disc, QuibGlass{alpha(accent, 0.3), true});
     const double glyph = QFontMetricsF(QuibFont::title2()).height();
-    symbol(p, m_state.on ? QStringLiteral("chevron.left.2") : QStringLiteral("chevron.right.2"), glyph, knob.center(),
-           accent);
+    symbol(p, m_state.on ? QStringLiteral("chevron.left.2") : QStringLiteral("chevron.right.2"), glyph,
+           knob.center(), accent);
 }

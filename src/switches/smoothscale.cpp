@@ -43,9 +43,11 @@ void smoothRow(const quint32* a, const quint32* b, quint32 w, quint32* out, int 
             const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
             const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), viw),
-                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), vw)), 8);
+                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), vw)),
+                                              8);
             const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), viw),
-                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), vw)), 8);
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), vw)),
+                                              8);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
         }
     }
@@ -57,8 +59,8 @@ void smoothRow(const quint32* a, const quint32* b, quint32 w, quint32* out, int 
 // Where a device pixel's centre falls in the image, per output column or row.
 struct SmoothTap
 {
-    int nearest;  // the pixel it falls in
-    int left;     // the pixel left of (above) the centre, plus one (rows are padded)
+    int nearest;    // the pixel it falls in
+    int left;       // the pixel left of (above) the centre, plus one (rows are padded)
     quint32 weight; // of the pixel after `left`, out of 256
 };
 
@@ -104,8 +106,9 @@ QRect smoothColumns(const QImage& image, const StylePaint::ImageOutline& outline
 namespace StylePaint {
 
 void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, const QImage& sharp,
-                       const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy, const QRect& out,
-                       QImage& into, int bandRows, const std::function<void(const QRect&)>& band)
+                       const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy,
+                       const QRect& out, QImage& into, int bandRows,
+                       const std::function<void(const QRect&)>& band)
 {
     const int w = sharp.width(), h = sharp.height(), n = out.width();
     const std::vector<SmoothTap> cols = smoothTaps(out.left(), n, sx, dx, w);
@@ -115,7 +118,8 @@ void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, cons
     std::vector<quint32> row(std::size_t(w) + 3, 0u);
     std::vector<quint32> filtered(std::size_t(n), 0u);
     const auto line = [](const QImage& image, int y) {
-        return y >= 0 && y < image.height() ? reinterpret_cast<const quint32*>(image.constScanLine(y)) : nullptr;
+        return y >= 0 && y < image.height() ? reinterpret_cast<const quint32*>(image.constScanLine(y))
+                                            : nullptr;
     };
     int bandTop = 0;
     const auto endOfRow = [&](int j) {
@@ -131,7 +135,8 @@ void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, cons
 
         // The soft picture, nearest pixel.
         if (const quint32* s = line(soft, r.nearest)) {
-            const auto [lo, hi] = smoothReach(smoothColumns(soft, softOutline, r.nearest, r.nearest), sx, dx, out.left(), n);
+            const auto [lo, hi] =
+                smoothReach(smoothColumns(soft, softOutline, r.nearest, r.nearest), sx, dx, out.left(), n);
             for (int i = lo; i < hi; ++i) {
                 const int x = cols[std::size_t(i)].nearest;
                 if (x >= 0 && x < w)
@@ -154,7 +159,8 @@ void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, cons
         const auto [lo, hi] = smoothReach(used, sx, dx, out.left(), n);
         for (int i = lo; i < hi; ++i) {
             const SmoothTap& c = cols[std::size_t(i)];
-            filtered[std::size_t(i)] = smoothMix(row[std::size_t(c.left)], row[std::size_t(c.left) + 1], c.weight);
+            filtered[std::size_t(i)] =
+                smoothMix(row[std::size_t(c.left)], row[std::size_t(c.left) + 1], c.weight);
         }
         for (int i = lo; i < hi; ++i) {
             const quint32 f = filtered[std::size_t(i)];
@@ -171,15 +177,17 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
                       const QImage& sharp, const ImageOutline& sharpOutline)
 {
     const QTransform world = p.worldTransform();
-    const QTransform fromImage =
-        QTransform(target.width() / sharp.width(), 0, 0, target.height() / sharp.height(), target.left(), target.top()) *
-        world;
+    const QTransform fromImage = QTransform(target.width() / sharp.width(), 0, 0,
+                                            target.height() / sharp.height(), target.left(), target.top()) *
+                                 world;
     p.save();
     p.setWorldTransform(QTransform());
-    const auto premultiplied = [](const QImage& i) { return i.format() == QImage::Format_ARGB32_Premultiplied; };
+    const auto premultiplied = [](const QImage& i) {
+        return i.format() == QImage::Format_ARGB32_Premultiplied;
+    };
     const bool plain = p.deviceTransform().type() <= QTransform::TxTranslate && premultiplied(soft) &&
-                       premultiplied(sharp) && soft.size() == sharp.size() && fromImage.type() <= QTransform::TxScale &&
-                       fromImage.m11() > 0 && fromImage.m22() > 0;
+                       premultiplied(sharp) && soft.size() == sharp.size() &&
+                       fromImage.type() <= QTransform::TxScale && fromImage.m11() > 0 && fromImage.m22() > 0;
     if (!plain) {
         p.setWorldTransform(world);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -216,8 +224,10 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
     if (!out.isEmpty() && (buffer.width() < out.width() || buffer.height() < rows))
         buffer = QImage(std::max(out.width(), buffer.width()), rows, QImage::Format_ARGB32_Premultiplied);
     if (!out.isEmpty())
-        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy, out, buffer,
-                          rows, [&](const QRect& band) { p.drawImage(band.topLeft(), buffer, QRect(QPoint(), band.size())); });
+        scaleSoftAndSharp(soft, softOutline, sharp, sharpOutline, fromImage.m11(), fromImage.m22(), dx, dy,
+                          out, buffer, rows, [&](const QRect& band) {
+                              p.drawImage(band.topLeft(), buffer, QRect(QPoint(), band.size()));
+                          });
     p.restore();
 }
 } // namespace StylePaint

@@ -22,6 +22,7 @@ void drawSoftAndSharp(QPainter& p, const QRectF& target, const QImage& soft, con
 // `bandRows` rows at a time to the top of `into`; `band` is told each band's rectangle
 // as it is ready. Either outline may be null (then the whole image counts).
 void scaleSoftAndSharp(const QImage& soft, const ImageOutline& softOutline, const QImage& sharp,
-                       const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy, const QRect& out,
-                       QImage& into, int bandRows, const std::function<void(const QRect&)>& band);
+                       const ImageOutline& sharpOutline, double sx, double sy, double dx, double dy,
+                       const QRect& out, QImage& into, int bandRows,
+                       const std::function<void(const QRect&)>& band);
 } // namespace StylePaint

@@ -86,8 +86,8 @@ QImage tintedShadow(const QImage& mask, const QColor& opaque)
 } // namespace
 
 namespace SoftShadow {
-void paint(QPainter& painter, const QString& key, const QPainterPath& shape, double radius, const QColor& color,
-           double down)
+void paint(QPainter& painter, const QString& key, const QPainterPath& shape, double radius,
+           const QColor& color, double down)
 {
     if (color.alpha() == 0)
         return;
@@ -102,8 +102,8 @@ void paint(QPainter& painter, const QString& key, const QPainterPath& shape, dou
     // so a fading glow reuses its image.
     QColor opaque = color;
     opaque.setAlpha(255);
-    const QImage& tinted =
-        shadowTints().get(ShadowTintKey{maskKey, opaque.rgba()}, [&] { return tintedShadow(mask.image, opaque); });
+    const QImage& tinted = shadowTints().get(ShadowTintKey{maskKey, opaque.rgba()},
+                                             [&] { return tintedShadow(mask.image, opaque); });
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * color.alphaF());

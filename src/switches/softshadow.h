@@ -11,6 +11,6 @@ class QPainter;
 namespace SoftShadow {
 // Draws `shape` blurred by `radius` in `color`, moved down by `down`. `key` names the
 // shape (with its size) for the cache.
-void paint(QPainter& painter, const QString& key, const QPainterPath& shape, double radius, const QColor& color,
-           double down = 0.0);
+void paint(QPainter& painter, const QString& key, const QPainterPath& shape, double radius,
+           const QColor& color, double down = 0.0);
 } // namespace SoftShadow

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-Spin::Spin(std::function<void()> repaint, double period) : ContinuousMotion(std::move(repaint), 0.0, 0.4), m_period(period)
+Spin::Spin(std::function<void()> repaint, double period)
+    : ContinuousMotion(std::move(repaint), 0.0, 0.4), m_period(period)
 {
 }
 

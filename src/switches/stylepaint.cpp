@@ -67,16 +67,18 @@ QPainterPath rounded(const QRectF& r, double radius)
     return path;
 }
 
-void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color, double down)
+void glow(QPainter& p, const QString& key, const QPainterPath& shape, double radius, const QColor& color,
+          double down)
 {
     SoftShadow::paint(p, key, shape, radius, color, down);
 }
 
 ImageOutline::ImageOutline(const QImage& image)
 {
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_rows.reserve(std::size_t(argb.height()));
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -127,9 +129,9 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, co
     constexpr int rows = 64;
     const QRect bounds = world.mapRect(target).toAlignedRect();
     // Image pixels to the painter's pixels, and back, for the outline.
-    const QTransform fromImage =
-        QTransform(target.width() / image.width(), 0, 0, target.height() / image.height(), target.left(), target.top()) *
-        world;
+    const QTransform fromImage = QTransform(target.width() / image.width(), 0, 0,
+                                            target.height() / image.height(), target.left(), target.top()) *
+                                 world;
     bool invertible = false;
     const QTransform toImage = fromImage.inverted(&invertible);
     const bool outlined = !outline.isNull() && invertible;
@@ -139,7 +141,8 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, co
             // The image rows this band samples, a row more each side for smoothing; and
             // the columns they use, a pixel more each side for the same reason.
             const QRectF from = toImage.mapRect(QRectF(band));
-            const QRect used = outline.columns(int(std::floor(from.top())) - 1, int(std::ceil(from.bottom())) + 1);
+            const QRect used =
+                outline.columns(int(std::floor(from.top())) - 1, int(std::ceil(from.bottom())) + 1);
             if (used.isEmpty())
                 continue;
             const QRect reach = fromImage.mapRect(QRectF(used.adjusted(-1, -1, 2, 2))).toAlignedRect();
@@ -156,7 +159,8 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, co
     p.restore();
 }
 
-void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees, const ImageOutline& outline)
+void drawTurned(QPainter& p, const QImage& image, const QRectF& target, double degrees,
+                const ImageOutline& outline)
 {
     p.save();
     p.translate(target.center());
@@ -174,7 +178,8 @@ QFont font(double pixels, QFont::Weight weight, double letterSpacing)
     return f;
 }
 
-void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color)
+void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
+                 const QColor& color)
 {
     const QFontMetricsF fm(font);
     // Letter spacing trails the last letter; leave it out of the centring.

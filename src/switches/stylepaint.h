@@ -59,7 +59,8 @@ void glass(QPainter& p, const QWidget* widget, const QPainterPath& shape, const 
 // The system font at a size in logical pixels.
 QFont font(double pixels, QFont::Weight weight, double letterSpacing = 0.0);
 // Draws one line of text centred on `centre`.
-void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color);
+void centredText(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
+                 const QColor& color);
 // A glyph of the given symbol centred on `centre`.
 void symbol(QPainter& p, const QString& name, double size, const QPointF& centre, const QColor& color);
 } // namespace StylePaint

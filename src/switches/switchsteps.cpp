@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 namespace {
 struct Line

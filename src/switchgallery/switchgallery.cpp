@@ -67,16 +67,18 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     auto* header = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.headerGap);
-    auto* title = new QuibTextLabel(L(SwitchStyles::title(style)), QuibFont::headline(), QuibTextLabel::textRole);
+    auto* title =
+        new QuibTextLabel(L(SwitchStyles::title(style)), QuibFont::headline(), QuibTextLabel::textRole);
     title->setWordWrap(true);
-    auto* description = new QuibTextLabel(L(SwitchStyles::description(style)), QuibFont::caption(),
-                                          QuibTextLabel::hintRole);
+    auto* description =
+        new QuibTextLabel(L(SwitchStyles::description(style)), QuibFont::caption(), QuibTextLabel::hintRole);
     description->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(description);
     header->addLayout(texts, 1);
 
-    auto* choose = new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
+    auto* choose =
+        new OutlinedGlassButton(L(QStringLiteral("Выбрать")), look.chooseOutline, look.chooseOutlineAlpha);
     // The texts wrap beside it; the button keeps its one line.
     choose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Every card has this button and a demo: the reader hears which style they belong to.
@@ -84,7 +86,8 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     setAccessibleName(L(SwitchStyles::title(style)));
     connect(choose, &QAbstractButton::clicked, this, &SwitchCard::chooseClicked);
     m_parts.choose = choose;
-    auto* check = new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
+    auto* check =
+        new GlyphView(QStringLiteral("checkmark.circle.fill"), QFontMetricsF(QuibFont::title2()).height());
     check->setAccessibleName(L(QStringLiteral("Выбран")));
     check->setColor(QuibTheme::shared().palette().brand);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, check,
@@ -97,7 +100,8 @@ SwitchCard::SwitchCard(SwitchStyle style, const SwitchGalleryLook& look, QWidget
     m_parts.demo = new PowerControl(style, demoState(false, {}));
     m_parts.demo->setZoom(look.demoZoom);
     m_demoWidth = m_parts.demo->sizeHint().width();
-    m_parts.demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") + L(SwitchStyles::title(style)));
+    m_parts.demo->setAccessibleName(L(QStringLiteral("Защита")) + QStringLiteral(", ") +
+                                    L(SwitchStyles::title(style)));
     const bool flat = style == SwitchStyle::classic || style == SwitchStyle::slider;
     m_parts.demo->setFixedHeight(flat ? look.shortDemo : look.tallDemo);
     m_parts.demo->setMinimumWidth(0);

@@ -42,8 +42,8 @@ int JournalRows::siteHeight() const
 int JournalRows::visitHeight() const
 {
     if (m_visitHeight < 0)
-        m_visitHeight = 2 * m_look.visitPadY + QFontMetrics(QuibFont::footnote()).height() + m_look.lineSpacing +
-                        QFontMetrics(QuibFont::caption2()).height();
+        m_visitHeight = 2 * m_look.visitPadY + QFontMetrics(QuibFont::footnote()).height() +
+                        m_look.lineSpacing + QFontMetrics(QuibFont::caption2()).height();
     return m_visitHeight;
 }
 
@@ -76,7 +76,8 @@ void JournalRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index
     p.restore();
 
     if (site)
-        paintSite(p, body.adjusted(m_look.sitePadX, m_look.sitePadY, -m_look.sitePadX, -m_look.sitePadY), row);
+        paintSite(p, body.adjusted(m_look.sitePadX, m_look.sitePadY, -m_look.sitePadX, -m_look.sitePadY),
+                  row);
     else
         paintVisit(p, body.adjusted(m_look.visitLead, m_look.visitPadY, -m_look.visitTrail, 0), row);
 }
@@ -97,7 +98,8 @@ void JournalRows::paintSite(QPainter& p, const QRect& inner, const JournalRow& r
     p.setPen(palette.text);
     m_text.draw(p, QRect(x, inner.top(), width, tm.height()), titleFont, row.site);
     const QFont caption = QuibFont::caption();
-    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width, QFontMetrics(caption).height());
+    const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width,
+                     QFontMetrics(caption).height());
     const SiteGrouping::Summary summary = m_model.summary(row);
     QList<std::pair<QString, QColor>> parts{{summary.lead + dot, palette.hint},
                                             {summary.route, summary.routeColor()}};
@@ -115,7 +117,8 @@ void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& 
     const QFontMetrics tm(titleFont), cm(caption);
     const int width = std::max(0, inner.width());
     p.setPen(palette.text);
-    m_text.draw(p, QRect(inner.left(), inner.top(), width, tm.height()), titleFont, v.host.isEmpty() ? v.addr : v.host);
+    m_text.draw(p, QRect(inner.left(), inner.top(), width, tm.height()), titleFont,
+                v.host.isEmpty() ? v.addr : v.host);
     QString lead;
     if (!v.host.isEmpty())
         lead += v.addr;
@@ -125,6 +128,9 @@ void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& 
     QString tail = dot + QString::number(v.count) + dot + bytes(saturatingAdd(v.up, v.down));
     if (v.last)
         tail += dot + v.last->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-    paintRun(p, m_text, QRect(inner.left(), inner.top() + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
-             {{lead + dot, palette.hint}, {Routes::journalLabel(v.route), Routes::color(v.route)}, {tail, palette.hint}});
+    paintRun(p, m_text,
+             QRect(inner.left(), inner.top() + tm.height() + m_look.lineSpacing, width, cm.height()), caption,
+             {{lead + dot, palette.hint},
+              {Routes::journalLabel(v.route), Routes::color(v.route)},
+              {tail, palette.hint}});
 }

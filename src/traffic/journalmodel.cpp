@@ -5,8 +5,8 @@
 #include "core/l10n.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
-#include "platform/bytes.h"
 #include "endpoint.h"
+#include "platform/bytes.h"
 #include "routes.h"
 
 #include <QPointer>
@@ -138,7 +138,8 @@ JournalIndex JournalIndex::withKeys(QList<SiteVisit> visits, QStringList keys)
     return out;
 }
 
-QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open)
+QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString& query,
+                                       const QSet<QString>& open)
 {
     const QString q = SiteGrouping::normalizedQuery(query);
     const bool searching = !q.isEmpty();
@@ -281,7 +282,8 @@ QCoro::Task<> JournalModel::regroupAside()
         const quint64 want = m_want, generation = this->generation();
         // What the work reads goes with it and is let go of there: nothing here holds the
         // rows shown, so they can be changed in place, and a replaced index dies aside.
-        std::function<Shaped()> work = [index = m_index, query = m_query, open = m_open, shown = rows()]() mutable {
+        std::function<Shaped()> work = [index = m_index, query = m_query, open = m_open,
+                                        shown = rows()]() mutable {
             const JournalIndex from = std::exchange(index, {});
             const QList<JournalRow> before = std::exchange(shown, {});
             Shaped out;

@@ -44,8 +44,8 @@ struct JournalIndex
         QList<int> newest; // newest first; equal times in the service's order
     };
     QList<SiteVisit> visits;
-    QStringList keys;  // each visit's site
-    QList<qint64> when; // each visit's last time (ms), or the lowest value without one
+    QStringList keys;    // each visit's site
+    QList<qint64> when;  // each visit's last time (ms), or the lowest value without one
     QList<Group> groups; // in order of first appearance
 
     static JournalIndex of(QList<SiteVisit> visits, const QString& unnamed);
@@ -60,7 +60,8 @@ public:
     explicit JournalModel(bool english, QObject* parent = nullptr);
 
     // Rows of the visits grouped under `query`, with the groups in `open` opened.
-    static QList<JournalRow> rowsOf(const JournalIndex& index, const QString& query, const QSet<QString>& open);
+    static QList<JournalRow> rowsOf(const JournalIndex& index, const QString& query,
+                                    const QSet<QString>& open);
     // The detail line of a visit row, as one text.
     static QString visitDetail(const SiteVisit& visit);
     SiteGrouping::Summary summary(const JournalRow& row) const;

@@ -4,9 +4,9 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "design/motion/quibtiming.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/haptics.h"
-#include "platform/announcer.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "sitegrouping.h"
 
 #include "core/l10n.h"
-#include "routes.h"
 #include "platform/bytes.h"
+#include "routes.h"
 
 #include <QHash>
 

@@ -12,14 +12,13 @@
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingsrows.h"
 #include "platform/urlopener.h"
-#include "design/kit/navstack.h"
 #include "screen/quibscreen.h"
 
 #include <QTest>
 #include <QVBoxLayout>
-
 
 namespace {
 // Pushes what a link asks for onto its stack, as a settings screen does.
@@ -112,7 +111,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, line);
         Subscription sub;
         sub.expire = expire;
-        QCOMPARE(AccountCard::endDate(sub, english).value_or(QStringLiteral("none")), line.value_or(QStringLiteral("none")));
+        QCOMPARE(AccountCard::endDate(sub, english).value_or(QStringLiteral("none")),
+                 line.value_or(QStringLiteral("none")));
 
         auto model = m_f->make();
         AccountCard card(*model);
@@ -127,13 +127,17 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("traffic");
         using S = std::optional<QString>;
         const QJsonObject used{{"used", 1536}};
-        QTest::newRow("e-mail") << QJsonObject{{"email", "a@b.org"}, {"emailKnown", true}, {"subscription", used}}
+        QTest::newRow("e-mail") << QJsonObject{{"email", "a@b.org"},
+                                               {"emailKnown", true},
+                                               {"subscription", used}}
                                 << S("Почта: a@b.org") << S("Израсходовано 1,5\u00a0КБ");
-        QTest::newRow("anonymous key") << QJsonObject{{"emailKnown", true}} << S("Вход: анонимный ключ") << S();
-        QTest::newRow("empty e-mail") << QJsonObject{{"email", ""}, {"emailKnown", true}}
-                                      << S("Вход: анонимный ключ") << S();
+        QTest::newRow("anonymous key")
+            << QJsonObject{{"emailKnown", true}} << S("Вход: анонимный ключ") << S();
+        QTest::newRow("empty e-mail")
+            << QJsonObject{{"email", ""}, {"emailKnown", true}} << S("Вход: анонимный ключ") << S();
         QTest::newRow("unknown") << QJsonObject{{"email", ""}} << S() << S();
-        QTest::newRow("e-mail, state unknown") << QJsonObject{{"email", "a@b.org"}} << S("Почта: a@b.org") << S();
+        QTest::newRow("e-mail, state unknown")
+            << QJsonObject{{"email", "a@b.org"}} << S("Почта: a@b.org") << S();
     }
     void lines()
     {
@@ -157,7 +161,8 @@ private Q_SLOTS:
         QTest::newRow("http") << QByteArray("{\"url\":\"http://cabinet.example/pay\"}") << 200 << false;
         QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << 200 << false;
         QTest::newRow("custom scheme") << QByteArray("{\"url\":\"quib-helper://run\"}") << 200 << false;
-        QTest::newRow("upper-case scheme") << QByteArray("{\"url\":\"HTTPS://cabinet.example/\"}") << 200 << false;
+        QTest::newRow("upper-case scheme")
+            << QByteArray("{\"url\":\"HTTPS://cabinet.example/\"}") << 200 << false;
         QTest::newRow("not a url") << QByteArray("{\"url\":\"https://exa mple.com/\"}") << 200 << false;
         QTest::newRow("null") << QByteArray("null") << 200 << false;
         QTest::newRow("no url") << QByteArray("{}") << 200 << false;
@@ -225,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(card.parts().renew->shownLabel().text, QStringLiteral("Продлить"));
         QCOMPARE(card.parts().renew->shownLabel().symbol, QStringLiteral("creditcard.fill"));
 
-        card.parts().renew->resize(card.parts().renew->minimumSizeHint().width(), card.parts().renew->height());
+        card.parts().renew->resize(card.parts().renew->minimumSizeHint().width(),
+                                   card.parts().renew->height());
         QCOMPARE(card.parts().renew->shownLabel().text, QStringLiteral("Продлить"));
         QVERIFY(card.parts().renew->shownLabel().symbol.isEmpty());
     }
@@ -256,14 +262,15 @@ private Q_SLOTS:
         for (const QuibPalette* pal : {&QuibPalette::night(), &QuibPalette::day()}) {
             QuibTheme::shared().setPalette(*pal);
             auto model = m_f->make();
-            model->feed(QJsonObject{{"email", "very.long.address.for.testing@mail.example.org"},
-                                    {"emailKnown", true},
-                                    {"subscription", QJsonObject{{"name", "Годовая подписка с длинным названием"
-                                                                          " для проверки переноса строк"},
-                                                                 {"id", "QB-204-118"},
-                                                                 {"expire", "2027-06-30T12:00:00Z"},
-                                                                 {"used", 5368709120LL},
-                                                                 {"avatarEmoji", "🦊"}}}});
+            model->feed(
+                QJsonObject{{"email", "very.long.address.for.testing@mail.example.org"},
+                            {"emailKnown", true},
+                            {"subscription", QJsonObject{{"name", "Годовая подписка с длинным названием"
+                                                                  " для проверки переноса строк"},
+                                                         {"id", "QB-204-118"},
+                                                         {"expire", "2027-06-30T12:00:00Z"},
+                                                         {"used", 5368709120LL},
+                                                         {"avatarEmoji", "🦊"}}}});
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(16, 16, 16, 16);
@@ -288,8 +295,9 @@ private Q_SLOTS:
             QTRY_COMPARE(card->height(), card->heightForWidth(card->width()));
             saveScreenPng(*screen, QStringLiteral("account-%1-short").arg(pal->id));
 
-            model->feed(QJsonObject{{"email", "a@b.org"},
-                                    {"subscription", QJsonObject{{"name", "Месяц"}, {"expire", "2027-06-30T12:00:00Z"}}}});
+            model->feed(QJsonObject{
+                {"email", "a@b.org"},
+                {"subscription", QJsonObject{{"name", "Месяц"}, {"expire", "2027-06-30T12:00:00Z"}}}});
             screen->resize(320, 560);
             QApplication::processEvents();
             QCOMPARE(card->parts().renew->shownLabel().text, QStringLiteral("Продлить"));

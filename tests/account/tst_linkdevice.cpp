@@ -39,15 +39,16 @@ using OptText = std::optional<QString>;
 
 namespace {
 
-const QString tvQuestion = QStringLiteral(
-    "Впустить в аккаунт «Гостиная», Android TV, Германия? Разрешайте, только если это ваше устройство и код сейчас на "
-    "его экране. Код прислали или он напечатан — не разрешайте.");
+const QString tvQuestion = QStringLiteral("Впустить в аккаунт «Гостиная», Android TV, Германия? Разрешайте, "
+                                          "только если это ваше устройство и код сейчас на "
+                                          "его экране. Код прислали или он напечатан — не разрешайте.");
 
 QString codeOnly(const QString& code)
 {
-    return QStringLiteral("Впустить в аккаунт устройство с кодом %1? Разрешайте, только если этот код сейчас на "
-                          "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — не "
-                          "разрешайте.")
+    return QStringLiteral(
+               "Впустить в аккаунт устройство с кодом %1? Разрешайте, только если этот код сейчас на "
+               "экране вашего телефона, телевизора или компьютера. Код прислали или он напечатан — не "
+               "разрешайте.")
         .arg(code);
 }
 
@@ -65,7 +66,6 @@ QImage frameWith(const QStringList& texts)
     }
     return frame;
 }
-
 
 // Every camera the test makes is fed by hand; the last one made is at hand.
 struct FedCameras
@@ -164,9 +164,10 @@ private Q_SLOTS:
         QTest::newRow("site link") << "https://quib.example/l?c=abcd2345" << OptText("ABCD-2345");
         QTest::newRow("sub-domain") << "https://go.link.quib.example/x/y?c=ABCD-2345" << OptText("ABCD-2345");
         QTest::newRow("host in capitals") << "https://QUIB.Example?c=abcd2345" << OptText("ABCD-2345");
-        QTest::newRow("other items first") << "https://quib.example/?a=1&c=abcd2345&c=zzzz9999"
-                                           << OptText("ABCD-2345");
-        QTest::newRow("percent-encoded value") << "https://quib.example/?c=abcd%2D2345" << OptText("ABCD-2345");
+        QTest::newRow("other items first")
+            << "https://quib.example/?a=1&c=abcd2345&c=zzzz9999" << OptText("ABCD-2345");
+        QTest::newRow("percent-encoded value")
+            << "https://quib.example/?c=abcd%2D2345" << OptText("ABCD-2345");
         QTest::newRow("http") << "http://quib.example/l?c=abcd2345" << OptText();
         QTest::newRow("scheme in capitals") << "HTTPS://quib.example/l?c=abcd2345" << OptText();
         QTest::newRow("scheme capitalised") << "Https://quib.example/l?c=abcd2345" << OptText();
@@ -194,18 +195,20 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("info");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("line");
-        QTest::newRow("tv in germany") << QJsonObject{{"device_name", "Гостиная"}, {"device_type", "tv"}, {"country", "de"}}
-                                       << tvQuestion << "Гостиная · Android TV · Германия";
-        const QString tail = QStringLiteral("? Разрешайте, только если это ваше устройство и код сейчас на его экране. "
-                                            "Код прислали или он напечатан — не разрешайте.");
+        QTest::newRow("tv in germany")
+            << QJsonObject{{"device_name", "Гостиная"}, {"device_type", "tv"}, {"country", "de"}}
+            << tvQuestion << "Гостиная · Android TV · Германия";
+        const QString tail =
+            QStringLiteral("? Разрешайте, только если это ваше устройство и код сейчас на его экране. "
+                           "Код прислали или он напечатан — не разрешайте.");
         QTest::newRow("unknown country, lower-case code")
             << QJsonObject{{"device_name", "Ноут"}, {"device_type", "MACOS"}, {"country", "qm"}}
             << "Впустить в аккаунт «Ноут», Mac" + tail << "Ноут · Mac";
         QTest::newRow("no type label, no country") << QJsonObject{{"device_name", "X"}, {"device_type", ""}}
                                                    << "Впустить в аккаунт «X»" + tail << "X";
-        QTest::newRow("other type kept") << QJsonObject{{"device_name", "Box"}, {"device_type", "Router"}, {"country", "fr"}}
-                                         << "Впустить в аккаунт «Box», Router, Франция" + tail
-                                         << "Box · Router · Франция";
+        QTest::newRow("other type kept")
+            << QJsonObject{{"device_name", "Box"}, {"device_type", "Router"}, {"country", "fr"}}
+            << "Впустить в аккаунт «Box», Router, Франция" + tail << "Box · Router · Франция";
     }
     void wording()
     {
@@ -289,7 +292,8 @@ private Q_SLOTS:
         QVERIFY(!view->flow().asking() && !view->flow().info());
         QVERIFY(view->parts().approved);
         QTRY_VERIFY(view->parts().approved->isVisible());
-        QCOMPARE(view->parts().approved->parts().device->text(), QStringLiteral("Гостиная · Android TV · Германия"));
+        QCOMPARE(view->parts().approved->parts().device->text(),
+                 QStringLiteral("Гостиная · Android TV · Германия"));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
         checkLaidOut(view->parts().column);
         m_f->save("linkdevice-approved");
@@ -360,8 +364,10 @@ private Q_SLOTS:
         QTest::newRow("empty object") << Reply::json("{}") << true << QString();
         QTest::newRow("ok") << Reply::json(R"({"ok":false})") << true << QString();
         QTest::newRow("null") << Reply::json("null") << false
-                              << QStringLiteral("Не удалось прочитать ответ службы: данные в неверном формате.");
-        QTest::newRow("refused") << Reply::json(R"({"error":"Код устарел — попросите новый на устройстве."})", 410)
+                              << QStringLiteral(
+                                     "Не удалось прочитать ответ службы: данные в неверном формате.");
+        QTest::newRow("refused") << Reply::json(R"({"error":"Код устарел — попросите новый на устройстве."})",
+                                                410)
                                  << false << QStringLiteral("Код устарел — попросите новый на устройстве.");
     }
     void approveReplies()
@@ -418,7 +424,8 @@ private Q_SLOTS:
     // A screen closed while a request is out is never resumed into.
     void closedScreenIsNotResumed()
     {
-        fake().on(Endpoints::deviceLoginInfo, Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
+        fake().on(Endpoints::deviceLoginInfo,
+                  Reply::held(Reply::json(R"({"device_name":"Ф","device_type":"ios"})")));
         auto* view = showScreen(false);
         QVERIFY(view);
         QTest::keyClicks(view->parts().codeField, "abcd2345");
@@ -437,7 +444,8 @@ private Q_SLOTS:
         serveDemoLink(fake());
         LinkDeviceFlow flow(*m_f->service.core);
         QStringList replaced;
-        connect(&flow, &LinkDeviceFlow::codeReplaced, &flow, [&replaced](const QString& code) { replaced << code; });
+        connect(&flow, &LinkDeviceFlow::codeReplaced, &flow,
+                [&replaced](const QString& code) { replaced << code; });
         flow.found(QStringLiteral("https://quib.example/l?c=abcd2345"));
         QCOMPARE(flow.code(), QStringLiteral("ABCD-2345"));
         QVERIFY(flow.busy());
@@ -509,7 +517,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<OptText>("asked");
         QTest::newRow("typed form is not a scan") << "ab cd 23 45" << OptText();
-        QTest::newRow("link on a loaded host") << "https://a.link.quib.example.org/?c=abcd2345" << OptText("ABCD-2345");
+        QTest::newRow("link on a loaded host")
+            << "https://a.link.quib.example.org/?c=abcd2345" << OptText("ABCD-2345");
         QTest::newRow("link on the old host") << "https://quib.example/?c=abcd2345" << OptText("ABCD-2345");
         QTest::newRow("http link") << "http://quib.example/?c=abcd2345" << OptText();
     }
@@ -536,7 +545,8 @@ private Q_SLOTS:
         }
         QCOMPARE(view->flow().code(), *asked);
         QTRY_COMPARE(view->flow().asking(), asked);
-        QCOMPARE(bodyOf(fake().requests(Endpoints::deviceLoginInfo).first()).value("code").toString(), *asked);
+        QCOMPARE(bodyOf(fake().requests(Endpoints::deviceLoginInfo).first()).value("code").toString(),
+                 *asked);
     }
 
     // The camera object: recognition on its own thread, one frame at a time, the first
@@ -558,7 +568,8 @@ private Q_SLOTS:
         QVERIFY(cameras.last->feed(two));
         QTRY_COMPARE(got.size(), 1);
         QCOMPARE(got.first(), expected.first());
-        QVERIFY(expected.first() == QStringLiteral("  first code \n") || expected.first() == QStringLiteral("second code"));
+        QVERIFY(expected.first() == QStringLiteral("  first code \n") ||
+                expected.first() == QStringLiteral("second code"));
 
         // Frames with other codes keep coming before capture stops: none goes through.
         QTRY_COMPARE(camera.analysed(), 2);
@@ -630,14 +641,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("no camera") << int(CameraAccess::Status::authorized) << false << "Камера не найдена";
         QTest::newRow("denied") << int(CameraAccess::Status::denied) << true << MacQRScanner::deniedText();
-        QTest::newRow("restricted") << int(CameraAccess::Status::restricted) << true << MacQRScanner::deniedText();
+        QTest::newRow("restricted") << int(CameraAccess::Status::restricted) << true
+                                    << MacQRScanner::deniedText();
     }
     void sheetFailures()
     {
         QFETCH(int, access);
         QFETCH(bool, device);
         QFETCH(QString, error);
-        CameraAccess::setBackend(CameraAccess::Backend{[access] { return CameraAccess::Status(access); }, {}});
+        CameraAccess::setBackend(
+            CameraAccess::Backend{[access] { return CameraAccess::Status(access); }, {}});
         FedCameras cameras;
         cameras.hasDevice = device;
         auto* view = showScreen(true);
@@ -653,8 +666,9 @@ private Q_SLOTS:
     void accessPrompt()
     {
         std::function<void(bool)> answer;
-        CameraAccess::setBackend(CameraAccess::Backend{[] { return CameraAccess::Status::notDetermined; },
-                                                       [&answer](std::function<void(bool)> a) { answer = a; }});
+        CameraAccess::setBackend(
+            CameraAccess::Backend{[] { return CameraAccess::Status::notDetermined; },
+                                  [&answer](std::function<void(bool)> a) { answer = a; }});
         FedCameras cameras;
         auto* view = showScreen(true);
         QVERIFY(view);

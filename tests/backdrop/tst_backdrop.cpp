@@ -98,7 +98,8 @@ private Q_SLOTS:
         QuibPalette pal = QuibPalette::day();
         pal.glow = 0;
         const QSize size(110, 210);
-        QCOMPARE(meanDistance(Backdrop::render(size, pal, pal.brand, true), Backdrop::render(size, pal, pal.orange, false)),
+        QCOMPARE(meanDistance(Backdrop::render(size, pal, pal.brand, true),
+                              Backdrop::render(size, pal, pal.orange, false)),
                  0.0);
     }
 
@@ -131,8 +132,9 @@ private Q_SLOTS:
         QFETCH(bool, up);
         const QuibPalette& pal = QuibPalette::resolve(palette, true);
         const QImage img = Backdrop::render(QSize(440, 840), pal, up ? pal.brand : pal.orange, up);
-        QVERIFY(img.save(QDir(testOutputDir())
-                             .filePath(QStringLiteral("kit-backdrop-%1-%2.png").arg(palette, up ? "up" : "down"))));
+        QVERIFY(img.save(
+            QDir(testOutputDir())
+                .filePath(QStringLiteral("kit-backdrop-%1-%2.png").arg(palette, up ? "up" : "down"))));
     }
 
 private:

@@ -1,8 +1,8 @@
 // The launch splash on virtual time: when it finishes with the model ready, never
 // ready, or ready during the hold; the reduced start; the trail geometry; and stills.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/splash.h"
 #include "design/backdrop/splashscene.h"
@@ -37,7 +37,8 @@ private Q_SLOTS:
         QuibFrameClock::shared().setManual(true);
         LiteGraphics::shared().setValue(false);
         m_defaults = std::make_unique<IsolatedDefaults>();
-        m_core = std::make_unique<Core>(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent"));
+        m_core = std::make_unique<Core>(QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                        QStringLiteral("/nonexistent"));
         m_model = std::make_unique<ReadyModel>(*m_core);
     }
     void cleanup()
@@ -76,10 +77,11 @@ private Q_SLOTS:
         double finishedAt = -1;
         double elapsed = 0;
         bool sawHold = false;
-        SplashView splash([this] { return m_model->ready(); }, [&] {
-            ++finishes;
-            finishedAt = elapsed;
-        });
+        SplashView splash([this] { return m_model->ready(); },
+                          [&] {
+                              ++finishes;
+                              finishedAt = elapsed;
+                          });
         connect(m_model.get(), &AppModel::readyChanged, &splash, &SplashView::readyChanged);
         splash.resize(440, 800);
         splash.show();
@@ -147,8 +149,9 @@ private Q_SLOTS:
         const QRectF mark = Splash::markRect;
         for (const auto& trail : trails) {
             const QPointF end = trail.last();
-            const bool onBorder = (qFuzzyCompare(end.x(), mark.left()) || qFuzzyCompare(end.x(), mark.right()) ||
-                                   qFuzzyCompare(end.y(), mark.top()) || qFuzzyCompare(end.y(), mark.bottom()));
+            const bool onBorder =
+                (qFuzzyCompare(end.x(), mark.left()) || qFuzzyCompare(end.x(), mark.right()) ||
+                 qFuzzyCompare(end.y(), mark.top()) || qFuzzyCompare(end.y(), mark.bottom()));
             QVERIFY2(onBorder, qPrintable(QStringLiteral("%1,%2").arg(end.x()).arg(end.y())));
             QVERIFY(trail.size() >= 2);
         }
@@ -205,7 +208,8 @@ private Q_SLOTS:
         const QList<double> frames = {0.5, 1.1, SplashScene::holdPoint, 1.85};
         for (double t : frames) {
             const QImage img = scene.render(size, t);
-            QVERIFY(img.save(QDir(testOutputDir()).filePath(QStringLiteral("kit-splash-t%1.png").arg(t, 0, 'f', 2))));
+            QVERIFY(img.save(
+                QDir(testOutputDir()).filePath(QStringLiteral("kit-splash-t%1.png").arg(t, 0, 'f', 2))));
         }
         // At the end the scene is gone.
         const QImage gone = scene.render(size, 2.0);
@@ -255,8 +259,8 @@ private Q_SLOTS:
         for (int y = 5; y < scene.height(); y += 37)
             for (int x = 5; x < scene.width(); x += 37) {
                 const QRgb a = viewed.pixel(x, y), b = scene.pixel(x, y);
-                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1
-                             && qAbs(qBlue(a) - qBlue(b)) <= 1,
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
+                             qAbs(qBlue(a) - qBlue(b)) <= 1,
                          qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
 

@@ -1,8 +1,8 @@
-#include "common/testmain.h"
 #include "camera/cameramodule.h"
 #include "camera/framesource.h"
 #include "camera/macqrcamera.h"
 #include "camera/qrtexts.h"
+#include "common/testmain.h"
 #include "platform/sharedhelpers.h"
 
 #include <QPainter>

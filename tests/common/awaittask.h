@@ -12,7 +12,8 @@
 namespace testing_detail {
 
 template <class T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>* result,
+QCoro::Task<> drive(QCoro::Task<T> task,
+                    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>* result,
                     std::exception_ptr* error, bool* done, QEventLoop* loop)
 {
     try {
@@ -31,8 +32,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::optional<std::conditional_t<std::i
 
 } // namespace testing_detail
 
-template <class T>
-T awaitTask(QCoro::Task<T> task)
+template <class T> T awaitTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;

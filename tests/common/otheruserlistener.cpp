@@ -1,13 +1,13 @@
 #include "otheruserlistener.h"
 
-#include <cerrno>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <grp.h>
 #include <unistd.h>
 
 namespace {

@@ -25,16 +25,14 @@ bool registerTest(const char* file, TestRun run);
 // in a child process passes its own test functions after them).
 QStringList ownCommand();
 
-template <typename T>
-int execTest(int argc, char** argv, const char* file)
+template <typename T> int execTest(int argc, char** argv, const char* file)
 {
     T test;
     QTest::setMainSourcePath(file, QT_TESTCASE_BUILDDIR);
     return QTest::qExec(&test, argc, argv);
 }
 
-template <typename T, TestApp app>
-int runTest(int argc, char** argv, const char* file)
+template <typename T, TestApp app> int runTest(int argc, char** argv, const char* file)
 {
     QTest::Internal::callInitMain<T>();
     if constexpr (app == TestApp::Widgets) {
@@ -52,10 +50,10 @@ int runTest(int argc, char** argv, const char* file)
 
 } // namespace quib::tests
 
-#define QUIB_TEST_REGISTER(Class, app)                                                     \
-    namespace {                                                                            \
-    [[maybe_unused]] const bool quibTestRegistered##Class =                                \
-        ::quib::tests::registerTest(__FILE__, &::quib::tests::runTest<Class, app>);        \
+#define QUIB_TEST_REGISTER(Class, app)                                                                       \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool quibTestRegistered##Class =                                                  \
+        ::quib::tests::registerTest(__FILE__, &::quib::tests::runTest<Class, app>);                          \
     }
 
 #define QUIB_TEST_MAIN(Class) QUIB_TEST_REGISTER(Class, ::quib::tests::TestApp::Widgets)

@@ -46,7 +46,8 @@ bool ServiceFixture::settled(int timeoutMs) const
 
 QByteArray statusJson(const QByteArray& extra)
 {
-    QByteArray json = R"({"connected":false,"killSwitch":false,"loggedIn":true,"version":"1.0","state":"offline")";
+    QByteArray json =
+        R"({"connected":false,"killSwitch":false,"loggedIn":true,"version":"1.0","state":"offline")";
     if (!extra.isEmpty())
         json += ',' + extra;
     return json + '}';

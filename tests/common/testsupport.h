@@ -4,8 +4,8 @@
 #include "core/core.h"
 #include "fakeservice/fakeservice.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>

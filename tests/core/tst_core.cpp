@@ -1,9 +1,9 @@
 // Core against the fake service: token handling, retries, error bodies, deadlines.
 
-#include "common/testmain.h"
 #include "common/awaittask.h"
-#include "common/testsupport.h"
 #include "common/otheruserlistener.h"
+#include "common/testmain.h"
+#include "common/testsupport.h"
 #include "core/account.h"
 #include "core/profiles.h"
 #include "core/status.h"
@@ -12,11 +12,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QDir>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -26,13 +26,12 @@ namespace {
 
 struct Failure
 {
-    QString apiMessage;           // set when send threw APIError
+    QString apiMessage; // set when send threw APIError
     std::optional<QString> reason;
-    bool decodeError = false;     // set when send threw DecodeError
+    bool decodeError = false; // set when send threw DecodeError
 };
 
-template <class T>
-Failure sendExpectingFailure(Core& core, QString method, QString path, double timeout = 5)
+template <class T> Failure sendExpectingFailure(Core& core, QString method, QString path, double timeout = 5)
 {
     Failure out;
     try {
@@ -87,7 +86,8 @@ void TestCore::tokenFileContent_data()
     QTest::addColumn<QByteArray>("sentToken");
 
     QTest::newRow("trailing newline") << QByteArray("test-token\n") << QString() << QByteArray("test-token");
-    QTest::newRow("surrounding blanks") << QByteArray(" \ttest-token \r\n") << QString() << QByteArray("test-token");
+    QTest::newRow("surrounding blanks")
+        << QByteArray(" \ttest-token \r\n") << QString() << QByteArray("test-token");
     QTest::newRow("only white space") << QByteArray("  \n\n ") << Core::adminOnlyText << QByteArray();
     QTest::newRow("empty file") << QByteArray() << Core::adminOnlyText << QByteArray();
     QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\xfa") << Core::adminOnlyText << QByteArray();
@@ -219,13 +219,16 @@ void TestCore::retriesOnceAfter401_data()
     QTest::addColumn<QByteArray>("tokenAfter401"); // "<same>": the file is left as it is
 
     QTest::newRow("401 then 200") << statusJson() << 200 << QString() << QByteArray("<same>");
-    QTest::newRow("401 twice, service text") << QByteArray(R"({"error":"неверный или отозванный токен"})") << 401
-                                             << QStringLiteral("неверный или отозванный токен") << QByteArray("<same>");
-    QTest::newRow("401 twice, no text") << QByteArray() << 401 << QStringLiteral("Ошибка 401") << QByteArray("<same>");
+    QTest::newRow("401 twice, service text")
+        << QByteArray(R"({"error":"неверный или отозванный токен"})") << 401
+        << QStringLiteral("неверный или отозванный токен") << QByteArray("<same>");
+    QTest::newRow("401 twice, no text")
+        << QByteArray() << 401 << QStringLiteral("Ошибка 401") << QByteArray("<same>");
     // The new token is taken for the retry.
     QTest::newRow("401, then a new token") << statusJson() << 200 << QString() << QByteArray("new-token\n");
     // The empty re-read is kept: the retry stops before sending, as with no token at all.
-    QTest::newRow("401, then an emptied file") << statusJson() << 200 << Core::adminOnlyText << QByteArray("\n");
+    QTest::newRow("401, then an emptied file")
+        << statusJson() << 200 << Core::adminOnlyText << QByteArray("\n");
 }
 
 void TestCore::retriesOnceAfter401()
@@ -240,7 +243,8 @@ void TestCore::retriesOnceAfter401()
     int asked = 0;
     f.service.on(Endpoints::status, [&](const FakeService::Request&) {
         if (++asked > 1)
-            return FakeService::Reply::json(asked == 2 ? secondBody : statusJson(), asked == 2 ? secondStatus : 200);
+            return FakeService::Reply::json(asked == 2 ? secondBody : statusJson(),
+                                            asked == 2 ? secondStatus : 200);
         // The service has a new token by the time it refuses the old one.
         if (tokenAfter401 != "<same>")
             f.tokenFile.write(tokenAfter401);
@@ -249,7 +253,8 @@ void TestCore::retriesOnceAfter401()
 
     const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, failure);
-    const QByteArray expectedToken = tokenAfter401 == "<same>" ? ServiceFixture::token : tokenAfter401.trimmed();
+    const QByteArray expectedToken =
+        tokenAfter401 == "<same>" ? ServiceFixture::token : tokenAfter401.trimmed();
     QCOMPARE(f.core->token().toUtf8(), expectedToken);
     const auto requests = f.service.requests(Endpoints::status);
     QCOMPARE(requests.size(), expectedToken.isEmpty() ? 1 : 2);
@@ -320,13 +325,20 @@ void TestCore::errorBodies_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("reason"); // empty: none
 
-    QTest::newRow("error and reason") << 500 << QByteArray(R"({"error":"x","reason":"y"})") << "x" << "y";
-    QTest::newRow("reason only") << 409 << QByteArray(R"({"reason":"y"})") << "Ошибка 409" << "y";
-    QTest::newRow("null error") << 400 << QByteArray(R"({"error":null,"reason":null})") << "Ошибка 400" << "";
-    QTest::newRow("html page") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << "Ошибка 502" << "";
-    QTest::newRow("error of another type") << 500 << QByteArray(R"({"error":5,"reason":"y"})") << "Ошибка 500" << "";
-    QTest::newRow("not an object") << 500 << QByteArray(R"(["x"])") << "Ошибка 500" << "";
-    QTest::newRow("empty body") << 503 << QByteArray() << "Ошибка 503" << "";
+    QTest::newRow("error and reason") << 500 << QByteArray(R"({"error":"x","reason":"y"})") << "x"
+                                      << "y";
+    QTest::newRow("reason only") << 409 << QByteArray(R"({"reason":"y"})") << "Ошибка 409"
+                                 << "y";
+    QTest::newRow("null error") << 400 << QByteArray(R"({"error":null,"reason":null})") << "Ошибка 400"
+                                << "";
+    QTest::newRow("html page") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << "Ошибка 502"
+                               << "";
+    QTest::newRow("error of another type") << 500 << QByteArray(R"({"error":5,"reason":"y"})") << "Ошибка 500"
+                                           << "";
+    QTest::newRow("not an object") << 500 << QByteArray(R"(["x"])") << "Ошибка 500"
+                                   << "";
+    QTest::newRow("empty body") << 503 << QByteArray() << "Ошибка 503"
+                                << "";
 }
 
 void TestCore::errorBodies()
@@ -351,8 +363,7 @@ void TestCore::nullAndEmptyBodies()
     f.service.on("GET", "/null", FakeService::Reply::json("null"));
     f.service.on("GET", "/empty", FakeService::Reply::json(""));
 
-    const auto optional =
-        awaitTask(f.core->send<std::optional<Status>>("GET", "/null", Core::NoBody{}, 5));
+    const auto optional = awaitTask(f.core->send<std::optional<Status>>("GET", "/null", Core::NoBody{}, 5));
     QVERIFY(!optional.has_value());
     QVERIFY(sendExpectingFailure<Status>(*f.core, "GET", "/null").decodeError);
     QVERIFY(sendExpectingFailure<std::optional<Status>>(*f.core, "GET", "/empty").decodeError);
@@ -482,7 +493,8 @@ void TestCore::decodingAside()
     const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
     QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
     const QByteArray pad(size, 'x');
-    f.service.on(Endpoints::status, FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
+    f.service.on(Endpoints::status,
+                 FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
     QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
 }
 

@@ -1,15 +1,15 @@
 // Every endpoint the model and the screens use, against a broken service: no answer, a
 // body cut short, an HTML error page, garbage, null, an empty array, a huge body (10 MB
-// where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out) with the
-// failure its caller shows, or with its quiet "none", and never crash.
+// where the client polls) and a 401 that never ends. Each call must come back (no hang past its time-out)
+// with the failure its caller shows, or with its quiet "none", and never crash.
 //
 // Then a service that breaks HTTP itself: a late reply to an earlier request, two
 // replies to one, an answer before the request came whole, a close without answer, a
 // flood of tiny chunks, a status far over its size. A reply is taken only for the
 // request it answers, and nothing is sent twice.
 
-#include "common/testmain.h"
 #include "common/awaittask.h"
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "core/account.h"
 #include "core/appsrecords.h"
@@ -280,7 +280,7 @@ public:
     qsizetype size = 0; // announced by Sized
     QByteArray realBody;
     QList<QByteArray> requests;
-    qint64 flooded = 0; // bytes of tiny chunks handed to the system
+    qint64 flooded = 0;  // bytes of tiny chunks handed to the system
     int connections = 0; // made by the client
 
     static QByteArray reply(const QByteArray& body)
@@ -329,7 +329,9 @@ private:
         }
         const Answer now = m_seen == 2 ? answer : Answer::Real;
         switch (now) {
-        case Answer::Real: socket->write(reply(realBody)); break;
+        case Answer::Real:
+            socket->write(reply(realBody));
+            break;
         case Answer::LateToEarlier:
             // Just after the next request came: on a kept connection, this is where it
             // would go out, and the late reply would be read as its answer.
@@ -339,15 +341,21 @@ private:
             }
             socket->write(reply(realBody));
             break;
-        case Answer::Early: break; // answered on connecting
-        case Answer::StaleFirst: socket->write(stale() + reply(realBody)); break;
-        case Answer::Close: socket->disconnectFromHost(); break;
+        case Answer::Early:
+            break; // answered on connecting
+        case Answer::StaleFirst:
+            socket->write(stale() + reply(realBody));
+            break;
+        case Answer::Close:
+            socket->disconnectFromHost();
+            break;
         case Answer::TinyChunks: {
             socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
             // More as the client takes them, until it goes away.
             static const QByteArray piece = QByteArray("1\r\n{\r\n").repeated(16 * 1024);
             const auto more = [this, socket] {
-                if (socket->bytesToWrite() < piece.size() && socket->state() == QAbstractSocket::ConnectedState) {
+                if (socket->bytesToWrite() < piece.size() &&
+                    socket->state() == QAbstractSocket::ConnectedState) {
                     socket->write(piece);
                     flooded += piece.size();
                 }
@@ -408,7 +416,8 @@ void TestFaultMatrix::brokenService_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requests");
 
-    FakeService::Reply html = FakeService::Reply::json("<html><body>500 Internal Server Error</body></html>", 500);
+    FakeService::Reply html =
+        FakeService::Reply::json("<html><body>500 Internal Server Error</body></html>", 500);
     html.contentType = "text/html";
     const QString noAnswer = Core::noAnswerText;
 
@@ -536,7 +545,8 @@ void TestFaultMatrix::brokenProtocol()
     const bool isStatus = entry == &Endpoints::status;
     service.realBody = isStatus ? statusJson() : QByteArray("{}");
     if (isStatus && answer == Answer::Real && size > 0) // a report padded to exactly `size`
-        service.realBody = statusJson(R"("pad":")" + QByteArray(size - statusJson(R"("pad":"")").size(), 'x') + '"');
+        service.realBody =
+            statusJson(R"("pad":")" + QByteArray(size - statusJson(R"("pad":"")").size(), 'x') + '"');
     TokenFile tokenFile;
     tokenFile.write(ServiceFixture::token);
     Core core(service.base(), tokenFile.path());

@@ -301,13 +301,16 @@ void TestHttpResponse::responses()
             return fromDevice.state == State::failed;
         if (fromDevice == whole)
             return true;
-        qWarning("%s %s, %s whole", fromDevice.describe().constData(), how.constData(), whole.describe().constData());
+        qWarning("%s %s, %s whole", fromDevice.describe().constData(), how.constData(),
+                 whole.describe().constData());
         return false;
     };
     for (const qint64 perRead : {qint64(1), qint64(3), qint64(7), qint64(1) << 20})
-        QVERIFY(sameFrom(readFrom(bytes, bodyless, {}, perRead, close), "read " + QByteArray::number(perRead)));
+        QVERIFY(
+            sameFrom(readFrom(bytes, bodyless, {}, perRead, close), "read " + QByteArray::number(perRead)));
     for (qsizetype i = 0; i <= bytes.size(); ++i)
-        QVERIFY(sameFrom(readFrom(bytes, bodyless, {i}, 1 << 20, close), "arrived cut at " + QByteArray::number(i)));
+        QVERIFY(sameFrom(readFrom(bytes, bodyless, {i}, 1 << 20, close),
+                         "arrived cut at " + QByteArray::number(i)));
 }
 
 void TestHttpResponse::limits_data()
@@ -398,7 +401,8 @@ void TestHttpResponse::limits()
     if (state == State::complete && !head.contains("X-Fill"))
         QCOMPARE(parser.body(), QByteArray(fill, 'x'));
     if (state == State::failed)
-        QVERIFY2(taken <= std::min<qint64>(bytes.size(), headerLimit + bodyLimit + slice), QByteArray::number(taken));
+        QVERIFY2(taken <= std::min<qint64>(bytes.size(), headerLimit + bodyLimit + slice),
+                 QByteArray::number(taken));
     QVERIFY(parser.body().size() <= bodyLimit);
 }
 
@@ -421,25 +425,27 @@ void TestHttpResponse::floods_data()
     constexpr qsizetype small = 256 * 1024;
     constexpr qsizetype large = 1024 * 1024;
 
-    QTest::newRow("1-byte chunks within the cap")
-        << chunked << tiny << qsizetype(100000) << last << large << slice << State::complete << qsizetype(100000);
+    QTest::newRow("1-byte chunks within the cap") << chunked << tiny << qsizetype(100000) << last << large
+                                                  << slice << State::complete << qsizetype(100000);
     // 100 KB of body in 600 KB of chunks: the framing counts.
     QTest::newRow("1-byte chunks whose framing passes the cap")
         << chunked << tiny << qsizetype(100000) << last << small << slice << State::failed << qsizetype(0);
-    QTest::newRow("1-byte chunks a byte at a time")
-        << chunked << tiny << qsizetype(20000) << last << large << qsizetype(1) << State::complete << qsizetype(20000);
+    QTest::newRow("1-byte chunks a byte at a time") << chunked << tiny << qsizetype(20000) << last << large
+                                                    << qsizetype(1) << State::complete << qsizetype(20000);
     QTest::newRow("chunk extensions past the cap")
-        << chunked << "1;" + QByteArray(1000, 'e') + "\r\nx\r\n" << qsizetype(1000) << last << small << slice
-        << State::failed << qsizetype(0);
+        << chunked << "1;" + QByteArray(1000, 'e') + "\r\nx\r\n"
+        << qsizetype(1000) << last << small << slice << State::failed << qsizetype(0);
     QTest::newRow("sized body over its cap")
-        << ok + "Content-Length: " + QByteArray::number(small + 1) + "\r\n\r\n" << QByteArray(1000, 'x')
-        << qsizetype(300) << QByteArray() << small << slice << State::failed << qsizetype(0);
+        << ok + "Content-Length: " + QByteArray::number(small + 1) + "\r\n\r\n"
+        << QByteArray(1000, 'x') << qsizetype(300) << QByteArray() << small << slice << State::failed
+        << qsizetype(0);
     QTest::newRow("close-delimited body over its cap")
-        << ok + "\r\n" << QByteArray(1000, 'x') << qsizetype(300) << QByteArray() << small << slice
-        << State::failed << qsizetype(0);
-    QTest::newRow("header line a byte at a time")
-        << ok + "X-Fill: " << QByteArray("x") << qsizetype(60000) << QByteArray("\r\nContent-Length: 0\r\n\r\n")
-        << small << qsizetype(1) << State::complete << qsizetype(0);
+        << ok + "\r\n"
+        << QByteArray(1000, 'x') << qsizetype(300) << QByteArray() << small << slice << State::failed
+        << qsizetype(0);
+    QTest::newRow("header line a byte at a time") << ok + "X-Fill: " << QByteArray("x") << qsizetype(60000)
+                                                  << QByteArray("\r\nContent-Length: 0\r\n\r\n") << small
+                                                  << qsizetype(1) << State::complete << qsizetype(0);
 }
 
 // However the bytes come, each is looked at a bounded number of times, and a response over
@@ -482,8 +488,10 @@ void TestHttpResponse::floods()
             QVERIFY2(fed <= HttpResponseParser::maxHeaderBytes + maxBody + piece, QByteArray::number(fed));
         QVERIFY2(parser.wireBytes() <= HttpResponseParser::maxHeaderBytes + maxBody,
                  QByteArray::number(parser.wireBytes()));
-        QVERIFY2(parser.work() <= 4 * fed, QByteArray::number(parser.work()) + " for " + QByteArray::number(fed));
-        QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes, QByteArray::number(largestPiece));
+        QVERIFY2(parser.work() <= 4 * fed,
+                 QByteArray::number(parser.work()) + " for " + QByteArray::number(fed));
+        QVERIFY2(largestPiece <= 3 * piece + HttpResponseParser::maxHeaderBytes,
+                 QByteArray::number(largestPiece));
     }
 }
 

@@ -15,26 +15,32 @@
 
 namespace {
 
-const QByteArray minimalStatus = R"({"connected":false,"killSwitch":true,"loggedIn":true,"version":"1","state":"offline")";
+const QByteArray minimalStatus =
+    R"({"connected":false,"killSwitch":true,"loggedIn":true,"version":"1","state":"offline")";
 
 QByteArray status(const QByteArray& extra)
 {
     return minimalStatus + ',' + extra + '}';
 }
 
-template <class T>
-std::function<void(const QByteArray&)> decoderOf()
+template <class T> std::function<void(const QByteArray&)> decoderOf()
 {
     return [](const QByteArray& json) { (void)decodeJson<T>(json); };
 }
 
 const QMap<QString, std::function<void(const QByteArray&)>> decoders = {
-    {"Status", decoderOf<Status>()},           {"ProfilesBody", decoderOf<ProfilesBody>()},
-    {"ProbeBody", decoderOf<ProbeBody>()},     {"Settings", decoderOf<Settings>()},
-    {"PolicyInfo", decoderOf<PolicyInfo>()},   {"OkBody", decoderOf<OkBody>()},
-    {"BugResult", decoderOf<BugResult>()},     {"DevicesBody", decoderOf<DevicesBody>()},
-    {"DeviceLoginInfo", decoderOf<DeviceLoginInfo>()}, {"LoginResult", decoderOf<LoginResult>()},
-    {"Referral", decoderOf<Referral>()},       {"OverridesBody", decoderOf<OverridesBody>()},
+    {"Status", decoderOf<Status>()},
+    {"ProfilesBody", decoderOf<ProfilesBody>()},
+    {"ProbeBody", decoderOf<ProbeBody>()},
+    {"Settings", decoderOf<Settings>()},
+    {"PolicyInfo", decoderOf<PolicyInfo>()},
+    {"OkBody", decoderOf<OkBody>()},
+    {"BugResult", decoderOf<BugResult>()},
+    {"DevicesBody", decoderOf<DevicesBody>()},
+    {"DeviceLoginInfo", decoderOf<DeviceLoginInfo>()},
+    {"LoginResult", decoderOf<LoginResult>()},
+    {"Referral", decoderOf<Referral>()},
+    {"OverridesBody", decoderOf<OverridesBody>()},
 };
 
 } // namespace
@@ -65,50 +71,69 @@ void TestRecords::decodes_data()
     QTest::addColumn<bool>("ok");
 
     QTest::newRow("status: five required keys") << "Status" << minimalStatus + '}' << true;
-    QTest::newRow("status: no state") << "Status" << QByteArray(R"({"connected":false,"killSwitch":true,"loggedIn":true,"version":"1"})") << false;
-    QTest::newRow("status: null state") << "Status" << status(R"("state":null)").replace(R"("state":"offline",)", "") << false;
+    QTest::newRow("status: no state")
+        << "Status" << QByteArray(R"({"connected":false,"killSwitch":true,"loggedIn":true,"version":"1"})")
+        << false;
+    QTest::newRow("status: null state")
+        << "Status" << status(R"("state":null)").replace(R"("state":"offline",)", "") << false;
     QTest::newRow("status: negative up") << "Status" << status(R"("up":-1)") << false;
     QTest::newRow("status: negative ping") << "Status" << status(R"("pingMs":-1)") << true;
     QTest::newRow("status: fractional pqFails") << "Status" << status(R"("pqFails":1.5)") << false;
     QTest::newRow("status: partial special") << "Status" << status(R"("special":{"usedBytes":1})") << false;
     QTest::newRow("status: number for a Bool") << "Status" << status(R"("crashed":1)") << false;
-    QTest::newRow("status: text for a game list") << "Status" << status(R"("game":{"running":"cs2"})") << false;
-    QTest::newRow("status: payLinks map") << "Status" << status(R"("payLinks":{"appstore":true,"card":false})") << true;
-    QTest::newRow("status: payLinks of texts") << "Status" << status(R"("payLinks":{"appstore":"yes"})") << false;
-    QTest::newRow("status: unknown keys") << "Status" << status(R"("future":{"x":[1]},"game":{"new":1})") << true;
+    QTest::newRow("status: text for a game list")
+        << "Status" << status(R"("game":{"running":"cs2"})") << false;
+    QTest::newRow("status: payLinks map")
+        << "Status" << status(R"("payLinks":{"appstore":true,"card":false})") << true;
+    QTest::newRow("status: payLinks of texts")
+        << "Status" << status(R"("payLinks":{"appstore":"yes"})") << false;
+    QTest::newRow("status: unknown keys")
+        << "Status" << status(R"("future":{"x":[1]},"game":{"new":1})") << true;
     QTest::newRow("status: array") << "Status" << QByteArray("[]") << false;
     QTest::newRow("profiles: empty list") << "ProfilesBody" << QByteArray(R"({"profiles":[]})") << true;
     QTest::newRow("profiles: no key") << "ProfilesBody" << QByteArray("{}") << false;
     QTest::newRow("profiles: no port")
         << "ProfilesBody"
-        << QByteArray(R"({"profiles":[{"name":"a","protocol":"p","transport":"t","address":"x","masked":false}]})")
+        << QByteArray(
+               R"({"profiles":[{"name":"a","protocol":"p","transport":"t","address":"x","masked":false}]})")
         << false;
     QTest::newRow("profiles: port as text")
         << "ProfilesBody"
-        << QByteArray(R"({"profiles":[{"name":"a","protocol":"p","transport":"t","address":"x","port":"443","masked":false}]})")
+        << QByteArray(
+               R"({"profiles":[{"name":"a","protocol":"p","transport":"t","address":"x","port":"443","masked":false}]})")
         << false;
-    QTest::newRow("settings: no tunnel") << "Settings" << QByteArray(R"({"autoConnect":true,"killSwitch":true,"lanAllowed":false})") << false;
+    QTest::newRow("settings: no tunnel")
+        << "Settings" << QByteArray(R"({"autoConnect":true,"killSwitch":true,"lanAllowed":false})") << false;
     QTest::newRow("settings: tunnel key of another type")
-        << "Settings" << QByteArray(R"({"autoConnect":true,"killSwitch":true,"lanAllowed":false,"tunnel":{"dnsBlock":"3"}})")
+        << "Settings"
+        << QByteArray(
+               R"({"autoConnect":true,"killSwitch":true,"lanAllowed":false,"tunnel":{"dnsBlock":"3"}})")
         << false;
     QTest::newRow("policy: no version") << "PolicyInfo" << QByteArray(R"({"userSet":[]})") << false;
     QTest::newRow("ok: empty object") << "OkBody" << QByteArray("{}") << true;
     QTest::newRow("ok: text") << "OkBody" << QByteArray(R"({"ok":"yes"})") << false;
     QTest::newRow("bug result: empty object") << "BugResult" << QByteArray("{}") << true;
     QTest::newRow("devices: empty object") << "DevicesBody" << QByteArray("{}") << false;
-    QTest::newRow("device info: camel-case key") << "DeviceLoginInfo" << QByteArray(R"({"deviceName":"x","device_type":"ios"})") << false;
+    QTest::newRow("device info: camel-case key")
+        << "DeviceLoginInfo" << QByteArray(R"({"deviceName":"x","device_type":"ios"})") << false;
     QTest::newRow("login result: no loggedIn") << "LoginResult" << QByteArray(R"({"error":"x"})") << false;
     QTest::newRow("referral: no counts") << "Referral" << QByteArray(R"({"url":"u","code":"c"})") << false;
-    QTest::newRow("overrides: ips of numbers") << "OverridesBody" << QByteArray(R"({"overrides":[{"host":"h","ips":[1]}]})") << false;
+    QTest::newRow("overrides: ips of numbers")
+        << "OverridesBody" << QByteArray(R"({"overrides":[{"host":"h","ips":[1]}]})") << false;
     QTest::newRow("garbage") << "OkBody" << QByteArray("<html>") << false;
     // Integers are read from their text: every 64-bit value, and nothing past it.
-    QTest::newRow("status: total 2^63-1") << "Status" << status(R"("subscription":{"total":9223372036854775807})") << true;
-    QTest::newRow("status: total -2^63") << "Status" << status(R"("subscription":{"total":-9223372036854775808})") << true;
-    QTest::newRow("status: total 2^63") << "Status" << status(R"("subscription":{"total":9223372036854775808})") << false;
-    QTest::newRow("status: total -2^63-1") << "Status" << status(R"("subscription":{"total":-9223372036854775809})") << false;
+    QTest::newRow("status: total 2^63-1")
+        << "Status" << status(R"("subscription":{"total":9223372036854775807})") << true;
+    QTest::newRow("status: total -2^63")
+        << "Status" << status(R"("subscription":{"total":-9223372036854775808})") << true;
+    QTest::newRow("status: total 2^63")
+        << "Status" << status(R"("subscription":{"total":9223372036854775808})") << false;
+    QTest::newRow("status: total -2^63-1")
+        << "Status" << status(R"("subscription":{"total":-9223372036854775809})") << false;
     QTest::newRow("status: up 2^64-1") << "Status" << status(R"("up":18446744073709551615)") << true;
     QTest::newRow("status: up 2^64") << "Status" << status(R"("up":18446744073709551616)") << false;
-    QTest::newRow("status: up of 30 digits") << "Status" << status(R"("up":123456789012345678901234567890)") << false;
+    QTest::newRow("status: up of 30 digits")
+        << "Status" << status(R"("up":123456789012345678901234567890)") << false;
     QTest::newRow("status: up -0") << "Status" << status(R"("up":-0)") << true;
     QTest::newRow("status: up 1e3") << "Status" << status(R"("up":1e3)") << true;
     QTest::newRow("status: up 1e300") << "Status" << status(R"("up":1e300)") << false;
@@ -116,10 +141,13 @@ void TestRecords::decodes_data()
     QTest::newRow("status: pqFails 2.0") << "Status" << status(R"("pqFails":2.0)") << true;
     QTest::newRow("status: leading zero") << "Status" << status(R"("pqFails":01)") << false;
     QTest::newRow("status: plus sign") << "Status" << status(R"("pqFails":+1)") << false;
-    QTest::newRow("ok: deep nesting") << "OkBody" << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+    QTest::newRow("ok: deep nesting")
+        << "OkBody" << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
     QTest::newRow("ok: deep nesting in an unknown key")
-        << "OkBody" << "{\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << false;
-    QTest::newRow("ok: nesting the service could send") << "OkBody" << QByteArray(R"({"x":[[[[{"y":[]}]]]]})") << true;
+        << "OkBody"
+        << "{\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << false;
+    QTest::newRow("ok: nesting the service could send")
+        << "OkBody" << QByteArray(R"({"x":[[[[{"y":[]}]]]]})") << true;
     QTest::newRow("ok: bad UTF-8") << "OkBody" << QByteArray("{\"x\":\"\xff\"}") << false;
     QTest::newRow("ok: raw line break in a text") << "OkBody" << QByteArray("{\"x\":\"a\nb\"}") << false;
     QTest::newRow("ok: trailing comma") << "OkBody" << QByteArray(R"({"x":1,})") << false;
@@ -144,7 +172,8 @@ void TestRecords::decodes()
 
 void TestRecords::statusValues()
 {
-    const Status s = decodeJson<Status>(status(R"("subscription":null,"special":{"usedBytes":5,"limitBytes":9},"up":18446744073709551615)"));
+    const Status s = decodeJson<Status>(
+        status(R"("subscription":null,"special":{"usedBytes":5,"limitBytes":9},"up":18446744073709551615)"));
     QVERIFY(!s.subscription);
     QCOMPARE(s.special->limitBytes, 9);
     QVERIFY(!s.special->resetsAt);
@@ -194,7 +223,8 @@ void TestRecords::profileAndProbeValues()
     QVERIFY(!body.profiles[0].own);
     QCOMPARE(body.profiles[0].isPrivate, std::optional<bool>(true));
 
-    const auto probe = decodeJson<ProbeBody>(R"({"results":[{"name":"x"},{"name":"y","rtt":0},{"name":"z","rtt":40},{"name":"w","rtt":40,"error":"e"}]})");
+    const auto probe = decodeJson<ProbeBody>(
+        R"({"results":[{"name":"x"},{"name":"y","rtt":0},{"name":"z","rtt":40},{"name":"w","rtt":40,"error":"e"}]})");
     QCOMPARE(probe.results.size(), 4);
     QVERIFY(probe.results[0].failed());
     QVERIFY(probe.results[1].failed());
@@ -222,7 +252,8 @@ void TestRecords::tunnelDefaults()
 
 void TestRecords::settingsEncodeEveryKey()
 {
-    const Settings s = decodeJson<Settings>(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"awgPort":51820}})");
+    const Settings s = decodeJson<Settings>(
+        R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"awgPort":51820}})");
     const QJsonObject o = QJsonDocument::fromJson(encodeJson(s)).object();
     QCOMPARE(o.keys(), (QStringList{"autoConnect", "killSwitch", "lanAllowed", "tunnel"}));
     const QJsonObject t = o.value("tunnel").toObject();
@@ -252,7 +283,8 @@ void TestRecords::policyLabels_data()
         << QStringList{"Приложения мимо туннеля из списка QUIB", "Мультиплекс"};
     QTest::newRow("absent list") << QByteArray(R"({"version":2})") << QStringList{};
     QTest::newRow("null list") << QByteArray(R"({"version":2,"userSet":null})") << QStringList{};
-    QTest::newRow("keys are exact") << QByteArray(R"({"version":2,"userSet":["Tunnel.dns","tunnel.dns "]})") << QStringList{};
+    QTest::newRow("keys are exact") << QByteArray(R"({"version":2,"userSet":["Tunnel.dns","tunnel.dns "]})")
+                                    << QStringList{};
 }
 
 void TestRecords::policyLabels()
@@ -281,16 +313,26 @@ void TestRecords::deviceTypeLabel_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("label"); // "<none>" for no label
-    QTest::newRow("android") << "Android" << "Android";
-    QTest::newRow("Android_TV") << "Android_TV" << "Android TV";
-    QTest::newRow("TV") << "TV" << "Android TV";
-    QTest::newRow("androidtv") << "androidtv" << "Android TV";
-    QTest::newRow("iOS") << "iOS" << "iPhone";
-    QTest::newRow("macOS") << "macOS" << "Mac";
-    QTest::newRow("WINDOWS") << "WINDOWS" << "Windows";
-    QTest::newRow("linux") << "linux" << "Linux";
-    QTest::newRow("empty") << "" << "<none>";
-    QTest::newRow("unknown kept as given") << "Tizen" << "Tizen";
+    QTest::newRow("android") << "Android"
+                             << "Android";
+    QTest::newRow("Android_TV") << "Android_TV"
+                                << "Android TV";
+    QTest::newRow("TV") << "TV"
+                        << "Android TV";
+    QTest::newRow("androidtv") << "androidtv"
+                               << "Android TV";
+    QTest::newRow("iOS") << "iOS"
+                         << "iPhone";
+    QTest::newRow("macOS") << "macOS"
+                           << "Mac";
+    QTest::newRow("WINDOWS") << "WINDOWS"
+                             << "Windows";
+    QTest::newRow("linux") << "linux"
+                           << "Linux";
+    QTest::newRow("empty") << ""
+                           << "<none>";
+    QTest::newRow("unknown kept as given") << "Tizen"
+                                           << "Tizen";
 }
 
 void TestRecords::deviceTypeLabel()

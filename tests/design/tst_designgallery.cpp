@@ -28,23 +28,38 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList ownSymbols = {"power",         "antenna.radiowaves.left.and.right",
-                                "server.rack",   "laptopcomputer",
-                                "gift.fill",     "wifi.router.fill",
-                                "shield.checkered", "lock.shield.fill",
-                                "globe",         "number",
-                                "gamecontroller.fill", "exclamationmark.bubble.fill",
-                                "checklist",     "bolt.fill",
-                                "arrow.triangle.merge", "arrow.triangle.branch",
-                                "scissors",      "eye.fill",
-                                "hare.fill",     "tag.fill",
-                                "cpu.fill",      "qrcode.viewfinder",
-                                "link",          "arrow.left.arrow.right",
-                                "tv",            "trash",
-                                "bell",          "clock",
-                                "xmark",         "rectangle.portrait.and.arrow.right"};
+const QStringList ownSymbols = {"power",
+                                "antenna.radiowaves.left.and.right",
+                                "server.rack",
+                                "laptopcomputer",
+                                "gift.fill",
+                                "wifi.router.fill",
+                                "shield.checkered",
+                                "lock.shield.fill",
+                                "globe",
+                                "number",
+                                "gamecontroller.fill",
+                                "exclamationmark.bubble.fill",
+                                "checklist",
+                                "bolt.fill",
+                                "arrow.triangle.merge",
+                                "arrow.triangle.branch",
+                                "scissors",
+                                "eye.fill",
+                                "hare.fill",
+                                "tag.fill",
+                                "cpu.fill",
+                                "qrcode.viewfinder",
+                                "link",
+                                "arrow.left.arrow.right",
+                                "tv",
+                                "trash",
+                                "bell",
+                                "clock",
+                                "xmark",
+                                "rectangle.portrait.and.arrow.right"};
 const QStringList fontSymbols = {"chevron.right", "checkmark.circle.fill", "plus", "lock.fill",
-                                 "envelope.fill", "info.circle", "atom", "network"};
+                                 "envelope.fill", "info.circle",           "atom", "network"};
 
 // A stand-in for the screens' backdrop: the palette's colours with an accent glow.
 QImage backdrop(QSize size, const QuibPalette& p)
@@ -98,7 +113,8 @@ public:
             c.setFont(QuibFont::headline());
             c.drawText(card.rect(), Qt::AlignCenter, QStringLiteral("Диалог"));
         }
-        const QPixmap blurred = QPixmap::fromImage(ImageBlur::blurred(card.toImage(), QuibLift::hiddenBlur, 2));
+        const QPixmap blurred =
+            QPixmap::fromImage(ImageBlur::blurred(card.toImage(), QuibLift::hiddenBlur, 2));
         const QuibTransition t = QuibTransition::dialog(m_lite);
         QPainter p(this);
         const double stages[] = {0.25, 0.5, 0.75, 1.0};
@@ -185,15 +201,23 @@ private Q_SLOTS:
         auto* styleColumn = new QVBoxLayout(styles);
         styleColumn->setContentsMargins(20, 0, 20, 0);
         styleColumn->setSpacing(2);
-        styleColumn->addWidget(styledLabel(QStringLiteral("Защищено · title2"), QuibFont::title2(), pal.text));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Защищено · title2"), QuibFont::title2(), pal.text));
         styleColumn->addWidget(styledLabel(QStringLiteral("Сервер · title3"), QuibFont::title3(), pal.text));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Настройки · headline"), QuibFont::headline(), pal.text));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Основной текст · body"), QuibFont::body(), pal.text));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Пояснение · callout"), QuibFont::callout(), pal.text));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Подзаголовок · subheadline"), QuibFont::subheadline(), pal.hint));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Сноска · footnote"), QuibFont::footnote(), pal.hint));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Подпись · caption"), QuibFont::caption(), pal.hint));
-        styleColumn->addWidget(styledLabel(QStringLiteral("Мелкая подпись · caption2"), QuibFont::caption2(), pal.hint));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Настройки · headline"), QuibFont::headline(), pal.text));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Основной текст · body"), QuibFont::body(), pal.text));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Пояснение · callout"), QuibFont::callout(), pal.text));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Подзаголовок · subheadline"), QuibFont::subheadline(), pal.hint));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Сноска · footnote"), QuibFont::footnote(), pal.hint));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Подпись · caption"), QuibFont::caption(), pal.hint));
+        styleColumn->addWidget(
+            styledLabel(QStringLiteral("Мелкая подпись · caption2"), QuibFont::caption2(), pal.hint));
         column->addWidget(styles);
 
         auto* card = new QuibGlassSurface(26);
@@ -221,8 +245,8 @@ private Q_SLOTS:
         redRow->box()->setContentsMargins(20, 0, 20, 0);
         auto* red = new QuibGlassButton(QStringLiteral("Удалить"), true);
         red->setTint(QColor(Qt::red));
-        auto* wrapped = new QuibGlassButton(
-            QStringLiteral("Очень длинная надпись, которая переносится на вторую строку и обрезается после неё"));
+        auto* wrapped = new QuibGlassButton(QStringLiteral(
+            "Очень длинная надпись, которая переносится на вторую строку и обрезается после неё"));
         redRow->addWidget(red);
         redRow->addWidget(wrapped, 1);
         column->addWidget(redRow);
@@ -276,10 +300,14 @@ private Q_SLOTS:
         QVERIFY(prominent->height() >= 44);
         QVERIFY(done->height() >= 36 && plus->width() >= 36);
         QCOMPARE(back->button()->text(), QStringLiteral("Назад"));
-        QVERIFY2(wrapped->height() > 44, qPrintable(QStringLiteral("%1x%2 hfw %3").arg(wrapped->width()).arg(wrapped->height()).arg(wrapped->heightForWidth(wrapped->width()))));
+        QVERIFY2(wrapped->height() > 44, qPrintable(QStringLiteral("%1x%2 hfw %3")
+                                                        .arg(wrapped->width())
+                                                        .arg(wrapped->height())
+                                                        .arg(wrapped->heightForWidth(wrapped->width()))));
 
-        const QString file = QDir(testOutputDir()).filePath(QStringLiteral("design-%1-%2.png")
-                                                                  .arg(palette, lite ? "reduced" : "normal"));
+        const QString file =
+            QDir(testOutputDir())
+                .filePath(QStringLiteral("design-%1-%2.png").arg(palette, lite ? "reduced" : "normal"));
         QVERIFY(host.grab().save(file));
     }
 };

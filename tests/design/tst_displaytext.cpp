@@ -25,8 +25,8 @@ private Q_SLOTS:
                                   << QStringLiteral("abcd");
         QTest::newRow("direction marks") << QStringLiteral("x\u202Eabc\u202Cy\u2066z\u2069")
                                          << QStringLiteral("xabcyz") << QStringLiteral("xabcyz");
-        QTest::newRow("only a break at the end") << QStringLiteral("abc\r") << QStringLiteral("abc ")
-                                                 << QStringLiteral("abc\n");
+        QTest::newRow("only a break at the end")
+            << QStringLiteral("abc\r") << QStringLiteral("abc ") << QStringLiteral("abc\n");
         QTest::newRow("empty") << QString() << QString() << QString();
     }
     void cleaned()
@@ -48,10 +48,14 @@ private Q_SLOTS:
         const QChar fsi(u'\u2068'), pdi(u'\u2069');
         QTest::newRow("latin") << QStringLiteral("Pixel 8") << QStringLiteral("Pixel 8");
         QTest::newRow("cyrillic") << QStringLiteral("Ноутбук Маши") << QStringLiteral("Ноутбук Маши");
-        QTest::newRow("arabic") << QStringLiteral("جهاز أحمد المحمول") << fsi + QStringLiteral("جهاز أحمد المحمول") + pdi;
-        QTest::newRow("hebrew after latin") << QStringLiteral("Pixel שלום") << fsi + QStringLiteral("Pixel שלום") + pdi;
-        QTest::newRow("arabic ending in digits") << QStringLiteral("هاتف 2") << fsi + QStringLiteral("هاتف 2") + pdi;
-        QTest::newRow("own isolate closed early") << QStringLiteral("جهاز\u2069!") << fsi + QStringLiteral("جهاز!") + pdi;
+        QTest::newRow("arabic") << QStringLiteral("جهاز أحمد المحمول")
+                                << fsi + QStringLiteral("جهاز أحمد المحمول") + pdi;
+        QTest::newRow("hebrew after latin")
+            << QStringLiteral("Pixel שלום") << fsi + QStringLiteral("Pixel שלום") + pdi;
+        QTest::newRow("arabic ending in digits")
+            << QStringLiteral("هاتف 2") << fsi + QStringLiteral("هاتف 2") + pdi;
+        QTest::newRow("own isolate closed early")
+            << QStringLiteral("جهاز\u2069!") << fsi + QStringLiteral("جهاز!") + pdi;
         QTest::newRow("override only") << QStringLiteral("\u202Eabc") << QStringLiteral("abc");
         QTest::newRow("empty") << QString() << QString();
     }
@@ -73,7 +77,8 @@ private Q_SLOTS:
         QVERIFY2(markX > closeX, "the question mark is not after the closing quote");
         for (int i = int(before.size()); i < close; ++i)
             QVERIFY2(line.cursorToX(i) <= closeX + 0.5,
-                     qPrintable(QStringLiteral("character %1 of the name is drawn after the closing quote").arg(i)));
+                     qPrintable(
+                         QStringLiteral("character %1 of the name is drawn after the closing quote").arg(i)));
         QVERIFY(line.cursorToX(int(before.size()) - 1) < closeX);
     }
 

@@ -1,7 +1,7 @@
 // Glass, buttons, the back bar, and the rule that glass never re-blurs per paint.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "design/controls/heightmemo.h"
 #include "design/controls/liveline.h"
 #include "design/controls/quibbackbutton.h"
@@ -47,7 +47,8 @@ bool sameGlass(const QImage& a, const QImage& b)
 
 // One piece of glass as the card would paint it. `direct` draws through a transform no
 // kept face can serve (a scale a billionth off one), so the result never comes from one.
-QImage glassOf(const QWidget* card, const QPainterPath& shape, const GlassMaterial& material, bool direct = false)
+QImage glassOf(const QWidget* card, const QPainterPath& shape, const GlassMaterial& material,
+               bool direct = false)
 {
     QImage img(card->size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
@@ -122,8 +123,9 @@ private Q_SLOTS:
 
     void glassButtonWrapsToTwoLines()
     {
-        QuibGlassButton b(QStringLiteral("Очень длинная надпись на кнопке, которая никак не помещается в одну строку "
-                                         "и даже в две строки тоже не влезает целиком"));
+        QuibGlassButton b(
+            QStringLiteral("Очень длинная надпись на кнопке, которая никак не помещается в одну строку "
+                           "и даже в две строки тоже не влезает целиком"));
         const int oneLine = b.heightForWidth(2000);
         const int narrow = b.heightForWidth(200);
         QCOMPARE(oneLine, 44);
@@ -177,7 +179,9 @@ private Q_SLOTS:
         };
         switch (change) {
         case 0:
-            both([](QLabel& l) { l.setText(l.text() + QStringLiteral(" — Wi-Fi, провайдер, соседи по сети")); });
+            both([](QLabel& l) {
+                l.setText(l.text() + QStringLiteral(" — Wi-Fi, провайдер, соседи по сети"));
+            });
             break;
         case 1:
             both([](QLabel& l) {
@@ -208,9 +212,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("tooLong");
-        QTest::newRow("ordinary") << QStringLiteral("Скачки в вашей сети — Wi-Fi, провайдер, соседи по сети") << false;
+        QTest::newRow("ordinary") << QStringLiteral("Скачки в вашей сети — Wi-Fi, провайдер, соседи по сети")
+                                  << false;
         QTest::newRow("one long word") << QStringLiteral("0f9e8d7c6b5a49382716").repeated(10) << true;
-        QTest::newRow("long word among short") << QStringLiteral("ключ ") + QStringLiteral("ab12").repeated(40) + QStringLiteral(" готов") << true;
+        QTest::newRow("long word among short")
+            << QStringLiteral("ключ ") + QStringLiteral("ab12").repeated(40) + QStringLiteral(" готов")
+            << true;
     }
     void textLabelBreaksOnlyTooLongWords()
     {
@@ -271,7 +278,8 @@ private Q_SLOTS:
         LayoutRequests requests(&row);
         const QString texts[] = {QStringLiteral("Arena Tactics · пинг 35 мс, скачки 18 мс · неровно"),
                                  QStringLiteral("пинг 4 мс"), QStringLiteral("Arena · ждёт игру"),
-                                 QStringLiteral("0f9e8d7c6b5a4938271605f4e3d2c1b0").repeated(4) + QStringLiteral(" · пинг 9 мс")};
+                                 QStringLiteral("0f9e8d7c6b5a4938271605f4e3d2c1b0").repeated(4) +
+                                     QStringLiteral(" · пинг 9 мс")};
         double lastWidth = 0;
         for (const QString& text : texts) {
             line->setText(text);
@@ -298,8 +306,8 @@ private Q_SLOTS:
             QVERIFY2(right <= content.right() + 1 && right >= content.right() - 4, qPrintable(text));
         }
         QCOMPARE(requests.count, 0);
-        QCOMPARE(line->width(), row.contentsRect().width() - layout->contentsMargins().left()
-                                    - layout->contentsMargins().right());
+        QCOMPARE(line->width(), row.contentsRect().width() - layout->contentsMargins().left() -
+                                    layout->contentsMargins().right());
     }
 
     // A text shown before is not shaped again, unless the line's font changed since.
@@ -499,7 +507,8 @@ private Q_SLOTS:
     void glassFacesFollowEveryChange_data()
     {
         QTest::addColumn<QString>("change");
-        for (const char* c : {"tint", "hairline", "hover lift", "shape", "moved over the backdrop", "resized"})
+        for (const char* c :
+             {"tint", "hairline", "hover lift", "shape", "moved over the backdrop", "resized"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
     // Glass painted again comes from a kept picture of it; that picture is the same as
@@ -529,11 +538,13 @@ private Q_SLOTS:
         else if (change == u"hover lift")
             material.lifted = true;
         else if (change == u"shape")
-            shape = QPainterPath(), shape.addRoundedRect(QRectF(card->rect()).adjusted(30, 20, -30, -20), 10, 10);
+            shape = QPainterPath(),
+            shape.addRoundedRect(QRectF(card->rect()).adjusted(30, 20, -30, -20), 10, 10);
         else if (change == u"moved over the backdrop")
             card->move(20, 400);
         else
-            card->resize(300, 120), shape = QPainterPath(), shape.addRoundedRect(QRectF(card->rect()), 26, 26);
+            card->resize(300, 120), shape = QPainterPath(),
+                                    shape.addRoundedRect(QRectF(card->rect()), 26, 26);
 
         const QImage changed = glassOf(card, shape, material, true);
         QVERIFY(pixelsApart(changed, fresh, 8) > changed.width() * changed.height() / 100);

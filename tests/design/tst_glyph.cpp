@@ -5,11 +5,11 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextLayout>
@@ -18,32 +18,131 @@ namespace {
 // Symbol names the source scan cannot tell from other words (a bare word returned by a
 // helper, an argument on the next line of a call): kept here by hand. The scan must also
 // find the rest of what it finds today, so a scanner that stops seeing names fails.
-const QStringList screenSymbols = {
-    "antenna.radiowaves.left.and.right", "app.badge.fill", "app.fill", "arrow.clockwise", "arrow.counterclockwise",
-    "arrow.down", "arrow.down.circle", "arrow.down.to.line", "arrow.left.arrow.right", "arrow.triangle.branch",
-    "arrow.triangle.merge", "arrow.up", "arrow.up.right", "atom", "bell", "bell.fill", "bell.slash",
-    "bolt.badge.automatic.fill", "bolt.fill", "bubble.left.and.bubble.right.fill",
-    "bubble.left.and.text.bubble.right", "bubble.left.and.text.bubble.right.fill", "calendar", "camera.viewfinder",
-    "chart.bar.fill", "chart.line.uptrend.xyaxis", "checklist", "checkmark", "checkmark.circle",
-    "checkmark.circle.fill", "checkmark.seal.fill", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
-    "chevron.left", "chevron.left.2", "chevron.left.forwardslash.chevron.right", "chevron.right", "chevron.right.2",
-    "chevron.up.chevron.down", "circle.lefthalf.filled", "clock", "cpu.fill", "creditcard.fill", "crown.fill",
-    "desktopcomputer", "doc.on.clipboard", "doc.on.doc", "doc.text.fill", "doc.text.magnifyingglass",
-    "envelope.badge.fill", "envelope.fill", "exclamationmark.bubble.fill", "exclamationmark.circle.fill",
-    "exclamationmark.shield.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill", "eye", "eye.fill",
-    "eye.slash", "eye.slash.fill", "folder", "gamecontroller", "gamecontroller.fill",
-    "gauge.with.dots.needle.33percent", "gauge.with.dots.needle.67percent", "gearshape.fill", "gift.fill", "globe",
-    "globe.europe.africa.fill", "hand.raised.fill", "hand.tap.fill", "hare.fill", "info.circle", "iphone",
-    "key.fill", "ladybug.fill", "laptopcomputer", "laptopcomputer.and.iphone", "link", "list.bullet", "lock.fill",
-    "lock.open.fill", "lock.shield.fill", "lock.trianglebadge.exclamationmark", "megaphone.fill", "message.fill",
-    "network", "number", "number.square.fill", "paintbrush.fill", "paperplane.fill", "person.2.fill",
-    "person.badge.plus", "person.crop.circle.fill", "person.fill", "person.fill.questionmark",
-    "play.rectangle.fill", "plus", "point.3.connected.trianglepath.dotted",
-    "point.3.filled.connected.trianglepath.dotted", "power", "qrcode.viewfinder", "questionmark.circle.fill",
-    "rectangle.portrait.and.arrow.right", "safari.fill", "scissors", "server.rack", "shield.checkered",
-    "shield.lefthalf.filled", "slider.horizontal.3", "smartphone", "square.and.arrow.down", "square.and.arrow.up",
-    "square.grid.2x2.fill", "stethoscope", "suit.club.fill", "tag.fill", "trash", "tv", "wand.and.stars",
-    "waveform.path.ecg", "wifi.router.fill", "xmark", "xmark.circle.fill"};
+const QStringList screenSymbols = {"antenna.radiowaves.left.and.right",
+                                   "app.badge.fill",
+                                   "app.fill",
+                                   "arrow.clockwise",
+                                   "arrow.counterclockwise",
+                                   "arrow.down",
+                                   "arrow.down.circle",
+                                   "arrow.down.to.line",
+                                   "arrow.left.arrow.right",
+                                   "arrow.triangle.branch",
+                                   "arrow.triangle.merge",
+                                   "arrow.up",
+                                   "arrow.up.right",
+                                   "atom",
+                                   "bell",
+                                   "bell.fill",
+                                   "bell.slash",
+                                   "bolt.badge.automatic.fill",
+                                   "bolt.fill",
+                                   "bubble.left.and.bubble.right.fill",
+                                   "bubble.left.and.text.bubble.right",
+                                   "bubble.left.and.text.bubble.right.fill",
+                                   "calendar",
+                                   "camera.viewfinder",
+                                   "chart.bar.fill",
+                                   "chart.line.uptrend.xyaxis",
+                                   "checklist",
+                                   "checkmark",
+                                   "checkmark.circle",
+                                   "checkmark.circle.fill",
+                                   "checkmark.seal.fill",
+                                   "checkmark.shield",
+                                   "checkmark.shield.fill",
+                                   "chevron.down",
+                                   "chevron.left",
+                                   "chevron.left.2",
+                                   "chevron.left.forwardslash.chevron.right",
+                                   "chevron.right",
+                                   "chevron.right.2",
+                                   "chevron.up.chevron.down",
+                                   "circle.lefthalf.filled",
+                                   "clock",
+                                   "cpu.fill",
+                                   "creditcard.fill",
+                                   "crown.fill",
+                                   "desktopcomputer",
+                                   "doc.on.clipboard",
+                                   "doc.on.doc",
+                                   "doc.text.fill",
+                                   "doc.text.magnifyingglass",
+                                   "envelope.badge.fill",
+                                   "envelope.fill",
+                                   "exclamationmark.bubble.fill",
+                                   "exclamationmark.circle.fill",
+                                   "exclamationmark.shield.fill",
+                                   "exclamationmark.triangle",
+                                   "exclamationmark.triangle.fill",
+                                   "eye",
+                                   "eye.fill",
+                                   "eye.slash",
+                                   "eye.slash.fill",
+                                   "folder",
+                                   "gamecontroller",
+                                   "gamecontroller.fill",
+                                   "gauge.with.dots.needle.33percent",
+                                   "gauge.with.dots.needle.67percent",
+                                   "gearshape.fill",
+                                   "gift.fill",
+                                   "globe",
+                                   "globe.europe.africa.fill",
+                                   "hand.raised.fill",
+                                   "hand.tap.fill",
+                                   "hare.fill",
+                                   "info.circle",
+                                   "iphone",
+                                   "key.fill",
+                                   "ladybug.fill",
+                                   "laptopcomputer",
+                                   "laptopcomputer.and.iphone",
+                                   "link",
+                                   "list.bullet",
+                                   "lock.fill",
+                                   "lock.open.fill",
+                                   "lock.shield.fill",
+                                   "lock.trianglebadge.exclamationmark",
+                                   "megaphone.fill",
+                                   "message.fill",
+                                   "network",
+                                   "number",
+                                   "number.square.fill",
+                                   "paintbrush.fill",
+                                   "paperplane.fill",
+                                   "person.2.fill",
+                                   "person.badge.plus",
+                                   "person.crop.circle.fill",
+                                   "person.fill",
+                                   "person.fill.questionmark",
+                                   "play.rectangle.fill",
+                                   "plus",
+                                   "point.3.connected.trianglepath.dotted",
+                                   "point.3.filled.connected.trianglepath.dotted",
+                                   "power",
+                                   "qrcode.viewfinder",
+                                   "questionmark.circle.fill",
+                                   "rectangle.portrait.and.arrow.right",
+                                   "safari.fill",
+                                   "scissors",
+                                   "server.rack",
+                                   "shield.checkered",
+                                   "shield.lefthalf.filled",
+                                   "slider.horizontal.3",
+                                   "smartphone",
+                                   "square.and.arrow.down",
+                                   "square.and.arrow.up",
+                                   "square.grid.2x2.fill",
+                                   "stethoscope",
+                                   "suit.club.fill",
+                                   "tag.fill",
+                                   "trash",
+                                   "tv",
+                                   "wand.and.stars",
+                                   "waveform.path.ecg",
+                                   "wifi.router.fill",
+                                   "xmark",
+                                   "xmark.circle.fill"};
 
 // Every symbol name the client's sources ask for, with where it was seen: a dotted
 // lower-case literal anywhere ("bell.slash"), or a bare word passed on the same line to a
@@ -77,7 +176,8 @@ QHash<QString, QString> sourceSymbols()
             for (auto m = literal.globalMatch(line); m.hasNext();) {
                 const QString name = m.next().captured(1);
                 const bool dotted = name.contains(u'.');
-                if (name.size() < 2 || number.match(name).hasMatch() || (dotted && hostName.match(name).hasMatch()))
+                if (name.size() < 2 || number.match(name).hasMatch() ||
+                    (dotted && hostName.match(name).hasMatch()))
                     continue;
                 if (dotted || call)
                     names.insert(name, QStringLiteral("%1:%2").arg(relative).arg(lineNo));
@@ -129,13 +229,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("bolt.fill") << "bolt.fill" << "bolt";
-        QTest::newRow("bolt.badge") << "bolt.badge.automatic.fill" << "bolt";
-        QTest::newRow("gift") << "gift.fill" << "crown";
-        QTest::newRow("people") << "person.2.fill" << "crown";
-        QTest::newRow("link") << "link" << "copy";
-        QTest::newRow("xmark") << "xmark" << "close";
-        QTest::newRow("number") << "number" << "hash";
+        QTest::newRow("bolt.fill") << "bolt.fill"
+                                   << "bolt";
+        QTest::newRow("bolt.badge") << "bolt.badge.automatic.fill"
+                                    << "bolt";
+        QTest::newRow("gift") << "gift.fill"
+                              << "crown";
+        QTest::newRow("people") << "person.2.fill"
+                                << "crown";
+        QTest::newRow("link") << "link"
+                              << "copy";
+        QTest::newRow("xmark") << "xmark"
+                               << "close";
+        QTest::newRow("number") << "number"
+                                << "hash";
     }
     void sharedImages()
     {
@@ -155,10 +262,11 @@ private Q_SLOTS:
 
     void thirtyImagesExistAndDraw()
     {
-        const QStringList suffixes = {"power", "antenna", "server", "laptop",  "crown", "wifi",   "shield", "lock",
-                                      "globe", "hash",    "gamepad", "warning", "list", "bolt",   "merge",  "split",
-                                      "scissors", "eye",  "gauge", "info",    "settings", "apps", "copy", "layers",
-                                      "tv",    "trash",   "bell",   "clock",   "close", "logout"};
+        const QStringList suffixes = {"power",  "antenna", "server",   "laptop", "crown",    "wifi",
+                                      "shield", "lock",    "globe",    "hash",   "gamepad",  "warning",
+                                      "list",   "bolt",    "merge",    "split",  "scissors", "eye",
+                                      "gauge",  "info",    "settings", "apps",   "copy",     "layers",
+                                      "tv",     "trash",   "bell",     "clock",  "close",    "logout"};
         QCOMPARE(QSet<QString>(suffixes.begin(), suffixes.end()).size(), 30);
         for (const QString& s : suffixes)
             QVERIFY2(QFile::exists(QuibGlyph::imagePath(s)), qPrintable(s));
@@ -268,7 +376,8 @@ private Q_SLOTS:
     void everySourceSymbolResolves()
     {
         const QHash<QString, QString> scanned = sourceSymbols();
-        const QStringList dottedFound = {"laptopcomputer.and.iphone", "arrow.down.circle", "checkmark.circle.fill"};
+        const QStringList dottedFound = {"laptopcomputer.and.iphone", "arrow.down.circle",
+                                         "checkmark.circle.fill"};
         for (const QString& name : dottedFound)
             QVERIFY2(scanned.contains(name), qPrintable(name));
         QVERIFY2(scanned.contains(QStringLiteral("folder")), "a bare word passed to setSymbol");

@@ -1,7 +1,7 @@
 // The motion engine: spring maths, timing curves, keyframes and the frame clock.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quibbezier.h"
 #include "design/motion/quibframeclock.h"
@@ -87,7 +87,8 @@ private Q_SLOTS:
         // Velocity is the derivative of the displacement.
         const double h = 1e-6;
         for (double t : {0.0, 0.05, 0.1, 0.3}) {
-            const double numeric = (s.displacement(-1.0, 3.0, t + h) - s.displacement(-1.0, 3.0, t - h)) / (2 * h);
+            const double numeric =
+                (s.displacement(-1.0, 3.0, t + h) - s.displacement(-1.0, 3.0, t - h)) / (2 * h);
             QVERIFY2(std::abs(numeric - s.velocity(-1.0, 3.0, t)) < 1e-4, qPrintable(QString::number(t)));
         }
     }

@@ -49,10 +49,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("secondsIn");
         QTest::addColumn<double>("secondsOut");
         QTest::newRow("dialog") << QuibTransition::dialog(false) << 0.95 << 0.0 << 0.0 << 0.22 << 0.14;
-        QTest::newRow("enter/exit") << QuibTransition::enterExit(false, false) << 1.0 << 1.0 / 3.0 << 0.25 << 0.22
-                                    << 0.14;
-        QTest::newRow("enter/exit scaled") << QuibTransition::enterExit(false, true) << 0.95 << 1.0 / 3.0 << 0.25
-                                           << 0.22 << 0.14;
+        QTest::newRow("enter/exit") << QuibTransition::enterExit(false, false) << 1.0 << 1.0 / 3.0 << 0.25
+                                    << 0.22 << 0.14;
+        QTest::newRow("enter/exit scaled")
+            << QuibTransition::enterExit(false, true) << 0.95 << 1.0 / 3.0 << 0.25 << 0.22 << 0.14;
         QTest::newRow("swap") << QuibTransition::swap(false) << 1.0 << 0.25 << -0.25 << 0.2 << 0.12;
     }
     void vocabulary()
@@ -189,7 +189,8 @@ private Q_SLOTS:
         int painted = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                if (qRed(picture.pixel(x, y)) > 128 && qGreen(picture.pixel(x, y)) < 64 && qAlpha(picture.pixel(x, y)) > 0)
+                if (qRed(picture.pixel(x, y)) > 128 && qGreen(picture.pixel(x, y)) < 64 &&
+                    qAlpha(picture.pixel(x, y)) > 0)
                     ++painted;
         QCOMPARE(painted, 0);
     }
@@ -216,8 +217,9 @@ private Q_SLOTS:
         const int oneLine = label->heightForWidth(200);
         QTRY_COMPARE(layer->height(), oneLine);
 
-        label->setText(QStringLiteral("Очень длинное сообщение об ошибке, которое займёт несколько строк в узкой "
-                                      "колонке и не должно обрезаться ни сверху, ни снизу"));
+        label->setText(
+            QStringLiteral("Очень длинное сообщение об ошибке, которое займёт несколько строк в узкой "
+                           "колонке и не должно обрезаться ни сверху, ни снизу"));
         const int lines = label->heightForWidth(200);
         QVERIFY(lines > 2 * oneLine);
         QTRY_COMPARE(layer->height(), lines);

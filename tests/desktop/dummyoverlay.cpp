@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onTerm);
 
     char line[4096];
-    const int n = std::snprintf(line, sizeof line, "start %d %d %s\n", int(getpid()), argc - 1, argc > 1 ? argv[1] : "");
+    const int n = std::snprintf(line, sizeof line, "start %d %d %s\n", int(getpid()), argc - 1,
+                                argc > 1 ? argv[1] : "");
     if (logFd >= 0 && n > 0)
         (void)!write(logFd, line, std::strlen(line));
     for (;;)

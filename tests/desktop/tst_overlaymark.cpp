@@ -89,8 +89,8 @@ private Q_SLOTS:
 
     void fullDiskKeepsWhatWasThere()
     {
-        const QString cached =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("splash-mark.png"));
+        const QString cached = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("splash-mark.png"));
         QVERIFY(QDir().mkpath(QFileInfo(cached).path()));
         QFile::remove(cached);
         const QByteArray older = m_mark.left(m_mark.size() / 2);
@@ -101,7 +101,8 @@ private Q_SLOTS:
         QStringList logged;
         SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
         SafeWrite::failForTests(SafeWrite::Step::write, ENOSPC);
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("splash-mark.png"));
+        const QString beside =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("splash-mark.png"));
         QCOMPARE(overlayMarkPath(), beside);
         QCOMPARE(overlayMarkPath(), beside);
         SafeWrite::failForTests(std::nullopt);

@@ -110,7 +110,8 @@ QByteArray DemoGames::iconPng(const QString& id, int width, int height)
             p.drawRoundedRect(mark, width * 0.08, height * 0.08);
             break;
         default:
-            p.drawPolygon(QPolygonF{QPointF(mark.center().x(), mark.top()), mark.bottomRight(), mark.bottomLeft()});
+            p.drawPolygon(
+                QPolygonF{QPointF(mark.center().x(), mark.top()), mark.bottomRight(), mark.bottomLeft()});
         }
     }
     QByteArray png;
@@ -151,7 +152,8 @@ DemoGames::DemoGames(FakeService& service, int appCount, QObject* parent)
         return reply;
     });
     m_service.on(Endpoints::appsWrite, [this](const Request& r) {
-        const QStringList ids = strings(QJsonDocument::fromJson(r.body).object().value(QStringLiteral("direct")));
+        const QStringList ids =
+            strings(QJsonDocument::fromJson(r.body).object().value(QStringLiteral("direct")));
         m_direct = QSet<QString>(ids.begin(), ids.end());
         return Reply::json(apps());
     });
@@ -171,7 +173,8 @@ QByteArray DemoGames::games() const
 {
     QJsonArray list, installed, icons;
     for (const DemoGame& g : catalog()) {
-        QJsonObject o{{QStringLiteral("id"), QString::fromLatin1(g.id)}, {QStringLiteral("name"), QString::fromUtf8(g.name)}};
+        QJsonObject o{{QStringLiteral("id"), QString::fromLatin1(g.id)},
+                      {QStringLiteral("name"), QString::fromUtf8(g.name)}};
         if (!g.countries.isEmpty())
             o[QStringLiteral("countries")] = QJsonArray::fromStringList(g.countries);
         if (g.direct)
@@ -217,13 +220,16 @@ QByteArray DemoGames::apps() const
             o[QStringLiteral("note")] = QString::fromUtf8(a.note);
         list.append(o);
     }
-    static const char* const first[] = {"Nova", "Swift", "Pixel", "Cloud", "Север", "Лента", "Orbit", "Карта"};
-    static const char* const second[] = {"Notes", "Player", "Reader", "Chat", "Mail", "Draw", "Sync", "Books", "Фото"};
+    static const char* const first[] = {"Nova",  "Swift", "Pixel", "Cloud",
+                                        "Север", "Лента", "Orbit", "Карта"};
+    static const char* const second[] = {"Notes", "Player", "Reader", "Chat", "Mail",
+                                         "Draw",  "Sync",   "Books",  "Фото"};
     static const char* const kinds[] = {"browser", "messenger", "media", "dev", "game", ""};
     const int firstCount = int(std::size(first)), secondCount = int(std::size(second));
     for (int i = int(list.size()); i < m_appCount; ++i) {
         const QString id = QStringLiteral("org.example.app%1").arg(i);
-        QString name = QString::fromUtf8(first[i % firstCount]) + u' ' + QString::fromUtf8(second[(i / firstCount) % secondCount]);
+        QString name = QString::fromUtf8(first[i % firstCount]) + u' ' +
+                       QString::fromUtf8(second[(i / firstCount) % secondCount]);
         if (const int round = i / (firstCount * secondCount); round > 0)
             name += u' ' + QString::number(round + 1);
         QJsonObject o{{QStringLiteral("id"), id},

@@ -15,8 +15,8 @@ QString ago(qint64 seconds)
     return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate);
 }
 
-QJsonObject notice(const QString& id, qint64 ago_, const QString& title, const QString& text, const QString& url,
-                   const QString& level, bool seen, bool dismissed)
+QJsonObject notice(const QString& id, qint64 ago_, const QString& title, const QString& text,
+                   const QString& url, const QString& level, bool seen, bool dismissed)
 {
     QJsonObject n{{"id", id}, {"at", ago(ago_)}, {"title", title}, {"text", text}, {"seen", seen}};
     if (!url.isEmpty())
@@ -47,7 +47,8 @@ void addOlder(QJsonArray& notices, int upTo)
     };
     static const Kind kinds[] = {
         {"Новые серверы: %1", "Серверы в городе %1 уже в списке.", "https://quib.example/news"},
-        {"Плановые работы: %1", "Ночью серверы в городе %1 перезапустятся, подключение прервётся на пару минут.",
+        {"Плановые работы: %1",
+         "Ночью серверы в городе %1 перезапустятся, подключение прервётся на пару минут.",
          "https://quib.example/status"},
         {"Вход с нового устройства", "Ноутбук в городе %1. Если это были не вы, смените пароль.", ""},
         {"Подписка продлена", "Оплата прошла, спасибо, что вы с нами. Чек пришёл на почту.", ""},
@@ -62,8 +63,8 @@ void addOlder(QJsonArray& notices, int upTo)
             const QString t = QString::fromUtf8(text);
             return t.contains(QLatin1String("%1")) ? t.arg(city) : t;
         };
-        notices.append(notice(QStringLiteral("demo-old-%1").arg(i), (30 + qint64(i) * 5) * 3600, in(k.title), in(k.text),
-                              QString::fromLatin1(k.url), QString(), i % 7 != 0, false));
+        notices.append(notice(QStringLiteral("demo-old-%1").arg(i), (30 + qint64(i) * 5) * 3600, in(k.title),
+                              in(k.text), QString::fromLatin1(k.url), QString(), i % 7 != 0, false));
     }
 }
 
@@ -78,19 +79,20 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
         return;
     if (options.notices) {
         m_notices = QJsonArray{
-            notice(QStringLiteral("demo-maintenance"), 40 * 60, QStringLiteral("Плановые работы в ночь на субботу"),
+            notice(QStringLiteral("demo-maintenance"), 40 * 60,
+                   QStringLiteral("Плановые работы в ночь на субботу"),
                    QStringLiteral("С 02:00 до 04:00 по Москве серверы в Нидерландах будут перезапускаться. "
                                   "Подключение может прерываться на пару минут."),
                    QStringLiteral("https://quib.example/status"),
                    options.importantNotice ? QStringLiteral("warn") : QString(), false, false),
             notice(QStringLiteral("demo-login"), 3 * 3600, QStringLiteral("Вход с нового устройства"),
-                   QStringLiteral("Демо-ноутбук, Debian 12. Если это были не вы, смените пароль."), QString(), QString(),
-                   false, false),
+                   QStringLiteral("Демо-ноутбук, Debian 12. Если это были не вы, смените пароль."), QString(),
+                   QString(), false, false),
             notice(QStringLiteral("demo-servers"), 26 * 3600, QStringLiteral("Новые серверы в Финляндии"),
-                   QStringLiteral("Хельсинки-2 и Хельсинки-3 уже в списке."), QStringLiteral("https://quib.example/news/fi"),
-                   QString(), true, false),
-            notice(QStringLiteral("demo-qr"), 9 * 86400, QStringLiteral("Вход по QR-коду"), QString(), QString(),
-                   QString(), true, true),
+                   QStringLiteral("Хельсинки-2 и Хельсинки-3 уже в списке."),
+                   QStringLiteral("https://quib.example/news/fi"), QString(), true, false),
+            notice(QStringLiteral("demo-qr"), 9 * 86400, QStringLiteral("Вход по QR-коду"), QString(),
+                   QString(), QString(), true, true),
         };
         addOlder(m_notices, options.manyNotices);
     }
@@ -132,10 +134,11 @@ DemoNotices::DemoNotices(FakeService& service, const DemoOptions& options, QObje
     service.on(Endpoints::bugReport, [this](const Request& r) {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
         m_crashed = false;
-        Reply reply = Reply::json(body.value(QStringLiteral("dismiss")).toBool()
-                                      ? QByteArray(R"({"sent":false})")
-                                      : toJson(QJsonObject{{"sent", true},
-                                                           {"id", QStringLiteral("QB-%1").arg(51870 + ++m_reports)}}));
+        Reply reply =
+            Reply::json(body.value(QStringLiteral("dismiss")).toBool()
+                            ? QByteArray(R"({"sent":false})")
+                            : toJson(QJsonObject{{"sent", true},
+                                                 {"id", QStringLiteral("QB-%1").arg(51870 + ++m_reports)}}));
         reply.delayMs = 900;
         return reply;
     });
@@ -152,9 +155,9 @@ void DemoNotices::addTo(QJsonObject& status) const
         status["crashed"] = true;
     if (m_update)
         status["update"] = QJsonObject{{"current", "2.4.1-demo"},
-                                   {"latest", "2.6.0"},
-                                   {"min", "2.5.0"},
-                                   {"required", true},
-                                   {"url", "https://quib.example/download"},
-                                   {"note", "В 2.6 — новый протокол и быстрый выбор сервера."}};
+                                       {"latest", "2.6.0"},
+                                       {"min", "2.5.0"},
+                                       {"required", true},
+                                       {"url", "https://quib.example/download"},
+                                       {"note", "В 2.6 — новый протокол и быстрый выбор сервера."}};
 }

@@ -22,7 +22,8 @@ const Flag flags[] = {
     {"special-mode", "The tunnel is up in the special mode for restricted networks, with its traffic quota.",
      &DemoOptions::specialMode},
     {"own-down", "The user's own servers do not answer.", &DemoOptions::ownDown},
-    {"connect-fails", "Every connect fails; home offers to find a working server.", &DemoOptions::connectFails},
+    {"connect-fails", "Every connect fails; home offers to find a working server.",
+     &DemoOptions::connectFails},
     {"service-errors", "The service answers every request but its status with an internal error.",
      &DemoOptions::serviceErrors},
 };
@@ -60,14 +61,16 @@ void DemoOptions::declare(QCommandLineParser& parser)
         parser.addOption(QCommandLineOption(QString::fromLatin1(f.name), QString::fromUtf8(f.help)));
     parser.addOption(QCommandLineOption(
         QString::fromLatin1(postQuantumName),
-        QStringLiteral("Post-quantum protection is asked for and: on (the tunnel up with it), missing (up, "
-                       "but the server lacks it), retrying (the service is still trying), failed (it gave up; "
-                       "home offers to connect without it)."),
+        QStringLiteral(
+            "Post-quantum protection is asked for and: on (the tunnel up with it), missing (up, "
+            "but the server lacks it), retrying (the service is still trying), failed (it gave up; "
+            "home offers to connect without it)."),
         QStringLiteral("state")));
     for (const Size& s : sizes)
-        parser.addOption(QCommandLineOption(
-            QString::fromLatin1(s.name), QStringLiteral("A long list: N %1 (%2 when bare).").arg(s.what).arg(s.usual),
-            QStringLiteral("N")));
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(s.name),
+                               QStringLiteral("A long list: N %1 (%2 when bare).").arg(s.what).arg(s.usual),
+                               QStringLiteral("N")));
 }
 
 QStringList DemoOptions::withSizes(QStringList arguments)
@@ -98,7 +101,8 @@ DemoOptions DemoOptions::parse(const QCommandLineParser& parser, QString* error)
     if (parser.isSet(pq)) {
         o.postQuantum = parser.value(pq);
         if (!postQuantumStates.contains(o.postQuantum))
-            *error = QStringLiteral("--%1 is one of: %2").arg(pq, postQuantumStates.join(QStringLiteral(", ")));
+            *error =
+                QStringLiteral("--%1 is one of: %2").arg(pq, postQuantumStates.join(QStringLiteral(", ")));
     }
     // The states that exist only with the tunnel up start with it up.
     if (o.specialMode || o.postQuantum == u"on" || o.postQuantum == u"missing")

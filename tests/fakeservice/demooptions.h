@@ -27,8 +27,9 @@ struct DemoOptions
     int manySites = 0;
     int manyApps = 0;
 
-    static inline const QStringList postQuantumStates = {
-        QStringLiteral("on"), QStringLiteral("missing"), QStringLiteral("retrying"), QStringLiteral("failed")};
+    static inline const QStringList postQuantumStates = {QStringLiteral("on"), QStringLiteral("missing"),
+                                                         QStringLiteral("retrying"),
+                                                         QStringLiteral("failed")};
 
     // A healthy client, as a newcomer should first see it.
     static DemoOptions healthy();

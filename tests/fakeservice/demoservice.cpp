@@ -1,12 +1,12 @@
 #include "demoservice.h"
 
-#include "model/countries.h"
 #include "demogames.h"
 #include "demolink.h"
 #include "demoown.h"
 #include "demosettingsscreens.h"
 #include "demosupport.h"
 #include "demotraffic.h"
+#include "model/countries.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -96,17 +96,14 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
 
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
-    m_service.on(Endpoints::status,
-                 [this](const Request&) { return Reply::json(status()); });
-    m_service.on(Endpoints::profiles,
-                 [this](const Request&) { return Reply::json(profiles()); });
+    m_service.on(Endpoints::status, [this](const Request&) { return Reply::json(status()); });
+    m_service.on(Endpoints::profiles, [this](const Request&) { return Reply::json(profiles()); });
     m_service.on(Endpoints::probe, [this](const Request&) {
         Reply r = Reply::json(probe());
         r.delayMs = 800;
         return r;
     });
-    m_service.on(Endpoints::settings,
-                 [this](const Request&) { return Reply::json(toJson(m_settings)); });
+    m_service.on(Endpoints::settings, [this](const Request&) { return Reply::json(toJson(m_settings)); });
     m_service.on(Endpoints::settingsWrite, [this](const Request& r) {
         const QJsonObject incoming = QJsonDocument::fromJson(r.body).object();
         // The proxy screen writes only its block; the model's writes carry everything else.
@@ -122,12 +119,12 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
     m_service.on(Endpoints::policy, Reply::json(R"({"version":3,"userSet":[]})"));
     m_service.on(Endpoints::policyReset, Reply::json(R"({"version":3,"userSet":[]})"));
     m_service.on(Endpoints::notices, Reply::json(R"({"notices":[]})"));
-    m_service.on(Endpoints::connect,
-                 [this](const Request& r) { return connectTo(nameOf(r.body)); });
+    m_service.on(Endpoints::connect, [this](const Request& r) { return connectTo(nameOf(r.body)); });
     // The account's web cabinet: the page the client asked for.
     m_service.on(Endpoints::cabinetLink, [](const Request& r) {
         const QString to = r.path.section(u'=', 1);
-        return Reply::json(toJson(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://quib.example/cabinet/") + to}}));
+        return Reply::json(toJson(
+            QJsonObject{{QStringLiteral("url"), QStringLiteral("https://quib.example/cabinet/") + to}}));
     });
     m_service.on(Endpoints::disconnect, [this](const Request&) {
         disconnectNow();
@@ -144,7 +141,8 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
         return Reply::json(R"({"deleted":true})");
     });
     serveLogins();
-    m_settingsScreens = new DemoSettingsScreens(service, [this]() -> QJsonObject& { return m_settings; }, this);
+    m_settingsScreens = new DemoSettingsScreens(
+        service, [this]() -> QJsonObject& { return m_settings; }, this);
     m_notices = new DemoNotices(m_service, options, this);
 
     if (options.serviceErrors)
@@ -152,7 +150,8 @@ DemoService::DemoService(FakeService& service, const DemoOptions& options, QObje
             if (r.route() == u"/api/status")
                 return std::nullopt;
             return Reply::json(
-                R"({"error":"Внутренняя ошибка службы QUIB. Перезапустите компьютер или напишите в поддержку."})", 500);
+                R"({"error":"Внутренняя ошибка службы QUIB. Перезапустите компьютер или напишите в поддержку."})",
+                500);
         });
     if (options.postQuantum == u"retrying")
         m_pqFails = 1;
@@ -182,8 +181,7 @@ void DemoService::serveLogins()
             return Reply::json(R"({"loggedIn":false})");
         return logIn();
     });
-    m_service.on(Endpoints::codeRequest,
-                 [](const Request&) { return Reply::json(R"({"retryAfter":60})"); });
+    m_service.on(Endpoints::codeRequest, [](const Request&) { return Reply::json(R"({"retryAfter":60})"); });
     m_service.on(Endpoints::codeVerify, [this, field](const Request& r) {
         if (field(r, "code") != demoCode)
             return Reply::json(R"({"loggedIn":false,"error":"Код не подошёл"})");
@@ -207,8 +205,8 @@ void DemoService::serveLogins()
     m_service.on(Endpoints::signupAnonymous, [](const Request&) {
         return Reply::json(toJson(QJsonObject{{QStringLiteral("words"), demoWords}}));
     });
-    serveDemoOwnServers(m_service, [this] { return m_state == u"connected" ? m_profile : QString(); },
-                        m_options.ownDown);
+    serveDemoOwnServers(
+        m_service, [this] { return m_state == u"connected" ? m_profile : QString(); }, m_options.ownDown);
 }
 
 DemoService::~DemoService()
@@ -232,7 +230,8 @@ QByteArray DemoService::status() const
     o[QStringLiteral("killSwitch")] = m_settings.value(QStringLiteral("killSwitch")).toBool(true);
     o[QStringLiteral("loggedIn")] = m_loggedIn;
     o[QStringLiteral("telemetry")] = !m_settingsScreens || m_settingsScreens->telemetry();
-    o[QStringLiteral("version")] = m_options.updateRequired ? QStringLiteral("2.4.1-demo") : QStringLiteral("2.6.0-demo");
+    o[QStringLiteral("version")] =
+        m_options.updateRequired ? QStringLiteral("2.4.1-demo") : QStringLiteral("2.6.0-demo");
     o[QStringLiteral("state")] = m_state;
     if (pqAsked()) {
         o[QStringLiteral("pqMode")] = true;
@@ -328,7 +327,8 @@ FakeService::Reply DemoService::connectTo(const QString& name)
         m_options.postQuantum != u"missing") {
         // The service tries post-quantum set-up by itself; the status tells how far it got.
         m_pqFails = m_options.postQuantum == u"failed" ? pqTries : 1;
-        return Reply::json(R"({"error":"Квантовая защита сейчас недоступна","reason":"pq_unavailable"})", 503);
+        return Reply::json(R"({"error":"Квантовая защита сейчас недоступна","reason":"pq_unavailable"})",
+                           503);
     }
     m_pick = name;
     m_profile = name.isEmpty() ? m_servers.first().first : name;

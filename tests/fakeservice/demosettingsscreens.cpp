@@ -15,9 +15,12 @@ struct Known
 const QList<Known>& known()
 {
     static const QList<Known> list{
-        {"tunnel.dns", QStringLiteral("cloudflare")}, {"tunnel.ipMode", QStringLiteral("auto")},
-        {"tunnel.mux", false},                        {"tunnel.dpi", QStringLiteral("off")},
-        {"tunnel.awgPort", 0},                        {"autoConnect", false},
+        {"tunnel.dns", QStringLiteral("cloudflare")},
+        {"tunnel.ipMode", QStringLiteral("auto")},
+        {"tunnel.mux", false},
+        {"tunnel.dpi", QStringLiteral("off")},
+        {"tunnel.awgPort", 0},
+        {"autoConnect", false},
         {"lanAllowed", false},
     };
     return list;
@@ -29,7 +32,8 @@ QByteArray compact(const QJsonObject& o)
 }
 } // namespace
 
-DemoSettingsScreens::DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent)
+DemoSettingsScreens::DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings,
+                                         QObject* parent)
     : QObject(parent), m_service(service), m_settings(std::move(settings))
 {
     using Reply = FakeService::Reply;
@@ -60,13 +64,17 @@ void DemoSettingsScreens::serveAccount()
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto seen = [now](qint64 secondsAgo) {
-        return now.addSecs(-secondsAgo).toString(Qt::ISODate);
-    };
+    const auto seen = [now](qint64 secondsAgo) { return now.addSecs(-secondsAgo).toString(Qt::ISODate); };
     m_devices = QJsonArray{
-        QJsonObject{{"hwid", "mac-1"}, {"name", "MacBook Air"}, {"type", "macos"}, {"last_seen", seen(60)}, {"current", true}},
-        QJsonObject{{"hwid", "ph-1"}, {"name", "Телефон Ани"}, {"type", "ios"}, {"last_seen", seen(3 * 3600)}},
-        QJsonObject{{"hwid", "tv-1"}, {"name", "Гостиная"}, {"type", "android_tv"}, {"last_seen", seen(26 * 3600)}},
+        QJsonObject{{"hwid", "mac-1"},
+                    {"name", "MacBook Air"},
+                    {"type", "macos"},
+                    {"last_seen", seen(60)},
+                    {"current", true}},
+        QJsonObject{
+            {"hwid", "ph-1"}, {"name", "Телефон Ани"}, {"type", "ios"}, {"last_seen", seen(3 * 3600)}},
+        QJsonObject{
+            {"hwid", "tv-1"}, {"name", "Гостиная"}, {"type", "android_tv"}, {"last_seen", seen(26 * 3600)}},
         QJsonObject{{"hwid", "pc-1"}, {"name", ""}, {"type", "windows"}, {"last_seen", seen(9 * 24 * 3600)}},
     };
     m_overrides = QJsonArray{
@@ -74,7 +82,8 @@ void DemoSettingsScreens::serveAccount()
     };
     m_service.on(Endpoints::devices, [this](const Request&) { return Reply::json(devices()); });
     m_service.on(Endpoints::deviceRemove, [this](const Request& r) {
-        const QString hwid = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
+        const QString hwid =
+            QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
         for (qsizetype i = m_devices.size() - 1; i >= 0; --i)
             if (m_devices.at(i).toObject().value(QStringLiteral("hwid")).toString() == hwid)
                 m_devices.removeAt(i);
@@ -98,12 +107,14 @@ void DemoSettingsScreens::serveAccount()
     });
     // Each line "host address [address...]" becomes one override; other lines are skipped.
     m_service.on(Endpoints::overridesImport, [this](const Request& r) {
-        const QString text = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
+        const QString text =
+            QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
         for (const QString& line : text.split(u'\n')) {
             const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
             if (words.size() < 2)
                 continue;
-            m_overrides.append(QJsonObject{{"host", words.first()}, {"ips", QJsonArray::fromStringList(words.mid(1))}});
+            m_overrides.append(
+                QJsonObject{{"host", words.first()}, {"ips", QJsonArray::fromStringList(words.mid(1))}});
         }
         return Reply::json(overrides());
     });
@@ -121,7 +132,8 @@ QByteArray DemoSettingsScreens::overrides() const
 
 QJsonObject DemoSettingsScreens::installed()
 {
-    return QJsonDocument::fromJson(R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
+    return QJsonDocument::fromJson(
+               R"({"autoConnect":false,"killSwitch":true,"lanAllowed":false,"tunnel":{}})")
         .object();
 }
 

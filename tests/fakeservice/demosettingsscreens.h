@@ -16,7 +16,8 @@ class DemoSettingsScreens : public QObject
     Q_OBJECT
 public:
     // `settings` gives the demo's settings record to read and change.
-    DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings, QObject* parent = nullptr);
+    DemoSettingsScreens(FakeService& service, std::function<QJsonObject&()> settings,
+                        QObject* parent = nullptr);
 
     // The record after installation.
     static QJsonObject installed();

@@ -18,7 +18,8 @@ QString nowText()
 QJsonObject finding(const QString& name, bool ok, const QString& detail, const QString& fix = {},
                     const QString& action = {})
 {
-    QJsonObject o{{QStringLiteral("name"), name}, {QStringLiteral("ok"), ok}, {QStringLiteral("detail"), detail}};
+    QJsonObject o{
+        {QStringLiteral("name"), name}, {QStringLiteral("ok"), ok}, {QStringLiteral("detail"), detail}};
     if (!fix.isEmpty())
         o[QStringLiteral("fix")] = fix;
     if (!action.isEmpty())
@@ -33,17 +34,20 @@ DemoSupport::DemoSupport(FakeService& service, QObject* parent) : QObject(parent
     using Reply = FakeService::Reply;
     using Request = FakeService::Request;
     addMessage(QStringLiteral("assistant"),
-               QStringLiteral("Здравствуйте! Я помощник QUIB. Инструкции: https://quib.example/help — спрашивайте."));
+               QStringLiteral(
+                   "Здравствуйте! Я помощник QUIB. Инструкции: https://quib.example/help — спрашивайте."));
 
     m_service.on(Endpoints::supportChat, [this](const Request&) { return Reply::json(chat()); });
     m_service.on(Endpoints::supportSend, [this](const Request& r) {
-        const QString text = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
+        const QString text =
+            QJsonDocument::fromJson(r.body).object().value(QStringLiteral("text")).toString();
         addMessage(QStringLiteral("user"), text);
         const QJsonObject sent{{QStringLiteral("messages"), QJsonArray{m_messages.last()}}};
         m_answerAt = QDateTime::currentDateTimeUtc().addSecs(4);
-        m_pendingAnswer = m_human ? QStringLiteral("Сотрудник посмотрел журнал: попробуйте сервер в Нидерландах.")
-                                  : QStringLiteral("Понял. Попробуйте «Проверить и починить» в настройках — "
-                                                   "обычно это помогает за минуту.");
+        m_pendingAnswer = m_human
+                              ? QStringLiteral("Сотрудник посмотрел журнал: попробуйте сервер в Нидерландах.")
+                              : QStringLiteral("Понял. Попробуйте «Проверить и починить» в настройках — "
+                                               "обычно это помогает за минуту.");
         return Reply::json(compact(sent));
     });
     m_service.on(Endpoints::supportHuman, [this](const Request&) {
@@ -111,16 +115,19 @@ QByteArray DemoSupport::report() const
     QJsonArray findings{
         finding(QStringLiteral("Сеть"), true, QStringLiteral("Wi-Fi, шлюз отвечает за 3 мс")),
         finding(QStringLiteral("Адреса сайтов"), m_dnsFixed,
-                m_dnsFixed ? QStringLiteral("Ответы приходят через туннель") : QStringLiteral("DNS провайдера подменяет ответы"),
+                m_dnsFixed ? QStringLiteral("Ответы приходят через туннель")
+                           : QStringLiteral("DNS провайдера подменяет ответы"),
                 QStringLiteral("Включите защищённый DNS"), QStringLiteral("dns")),
         finding(QStringLiteral("Сервер"), true, QStringLiteral("Нидерланды, 42 мс")),
         finding(QStringLiteral("Туннель"), m_mtuFixed,
-                m_mtuFixed ? QStringLiteral("Пакеты проходят целиком") : QStringLiteral("Крупные пакеты теряются"),
+                m_mtuFixed ? QStringLiteral("Пакеты проходят целиком")
+                           : QStringLiteral("Крупные пакеты теряются"),
                 QStringLiteral("Уменьшить размер пакета"), QStringLiteral("mtu")),
     };
     const bool clean = m_dnsFixed && m_mtuFixed;
     QJsonObject o{{QStringLiteral("findings"), findings},
-                  {QStringLiteral("summary"), clean ? QStringLiteral("Всё в порядке") : QStringLiteral("Найдены проблемы")},
+                  {QStringLiteral("summary"),
+                   clean ? QStringLiteral("Всё в порядке") : QStringLiteral("Найдены проблемы")},
                   {QStringLiteral("epoch"), m_epoch}};
     if (!clean)
         o[QStringLiteral("problem")] = QStringLiteral("dns");

@@ -48,10 +48,11 @@ QJsonObject endpoint(qsizetype i)
     const qsizetype usual = std::size(endpoints);
     if (i < usual) {
         const Endpoint& e = endpoints[i];
-        return {{"host", e.host}, {"addr", e.addr}, {"port", e.port}, {"network", e.network}, {"route", e.route}};
+        return {
+            {"host", e.host}, {"addr", e.addr}, {"port", e.port}, {"network", e.network}, {"route", e.route}};
     }
     static const char* const parts[] = {"www", "api", "cdn", "static", "img", "media", "auth", "mail"};
-    static const char* const sites[] = {"example.com",   "example.net",  "example.org", "shop.example",
+    static const char* const sites[] = {"example.com",   "example.net",   "example.org",  "shop.example",
                                         "news.example",  "video.example", "maps.example", "bank.example",
                                         "games.example", "music.example"};
     const qsizetype n = i - usual;
@@ -62,7 +63,8 @@ QJsonObject endpoint(qsizetype i)
     host += u'.' + QString::fromLatin1(sites[(n / partCount) % siteCount]);
     const bool udp = n % 5 == 0;
     return {{"host", host},
-            {"addr", QStringLiteral("%1.%2").arg(QLatin1String(n % 2 ? "198.51.100" : "203.0.113")).arg(1 + n % 254)},
+            {"addr",
+             QStringLiteral("%1.%2").arg(QLatin1String(n % 2 ? "198.51.100" : "203.0.113")).arg(1 + n % 254)},
             {"port", udp ? 3478 : 443},
             {"network", udp ? "udp" : "tcp"},
             {"route", n % 9 == 0 ? "direct" : ""}};
@@ -93,17 +95,14 @@ DemoTraffic::DemoTraffic(FakeService& service, int liveCount, int siteCount, QOb
     connect(&m_ticks, &QTimer::timeout, this, &DemoTraffic::tick);
     m_ticks.start();
 
-    m_service.on(Endpoints::connections,
-                 [this](const Request&) { return Reply::json(connections()); });
-    m_service.on(Endpoints::history,
-                 [this](const Request&) { return Reply::json(history()); });
+    m_service.on(Endpoints::connections, [this](const Request&) { return Reply::json(connections()); });
+    m_service.on(Endpoints::history, [this](const Request&) { return Reply::json(history()); });
     m_service.on(Endpoints::historyClear, [this](const Request&) {
         m_visits = QJsonArray();
         m_visitAt.clear();
         return Reply::json(R"({"ok":true})");
     });
-    m_service.on(Endpoints::split,
-                 [this](const Request&) { return Reply::json(compact(m_split)); });
+    m_service.on(Endpoints::split, [this](const Request&) { return Reply::json(compact(m_split)); });
     m_service.on(Endpoints::splitWrite, [this](const Request& r) {
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);
         if (!doc.isObject())

@@ -6,8 +6,8 @@
 
 #include "fakeservice.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 

@@ -28,8 +28,8 @@ public:
     struct Request
     {
         QByteArray method;
-        QString path;                          // path and query as sent
-        QMap<QByteArray, QByteArray> headers;  // names lower-cased
+        QString path;                         // path and query as sent
+        QMap<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
 
         QString route() const { return path.section(u'?', 0, 0); }
@@ -65,10 +65,24 @@ public:
             r.body = std::move(body);
             return r;
         }
-        static Reply never() { Reply r; r.hang = true; return r; }
+        static Reply never()
+        {
+            Reply r;
+            r.hang = true;
+            return r;
+        }
         // As a server closes a kept connection whose idle time ran out just as a request came.
-        static Reply dropped() { Reply r; r.drop = true; return r; }
-        static Reply held(Reply r) { r.hold = true; return r; }
+        static Reply dropped()
+        {
+            Reply r;
+            r.drop = true;
+            return r;
+        }
+        static Reply held(Reply r)
+        {
+            r.hold = true;
+            return r;
+        }
         static Reply cutShort(QByteArray body)
         {
             Reply r = json(std::move(body));
@@ -103,24 +117,36 @@ public:
     // query, where given, must then match exactly.
     void on(const Endpoint& e, Reply reply) { on(e.method, e.target(), std::move(reply)); }
     void on(const Endpoint& e, Handler handler) { on(e.method, e.target(), std::move(handler)); }
-    void on(const Endpoint& e, const QString& query, Reply reply) { on(e.method, e.target(query), std::move(reply)); }
+    void on(const Endpoint& e, const QString& query, Reply reply)
+    {
+        on(e.method, e.target(query), std::move(reply));
+    }
     void on(const Endpoint& e, const QString& query, Handler handler)
     {
         on(e.method, e.target(query), std::move(handler));
     }
     void queue(const Endpoint& e, Reply reply) { queue(e.method, e.target(), std::move(reply)); }
-    void queue(const Endpoint& e, const QString& query, Reply reply) { queue(e.method, e.target(query), std::move(reply)); }
+    void queue(const Endpoint& e, const QString& query, Reply reply)
+    {
+        queue(e.method, e.target(query), std::move(reply));
+    }
     // Forgets every route; requests then get 404. An owner of handlers that capture it
     // calls this before it goes away.
     void clearRoutes() { m_routes.clear(); }
     // Asked before the routes: a reply it gives is sent instead of theirs.
-    void setOverride(std::function<std::optional<Reply>(const Request&)> override) { m_override = std::move(override); }
+    void setOverride(std::function<std::optional<Reply>(const Request&)> override)
+    {
+        m_override = std::move(override);
+    }
     // Sees every reply a route gives before it goes out, and may change it.
     void setReplyFilter(std::function<void(const Request&, Reply&)> filter) { m_filter = std::move(filter); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray& method, const QString& route) const;
-    int count(const QByteArray& method, const QString& route) const { return int(requests(method, route).size()); }
+    int count(const QByteArray& method, const QString& route) const
+    {
+        return int(requests(method, route).size());
+    }
     QList<Request> requests(const Endpoint& e) const { return requests(e.method, e.target()); }
     int count(const Endpoint& e) const { return count(e.method, e.target()); }
     void clearRequests() { m_requests.clear(); }

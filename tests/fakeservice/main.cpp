@@ -71,8 +71,9 @@ int main(int argc, char* argv[])
                             QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tokenFile(QStringLiteral("token-file"), QStringLiteral("Where to write the token."),
                                  QStringLiteral("path"));
-    QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("How long each step of connecting takes."),
-                              QStringLiteral("ms"), QStringLiteral("1200"));
+    QCommandLineOption stepMs(QStringLiteral("step-ms"),
+                              QStringLiteral("How long each step of connecting takes."), QStringLiteral("ms"),
+                              QStringLiteral("1200"));
     args.addOptions({demo, port, tokenFile, stepMs});
     DemoOptions::declare(args);
     args.process(DemoOptions::withSizes(app.arguments()));

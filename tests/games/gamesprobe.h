@@ -115,9 +115,9 @@ inline QStringList sectionsShown(const AppsView& v)
             rows.append(a.name + u':' + AppsRules::detail(a) + u':' +
                         (a.direct ? QStringLiteral("on") : QStringLiteral("off")));
         }
-        out.append(QStringList{AppsView::kindTitle(kind), AppsView::kindIcon(kind),
-                               kind == QStringLiteral("trading") ? QStringLiteral("note") : QStringLiteral("-"),
-                               rows.join(u',')}
+        out.append(QStringList{
+            AppsView::kindTitle(kind), AppsView::kindIcon(kind),
+            kind == QStringLiteral("trading") ? QStringLiteral("note") : QStringLiteral("-"), rows.join(u',')}
                        .join(u'|'));
     }
     return out;

@@ -6,9 +6,9 @@
 // while a long reply is read shows that reply's rows; each row reads by its text with its
 // state and its action; a long split entry wraps inside a row that grows with it.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "common/testmain.h"
 #include "design/controls/quibfont.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
@@ -128,7 +128,8 @@ class TestBypassLists : public QObject
         {
             if (apps)
                 return name; // on or off is the row's checked state
-            return name + QStringLiteral(", ") + (on ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote);
+            return name + QStringLiteral(", ") +
+                   (on ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote);
         }
     };
 
@@ -300,7 +301,8 @@ private Q_SLOTS:
         QCOMPARE(gamesprobe::sectionsShown(*s->apps), QStringList());
         QCOMPARE(gamesprobe::nothingShown(*s->apps), AppsView::nothingText);
         gamesprobe::search(*s->apps)->setText(QStringLiteral("17"));
-        QCOMPARE(bypassRows(gamesprobe::listOf(*s->apps, "media")), QStringList{s->spoken(QStringLiteral("entry17.example"))});
+        QCOMPARE(bypassRows(gamesprobe::listOf(*s->apps, "media")),
+                 QStringList{s->spoken(QStringLiteral("entry17.example"))});
         gamesprobe::search(*s->apps)->clear();
         QCOMPARE(list->count(), 40);
         QCOMPARE(gamesprobe::nothingShown(*s->apps), QString());
@@ -436,7 +438,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!log.painted.isEmpty());
         for (const QRect& r : std::as_const(log.painted))
             QVERIFY2(list->rowRect(switched).contains(r), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
-                                                                         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+                                                                         .arg(r.x())
+                                                                         .arg(r.y())
+                                                                         .arg(r.width())
+                                                                         .arg(r.height())));
     }
 
     // A search typed while a long reply is read on the worker: the reply's rows are shown
@@ -483,7 +488,8 @@ private Q_SLOTS:
         fake().on("POST", path, Reply::json({}, 500));
         QuibList* list = s->list();
         const QRect control = s->apps ? s->apps->switchRect({list, 2}) : s->split->removeRect(2);
-        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->rowRect(2).left() + 60, list->rowRect(2).center().y()));
+        QTest::mouseClick(list, Qt::LeftButton, {},
+                          QPoint(list->rowRect(2).left() + 60, list->rowRect(2).center().y()));
         QCOMPARE(list->currentRow(), 2);
         QTest::qWait(0);
         QCOMPARE(fake().count("POST", path), 0);
@@ -504,8 +510,10 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         const QString unbroken = QStringLiteral("a").repeated(200) + QStringLiteral(".example");
-        const QString words = QStringLiteral("very long words in one entry that keep going ").repeated(4).trimmed();
-        const QStringList names{QStringLiteral("short.example"), unbroken, words, QStringLiteral("tail.example")};
+        const QString words =
+            QStringLiteral("very long words in one entry that keep going ").repeated(4).trimmed();
+        const QStringList names{QStringLiteral("short.example"), unbroken, words,
+                                QStringLiteral("tail.example")};
         auto s = open(QStringLiteral("split"), names, QSize(width, 900));
         QuibList* list = s->split->parts().ownList;
         QCoreApplication::processEvents();
@@ -515,8 +523,7 @@ private Q_SLOTS:
             const QRect row = list->rowRect(i);
             const QRect text = s->split->textRect(list, i);
             // The lines with the kind line under them lie inside the row.
-            QVERIFY2(row.contains(text),
-                     qPrintable(QStringLiteral("row %1 at width %2").arg(i).arg(width)));
+            QVERIFY2(row.contains(text), qPrintable(QStringLiteral("row %1 at width %2").arg(i).arg(width)));
             QVERIFY(text.right() < s->split->removeRect(i).left());
             if (i + 1 < names.size())
                 QCOMPARE(list->rowRect(i + 1).top(), row.bottom() + 1);

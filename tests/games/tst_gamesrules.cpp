@@ -2,12 +2,12 @@
 // cache against the fake service, icon paths, the records, the status line and row
 // texts, the groups and search of the apps, and the chip's ping line.
 
-#include "common/testmain.h"
 #include "common/awaittask.h"
+#include "common/testmain.h"
 #include "common/testsupport.h"
-#include "fakeservice/demogames.h"
 #include "core/appsrecords.h"
 #include "core/gamesrecords.h"
+#include "fakeservice/demogames.h"
 #include "games/appsmodel.h"
 #include "games/gamemode.h"
 #include "games/iconcache.h"
@@ -42,12 +42,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("plain") << "org.example.app-1_x~" << "org.example.app-1_x~";
-        QTest::newRow("space") << "my game" << "my%20game";
+        QTest::newRow("plain") << "org.example.app-1_x~"
+                               << "org.example.app-1_x~";
+        QTest::newRow("space") << "my game"
+                               << "my%20game";
         QTest::newRow("non-ascii") << QStringLiteral("ёлка") << "%D1%91%D0%BB%D0%BA%D0%B0";
-        QTest::newRow("query signs stay") << "a&b=c+d" << "a&b=c+d";
-        QTest::newRow("more that stay") << "p/q?r:s@t!$'()*,;" << "p/q?r:s@t!$'()*,;";
-        QTest::newRow("escaped") << "x#y%z\"<>" << "x%23y%25z%22%3C%3E";
+        QTest::newRow("query signs stay") << "a&b=c+d"
+                                          << "a&b=c+d";
+        QTest::newRow("more that stay") << "p/q?r:s@t!$'()*,;"
+                                        << "p/q?r:s@t!$'()*,;";
+        QTest::newRow("escaped") << "x#y%z\"<>"
+                                 << "x%23y%25z%22%3C%3E";
     }
     // The id goes over the wire exactly as encoded.
     void iconPath()
@@ -103,7 +108,8 @@ private Q_SLOTS:
 
     void gamesDecoding()
     {
-        const GamesState s = gamesFrom(R"({"enabled":null,"catalog":[{"id":"a","name":"A","p2p":null}],"extra":1})");
+        const GamesState s =
+            gamesFrom(R"({"enabled":null,"catalog":[{"id":"a","name":"A","p2p":null}],"extra":1})");
         QVERIFY(!s.enabled.has_value());
         QCOMPARE(s.catalog->size(), 1);
         QVERIFY(!s.catalog->first().p2p.has_value());
@@ -127,28 +133,34 @@ private Q_SLOTS:
         using T = GameMode::Tone;
         QTest::newRow("off") << with(R"("running":["a"],"node":"n")") << QString() << QString() << 0;
         QTest::newRow("no game") << with(R"("enabled":true,"running":["r","zz"],"node":"n")")
-                                 << "Игра не запущена. Когда запустите — сервер подберётся сам." << "info.circle"
-                                 << int(T::hint);
+                                 << "Игра не запущена. Когда запустите — сервер подберётся сам."
+                                 << "info.circle" << int(T::hint);
         QTest::newRow("no node") << with(R"("enabled":true,"running":["a","b"],"node":"")")
-                                 << "Alpha, Beta · туннель не поднят" << "exclamationmark.triangle" << int(T::orange);
-        QTest::newRow("all other") << with(R"("enabled":true,"running":["c","d"],"node":"n","near":true)")
-                                   << "Gamma, Delta · серверы игры неизвестны — ближайший и самый быстрый путь"
-                                   << "checkmark.circle" << int(T::teal);
+                                 << "Alpha, Beta · туннель не поднят"
+                                 << "exclamationmark.triangle" << int(T::orange);
+        QTest::newRow("all other")
+            << with(R"("enabled":true,"running":["c","d"],"node":"n","near":true)")
+            << "Gamma, Delta · серверы игры неизвестны — ближайший и самый быстрый путь"
+            << "checkmark.circle" << int(T::teal);
         QTest::newRow("all p2p") << with(R"("enabled":true,"running":["b"],"node":"n")")
-                                 << "Beta · матч между игроками — сервер ближайший к вам" << "checkmark.circle"
-                                 << int(T::teal);
+                                 << "Beta · матч между игроками — сервер ближайший к вам"
+                                 << "checkmark.circle" << int(T::teal);
         // One p2p game and one of unknown servers: neither "all" row applies.
         QTest::newRow("mixed near") << with(R"("enabled":true,"running":["b","c"],"node":"n","near":true)")
-                                    << "Beta, Gamma · сервер рядом с серверами игры: " << "checkmark.circle"
-                                    << int(T::teal);
-        QTest::newRow("near") << with(R"("enabled":true,"running":["a"],"node":"n","near":true,"nodeCountry":"Германия")")
-                              << "Alpha · сервер рядом с серверами игры: Германия" << "checkmark.circle" << int(T::teal);
+                                    << "Beta, Gamma · сервер рядом с серверами игры: "
+                                    << "checkmark.circle" << int(T::teal);
+        QTest::newRow("near")
+            << with(R"("enabled":true,"running":["a"],"node":"n","near":true,"nodeCountry":"Германия")")
+            << "Alpha · сервер рядом с серверами игры: Германия"
+            << "checkmark.circle" << int(T::teal);
         QTest::newRow("choosing")
             << with(R"("enabled":true,"running":["a"],"node":"n","countries":["us","de"],"available":["de"])")
-            << "Alpha · подбираю сервер рядом с серверами игры…" << "arrow.clockwise" << int(T::blue);
+            << "Alpha · подбираю сервер рядом с серверами игры…"
+            << "arrow.clockwise" << int(T::blue);
         QTest::newRow("none near")
             << with(R"("enabled":true,"running":["a"],"node":"n","countries":["us"],"available":["de"])")
-            << "Alpha · в подписке нет нод рядом с серверами этой игры" << "exclamationmark.triangle" << int(T::orange);
+            << "Alpha · в подписке нет нод рядом с серверами этой игры"
+            << "exclamationmark.triangle" << int(T::orange);
     }
     void statusLine()
     {
@@ -179,7 +191,8 @@ private Q_SLOTS:
             << QByteArray(R"({"id":"c","name":"C","countries":["us","de","jp","nl"]})") << "Сервер: de, jp";
         QTest::newRow("none available") << QByteArray(R"({"id":"c","name":"C","countries":["us"]})")
                                         << "Нод рядом с серверами нет в подписке";
-        QTest::newRow("no countries") << QByteArray(R"({"id":"c","name":"C"})") << "Нод рядом с серверами нет в подписке";
+        QTest::newRow("no countries")
+            << QByteArray(R"({"id":"c","name":"C"})") << "Нод рядом с серверами нет в подписке";
     }
     void gameSubtitle()
     {
@@ -203,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!GameMode::russiaHint(info, SplitState{true, {}, {}, true}));
         QVERIFY(!GameMode::russiaHint(info, std::nullopt));
         QVERIFY(!GameMode::russiaHint(gamesFrom(R"({"installed":["a"],"catalog":[{"id":"a","name":"A"}]})"),
-                                       SplitState{}));
+                                      SplitState{}));
         // Shown games: installed ones in catalog order; unknown installed ids are not listed.
         QCOMPARE(info.shownGames().size(), 2);
         QCOMPARE(info.shownGames().at(1).name, QStringLiteral("R1"));
@@ -243,7 +256,10 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         QList<DesktopApp> apps;
         for (int i = 0; i < 40; ++i)
-            apps.append(appsFrom(QStringLiteral(R"({"active":true,"apps":[{"id":"a%1","name":"App %1"}]})").arg(i).toUtf8()).first());
+            apps.append(appsFrom(QStringLiteral(R"({"active":true,"apps":[{"id":"a%1","name":"App %1"}]})")
+                                     .arg(i)
+                                     .toUtf8())
+                            .first());
         const AppsIndex index = AppsIndex::of(apps, {});
         AppsGroupModel group(QStringLiteral("other"));
         group.repick(index, {}, was);
@@ -264,14 +280,17 @@ private Q_SLOTS:
 
     void appsDecoding()
     {
-        const QList<DesktopApp> apps = appsFrom(R"({"active":true,"apps":[{"id":"a","name":"A","kind":null,"note":null}]})");
+        const QList<DesktopApp> apps =
+            appsFrom(R"({"active":true,"apps":[{"id":"a","name":"A","kind":null,"note":null}]})");
         QCOMPARE(apps.first().kind, QStringLiteral("other"));
         QCOMPARE(apps.first().note, QString());
-        QVERIFY(!apps.first().icon && !apps.first().direct && !apps.first().running && !apps.first().autoPick);
+        QVERIFY(!apps.first().icon && !apps.first().direct && !apps.first().running &&
+                !apps.first().autoPick);
         QVERIFY_THROWS_EXCEPTION(DecodeError, appsFrom(R"({"apps":[]})"));
         QVERIFY_THROWS_EXCEPTION(DecodeError, appsFrom(R"({"active":true})"));
         QVERIFY_THROWS_EXCEPTION(DecodeError, appsFrom(R"({"active":true,"apps":[{"id":"a"}]})"));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, appsFrom(R"({"active":true,"apps":[{"id":"a","name":"A","icon":1}]})"));
+        QVERIFY_THROWS_EXCEPTION(DecodeError,
+                                 appsFrom(R"({"active":true,"apps":[{"id":"a","name":"A","icon":1}]})"));
         QCOMPARE(encodeJson(DirectApps{}), QByteArray(R"({"direct":[]})"));
     }
 
@@ -293,12 +312,13 @@ private Q_SLOTS:
                 ids.append(a.id);
             members.append(ids.join(u','));
         }
-        QCOMPARE(titles, (QStringList{"Браузеры", "Запущены", "Игры", "Медиа", "Мессенджеры", "Прочее", "Прочее",
-                                      "Разработка", "Торговля — готовые пути QUIB"}));
+        QCOMPARE(titles, (QStringList{"Браузеры", "Запущены", "Игры", "Медиа", "Мессенджеры", "Прочее",
+                                      "Прочее", "Разработка", "Торговля — готовые пути QUIB"}));
         QCOMPARE(members.first(), QStringLiteral("b,b2"));
         QCOMPARE(AppsRules::kindIcon(QStringLiteral("running")), QStringLiteral("square.grid.2x2.fill"));
         QCOMPARE(AppsRules::kindIcon(QStringLiteral("weird")), QStringLiteral("square.grid.2x2.fill"));
-        QCOMPARE(AppsRules::kindIcon(QStringLiteral("dev")), QStringLiteral("chevron.left.forwardslash.chevron.right"));
+        QCOMPARE(AppsRules::kindIcon(QStringLiteral("dev")),
+                 QStringLiteral("chevron.left.forwardslash.chevron.right"));
     }
 
     void appSearch_data()
@@ -326,8 +346,10 @@ private Q_SLOTS:
     void appTexts()
     {
         QCOMPARE(AppsRules::headline(0, true),
-                 QStringLiteral("Отмеченные приложения ходят в интернет мимо туннеля — как будто QUIB выключен только для них."));
-        QCOMPARE(AppsRules::headline(2, false), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
+                 QStringLiteral("Отмеченные приложения ходят в интернет мимо туннеля — как будто QUIB "
+                                "выключен только для них."));
+        QCOMPARE(AppsRules::headline(2, false),
+                 QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
         QCOMPARE(AppsRules::headline(2, true), QStringLiteral("Напрямую: 2"));
         DesktopApp a;
         a.note = QStringLiteral("заметка");
@@ -350,17 +372,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shaky");
         QTest::addColumn<QString>("hint");
         const int up = int(VpnStatus::connected);
-        QTest::newRow("not connected") << int(VpnStatus::reasserting) << QByteArray("{}") << QString() << false
-                                       << QString();
+        QTest::newRow("not connected")
+            << int(VpnStatus::reasserting) << QByteArray("{}") << QString() << false << QString();
         QTest::newRow("no game part") << up << QByteArray() << "ждёт игру" << false << QString();
-        QTest::newRow("waiting") << up << QByteArray(R"({"local":true})") << "ждёт игру" << false << QString();
+        QTest::newRow("waiting") << up << QByteArray(R"({"local":true})") << "ждёт игру" << false
+                                 << QString();
         QTest::newRow("measuring") << up << QByteArray(R"({"running":["A","B"],"heavy":true})")
-                                   << "A, B · меряю пинг…" << false << "идёт тяжёлая загрузка — пинг может прыгать";
-        QTest::newRow("silent server") << up << QByteArray(R"({"running":["A"],"samples":10,"lost":10,"rttMs":40})")
-                                       << "A · сервер не отвечает" << true << QString();
-        QTest::newRow("jitter 15") << up << QByteArray(R"({"running":["A"],"samples":10,"rttMs":40,"jitterMs":15})")
+                                   << "A, B · меряю пинг…" << false
+                                   << "идёт тяжёлая загрузка — пинг может прыгать";
+        QTest::newRow("silent server")
+            << up << QByteArray(R"({"running":["A"],"samples":10,"lost":10,"rttMs":40})")
+            << "A · сервер не отвечает" << true << QString();
+        QTest::newRow("jitter 15") << up
+                                   << QByteArray(R"({"running":["A"],"samples":10,"rttMs":40,"jitterMs":15})")
                                    << "A · пинг 40 мс, скачки 15 мс · неровно" << true << QString();
-        QTest::newRow("jitter 14") << up << QByteArray(R"({"running":["A"],"samples":10,"rttMs":40,"jitterMs":14})")
+        QTest::newRow("jitter 14") << up
+                                   << QByteArray(R"({"running":["A"],"samples":10,"rttMs":40,"jitterMs":14})")
                                    << "A · пинг 40 мс, скачки 14 мс" << false << QString();
         QTest::newRow("local before heavy")
             << up << QByteArray(R"({"running":["A"],"samples":3,"rttMs":1,"local":true,"heavy":true})")
@@ -368,8 +395,9 @@ private Q_SLOTS:
         QTest::newRow("rtt without samples") << up << QByteArray(R"({"running":["A"],"rttMs":33})")
                                              << "A · пинг 33 мс, скачки 0 мс" << false << QString();
         // No game running but figures: the ping part alone, and never a hint.
-        QTest::newRow("figures, no game") << up << QByteArray(R"({"samples":5,"lost":1,"rttMs":20,"local":true})")
-                                          << "пинг 20 мс, скачки 0 мс · неровно" << true << QString();
+        QTest::newRow("figures, no game")
+            << up << QByteArray(R"({"samples":5,"lost":1,"rttMs":20,"local":true})")
+            << "пинг 20 мс, скачки 0 мс · неровно" << true << QString();
     }
     void chipLine()
     {

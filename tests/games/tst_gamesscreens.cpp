@@ -1,18 +1,18 @@
 // Game mode, the apps past the tunnel and the home screen's game chip against the fake
 // service: held replies, the hand-woken poll, what each shows, and renders of each.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "common/testmain.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/quiblist.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstexts.h"
 #include "design/kit/settingstoggle.h"
 #include "design/motion/quibframeclock.h"
 #include "fakeservice/demogames.h"
 #include "fakeservice/demoservice.h"
-#include "design/kit/quiblist.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
 #include "games/gamemode.h"
@@ -50,12 +50,12 @@ QByteArray games(const QByteArray& rest)
     return "{" + catalog + (rest.isEmpty() ? QByteArray() : "," + rest) + "}";
 }
 
-
 QByteArray appsJson(int count, const QByteArray& extra = {})
 {
     QJsonArray list;
     for (int i = 0; i < count; ++i)
-        list.append(QJsonObject{{"id", QStringLiteral("app%1").arg(i)}, {"name", QStringLiteral("Приложение %1").arg(i)}});
+        list.append(QJsonObject{{"id", QStringLiteral("app%1").arg(i)},
+                                {"name", QStringLiteral("Приложение %1").arg(i)}});
     QJsonObject o{{"apps", list}, {"active", true}};
     QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (!extra.isEmpty())
@@ -73,7 +73,6 @@ const QByteArray mixedApps = R"({"active":false,"apps":[
   {"id":"music","name":"Music","kind":"media","icon":true},
   {"id":"launch","name":"Launcher","kind":"game"},
   {"id":"wide","name":"Wide","kind":"media","icon":true}]})";
-
 
 // An app's row on screen: its switch's position, clicked as a user would.
 std::optional<bool> switchOn(const AppsView* view, const QString& id)
@@ -99,7 +98,6 @@ QStringList directOf(const FakeService::Request& r)
     out.sort();
     return out;
 }
-
 
 } // namespace
 
@@ -174,18 +172,21 @@ private Q_SLOTS:
         // Four installed ids, one of them unknown to the catalog: counted, not listed.
         QCOMPARE(countShown(*view), QStringLiteral("Найдено игр: 4"));
         QVERIFY(view->parts().refresh->isEnabled());
-        QCOMPARE(rowsShown(*view),
-                 (QStringList{"Arena Tactics|Сервер: de, jp|/api/games/icon?id=arena",
-                              QStringLiteral("Танковый рейд|Запущена · Серверы в России — лучше без туннеля|-"),
-                              "Duel Masters|Матч между игроками — ближайший сервер|-"}));
+        QCOMPARE(
+            rowsShown(*view),
+            (QStringList{"Arena Tactics|Сервер: de, jp|/api/games/icon?id=arena",
+                         QStringLiteral("Танковый рейд|Запущена · Серверы в России — лучше без туннеля|-"),
+                         "Duel Masters|Матч между игроками — ближайший сервер|-"}));
         // A game with servers in Russia running alone: row 2 of the status, and the hint.
-        QCOMPARE(statusShown(*view), QStringLiteral("Игра не запущена. Когда запустите — сервер подберётся сам."));
+        QCOMPARE(statusShown(*view),
+                 QStringLiteral("Игра не запущена. Когда запустите — сервер подберётся сам."));
         QCOMPARE(hintShown(*view), QStringLiteral("Танковый рейд") + GameMode::hintTail);
         QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
         QVERIFY(view->parts().mode->control()->isOn());
         // The game's icon arrives; the placeholders ask for nothing.
         QTRY_COMPARE(fake().count(Endpoints::gameIcon), 1);
-        QCOMPARE(fake().requests(Endpoints::gameIcon).first().path, QStringLiteral("/api/games/icon?id=arena"));
+        QCOMPARE(fake().requests(Endpoints::gameIcon).first().path,
+                 QStringLiteral("/api/games/icon?id=arena"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
         shown.save(QStringLiteral("games"));
     }
@@ -194,23 +195,30 @@ private Q_SLOTS:
     // hides it.
     void gamesHintPostsSplit()
     {
-        fake().on(Endpoints::games, Reply::json(games(R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
-        fake().on(Endpoints::splitWrite, Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
+        fake().on(
+            Endpoints::games,
+            Reply::json(games(
+                R"("enabled":true,"running":["arena"],"node":"n","near":true,"nodeCountry":"Германия")")));
+        fake().on(Endpoints::splitWrite,
+                  Reply::json(R"({"enabled":true,"russiaDirect":true,"domains":["a.example"]})"));
         auto* view = gamesView();
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(!hintShown(*view).isEmpty());
-        QCOMPARE(statusShown(*view), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+        QCOMPARE(statusShown(*view),
+                 QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
         QCOMPARE(statusColor(*view), SystemColors::teal());
         QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
         QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
         const QJsonObject body = bodyOf(fake().requests(Endpoints::splitWrite).first());
-        QCOMPARE(body, (QJsonObject{{"enabled", true}, {"russiaDirect", true}, {"domains", QJsonArray{"a.example"}}}));
+        QCOMPARE(body, (QJsonObject{
+                           {"enabled", true}, {"russiaDirect", true}, {"domains", QJsonArray{"a.example"}}}));
         QTRY_COMPARE(hintShown(*view), QString());
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
         // A refused hint request shows its error.
         fake().on(Endpoints::split, Reply::json(R"({"enabled":false})"));
-        fake().on(Endpoints::splitWrite, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::splitWrite,
+                  Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         m_f->sleeper.wakeAll();
         QTRY_VERIFY(!hintShown(*view).isEmpty());
         QTest::mouseClick(view->parts().hintButton, Qt::LeftButton);
@@ -237,7 +245,8 @@ private Q_SLOTS:
         QTRY_VERIFY(view->parts().mode->control()->isOn());
         QCOMPARE(view->parts().mode->texts()->subtitle()->text(), GamesView::onText);
 
-        fake().on(Endpoints::gamesSwitch, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::gamesSwitch,
+                  Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         QTest::mouseClick(view->parts().mode->control(), Qt::LeftButton);
         QTRY_VERIFY(!errorShown(*view).isEmpty());
         QVERIFY(view->parts().mode->control()->isOn());
@@ -258,7 +267,8 @@ private Q_SLOTS:
         ShownScreen shown(view, *m_model, QSize(440, 900));
         QTRY_VERIFY(contentShown(*view));
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
-        fake().queue(Endpoints::games, QStringLiteral("refresh=1"), Reply::held(Reply::json(games(R"("installed":[])"))));
+        fake().queue(Endpoints::games, QStringLiteral("refresh=1"),
+                     Reply::held(Reply::json(games(R"("installed":[])"))));
         QTest::mouseClick(view->parts().refresh, Qt::LeftButton);
         QTRY_COMPARE(fake().heldCount(), 1);
         QCOMPARE(countShown(*view), GameMode::searchingText);
@@ -318,14 +328,16 @@ private Q_SLOTS:
         QCOMPARE(headlineShown(*view), QStringLiteral("Напрямую: 2 · вступит в силу при подключении"));
         const QStringList sections = sectionsShown(*view);
         QCOMPARE(sections,
-                 (QStringList{"Браузеры|globe|-|Orbit Browser:запущено:on",
-                              "Запущены|square.grid.2x2.fill|-|Share:запущено:off",
-                              "Игры|gamecontroller.fill|-|Launcher::off",
-                              "Медиа|play.rectangle.fill|-|Music::off,Wide::off",
-                              "Мессенджеры|message.fill|-|Chatter:звонки · запущено:off",
-                              "Прочее|square.grid.2x2.fill|-|Заметки::off",
-                              "Разработка|chevron.left.forwardslash.chevron.right|-|Tool::off",
-                              QStringLiteral("Торговля — готовые пути QUIB|chart.line.uptrend.xyaxis|note|Терминал брокера:готовый путь:on")}));
+                 (QStringList{
+                     "Браузеры|globe|-|Orbit Browser:запущено:on",
+                     "Запущены|square.grid.2x2.fill|-|Share:запущено:off",
+                     "Игры|gamecontroller.fill|-|Launcher::off",
+                     "Медиа|play.rectangle.fill|-|Music::off,Wide::off",
+                     "Мессенджеры|message.fill|-|Chatter:звонки · запущено:off",
+                     "Прочее|square.grid.2x2.fill|-|Заметки::off",
+                     "Разработка|chevron.left.forwardslash.chevron.right|-|Tool::off",
+                     QStringLiteral("Торговля — готовые пути QUIB|chart.line.uptrend.xyaxis|note|Терминал "
+                                    "брокера:готовый путь:on")}));
         // Icons: none asked for an app without one; the placeholder for trading apps.
         const auto appOf = [&](const QString& id) {
             const AppsView::Place at = placeOf(*view, id);
@@ -380,12 +392,12 @@ private Q_SLOTS:
             QList<std::pair<QWidget*, QString>> boxes;
             for (const QString& kind : view->parts().placed)
                 boxes.append({view->parts().sections.value(kind).box, kind});
-            std::stable_sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) {
-                return a.first->y() < b.first->y();
-            });
+            std::stable_sort(boxes.begin(), boxes.end(),
+                             [](const auto& a, const auto& b) { return a.first->y() < b.first->y(); });
             QStringList order;
             for (qsizetype i = 0; i < boxes.size(); ++i) {
-                if (i > 0 && boxes.at(i).first->geometry().top() <= boxes.at(i - 1).first->geometry().bottom())
+                if (i > 0 &&
+                    boxes.at(i).first->geometry().top() <= boxes.at(i - 1).first->geometry().bottom())
                     order.append(QStringLiteral("overlap"));
                 order.append(boxes.at(i).second);
             }
@@ -457,7 +469,8 @@ private Q_SLOTS:
         QCOMPARE(headlineShown(*view), QStringLiteral("Напрямую: 3"));
 
         // Once all writes are answered, flips start from the list on screen again.
-        fake().on(Endpoints::appsWrite, Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
+        fake().on(Endpoints::appsWrite,
+                  Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O","direct":true}]})"));
         clickSwitch(view, "music");
         QTRY_COMPARE(fake().count(Endpoints::appsWrite), 3);
         QCOMPARE(directOf(fake().requests(Endpoints::appsWrite).last()), (QStringList{"broker", "chat"}));
@@ -465,10 +478,12 @@ private Q_SLOTS:
         fake().on(Endpoints::appsWrite, Reply::json(R"({"active":true,"apps":[{"id":"only","name":"O"}]})"));
         clickSwitch(view, "only");
         QTRY_COMPARE(fake().count(Endpoints::appsWrite), 4);
-        QCOMPARE(bodyOf(fake().requests(Endpoints::appsWrite).last()), (QJsonObject{{"direct", QJsonArray{}}}));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::appsWrite).last()),
+                 (QJsonObject{{"direct", QJsonArray{}}}));
         QTRY_COMPARE(switchOn(view, "only"), false);
 
-        fake().on(Endpoints::appsWrite, Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
+        fake().on(Endpoints::appsWrite,
+                  Reply::json(R"({"error":"Служба недоступна, повторите позже."})", 500));
         clickSwitch(view, "only");
         QTRY_VERIFY(!errorShown(*view).isEmpty());
         QCOMPARE(switchOn(view, "only"), false);
@@ -513,7 +528,8 @@ private Q_SLOTS:
             ShownScreen shown(games, *m_model, QSize(440, 900));
             QTRY_VERIFY(contentShown(*games));
             QCOMPARE(countShown(*games), QStringLiteral("Найдено игр: 5"));
-            QCOMPARE(statusShown(*games), QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
+            QCOMPARE(statusShown(*games),
+                     QStringLiteral("Arena Tactics · сервер рядом с серверами игры: Германия"));
             QCOMPARE(rowsShown(*games).size(), 5);
             QTRY_COMPARE(fake().count(Endpoints::gameIcon), 4);
             QVERIFY(m_f->service.drained());
@@ -560,8 +576,11 @@ private Q_SLOTS:
         QCOMPARE(lineShown(chip), QString());
 
         m_model->feed(QJsonObject{{"state", "connected"},
-                                  {"game", QJsonObject{{"running", QJsonArray{"Arena"}}, {"samples", 10},
-                                                       {"rttMs", 41}, {"jitterMs", 15}, {"heavy", true}}}});
+                                  {"game", QJsonObject{{"running", QJsonArray{"Arena"}},
+                                                       {"samples", 10},
+                                                       {"rttMs", 41},
+                                                       {"jitterMs", 15},
+                                                       {"heavy", true}}}});
         QVERIFY(chip.gameMode().on());
         QVERIFY(reader->state().checked);
         QCOMPARE(chip.parts().button->toolTip(), GameModeChip::tipWhenOn);
@@ -604,7 +623,8 @@ private Q_SLOTS:
         QVERIFY(lineOpacity(chip) < 0.1);
         QVERIFY(chip.parts().button->onAmount() < 0.1);
         clock.advance(0.08);
-        QVERIFY2(lineOpacity(chip) > 0.1 && lineOpacity(chip) < 1.0, qPrintable(QString::number(lineOpacity(chip))));
+        QVERIFY2(lineOpacity(chip) > 0.1 && lineOpacity(chip) < 1.0,
+                 qPrintable(QString::number(lineOpacity(chip))));
         QVERIFY(chip.parts().button->onAmount() > 0.1 && chip.parts().button->onAmount() < 1.0);
         clock.advance(2.0);
         QCOMPARE(lineOpacity(chip), 1.0);
@@ -620,7 +640,8 @@ private Q_SLOTS:
         QVERIFY(lineOpacity(chip) > 0.9);
         QVERIFY(chip.parts().button->onAmount() > 0.9);
         clock.advance(0.08);
-        QVERIFY2(lineOpacity(chip) > 0.0 && lineOpacity(chip) < 0.9, qPrintable(QString::number(lineOpacity(chip))));
+        QVERIFY2(lineOpacity(chip) > 0.0 && lineOpacity(chip) < 0.9,
+                 qPrintable(QString::number(lineOpacity(chip))));
         QVERIFY(chip.parts().button->onAmount() > 0.0 && chip.parts().button->onAmount() < 0.9);
         clock.advance(2.0);
         QCOMPARE(lineOpacity(chip), 0.0);

@@ -10,10 +10,10 @@
 class HomeModel : public TestModel
 {
 public:
-    using TestModel::TestModel;
     using AppModel::setDownHistory;
     using AppModel::setProbing;
     using AppModel::setProfiles;
+    using TestModel::TestModel;
 };
 
 struct HomeFixture

@@ -5,14 +5,15 @@
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/backdrop.h"
-#include "design/controls/quibtheme.h"
-#include "design/motion/quibframeclock.h"
-#include "design/motion/hintforwarder.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtheme.h"
+#include "design/motion/hintforwarder.h"
+#include "design/motion/quibframeclock.h"
 #include "home/gamemodechip.h"
 #include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
+#include "homefixture.h"
 #include "own/ownaction.h"
 #include "own/owncardtexts.h"
 #include "own/ownserver.h"
@@ -21,12 +22,11 @@
 #include "shell/layoutaudit.h"
 #include "shell/maintabbar.h"
 #include "switches/powercontrol.h"
-#include "homefixture.h"
 
 #include <QBoxLayout>
 #include <QJsonArray>
-#include <QScrollArea>
 #include <QJsonDocument>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -43,8 +43,8 @@ bool inVerticalColumn(const QWidget* w)
 {
     const QWidget* parent = w->parentWidget();
     const auto* box = parent ? qobject_cast<const QBoxLayout*>(parent->layout()) : nullptr;
-    return box && box->indexOf(const_cast<QWidget*>(w)) >= 0
-        && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
+    return box && box->indexOf(const_cast<QWidget*>(w)) >= 0 &&
+           (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
 }
 
 QString describe(const QWidget* w)
@@ -74,8 +74,8 @@ QString blockFault(HomeView* view)
         // Blocks of one column lie apart (what lies over the column on purpose, such as
         // the power control, is not in its layout).
         for (QWidget* other : all)
-            if (other != w && other->parentWidget() == w->parentWidget() && other->isVisible()
-                && inVerticalColumn(other) && w->geometry().intersects(other->geometry()))
+            if (other != w && other->parentWidget() == w->parentWidget() && other->isVisible() &&
+                inVerticalColumn(other) && w->geometry().intersects(other->geometry()))
                 return QStringLiteral("%1 overlaps %2").arg(describe(w), describe(other));
     }
     // A stand-in shows its one child over its whole area.
@@ -84,7 +84,8 @@ QString blockFault(HomeView* view)
         if (!forwarder || !forwarder->isVisible())
             continue;
         for (QObject* o : forwarder->children())
-            if (auto* child = qobject_cast<QWidget*>(o); child && child->isVisible() && child->size() != forwarder->size())
+            if (auto* child = qobject_cast<QWidget*>(o);
+                child && child->isVisible() && child->size() != forwarder->size())
                 return QStringLiteral("%1 is %2x%3 inside %4x%5")
                     .arg(describe(child))
                     .arg(child->width())
@@ -97,7 +98,10 @@ QString blockFault(HomeView* view)
 
 QByteArray statusBody(const QJsonObject& fields)
 {
-    QJsonObject json{{"connected", false}, {"killSwitch", false}, {"loggedIn", true}, {"version", "1.0"},
+    QJsonObject json{{"connected", false},
+                     {"killSwitch", false},
+                     {"loggedIn", true},
+                     {"version", "1.0"},
                      {"state", "offline"}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         json.insert(it.key(), it.value());
@@ -132,21 +136,23 @@ class TestHomeLive : public QObject
     Q_OBJECT
 
     // The blocks settle on a later turn of the event loop; fails with the fault otherwise.
-#define CHECK_BLOCKS(view, step)                                                                                       \
-    do {                                                                                                               \
-        checkBlocks(view, step);                                                                                        \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
+#define CHECK_BLOCKS(view, step)                                                                             \
+    do {                                                                                                     \
+        checkBlocks(view, step);                                                                             \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
     } while (false)
 
     static void checkBlocks(HomeView* view, const char* step)
     {
-        QTRY_VERIFY2(blockFault(view).isEmpty(), qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + blockFault(view)));
+        QTRY_VERIFY2(blockFault(view).isEmpty(),
+                     qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + blockFault(view)));
         // Going away and coming back lays the screen out from scratch: the same heights.
         view->hide();
         view->show();
         QTRY_VERIFY2(blockFault(view).isEmpty(),
-                     qPrintable(QString::fromLatin1(step) + QStringLiteral(" after coming back: ") + blockFault(view)));
+                     qPrintable(QString::fromLatin1(step) + QStringLiteral(" after coming back: ") +
+                                blockFault(view)));
     }
 
 private Q_SLOTS:
@@ -216,8 +222,9 @@ private Q_SLOTS:
         savePng(host, QStringLiteral("home-live-4-pq-hint"));
 
         // A long message.
-        model->setMessage(QStringLiteral("Сервис не ответил вовремя: проверьте, что служба QUIB запущена, "
-                                         "и попробуйте ещё раз через минуту, а если не поможет — напишите нам"));
+        model->setMessage(
+            QStringLiteral("Сервис не ответил вовремя: проверьте, что служба QUIB запущена, "
+                           "и попробуйте ещё раз через минуту, а если не поможет — напишите нам"));
         QVERIFY(view->parts().message->isShown());
         CHECK_BLOCKS(view, "long message");
         savePng(host, QStringLiteral("home-live-5-message"));
@@ -236,9 +243,10 @@ private Q_SLOTS:
         savePng(host, QStringLiteral("home-live-6-off-again"));
 
         // A connect that fails: the message and the button that searches for a working server.
-        service.on(Endpoints::connect,
-                   FakeService::Reply::held(FakeService::Reply::json(
-                       R"({"error":"Не удалось подключиться к серверу: он не ответил за отведённое время"})", 502)));
+        service.on(
+            Endpoints::connect,
+            FakeService::Reply::held(FakeService::Reply::json(
+                R"({"error":"Не удалось подключиться к серверу: он не ответил за отведённое время"})", 502)));
         AppModel::detach(model->toggle());
         QTRY_COMPARE(service.heldCount(), 1);
         service.release();
@@ -265,7 +273,8 @@ private Q_SLOTS:
         });
         service.on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
         QByteArray own = R"({"servers":[]})";
-        service.on(Endpoints::own, [&own](const FakeService::Request&) { return FakeService::Reply::json(own); });
+        service.on(Endpoints::own,
+                   [&own](const FakeService::Request&) { return FakeService::Reply::json(own); });
         model->feed(status);
         model->setVpnKnown(true);
 
@@ -280,7 +289,8 @@ private Q_SLOTS:
             checkBlocks(view, name);
             if (QTest::currentTestFailed())
                 return;
-            savePng(host, QStringLiteral("home-live-narrow-") + QString::fromLatin1(name).replace(u' ', u'-'));
+            savePng(host,
+                    QStringLiteral("home-live-narrow-") + QString::fromLatin1(name).replace(u' ', u'-'));
             QTRY_VERIFY2(layoutaudit::faults(&host).isEmpty(),
                          qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") +
                                     layoutaudit::faults(&host).join(QStringLiteral("; "))));
@@ -315,7 +325,8 @@ private Q_SLOTS:
             QVERIFY(card->parts().action->geometry().top() > card->parts().open->geometry().bottom());
         }
 
-        poll(QJsonObject{{"crashed", true}, {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}});
+        poll(QJsonObject{
+            {"crashed", true}, {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}});
         QTRY_VERIFY(model->looksUp());
         step("connected");
         if (QTest::currentTestFailed())
@@ -388,9 +399,12 @@ private Q_SLOTS:
                             ++outside;
                     }
             // A 2-px ring round even the smallest control changes well over a hundred pixels.
-            QVERIFY2(changed > 150, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(stop.name)).arg(changed)));
+            QVERIFY2(changed > 150,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(stop.name)).arg(changed)));
             if (stop.ringOutside)
-                QVERIFY2(outside > 100, qPrintable(QStringLiteral("%1: %2 outside").arg(QLatin1String(stop.name)).arg(outside)));
+                QVERIFY2(
+                    outside > 100,
+                    qPrintable(QStringLiteral("%1: %2 outside").arg(QLatin1String(stop.name)).arg(outside)));
         }
         view->parts().findWorking->setFocus(Qt::TabFocusReason);
         savePng(host, QStringLiteral("home-live-focus-find-working"));
@@ -411,7 +425,8 @@ private Q_SLOTS:
         QuibTheme::shared().setPalette(QuibPalette::night());
         auto model = f.make<OpenModel>();
         f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
-        const QJsonObject on{{"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"pingMs", 44}};
+        const QJsonObject on{
+            {"state", "connected"}, {"connected", true}, {"profile", "🇩🇪 Берлин"}, {"pingMs", 44}};
         model->setVpnKnown(true);
         model->feed(connecting ? QJsonObject{} : on);
         LiveScreen screen(*model);
@@ -438,7 +453,8 @@ private Q_SLOTS:
         clock.setManual(false);
         QTRY_VERIFY(blockFault(view).isEmpty());
         const int after = cardTop();
-        QVERIFY2(std::abs(after - before) > 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QVERIFY2(std::abs(after - before) > 100,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
         QCOMPARE(tops.last(), after);
         int largestStep = 0;
         for (qsizetype i = 1; i < tops.size(); ++i)

@@ -137,12 +137,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("on");
         QTest::addColumn<bool>("pending");
-        QTest::newRow("off") << "off" << "Не защищено" << false << false;
-        QTest::newRow("searching") << "searching" << "Подключаюсь…" << false << true;
-        QTest::newRow("connecting") << "connecting" << "Подключаюсь…" << false << true;
-        QTest::newRow("on") << "on" << "Защищено" << true << false;
-        QTest::newRow("recovering") << "recovering" << "Восстанавливаю…" << true << true;
-        QTest::newRow("stopping") << "stopping" << "Отключаюсь…" << false << true;
+        QTest::newRow("off") << "off"
+                             << "Не защищено" << false << false;
+        QTest::newRow("searching") << "searching"
+                                   << "Подключаюсь…" << false << true;
+        QTest::newRow("connecting") << "connecting"
+                                    << "Подключаюсь…" << false << true;
+        QTest::newRow("on") << "on"
+                            << "Защищено" << true << false;
+        QTest::newRow("recovering") << "recovering"
+                                    << "Восстанавливаю…" << true << true;
+        QTest::newRow("stopping") << "stopping"
+                                  << "Отключаюсь…" << false << true;
     }
     void titleAndPowerStateFollowThePhase()
     {
@@ -247,14 +253,15 @@ private Q_SLOTS:
     // The blocks that show only in some states, in one picture per palette and state.
     void rendersTheOccasionalBlocks()
     {
-        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
+        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(),
+                                                 &QuibPalette::day()};
         for (const QuibPalette* pal : palettes) {
             QuibTheme::shared().setPalette(*pal);
             auto down = m_fixture->make();
             down->selectQuietly(QStringLiteral("country:FR"));
             Phases::off(*down);
-            down->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇳🇱 Амстердам"),
-                               profileNamed("🇫🇮 Хельсинки")});
+            down->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"),
+                               profileNamed("🇳🇱 Амстердам"), profileNamed("🇫🇮 Хельсинки")});
             down->setProbe({{"🇩🇪 Берлин", probeResult(48)},
                             {"🇫🇷 Париж", probeResult(95)},
                             {"🇳🇱 Амстердам", probeResult(230)},
@@ -291,14 +298,16 @@ private Q_SLOTS:
 
     void rendersEveryPhaseInEveryPalette()
     {
-        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(), &QuibPalette::day()};
+        const QList<const QuibPalette*> palettes{&QuibPalette::brandPalette(), &QuibPalette::night(),
+                                                 &QuibPalette::day()};
         for (const QuibPalette* pal : palettes) {
             QuibTheme::shared().setPalette(*pal);
             for (const QString phase : {"off", "searching", "connecting", "on", "stopping"}) {
                 auto model = m_fixture->make();
                 Phases::apply(*model, phase);
                 if (phase == u"on") {
-                    Phases::on(*model, QJsonObject{{"pingMs", 42}, {"killSwitch", true}, {"postQuantum", true}});
+                    Phases::on(*model,
+                               QJsonObject{{"pingMs", 42}, {"killSwitch", true}, {"postQuantum", true}});
                     model->setDownRate(1.5 * 1024 * 1024);
                     model->setUpRate(220 * 1024);
                     QList<double> history;

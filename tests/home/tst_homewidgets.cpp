@@ -10,25 +10,24 @@
 #include "design/controls/systemcolors.h"
 #include "design/kit/pingbadge.h"
 #include "design/motion/quibframeclock.h"
-#include "platform/bytes.h"
 #include "home/pingtop.h"
 #include "home/pqtriesview.h"
 #include "home/quotaline.h"
 #include "home/servercard.h"
 #include "home/speedpanel.h"
 #include "home/statuspill.h"
-#include "own/ownstore.h"
 #include "homefixture.h"
+#include "own/ownstore.h"
+#include "platform/bytes.h"
 
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QPaintEvent>
-#include <QtMath>
 #include <QTest>
+#include <QtMath>
 
 #include <functional>
 #include <limits>
-
 
 class TestHomeWidgets : public HomeTestCase
 {
@@ -116,16 +115,19 @@ private Q_SLOTS:
         QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:05"));
         QCOMPARE(pill.turnPhase(), qint64(400));
         QVERIFY(pill.ticking());
-        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050, qPrintable(QString::number(pill.msToTick())));
+        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050,
+                 qPrintable(QString::number(pill.msToTick())));
         QCOMPARE(tickAt(999), QStringLiteral("Германия 1:05"));
         QCOMPARE(tickAt(1), QStringLiteral("Германия 1:06"));
-        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050, qPrintable(QString::number(pill.msToTick())));
+        QVERIFY2(pill.msToTick() > 1000 && pill.msToTick() <= 1050,
+                 qPrintable(QString::number(pill.msToTick())));
         // A report just after the next turnover keeps the phase and draws the turnover.
         now = now.addMSecs(1020); // 67.42 s
         report(40);
         QCOMPARE(pill.shownText(), QStringLiteral("Германия 1:07"));
         QCOMPARE(pill.turnPhase(), qint64(400));
-        QVERIFY2(pill.msToTick() > 950 && pill.msToTick() <= 1030, qPrintable(QString::number(pill.msToTick())));
+        QVERIFY2(pill.msToTick() > 950 && pill.msToTick() <= 1030,
+                 qPrintable(QString::number(pill.msToTick())));
         // One in mid-second moves the turnover to itself; the digits do not jump.
         now = now.addMSecs(480); // 67.9 s
         report(50);
@@ -145,14 +147,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("manual");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("off auto") << "off" << false << "Автоматически" << "Самый быстрый сервер";
-        QTest::newRow("off manual") << "off" << true << "Франция" << "Выбран вручную";
-        QTest::newRow("searching auto") << "searching" << false << "Автоматически" << "Ищу самый быстрый…";
-        QTest::newRow("searching manual") << "searching" << true << "Франция" << "Подключаюсь…";
-        QTest::newRow("connecting") << "connecting" << false << "Германия" << "Подключаюсь…";
-        QTest::newRow("on") << "on" << true << "Германия" << "Сменить страну";
-        QTest::newRow("improving") << "improving" << false << "Германия" << "Связь нестабильна, подбираю сервер получше…";
-        QTest::newRow("stopping") << "stopping" << false << "Автоматически" << "Отключаюсь…";
+        QTest::newRow("off auto") << "off" << false << "Автоматически"
+                                  << "Самый быстрый сервер";
+        QTest::newRow("off manual") << "off" << true << "Франция"
+                                    << "Выбран вручную";
+        QTest::newRow("searching auto") << "searching" << false << "Автоматически"
+                                        << "Ищу самый быстрый…";
+        QTest::newRow("searching manual") << "searching" << true << "Франция"
+                                          << "Подключаюсь…";
+        QTest::newRow("connecting") << "connecting" << false << "Германия"
+                                    << "Подключаюсь…";
+        QTest::newRow("on") << "on" << true << "Германия"
+                            << "Сменить страну";
+        QTest::newRow("improving") << "improving" << false << "Германия"
+                                   << "Связь нестабильна, подбираю сервер получше…";
+        QTest::newRow("stopping") << "stopping" << false << "Автоматически"
+                                  << "Отключаюсь…";
     }
     void cardTitleAndSubtitle()
     {
@@ -176,9 +186,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("pill");
-        QTest::newRow("not listed yet") << "" << "own:42" << "own:42 1:05";
-        QTest::newRow("plain name") << "Офис" << "Офис" << "Офис 1:05";
-        QTest::newRow("name with a flag") << "🇳🇱 Дом" << "🇳🇱 Дом" << "Дом 1:05";
+        QTest::newRow("not listed yet") << ""
+                                        << "own:42"
+                                        << "own:42 1:05";
+        QTest::newRow("plain name") << "Офис"
+                                    << "Офис"
+                                    << "Офис 1:05";
+        QTest::newRow("name with a flag") << "🇳🇱 Дом"
+                                          << "🇳🇱 Дом"
+                                          << "Дом 1:05";
     }
     void ownServerReadsByName()
     {
@@ -216,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(card.badge()->first.rtt, qint64(130));
         QVERIFY(card.badge()->second);
         // The service reports no ping: the last test's result, with the probe thresholds.
-        m_model->setProbe({{QStringLiteral("🇩🇪 Берлин"), probeResult(95, std::nullopt, QStringLiteral("🇩🇪 Берлин"))}});
+        m_model->setProbe(
+            {{QStringLiteral("🇩🇪 Берлин"), probeResult(95, std::nullopt, QStringLiteral("🇩🇪 Берлин"))}});
         Phases::on(*m_model, QJsonObject{{"pingMs", 0}});
         QCOMPARE(card.badge()->first.rtt, qint64(95));
         QVERIFY(!card.badge()->second);
@@ -280,7 +297,8 @@ private Q_SLOTS:
         for (const QPoint& at : outside) {
             const QColor c = picture.pixelColor(at);
             // Tinted towards the brand colour, well above the black behind it.
-            QVERIFY2(c.green() + c.red() + c.blue() > 30 && (c.green() > c.red()) == (brand.green() > brand.red()),
+            QVERIFY2(c.green() + c.red() + c.blue() > 30 &&
+                         (c.green() > c.red()) == (brand.green() > brand.red()),
                      qPrintable(QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(c.name())));
         }
     }
@@ -312,14 +330,16 @@ private Q_SLOTS:
         QFETCH(bool, live);
         QFETCH(QColor, colour);
         QCOMPARE(PingBadge::color(r, live, QuibPalette::night()), colour);
-        QCOMPARE(PingBadge::text(r), r.failed() ? QStringLiteral("нет связи") : QString::number(*r.rtt) + " мс");
+        QCOMPARE(PingBadge::text(r),
+                 r.failed() ? QStringLiteral("нет связи") : QString::number(*r.rtt) + " мс");
     }
 
     void fastestGroups()
     {
         // Two German servers, one French, one Dutch that failed, one unmeasured Finnish.
-        m_model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"), profileNamed("🇩🇪 Франкфурт"),
-                              profileNamed("🇳🇱 Амстердам"), profileNamed("🇫🇮 Хельсинки"), profileNamed("🇪🇸 Мадрид")});
+        m_model->setProfiles({profileNamed("🇩🇪 Берлин"), profileNamed("🇫🇷 Париж"),
+                              profileNamed("🇩🇪 Франкфурт"), profileNamed("🇳🇱 Амстердам"),
+                              profileNamed("🇫🇮 Хельсинки"), profileNamed("🇪🇸 Мадрид")});
         m_model->setProbe({{"🇩🇪 Берлин", probeResult(40)},
                            {"🇩🇪 Франкфурт", probeResult(25)},
                            {"🇫🇷 Париж", probeResult(25)},
@@ -364,7 +384,8 @@ private Q_SLOTS:
                                      << "Квантовая защита не включилась: 5 из 5 попыток";
         QTest::newRow("fail 3 of 3") << with({{"pqFails", 3}, {"pqTries", 3}}) << card
                                      << "Квантовая защита не включилась: 3 из 3 попыток";
-        QTest::newRow("no tries at all") << with({{"pqTries", 0}}) << card << "Квантовая защита сейчас недоступна";
+        QTest::newRow("no tries at all")
+            << with({{"pqTries", 0}}) << card << "Квантовая защита сейчас недоступна";
         QTest::newRow("connected") << with({{"state", "connected"}, {"pqFails", 5}}) << nothing << "";
         QTest::newRow("pq mode off") << QJsonObject{{"state", "connecting"}, {"pqFails", 5}} << nothing << "";
     }
@@ -393,17 +414,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exhausted");
         QTest::addColumn<bool>("low");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("100 of 1000 left") << qint64(900) << qint64(1000) << false << false << "Осталось 100 Б из 1000 Б";
-        QTest::newRow("99 of 1000 left") << qint64(901) << qint64(1000) << false << true << "Осталось 99 Б из 1000 Б";
+        QTest::newRow("100 of 1000 left")
+            << qint64(900) << qint64(1000) << false << false << "Осталось 100 Б из 1000 Б";
+        QTest::newRow("99 of 1000 left")
+            << qint64(901) << qint64(1000) << false << true << "Осталось 99 Б из 1000 Б";
         QTest::newRow("overused") << qint64(20) << qint64(10) << false << true << "Осталось 0 Б из 10 Б";
         QTest::newRow("tiny quota") << qint64(9) << qint64(9) << false << false << "Осталось 0 Б из 9 Б";
         QTest::newRow("exhausted") << qint64(0) << qint64(1000) << true << true << "Лимит исчерпан";
         // Counts straight from the service: the difference saturates, never overflows.
         constexpr qint64 most = std::numeric_limits<qint64>::max();
         constexpr qint64 least = std::numeric_limits<qint64>::min();
-        QTest::newRow("used far below zero") << qint64(-9000000000000000000) << qint64(9000000000000000000) << false
-                                             << false << "Осталось 8589934592 ГБ из 8185452 ТБ";
-        QTest::newRow("used at the lowest") << least << qint64(1) << false << false << "Осталось 8589934592 ГБ из 1 Б";
+        QTest::newRow("used far below zero") << qint64(-9000000000000000000) << qint64(9000000000000000000)
+                                             << false << false << "Осталось 8589934592 ГБ из 8185452 ТБ";
+        QTest::newRow("used at the lowest")
+            << least << qint64(1) << false << false << "Осталось 8589934592 ГБ из 1 Б";
         QTest::newRow("limit at the lowest") << most << least << false << false << "Осталось 0 Б из 0 Б";
         QTest::newRow("both at the top") << most << most << false << true << "Осталось 0 Б из 8388608 ТБ";
     }

@@ -1,8 +1,8 @@
 // The status pill on the home screen at the window's real width: a server name of any
 // length keeps the capsule inside its line and the running clock fully shown, and a
 // tick of the clock repaints only its digits.
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "common/testsupport.h"
 #include "core/l10n.h"
 #include "design/backdrop/backdrop.h"
@@ -13,10 +13,10 @@
 #include "homefixture.h"
 
 #include <QFontMetricsF>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,16 +88,17 @@ private Q_SLOTS:
             .save(testOutputDir() + QStringLiteral("/statuspill-name-%1.png").arg(length));
         const QRect line = pill->parentWidget()->contentsRect();
         const QRect inWindow(pill->mapTo(&window.host, QPoint()), pill->size());
-        QVERIFY2(line.contains(pill->geometry()), qPrintable(QStringLiteral("pill %1 wide in a line of %2")
-                                                                  .arg(pill->width())
-                                                                  .arg(line.width())));
+        QVERIFY2(
+            line.contains(pill->geometry()),
+            qPrintable(QStringLiteral("pill %1 wide in a line of %2").arg(pill->width()).arg(line.width())));
         QVERIFY(window.host.rect().contains(inWindow));
         const QRectF capsule = pill->capsuleRect();
         QVERIFY(QRectF(pill->rect()).contains(capsule));
         // The clock ("1:01:05") is fully inside the capsule, within its 16-pt padding.
         const QRectF timer = pill->timerRect();
         QVERIFY(!timer.isEmpty());
-        QVERIFY(timer.width() >= QFontMetricsF(QuibFont::subheadline()).horizontalAdvance(QStringLiteral("1:01:05")));
+        QVERIFY(timer.width() >=
+                QFontMetricsF(QuibFont::subheadline()).horizontalAdvance(QStringLiteral("1:01:05")));
         QVERIFY(capsule.adjusted(15, 0, -15, 0).contains(timer));
         QCOMPARE(pill->drawnTitle().endsWith(QChar(0x2026)), shortened);
         QCOMPARE(pill->drawnTitle() == name, !shortened);
@@ -109,7 +110,8 @@ private Q_SLOTS:
         const QRect onScreen(pill->mapTo(&window.host, QPoint()), pill->size());
         const auto shown = [&] {
             return QGuiApplication::primaryScreen()
-                ->grabWindow(window.host.winId(), onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                ->grabWindow(window.host.winId(), onScreen.x(), onScreen.y(), onScreen.width(),
+                             onScreen.height())
                 .toImage();
         };
         // Compared once nothing moves: a frame still due would draw between the two grabs.
@@ -186,7 +188,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("whole");
         const QString longName = QStringLiteral("Сервер с очень длинным именем где-то далеко");
         QTest::newRow("off") << "off" << L(QStringLiteral("Нажмите, чтобы защитить трафик"));
-        QTest::newRow("searching long") << "searching" << L(QStringLiteral("Пробую другой способ подключения…"));
+        QTest::newRow("searching long")
+            << "searching" << L(QStringLiteral("Пробую другой способ подключения…"));
         QTest::newRow("on") << "on" << longName;
     }
     void aNarrowScrolledHomeKeepsThePillInItsColumn()
@@ -229,8 +232,10 @@ private Q_SLOTS:
                                 .arg(column.width())));
         QVERIFY(pill->parentWidget()->contentsRect().contains(pill->geometry()));
         const QRectF capsule = pill->capsuleRect();
-        QVERIFY2(QRectF(pill->rect()).contains(capsule),
-                 qPrintable(QStringLiteral("capsule %1 wide in a pill of %2").arg(capsule.width()).arg(pill->width())));
+        QVERIFY2(
+            QRectF(pill->rect()).contains(capsule),
+            qPrintable(
+                QStringLiteral("capsule %1 wide in a pill of %2").arg(capsule.width()).arg(pill->width())));
         const QString drawn = phase == u"on" ? pill->drawnTitle() : pill->drawnText();
         QVERIFY(!drawn.isEmpty());
         const bool cut = drawn != whole;

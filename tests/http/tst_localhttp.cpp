@@ -26,7 +26,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 4) != 0 ||
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
             ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             qFatal("listen");
         m_port = ntohs(address.sin_port);
@@ -43,17 +44,20 @@ public:
     // Waits for the client's connection.
     bool accept()
     {
-        return QTest::qWaitFor([this] {
-            m_peer = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            return m_peer >= 0;
-        }, 5000);
+        return QTest::qWaitFor(
+            [this] {
+                m_peer = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                return m_peer >= 0;
+            },
+            5000);
     }
     // Takes what has come, at most `most` bytes; true when the client has hung up.
     bool take(qint64 most = 1 << 30)
     {
         char buffer[65536];
         while (most > 0) {
-            const ssize_t n = ::recv(m_peer, buffer, size_t(std::min<qint64>(most, sizeof buffer)), MSG_DONTWAIT);
+            const ssize_t n =
+                ::recv(m_peer, buffer, size_t(std::min<qint64>(most, sizeof buffer)), MSG_DONTWAIT);
             if (n == 0)
                 return true;
             if (n < 0)
@@ -122,17 +126,20 @@ void TestLocalHttp::answers_data()
 
     QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false << 200
                             << QByteArray("ok");
-    QTest::newRow("chunks") << QByteArray("HTTP/1.1 404 No\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nno\r\n0\r\n\r\n")
-                            << false << 404 << QByteArray("no");
-    QTest::newRow("ended by the close") << QByteArray("HTTP/1.1 200 OK\r\n\r\nall of it") << true << 200
-                                        << QByteArray("all of it");
+    QTest::newRow("chunks")
+        << QByteArray("HTTP/1.1 404 No\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nno\r\n0\r\n\r\n") << false
+        << 404 << QByteArray("no");
+    QTest::newRow("ended by the close")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\nall of it") << true << 200 << QByteArray("all of it");
     QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhalf") << true << 0
                                << QByteArray();
     QTest::newRow("a second reply behind")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\naHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\naHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
         << false << 0 << QByteArray();
     // More than a slice of the socket: read over many turns, and whole.
-    QTest::newRow("a megabyte") << "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" + QByteArray(1 << 20, 'm')
+    QTest::newRow("a megabyte") << "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" +
+                                       QByteArray(1 << 20, 'm')
                                 << false << 200 << QByteArray(1 << 20, 'm');
 }
 
@@ -148,7 +155,8 @@ void TestLocalHttp::answers()
 
     QVERIFY(peer.accept());
     QVERIFY(peer.takeUntil("\r\n\r\n{}"));
-    QCOMPARE(peer.received, QByteArray("POST /api/x?y=1 HTTP/1.1\r\nHost: 127.0.0.1:") + QByteArray::number(peer.port()) +
+    QCOMPARE(peer.received, QByteArray("POST /api/x?y=1 HTTP/1.1\r\nHost: 127.0.0.1:") +
+                                QByteArray::number(peer.port()) +
                                 "\r\nX-Quib-Token: t\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
     peer.send(reply);
     if (hangUp)

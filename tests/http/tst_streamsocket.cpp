@@ -116,12 +116,13 @@ void TestStreamSocket::writesASlicePerTurn()
     qint64 received = 0;
     qint64 turns = 0;
     // Bounded by turns, not time: ample for the slowest row (a slice of 16 KB per turn).
-    const qint64 turnLimit = 4 * (size / (peerReadsPerTurn > 0 ? peerReadsPerTurn : StreamSocket::writeSlice)) + 100;
+    const qint64 turnLimit =
+        4 * (size / (peerReadsPerTurn > 0 ? peerReadsPerTurn : StreamSocket::writeSlice)) + 100;
     for (; received < size && turns < turnLimit; ++turns) {
         qint64 room = peerReadsPerTurn > 0 ? peerReadsPerTurn : buffer.size();
         ssize_t n;
-        while (room > 0 && (n = ::recv(pair.peer, buffer.data(), size_t(std::min<qint64>(room, buffer.size())),
-                                       MSG_DONTWAIT)) > 0) {
+        while (room > 0 && (n = ::recv(pair.peer, buffer.data(),
+                                       size_t(std::min<qint64>(room, buffer.size())), MSG_DONTWAIT)) > 0) {
             for (qsizetype i = 0; i < n; ++i)
                 if (buffer.at(i) != patternAt(received + i))
                     QFAIL(qPrintable(QStringLiteral("byte %1 differs").arg(received + i)));
@@ -151,7 +152,8 @@ void TestStreamSocket::readLimitLeavesTheRestInTheSystem()
 
     QByteArray got;
     while (got.size() < sent.size()) {
-        if (socket.bytesAvailable() == 0 && !QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 5000))
+        if (socket.bytesAvailable() == 0 &&
+            !QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 5000))
             QFAIL("stalled");
         // Never more than the limit kept, however much waits.
         QVERIFY(socket.bytesAvailable() <= 1000);
@@ -230,7 +232,8 @@ void TestStreamSocket::failedConnections()
 void TestStreamSocket::closeIsSilent()
 {
     // A failure still to be said, and bytes that came, are dropped with the stream.
-    std::unique_ptr<StreamSocket> refused(StreamSocket::connectTcp(QStringLiteral("127.0.0.1"), closedPort()));
+    std::unique_ptr<StreamSocket> refused(
+        StreamSocket::connectTcp(QStringLiteral("127.0.0.1"), closedPort()));
     QSignalSpy refusedClosed(refused.get(), &StreamSocket::closed);
     refused->close();
 

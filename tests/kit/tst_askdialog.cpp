@@ -55,7 +55,8 @@ private Q_SLOTS:
     {
         QWidget a, b;
         QuibAsk* askA = quibAsk(&a, QStringLiteral("Удалить устройство?"), std::nullopt, {});
-        QuibAsk* askB = quibAsk(&b, QStringLiteral("Сбросить настройки?"), QStringLiteral("Все значения вернутся."), {});
+        QuibAsk* askB =
+            quibAsk(&b, QStringLiteral("Сбросить настройки?"), QStringLiteral("Все значения вернутся."), {});
         askA->setPresented(true);
         QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Удалить устройство?"));
         askB->setPresented(true);
@@ -121,8 +122,8 @@ private Q_SLOTS:
         ask->setPresented(true);
         runFrames();
         QVERIFY(host.isVisible());
-        QCOMPARE(buttonTexts(host),
-                 (QStringList{QStringLiteral("Удалить"), QStringLiteral("Оставить"), QStringLiteral("Отмена")}));
+        QCOMPARE(buttonTexts(host), (QStringList{QStringLiteral("Удалить"), QStringLiteral("Оставить"),
+                                                 QStringLiteral("Отмена")}));
 
         QuibGlassButton* first = host.buttons().first();
         QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
@@ -226,7 +227,8 @@ private Q_SLOTS:
         QuibAskHost host(&window, m_defaults->store(), *m_probes);
         QWidget screen(&window);
         int runs = 0;
-        QuibAsk* ask = quibAsk(&screen, QStringLiteral("Сбросить?"), QStringLiteral("Настройки вернутся к рекомендуемым"),
+        QuibAsk* ask = quibAsk(&screen, QStringLiteral("Сбросить?"),
+                               QStringLiteral("Настройки вернутся к рекомендуемым"),
                                {QuibAskAction{QStringLiteral("Сбросить"), false, [&runs] { ++runs; }}});
         window.show();
         QApplication::setActiveWindow(&window);
@@ -236,7 +238,8 @@ private Q_SLOTS:
         QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&host);
         QCOMPARE(dialog->role(), QAccessible::Dialog);
         QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Сбросить?"));
-        QCOMPARE(dialog->text(QAccessible::Description), QStringLiteral("Настройки вернутся к рекомендуемым"));
+        QCOMPARE(dialog->text(QAccessible::Description),
+                 QStringLiteral("Настройки вернутся к рекомендуемым"));
         const QList<QuibGlassButton*> buttons = host.buttons();
         QCOMPARE(QApplication::focusWidget(), buttons.first());
         QTest::keyClick(buttons.first(), Qt::Key_Tab);
@@ -298,8 +301,10 @@ private Q_SLOTS:
         window.resize(440, 600);
         QuibAskHost host(&window, m_defaults->store(), *m_probes);
         QWidget a(&window), b(&window);
-        quibAsk(&a, QStringLiteral("Первый"), std::nullopt, {QuibAskAction{QStringLiteral("Да"), false, [] {}}}, true);
-        quibAsk(&b, QStringLiteral("Второй"), std::nullopt, {QuibAskAction{QStringLiteral("Удалить"), true, [] {}}}, true);
+        quibAsk(&a, QStringLiteral("Первый"), std::nullopt,
+                {QuibAskAction{QStringLiteral("Да"), false, [] {}}}, true);
+        quibAsk(&b, QStringLiteral("Второй"), std::nullopt,
+                {QuibAskAction{QStringLiteral("Удалить"), true, [] {}}}, true);
         QCOMPARE(buttonTexts(host), (QStringList{QStringLiteral("Удалить"), QStringLiteral("Отмена")}));
     }
 

@@ -4,8 +4,8 @@
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/quibchoice.h"
 #include "design/kit/popupplacement.h"
+#include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/motion/quibframeclock.h"
 
@@ -34,8 +34,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("label");
-        QTest::newRow("known") << "wg" << "WireGuard";
-        QTest::newRow("unknown shows the value") << "quic" << "quic";
+        QTest::newRow("known") << "wg"
+                               << "WireGuard";
+        QTest::newRow("unknown shows the value") << "quic"
+                                                 << "quic";
     }
     void capsuleLabel()
     {
@@ -58,8 +60,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QWidget window;
         QStringList picks;
-        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
-                                      [&picks](const QString& k) { picks << k; }, &window);
+        auto* choice = new QuibChoice(
+            QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
+            [&picks](const QString& k) { picks << k; }, &window);
         window.resize(300, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -77,8 +80,9 @@ private Q_SLOTS:
     {
         QWidget window;
         int picks = 0;
-        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
-                                      [&picks](const QString&) { ++picks; }, &window);
+        auto* choice = new QuibChoice(
+            QStringLiteral("Протокол"), QStringLiteral("wg"), protocols,
+            [&picks](const QString&) { ++picks; }, &window);
         window.resize(300, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -133,16 +137,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("below");
         QTest::addColumn<int>("arrowX");
         const QRect a(100, 100, 80, 30); // centre x 139
-        QTest::newRow("fits under, centred") << a << QSize(200, 150) << QRect(39, 130, 200, 150) << true << 100;
+        QTest::newRow("fits under, centred")
+            << a << QSize(200, 150) << QRect(39, 130, 200, 150) << true << 100;
         QTest::newRow("right edge: moves in, arrow follows")
             << QRect(360, 100, 80, 30) << QSize(200, 150) << QRect(240, 130, 200, 150) << true << 159;
-        QTest::newRow("left edge") << QRect(0, 100, 40, 30) << QSize(200, 150) << QRect(8, 130, 200, 150) << true
-                                   << 20;
-        QTest::newRow("no room under: above") << QRect(100, 500, 80, 30) << QSize(200, 150)
-                                              << QRect(39, 350, 200, 150) << false << 100;
-        QTest::newRow("room nowhere: the roomier side, cut") << QRect(100, 150, 80, 30) << QSize(200, 500)
-                                                              << QRect(39, 180, 200, 412) << true << 100;
-        QTest::newRow("wider than the window") << a << QSize(600, 150) << QRect(8, 130, 432, 150) << true << 131;
+        QTest::newRow("left edge") << QRect(0, 100, 40, 30) << QSize(200, 150) << QRect(8, 130, 200, 150)
+                                   << true << 20;
+        QTest::newRow("no room under: above")
+            << QRect(100, 500, 80, 30) << QSize(200, 150) << QRect(39, 350, 200, 150) << false << 100;
+        QTest::newRow("room nowhere: the roomier side, cut")
+            << QRect(100, 150, 80, 30) << QSize(200, 500) << QRect(39, 180, 200, 412) << true << 100;
+        QTest::newRow("wider than the window")
+            << a << QSize(600, 150) << QRect(8, 130, 432, 150) << true << 131;
     }
     void placement()
     {
@@ -172,7 +178,8 @@ private Q_SLOTS:
         QFETCH(int, windowWidth);
         QWidget window;
         window.resize(windowWidth, 500);
-        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
+        auto* choice =
+            new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
         choice->resize(choice->sizeHint());
         choice->move(windowWidth - choice->width() - 4, 40);
         window.show();
@@ -196,7 +203,8 @@ private Q_SLOTS:
         QPalette wp = window.palette();
         wp.setColor(QPalette::Window, QuibTheme::shared().palette().deep);
         window.setPalette(wp);
-        auto* choice = new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
+        auto* choice =
+            new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("awg"), protocols, {}, &window);
         choice->move(100, 20);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -210,7 +218,8 @@ private Q_SLOTS:
                      QImage::Format_ARGB32_Premultiplied);
         still.fill(QuibTheme::shared().palette().deep);
         QPainter p(&still);
-        p.fillRect(QRect(10, 10, capsule.width(), capsule.height()), QuibTheme::shared().palette().background);
+        p.fillRect(QRect(10, 10, capsule.width(), capsule.height()),
+                   QuibTheme::shared().palette().background);
         p.drawPixmap(10, 10, capsule);
         p.drawPixmap(capsule.width() + 10, 10, list);
         p.end();

@@ -227,7 +227,8 @@ private Q_SLOTS:
         for (const bool boxed : {false, true}) {
             // Short lists, and lists longer than the view, whose page grows and shrinks too.
             for (const int rows : {8, 30}) {
-                const QByteArray where = QByteArray(boxed ? " in a block" : "") + " of " + QByteArray::number(rows);
+                const QByteArray where =
+                    QByteArray(boxed ? " in a block" : "") + " of " + QByteArray::number(rows);
                 QTest::newRow("reset" + where) << "reset" << rows << boxed;
                 QTest::newRow("insert" + where) << "insert" << rows << boxed;
                 QTest::newRow("remove" + where) << "remove" << rows << boxed;

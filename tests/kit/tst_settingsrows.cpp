@@ -68,13 +68,14 @@ private Q_SLOTS:
         QWidget screen;
         bool stored = false;
         QList<bool> asked;
-        auto* row = SettingsRows::toggle(QStringLiteral("Kill switch"), QStringLiteral("Блокировать трафик без VPN"),
-                                         QStringLiteral("lock.shield.fill"), [&stored] { return stored; },
-                                         [&](bool v) {
-                                             asked << v;
-                                             if (accepts)
-                                                 stored = v;
-                                         });
+        auto* row = SettingsRows::toggle(
+            QStringLiteral("Kill switch"), QStringLiteral("Блокировать трафик без VPN"),
+            QStringLiteral("lock.shield.fill"), [&stored] { return stored; },
+            [&](bool v) {
+                asked << v;
+                if (accepts)
+                    stored = v;
+            });
         auto* box = new QVBoxLayout(&screen);
         box->addWidget(row);
         QSignalSpy feedback(row, &SettingsToggle::selectionFeedback);
@@ -93,11 +94,14 @@ private Q_SLOTS:
         QWidget screen;
         bool stored = false;
         auto* box = new QVBoxLayout(&screen);
-        auto* a = SettingsRows::toggle(QStringLiteral("Автоподключение"), QString(), QStringLiteral("bolt.fill"),
-                                       [&stored] { return stored; }, [](bool) {});
+        auto* a = SettingsRows::toggle(
+            QStringLiteral("Автоподключение"), QString(), QStringLiteral("bolt.fill"),
+            [&stored] { return stored; }, [](bool) {});
         int option = 0;
-        auto* first = SettingsRows::choice(QStringLiteral("Тёмная"), std::nullopt, [&] { return option == 0; }, [] {});
-        auto* second = SettingsRows::choice(QStringLiteral("Светлая"), std::nullopt, [&] { return option == 1; }, [] {});
+        auto* first = SettingsRows::choice(
+            QStringLiteral("Тёмная"), std::nullopt, [&] { return option == 0; }, [] {});
+        auto* second = SettingsRows::choice(
+            QStringLiteral("Светлая"), std::nullopt, [&] { return option == 1; }, [] {});
         box->addWidget(a);
         box->addWidget(first);
         box->addWidget(second);
@@ -118,8 +122,8 @@ private Q_SLOTS:
         auto* box = new QVBoxLayout(&screen);
         QList<SettingsChoice*> rows;
         for (const QString& key : {QStringLiteral("brand"), QStringLiteral("night"), QStringLiteral("day")}) {
-            auto* row = SettingsRows::choice(key, std::nullopt, [&theme, key] { return theme == key; },
-                                             [&theme, key] { theme = key; });
+            auto* row = SettingsRows::choice(
+                key, std::nullopt, [&theme, key] { return theme == key; }, [&theme, key] { theme = key; });
             rows << row;
             box->addWidget(row);
         }
@@ -138,7 +142,8 @@ private Q_SLOTS:
 
         // A caller that ignores the pick leaves every row as it was.
         const QString before = theme;
-        auto* stubborn = SettingsRows::choice(QStringLiteral("Авто"), std::nullopt, [] { return false; }, [] {});
+        auto* stubborn = SettingsRows::choice(
+            QStringLiteral("Авто"), std::nullopt, [] { return false; }, [] {});
         box->addWidget(stubborn);
         QTest::mouseClick(stubborn, Qt::LeftButton, {}, stubborn->rect().center());
         QVERIFY(!stubborn->isChecked());
@@ -147,11 +152,13 @@ private Q_SLOTS:
 
     void emptySubtitleTakesNoLine()
     {
-        auto* with = SettingsRows::toggle(QStringLiteral("A"), QStringLiteral("подпись"), QStringLiteral("bolt.fill"),
-                                          [] { return false; }, [](bool) {});
-        auto* without = SettingsRows::toggle(QStringLiteral("A"), QString(), QStringLiteral("bolt.fill"),
-                                             [] { return false; }, [](bool) {});
-        auto* choice = SettingsRows::choice(QStringLiteral("A"), std::nullopt, [] { return false; }, [] {});
+        auto* with = SettingsRows::toggle(
+            QStringLiteral("A"), QStringLiteral("подпись"), QStringLiteral("bolt.fill"), [] { return false; },
+            [](bool) {});
+        auto* without = SettingsRows::toggle(
+            QStringLiteral("A"), QString(), QStringLiteral("bolt.fill"), [] { return false; }, [](bool) {});
+        auto* choice = SettingsRows::choice(
+            QStringLiteral("A"), std::nullopt, [] { return false; }, [] {});
         QVERIFY(with->texts()->subtitle() != nullptr);
         QVERIFY(without->texts()->subtitle() == nullptr);
         QVERIFY(choice->findChild<SettingsTexts*>()->subtitle() == nullptr);
@@ -228,11 +235,12 @@ private Q_SLOTS:
         auto* box = new QVBoxLayout(&stack);
         auto* section = SettingsRows::section(QStringLiteral("Аккаунт"), QStringLiteral("person.fill"));
         int built = 0;
-        QuibPlainButton* link = SettingsRows::link(QStringLiteral("Устройства"), QStringLiteral("Этот Mac и другие"),
-                                                   QStringLiteral("laptopcomputer"), [&built] {
-                                                       ++built;
-                                                       return new QLabel(QStringLiteral("Устройства"));
-                                                   });
+        QuibPlainButton* link =
+            SettingsRows::link(QStringLiteral("Устройства"), QStringLiteral("Этот Mac и другие"),
+                               QStringLiteral("laptopcomputer"), [&built] {
+                                   ++built;
+                                   return new QLabel(QStringLiteral("Устройства"));
+                               });
         section->addRow(link);
         box->addWidget(section);
         QCOMPARE(built, 0); // the destination is built when followed
@@ -249,11 +257,11 @@ private Q_SLOTS:
         QWidget screen;
         auto* box = new QVBoxLayout(&screen);
         QString protocol = QStringLiteral("wg");
-        auto* row = SettingsRows::picker(QStringLiteral("Протокол"), QStringLiteral("network"),
-                                         [&protocol] { return protocol; },
-                                         {{QStringLiteral("wg"), QStringLiteral("WireGuard")},
-                                          {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}},
-                                         [](const QString&) {});
+        auto* row = SettingsRows::picker(
+            QStringLiteral("Протокол"), QStringLiteral("network"), [&protocol] { return protocol; },
+            {{QStringLiteral("wg"), QStringLiteral("WireGuard")},
+             {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}},
+            [](const QString&) {});
         box->addWidget(row);
         QCOMPARE(row->choice()->shownLabel(), QStringLiteral("WireGuard"));
         protocol = QStringLiteral("awg");
@@ -282,32 +290,41 @@ private Q_SLOTS:
         column->addWidget(SettingsRows::section(
             QStringLiteral("Подключение"), QStringLiteral("bolt.fill"),
             QStringLiteral("Kill switch блокирует интернет, пока VPN не подключён."),
-            QList<QWidget*>{SettingsRows::toggle(QStringLiteral("Kill switch"), QStringLiteral("Блокировать трафик без VPN"),
-                                  QStringLiteral("lock.shield.fill"), [&] { return kill; }, [&](bool v) { kill = v; }),
-             SettingsRows::divider(),
-             SettingsRows::toggle(QStringLiteral("Доступ к локальной сети"), QString(), QStringLiteral("wifi.router.fill"),
-                                  [&] { return lan; }, [&](bool v) { lan = v; }),
-             SettingsRows::divider(),
-             SettingsRows::picker(QStringLiteral("Протокол"), QStringLiteral("network"), [&] { return protocol; },
-                                  {{QStringLiteral("wg"), QStringLiteral("WireGuard")},
-                                   {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}},
-                                  [&](const QString& k) { protocol = k; }),
-             SettingsRows::divider(),
-             SettingsRows::link(QStringLiteral("DNS"), QStringLiteral("Серверы и блокировка рекламы"),
-                                QStringLiteral("globe"), [] { return new QWidget; }),
-             SettingsRows::divider(),
-             SettingsRows::info(QStringLiteral("Версия"), QStringLiteral("2.4.1 (build 2026.12.14-abcdef0123456789)"),
-                                QStringLiteral("info.circle"))}));
+            QList<QWidget*>{
+                SettingsRows::toggle(
+                    QStringLiteral("Kill switch"), QStringLiteral("Блокировать трафик без VPN"),
+                    QStringLiteral("lock.shield.fill"), [&] { return kill; }, [&](bool v) { kill = v; }),
+                SettingsRows::divider(),
+                SettingsRows::toggle(
+                    QStringLiteral("Доступ к локальной сети"), QString(), QStringLiteral("wifi.router.fill"),
+                    [&] { return lan; }, [&](bool v) { lan = v; }),
+                SettingsRows::divider(),
+                SettingsRows::picker(
+                    QStringLiteral("Протокол"), QStringLiteral("network"), [&] { return protocol; },
+                    {{QStringLiteral("wg"), QStringLiteral("WireGuard")},
+                     {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}},
+                    [&](const QString& k) { protocol = k; }),
+                SettingsRows::divider(),
+                SettingsRows::link(QStringLiteral("DNS"), QStringLiteral("Серверы и блокировка рекламы"),
+                                   QStringLiteral("globe"), [] { return new QWidget; }),
+                SettingsRows::divider(),
+                SettingsRows::info(QStringLiteral("Версия"),
+                                   QStringLiteral("2.4.1 (build 2026.12.14-abcdef0123456789)"),
+                                   QStringLiteral("info.circle"))}));
         int theme = 1;
         column->addWidget(SettingsRows::section(
             QStringLiteral("Оформление"), QStringLiteral("paintpalette.fill"), std::nullopt,
-            QList<QWidget*>{SettingsRows::choice(QStringLiteral("Фирменная"), QStringLiteral("Зелёная тёмная"), [&] { return theme == 0; },
-                                  [&] { theme = 0; }),
-             SettingsRows::divider(),
-             SettingsRows::choice(QStringLiteral("Ночная"), std::nullopt, [&] { return theme == 1; }, [&] { theme = 1; }),
-             SettingsRows::divider(),
-             SettingsRows::choice(QStringLiteral("Дневная"), std::nullopt, [&] { return theme == 2; },
-                                  [&] { theme = 2; })}));
+            QList<QWidget*>{
+                SettingsRows::choice(
+                    QStringLiteral("Фирменная"), QStringLiteral("Зелёная тёмная"), [&] { return theme == 0; },
+                    [&] { theme = 0; }),
+                SettingsRows::divider(),
+                SettingsRows::choice(
+                    QStringLiteral("Ночная"), std::nullopt, [&] { return theme == 1; }, [&] { theme = 1; }),
+                SettingsRows::divider(),
+                SettingsRows::choice(
+                    QStringLiteral("Дневная"), std::nullopt, [&] { return theme == 2; },
+                    [&] { theme = 2; })}));
         column->addWidget(SettingsRows::errorText(QStringLiteral("Настройки ещё не загружены")));
         column->addWidget(SettingsRows::errorText(std::nullopt));
         column->addStretch(1);
@@ -318,7 +335,8 @@ private Q_SLOTS:
         const auto* section = screen.findChild<SettingsSection*>();
         const auto* icon = section->parts().card->findChild<SettingsIcon*>();
         QCOMPARE(icon->mapTo(section->parts().card, QPoint(0, 0)).x(), 14);
-        QVERIFY(screen.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("kit-settings-%1.png").arg(palette))));
+        QVERIFY(screen.grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("kit-settings-%1.png").arg(palette))));
     }
 
 private:

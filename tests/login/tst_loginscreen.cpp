@@ -4,18 +4,18 @@
 #include "common/testmain.h"
 #include "loginfixture.h"
 
+#include "design/controls/glassfield.h"
 #include "design/controls/quibplainbutton.h"
 #include "login/loginbutton.h"
 #include "login/loginmessage.h"
 #include "login/otpview.h"
 #include "login/qrloginpanel.h"
 #include "login/shrinklabel.h"
-#include "design/controls/glassfield.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using Mode = LoginView::Mode;
@@ -180,7 +180,8 @@ private Q_SLOTS:
             QCOMPARE(v.retryAfter(), wait);
             QCOMPARE(v.codeHint(), hint);
             QCOMPARE(v.parts().otp->wait(), wait);
-            QCOMPARE(v.parts().otp->parts().subtitle->text(), hint ? *hint : QStringLiteral("Отправили на me@mail.ru"));
+            QCOMPARE(v.parts().otp->parts().subtitle->text(),
+                     hint ? *hint : QStringLiteral("Отправили на me@mail.ru"));
         } else {
             // The form stays with the message under it, and the button works again.
             QVERIFY(v.parts().form->isVisible());
@@ -194,8 +195,7 @@ private Q_SLOTS:
     {
         m_f->fake().queue(Endpoints::codeRequest,
                           refusal(QStringLiteral("Письмо не ушло."), QStringLiteral("send_failed"), 502));
-        m_f->fake().on(Endpoints::codeRequest,
-                       refusal(QStringLiteral("уже"), QStringLiteral("cooldown")));
+        m_f->fake().on(Endpoints::codeRequest, refusal(QStringLiteral("уже"), QStringLiteral("cooldown")));
         LoginScreen s(*m_model, *m_f);
         LoginView& v = *s.view;
         type(v.parts().email, QStringLiteral("me@mail.ru"));
@@ -426,8 +426,8 @@ private Q_SLOTS:
         QTest::newRow("short, 390 px") << QStringLiteral("Не получилось. Попробуйте ещё раз") << 390 << true;
         QTest::newRow("short, 200 px") << QStringLiteral("Не получилось. Попробуйте ещё раз") << 200 << false;
         QTest::newRow("long, 390 px")
-            << QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает.") << 390
-            << false;
+            << QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает.")
+            << 390 << false;
     }
     void messageLines()
     {

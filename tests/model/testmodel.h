@@ -154,8 +154,7 @@ struct ModelFixture
     bool windowShown = true;
     QList<bool> overlayCalls;
 
-    template <class Model = TestModel>
-    std::unique_ptr<Model> make()
+    template <class Model = TestModel> std::unique_ptr<Model> make()
     {
         auto model = std::make_unique<Model>(*service.core, clock);
         model->setSleeper(sleeper.sleeper());
@@ -169,6 +168,9 @@ struct ModelFixture
     {
         fake().on(Endpoints::status, FakeService::Reply::json(statusJson(extra)));
     }
-    int count(const QByteArray& method, const QString& route) const { return service.service.count(method, route); }
+    int count(const QByteArray& method, const QString& route) const
+    {
+        return service.service.count(method, route);
+    }
     int count(const Endpoint& e) const { return service.service.count(e); }
 };

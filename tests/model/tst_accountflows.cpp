@@ -24,7 +24,6 @@ const QString email = QStringLiteral(" Me@Mail.ru "); // sent as typed
 const QByteArray settingsJson = R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})";
 const QString genericText = QStringLiteral("Не получилось. Попробуйте ещё раз");
 
-
 FakeService::Reply refusal(const QByteArray& error, const QByteArray& reason = QByteArray(), int status = 400)
 {
     QJsonObject body{{"error", QString::fromUtf8(error)}};
@@ -66,7 +65,6 @@ class TestAccountFlows : public QObject
 
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
-
 
     // The request log as "METHOD route" lines.
     QStringList log() const
@@ -453,7 +451,8 @@ private Q_SLOTS:
              {"/api/login", "/api/login-code/verify", "/api/login-code/request", "/api/login-device/start",
               "/api/login-device/poll", "/api/signup/anon", "/api/account/delete"})
             fake().on("POST", path, slow);
-        fake().on(Endpoints::logout, FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})")));
+        fake().on(Endpoints::logout,
+                  FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})")));
         serveLoggedIn();
         auto model = m_fx->make<OpenModel>();
         QCoro::Task<> task = [&]() -> QCoro::Task<> {

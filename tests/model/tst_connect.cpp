@@ -18,7 +18,6 @@ const QByteArray upReport = R"("state":"connected","connected":true,"profile":"�
 const QByteArray loadedSettings =
     R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":true,"dns":"quad9","awgPort":51820}})";
 
-
 } // namespace
 
 class TestConnect : public QObject
@@ -29,8 +28,8 @@ class TestConnect : public QObject
     FakeService& fake() { return m_fx->fake(); }
 
     // Answers the route and remembers the tunnel state the model showed when it was asked.
-    void answer(const QByteArray& method, const QString& path, FakeService::Reply reply, const AppModel& model,
-                QList<VpnStatus>& seen)
+    void answer(const QByteArray& method, const QString& path, FakeService::Reply reply,
+                const AppModel& model, QList<VpnStatus>& seen)
     {
         fake().on(method, path, [reply, &model, &seen](const FakeService::Request&) {
             seen.append(model.vpn());
@@ -47,8 +46,10 @@ private Q_SLOTS:
         QTest::addColumn<OptText>("selected");
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("automatic") << OptText() << QJsonObject{{"name", ""}, {"auto", true}};
-        QTest::newRow("country") << OptText("country:DE") << QJsonObject{{"name", "country:DE"}, {"auto", false}};
-        QTest::newRow("server") << OptText("Frankfurt 2") << QJsonObject{{"name", "Frankfurt 2"}, {"auto", false}};
+        QTest::newRow("country") << OptText("country:DE")
+                                 << QJsonObject{{"name", "country:DE"}, {"auto", false}};
+        QTest::newRow("server") << OptText("Frankfurt 2")
+                                << QJsonObject{{"name", "Frankfurt 2"}, {"auto", false}};
         QTest::newRow("own server") << OptText("own:7") << QJsonObject{{"name", "own:7"}, {"auto", false}};
     }
     void connectSendsTheSelection()
@@ -62,7 +63,8 @@ private Q_SLOTS:
         QList<VpnStatus> seen;
         answer("POST", "/api/connect", FakeService::Reply::json("true"), *model, seen);
         QList<bool> busyAtReply;
-        QObject::connect(model.get(), &AppModel::busyChanged, model.get(), [&] { busyAtReply.append(model->busy()); });
+        QObject::connect(model.get(), &AppModel::busyChanged, model.get(),
+                         [&] { busyAtReply.append(model->busy()); });
 
         awaitTask(model->connect());
         const auto sent = fake().requests(Endpoints::connect);
@@ -89,20 +91,23 @@ private Q_SLOTS:
             << QByteArray(R"({"error":"pq","reason":"pq_unavailable"})")
             << QByteArray(R"("reason":"pq_unavailable","pqFails":1,"pqTries":3)") << OptText() << false
             << VpnStatus::connecting;
-        QTest::newRow("update required") << QByteArray(R"({"error":"old","reason":"update_required"})") << QByteArray()
-                                         << OptText() << true << VpnStatus::disconnected;
-        QTest::newRow("operator balance") << QByteArray(R"({"error":"Оператор отказал в подключении.","reason":"x"})")
-                                          << QByteArray(R"("reason":"operator_balance")")
-                                          << OptText(AppModel::operatorBalanceText) << false << VpnStatus::connecting;
-        QTest::newRow("balance without a reason") << QByteArray(R"({"error":"Оператор отказал в подключении."})")
-                                                  << QByteArray(R"("reason":"operator_balance")")
-                                                  << OptText(AppModel::operatorBalanceText) << false
-                                                  << VpnStatus::connecting;
-        QTest::newRow("service text") << QByteArray(R"({"error":"Оператор отказал в подключении.","reason":"x"})")
-                                      << QByteArray(R"("reason":"no_network")")
-                                      << OptText("Оператор отказал в подключении.") << false << VpnStatus::connecting;
-        QTest::newRow("unmapped text") << QByteArray(R"({"error":"exit status 3"})") << QByteArray()
-                                       << OptText("Не получилось. Попробуйте ещё раз") << false << VpnStatus::connecting;
+        QTest::newRow("update required") << QByteArray(R"({"error":"old","reason":"update_required"})")
+                                         << QByteArray() << OptText() << true << VpnStatus::disconnected;
+        QTest::newRow("operator balance")
+            << QByteArray(R"({"error":"Оператор отказал в подключении.","reason":"x"})")
+            << QByteArray(R"("reason":"operator_balance")") << OptText(AppModel::operatorBalanceText) << false
+            << VpnStatus::connecting;
+        QTest::newRow("balance without a reason")
+            << QByteArray(R"({"error":"Оператор отказал в подключении."})")
+            << QByteArray(R"("reason":"operator_balance")") << OptText(AppModel::operatorBalanceText) << false
+            << VpnStatus::connecting;
+        QTest::newRow("service text")
+            << QByteArray(R"({"error":"Оператор отказал в подключении.","reason":"x"})")
+            << QByteArray(R"("reason":"no_network")") << OptText("Оператор отказал в подключении.") << false
+            << VpnStatus::connecting;
+        QTest::newRow("unmapped text")
+            << QByteArray(R"({"error":"exit status 3"})") << QByteArray()
+            << OptText("Не получилось. Попробуйте ещё раз") << false << VpnStatus::connecting;
     }
     void refusals()
     {
@@ -174,7 +179,8 @@ private Q_SLOTS:
         const auto model = m_fx->make<OpenModel>();
         model->feed({{"state", "connected"}, {"connected", true}});
         m_fx->serveStatus();
-        fake().on(Endpoints::disconnect, FakeService::Reply::json(R"({"error":"Служба занята, подождите."})", 500));
+        fake().on(Endpoints::disconnect,
+                  FakeService::Reply::json(R"({"error":"Служба занята, подождите."})", 500));
         awaitTask(model->toggle());
         QCOMPARE(model->message(), OptText("Служба занята, подождите."));
         QCOMPARE(model->vpn(), VpnStatus::disconnecting);
@@ -200,11 +206,14 @@ private Q_SLOTS:
         QTest::addColumn<FakeService::Reply>("written");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<OptText>("message");
-        QTest::newRow("written") << FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":false,"dns":"quad9"}})")
-                                 << true << OptText();
+        QTest::newRow("written")
+            << FakeService::Reply::json(
+                   R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":false,"dns":"quad9"}})")
+            << true << OptText();
         QTest::newRow("service kept it on") << FakeService::Reply::json(loadedSettings) << false << OptText();
-        QTest::newRow("write refused") << FakeService::Reply::json(R"({"error":"Настройки заблокированы администратором."})", 403)
-                                       << false << OptText("Настройки заблокированы администратором.");
+        QTest::newRow("write refused")
+            << FakeService::Reply::json(R"({"error":"Настройки заблокированы администратором."})", 403)
+            << false << OptText("Настройки заблокированы администратором.");
     }
     void connectWithoutPQ()
     {
@@ -248,14 +257,16 @@ private Q_SLOTS:
         model->setBusy(false);
 
         fake().on(Endpoints::profiles, FakeService::Reply::json(R"({"profiles":[]})"));
-        fake().on(Endpoints::connect, FakeService::Reply::json(R"({"error":"Не удалось подключиться"})", 502));
+        fake().on(Endpoints::connect,
+                  FakeService::Reply::json(R"({"error":"Не удалось подключиться"})", 502));
         awaitTask(model->findWorking());
         QCOMPARE(model->selected(), OptText());
         QStringList order;
         for (const auto& r : fake().requests())
             order.append(QString::fromLatin1(r.method) + u' ' + r.path);
         QCOMPARE(order, (QStringList{"GET /api/profiles?refresh=1", "POST /api/connect", "GET /api/status"}));
-        QCOMPARE(bodyOf(fake().requests(Endpoints::connect).at(0)), (QJsonObject{{"name", ""}, {"auto", true}}));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::connect).at(0)),
+                 (QJsonObject{{"name", ""}, {"auto", true}}));
         QCOMPARE(model->message(), OptText("Не удалось подключиться"));
         QVERIFY(model->canFindWorking());
     }

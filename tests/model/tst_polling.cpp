@@ -2,16 +2,15 @@
 // period from the windows on screen, and nothing left running after the model is gone.
 
 #include "common/testmain.h"
-#include "testmodel.h"
 #include "notices/corenotifier.h"
 #include "notices/noticetap.h"
+#include "testmodel.h"
 
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
 
 using namespace std::chrono_literals;
-
 
 class TestPolling : public QObject
 {
@@ -20,14 +19,8 @@ class TestPolling : public QObject
     std::unique_ptr<ModelFixture> m_fx;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fx = std::make_unique<ModelFixture>();
-    }
-    void cleanup()
-    {
-        m_fx.reset();
-    }
+    void init() { m_fx = std::make_unique<ModelFixture>(); }
+    void cleanup() { m_fx.reset(); }
 
     void startRunsOnceAndPollsAfterOnePeriod()
     {
@@ -117,13 +110,14 @@ private Q_SLOTS:
     {
         m_fx->serveStatus(R"("state":"connected","connected":true,"profile":"🇩🇪 Берлин")");
         m_fx->fake().on(Endpoints::profiles, FakeService::Reply::json(oneServer));
-        m_fx->fake().on(Endpoints::settings, FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})"));
+        m_fx->fake().on(Endpoints::settings,
+                        FakeService::Reply::json(
+                            R"({"autoConnect":true,"killSwitch":false,"lanAllowed":false,"tunnel":{}})"));
         m_fx->fake().on(Endpoints::notices, FakeService::Reply::json(emptyFeed));
         const auto model = m_fx->make();
         bool loadedWhenReady = false;
-        QObject::connect(model.get(), &AppModel::readyChanged, model.get(), [&] {
-            loadedWhenReady = model->settingsLoaded() && model->profiles().size() == 1;
-        });
+        QObject::connect(model.get(), &AppModel::readyChanged, model.get(),
+                         [&] { loadedWhenReady = model->settingsLoaded() && model->profiles().size() == 1; });
         awaitTask(model->start());
         QVERIFY(model->ready());
         QVERIFY(loadedWhenReady);
@@ -137,7 +131,8 @@ private Q_SLOTS:
     void startWithoutAccount_data()
     {
         QTest::addColumn<FakeService::Reply>("reply");
-        QTest::newRow("logged out") << FakeService::Reply::json(statusJson(R"("loggedIn":false,"state":"connected")"));
+        QTest::newRow("logged out") << FakeService::Reply::json(
+            statusJson(R"("loggedIn":false,"state":"connected")"));
         QTest::newRow("service failing") << FakeService::Reply::json(R"({"error":"boom"})", 500);
         QTest::newRow("null report") << FakeService::Reply::json("null");
     }
@@ -195,9 +190,8 @@ private Q_SLOTS:
         m_fx->serveStatus();
         auto model = m_fx->make();
         awaitTask(model->start());
-        m_fx->fake().queue(Endpoints::status,
-                           FakeService::Reply::held(
-                               FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)"))));
+        m_fx->fake().queue(Endpoints::status, FakeService::Reply::held(FakeService::Reply::json(
+                                                  statusJson(R"("state":"connected","connected":true)"))));
         m_fx->sleeper.wakeAll();
         QTRY_COMPARE(m_fx->fake().heldCount(), 1);
         QCOMPARE(m_fx->count(Endpoints::status), 2);
@@ -212,19 +206,19 @@ private Q_SLOTS:
     void destroyedWhileWaiting_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"start", "connect", "toggle", "measure", "findWorking", "loadProfiles", "loadSettings",
-                               "connectWithoutPQ", "askNotices"})
+        for (const char* op : {"start", "connect", "toggle", "measure", "findWorking", "loadProfiles",
+                               "loadSettings", "connectWithoutPQ", "askNotices"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
     void destroyedWhileWaiting()
     {
         QFETCH(QString, operation);
         // Every reply waits until the model is gone.
-        const FakeService::Reply slow =
-            FakeService::Reply::held(FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)")));
+        const FakeService::Reply slow = FakeService::Reply::held(
+            FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)")));
         for (const char* method : {"GET", "POST"}) {
-            for (const char* path : {"/api/status", "/api/connect", "/api/disconnect", "/api/probe", "/api/profiles",
-                                     "/api/settings", "/api/notices"})
+            for (const char* path : {"/api/status", "/api/connect", "/api/disconnect", "/api/probe",
+                                     "/api/profiles", "/api/settings", "/api/notices"})
                 m_fx->fake().on(method, path, slow);
         }
         auto model = m_fx->make<OpenModel>();

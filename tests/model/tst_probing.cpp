@@ -73,11 +73,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<ProbeResult>>("kept");
         QTest::addColumn<OptText>("message");
         const auto noneAnswered = [](const char* why) {
-            return OptText(QString(AppModel::noServerAnsweredText).replace(QStringLiteral("%@"), QString::fromUtf8(why)));
+            return OptText(QString(AppModel::noServerAnsweredText)
+                               .replace(QStringLiteral("%@"), QString::fromUtf8(why)));
         };
         using Results = QList<ProbeResult>;
-        QTest::newRow("nothing probed") << QByteArray(R"({"results":[]})") << Results{}
-                                        << OptText(AppModel::noServersProbedText);
+        QTest::newRow("nothing probed")
+            << QByteArray(R"({"results":[]})") << Results{} << OptText(AppModel::noServersProbedText);
         QTest::newRow("one answered")
             << QByteArray(R"({"results":[{"name":"A","error":"timeout"},{"name":"B","rtt":31}]})")
             << Results{probeResult(std::nullopt, "timeout", "A"), probeResult(31, std::nullopt, "B")}
@@ -117,7 +118,8 @@ private Q_SLOTS:
 
     void failedTestKeepsResults()
     {
-        m_fx->fake().on(Endpoints::probe, FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
+        m_fx->fake().on(Endpoints::probe,
+                        FakeService::Reply::json(R"({"error":"Проверка уже идёт, подождите."})", 409));
         const auto model = m_fx->make();
         model->setProbe(probes({probeResult(12, std::nullopt, "A")}));
         awaitTask(model->measure());
@@ -209,8 +211,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("servers");
         QTest::addColumn<QList<ProbeResult>>("results");
         QTest::addColumn<QStringList>("sorted");
-        QTest::newRow("no test: list order") << QStringList{"b", "a", "c"} << QList<ProbeResult>{}
-                                             << QStringList{"b", "a", "c"};
+        QTest::newRow("no test: list order")
+            << QStringList{"b", "a", "c"} << QList<ProbeResult>{} << QStringList{"b", "a", "c"};
         QTest::newRow("by ping, then unmeasured by name")
             << QStringList{"d", "slow", "c", "fast", "b"}
             << QList<ProbeResult>{probeResult(30, std::nullopt, "slow"),
@@ -266,7 +268,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("offered");
         QTest::newRow("could not connect") << OptText("Не удалось подключиться") << false << true;
-        QTest::newRow("servers blocked") << OptText("Интернет есть, но наши серверы недоступны в этой сети") << false << true;
+        QTest::newRow("servers blocked")
+            << OptText("Интернет есть, но наши серверы недоступны в этой сети") << false << true;
         QTest::newRow("generic") << OptText("Не получилось. Попробуйте ещё раз") << false << true;
         QTest::newRow("server silent") << OptText("Сервер не отвечает: Берлин") << false << true;
         QTest::newRow("busy") << OptText("Не удалось подключиться") << true << false;

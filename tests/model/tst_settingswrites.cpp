@@ -26,7 +26,6 @@ Settings loaded()
     return decodeJson<Settings>(loadedJson);
 }
 
-
 // What the service stores for a write: the request with a value of its own.
 FakeService::Reply stored(const FakeService::Request& r, const QString& dns)
 {
@@ -63,7 +62,6 @@ class TestSettingsWrites : public QObject
 
     std::unique_ptr<ModelFixture> m_fx;
     FakeService& fake() { return m_fx->fake(); }
-
 
     // Sends the held reply to write A (or B) and waits until the model has handled it.
     void answerWrite(bool a)
@@ -131,8 +129,9 @@ private Q_SLOTS:
         QFETCH(int, row);
         const auto model = loadedModel();
         // A write in flight whose reply differs from what was sent.
-        fake().on(Endpoints::settingsWrite,
-                  [](const FakeService::Request& r) { return FakeService::Reply::held(stored(r, "adguard")); });
+        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
+            return FakeService::Reply::held(stored(r, "adguard"));
+        });
         model->update([](Settings& s) { s.autoConnect = true; });
         QTRY_COMPARE(fake().heldCount(), 1);
 
@@ -209,9 +208,9 @@ private Q_SLOTS:
             << unavailableText;
         QTest::newRow("both fail") << FakeService::Reply::json(R"({"error":"boom"})", 500)
                                    << FakeService::Reply::json(unavailable, 503) << false << unavailableText;
-        QTest::newRow("B unreadable") << FakeService::Reply::json(loadedJson)
-                                      << FakeService::Reply::json(R"({"autoConnect":1})") << true
-                                      << DecodeError::description();
+        QTest::newRow("B unreadable")
+            << FakeService::Reply::json(loadedJson) << FakeService::Reply::json(R"({"autoConnect":1})")
+            << true << DecodeError::description();
     }
     void failedLatestWriteRestores()
     {

@@ -34,18 +34,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<VpnStatus>("vpn");
-        QTest::newRow("retries left") << QByteArray(R"("reason":"pq_unavailable","pqFails":1,"pqTries":3)")
-                                      << VpnStatus::connecting;
-        QTest::newRow("fails absent") << QByteArray(R"("reason":"pq_unavailable","pqTries":2)") << VpnStatus::connecting;
-        QTest::newRow("retries used up") << QByteArray(R"("reason":"pq_unavailable","pqFails":3,"pqTries":3)")
-                                         << VpnStatus::disconnected;
-        QTest::newRow("tries absent") << QByteArray(R"("reason":"pq_unavailable","pqFails":0)") << VpnStatus::disconnected;
-        QTest::newRow("another reason") << QByteArray(R"("reason":"no_network","pqFails":1,"pqTries":3)")
-                                        << VpnStatus::disconnected;
-        QTest::newRow("not offline") << QByteArray(R"("state":"racing","reason":"pq_unavailable","pqFails":1,"pqTries":3)")
-                                     << VpnStatus::connecting;
-        QTest::newRow("recovering") << QByteArray(R"("state":"recovering","reason":"pq_unavailable","pqFails":1,"pqTries":3)")
-                                    << VpnStatus::reasserting;
+        QTest::newRow("retries left")
+            << QByteArray(R"("reason":"pq_unavailable","pqFails":1,"pqTries":3)") << VpnStatus::connecting;
+        QTest::newRow("fails absent")
+            << QByteArray(R"("reason":"pq_unavailable","pqTries":2)") << VpnStatus::connecting;
+        QTest::newRow("retries used up")
+            << QByteArray(R"("reason":"pq_unavailable","pqFails":3,"pqTries":3)") << VpnStatus::disconnected;
+        QTest::newRow("tries absent")
+            << QByteArray(R"("reason":"pq_unavailable","pqFails":0)") << VpnStatus::disconnected;
+        QTest::newRow("another reason")
+            << QByteArray(R"("reason":"no_network","pqFails":1,"pqTries":3)") << VpnStatus::disconnected;
+        QTest::newRow("not offline")
+            << QByteArray(R"("state":"racing","reason":"pq_unavailable","pqFails":1,"pqTries":3)")
+            << VpnStatus::connecting;
+        QTest::newRow("recovering")
+            << QByteArray(R"("state":"recovering","reason":"pq_unavailable","pqFails":1,"pqTries":3)")
+            << VpnStatus::reasserting;
     }
     void postQuantumRetryHoldsConnecting()
     {
@@ -64,10 +68,11 @@ private Q_SLOTS:
             << QByteArray(R"("state":"connected","connected":true,"game":{"running":["Dota 2"]})") << true;
         QTest::newRow("degraded counts as connected")
             << QByteArray(R"("state":"degraded","connected":true,"game":{"running":["Dota 2"]})") << true;
-        QTest::newRow("no game running") << QByteArray(R"("state":"connected","connected":true,"game":{"running":[]})")
-                                         << false;
+        QTest::newRow("no game running")
+            << QByteArray(R"("state":"connected","connected":true,"game":{"running":[]})") << false;
         QTest::newRow("no game block") << QByteArray(R"("state":"connected","connected":true)") << false;
-        QTest::newRow("recovering") << QByteArray(R"("state":"recovering","game":{"running":["Dota 2"]})") << false;
+        QTest::newRow("recovering") << QByteArray(R"("state":"recovering","game":{"running":["Dota 2"]})")
+                                    << false;
         QTest::newRow("offline") << QByteArray(R"("game":{"running":["Dota 2"]})") << false;
     }
     void overlayOncePerStep()
@@ -124,15 +129,18 @@ private Q_SLOTS:
     void failedPollKeepsTheReport_data()
     {
         QTest::addColumn<FakeService::Reply>("reply");
-        QTest::newRow("error reply") << FakeService::Reply::json(R"({"error":"Сервис перегружен, подождите."})", 500);
+        QTest::newRow("error reply") << FakeService::Reply::json(
+            R"({"error":"Сервис перегружен, подождите."})", 500);
         QTest::newRow("garbage") << FakeService::Reply::json("<html>");
         QTest::newRow("wrong shape") << FakeService::Reply::json(R"({"state":"connected"})");
         QTest::newRow("null") << FakeService::Reply::json("null");
         QTest::newRow("unauthorised") << FakeService::Reply::json("{}", 401);
         QTest::newRow("body cut short") << FakeService::Reply::cutShort(statusJson());
         QTest::newRow("empty array") << FakeService::Reply::json("[]");
-        QTest::newRow("10-MB body") << FakeService::Reply::json("\"" + QByteArray(10 * 1024 * 1024, 'a') + "\"");
-        QTest::newRow("100k-deep nesting") << FakeService::Reply::json(QByteArray(100000, '[') + QByteArray(100000, ']'));
+        QTest::newRow("10-MB body") << FakeService::Reply::json("\"" + QByteArray(10 * 1024 * 1024, 'a') +
+                                                                "\"");
+        QTest::newRow("100k-deep nesting")
+            << FakeService::Reply::json(QByteArray(100000, '[') + QByteArray(100000, ']'));
     }
     void failedPollKeepsTheReport()
     {
@@ -181,7 +189,8 @@ private Q_SLOTS:
         model->setSelected(QStringLiteral("country:NL"));
         model->connectCalls = 0;
         model->setBusy(true);
-        model->setStatus(OpenModel::report({{"state", "connected"}, {"connected", true}, {"autoFrom", "DE"}}));
+        model->setStatus(
+            OpenModel::report({{"state", "connected"}, {"connected", true}, {"autoFrom", "DE"}}));
         QCOMPARE(model->selected(), OptText(QStringLiteral("country:NL")));
     }
 
@@ -202,9 +211,10 @@ private Q_SLOTS:
         QTest::newRow("no pick") << up << false << OptText();
         QTest::newRow("same pick") << with({{"pick", "country:DE"}}) << false << OptText("country:DE");
         QTest::newRow("busy") << with({{"pick", "🇳🇱 Амстердам"}}) << true << OptText("country:DE");
-        QTest::newRow("degraded") << with({{"state", "degraded"}, {"pick", "X"}}) << false << OptText("country:DE");
-        QTest::newRow("not connected") << QJsonObject{{"state", "connected"}, {"pick", "X"}} << false
-                                       << OptText("country:DE");
+        QTest::newRow("degraded") << with({{"state", "degraded"}, {"pick", "X"}}) << false
+                                  << OptText("country:DE");
+        QTest::newRow("not connected")
+            << QJsonObject{{"state", "connected"}, {"pick", "X"}} << false << OptText("country:DE");
     }
     void followsTheServicesPick()
     {
@@ -280,13 +290,16 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("report");
         QTest::addColumn<bool>("cleared");
         const QJsonObject atA{{"profile", "A"}};
-        QTest::newRow("just came up") << VpnStatus::connected << false << false << OptText("A") << atA << true;
+        QTest::newRow("just came up")
+            << VpnStatus::connected << false << false << OptText("A") << atA << true;
         QTest::newRow("moved server") << VpnStatus::connected << false << true << OptText("B") << atA << true;
         QTest::newRow("steady") << VpnStatus::connected << false << true << OptText("A") << atA << false;
-        QTest::newRow("steady, no server") << VpnStatus::connected << false << true << OptText() << QJsonObject{} << false;
+        QTest::newRow("steady, no server")
+            << VpnStatus::connected << false << true << OptText() << QJsonObject{} << false;
         QTest::newRow("busy") << VpnStatus::connected << true << false << OptText() << atA << false;
         QTest::newRow("reasserting") << VpnStatus::reasserting << false << false << OptText() << atA << false;
-        QTest::newRow("disconnected") << VpnStatus::disconnected << false << false << OptText() << atA << false;
+        QTest::newRow("disconnected")
+            << VpnStatus::disconnected << false << false << OptText() << atA << false;
     }
     void clearStale()
     {
@@ -317,7 +330,8 @@ private Q_SLOTS:
         QTest::newRow("list") << false << FakeService::Reply::json(two) << 2 << OptText();
         QTest::newRow("refreshed list") << true << FakeService::Reply::json(two) << 2 << OptText();
         QTest::newRow("refused") << true
-                                 << FakeService::Reply::json(R"({"error":"Подписка закончилась, продлите её."})", 403)
+                                 << FakeService::Reply::json(
+                                        R"({"error":"Подписка закончилась, продлите её."})", 403)
                                  << 1 << OptText("Подписка закончилась, продлите её.");
         QTest::newRow("bad reply") << false << FakeService::Reply::json("null") << 1
                                    << OptText(APIError::human(DecodeError::description()));
@@ -342,10 +356,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("settings") << FakeService::Reply::json(R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":true}})")
-                                  << true;
+        QTest::newRow("settings")
+            << FakeService::Reply::json(
+                   R"({"autoConnect":true,"killSwitch":false,"lanAllowed":true,"tunnel":{"pq":true}})")
+            << true;
         QTest::newRow("null") << FakeService::Reply::json("null") << false;
-        QTest::newRow("error") << FakeService::Reply::json(R"({"error":"Сервис перегружен, подождите."})", 500) << false;
+        QTest::newRow("error") << FakeService::Reply::json(R"({"error":"Сервис перегружен, подождите."})",
+                                                           500)
+                               << false;
         QTest::newRow("bad reply") << FakeService::Reply::json(R"({"autoConnect":"yes"})") << false;
     }
     void loadSettings()

@@ -2,8 +2,8 @@
 // bus: what is sent, markup, replacement by identifier, clicks (only from the server,
 // only for our ids), and silence when no server runs.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "platform/freedesktopnotifications.h"
 
 #include <QDBusConnection>
@@ -101,10 +101,11 @@ struct RecordingDelegate : NotificationDelegate
     QList<QVariantMap> clicks;
 };
 
-LocalNotification sample(const QString& identifier, const QString& url = QStringLiteral("https://quib.example/x"))
+LocalNotification sample(const QString& identifier,
+                         const QString& url = QStringLiteral("https://quib.example/x"))
 {
-    return LocalNotification{identifier, QStringLiteral("Вход с нового устройства"), QStringLiteral("a < b & <b>c</b>"),
-                             QVariantMap{{QStringLiteral("url"), url}}};
+    return LocalNotification{identifier, QStringLiteral("Вход с нового устройства"),
+                             QStringLiteral("a < b & <b>c</b>"), QVariantMap{{QStringLiteral("url"), url}}};
 }
 
 } // namespace
@@ -121,8 +122,8 @@ public:
     }
     bool publish()
     {
-        return m_bus.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
-               && m_bus.registerService(serviceName);
+        return m_bus.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) &&
+               m_bus.registerService(serviceName);
     }
     void emitSignal(const QString& name, const QVariantList& args) { emitFrom(m_bus, name, args); }
     static void emitFrom(QDBusConnection bus, const QString& name, const QVariantList& args)
@@ -137,8 +138,8 @@ public:
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return m_capabilities; }
-    uint Notify(const QString& app, uint replaces, const QString& /*icon*/, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int timeout)
+    uint Notify(const QString& app, uint replaces, const QString& /*icon*/, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
         calls.append({app, replaces, summary, body, actions, hints, timeout});
         const uint id = replaces ? replaces : m_next++;
@@ -283,7 +284,8 @@ void TestFreedesktopNotifications::serverThatNeverClosesKeepsTheNewest()
     center.add(sample(QStringLiteral("quib.0"), QStringLiteral("https://quib.example/0")));
     QTRY_COMPARE(center.shownIds().size(), 1);
     for (qsizetype i = 1; i < count; ++i)
-        center.add(sample(QStringLiteral("quib.%1").arg(i), QStringLiteral("https://quib.example/%1").arg(i)));
+        center.add(
+            sample(QStringLiteral("quib.%1").arg(i), QStringLiteral("https://quib.example/%1").arg(i)));
     QTRY_COMPARE(server.ids.size(), count);
     // Replies come in order: once the last one is tracked, all have been handled.
     QTRY_VERIFY(center.shownIds().contains(server.ids.last()));
@@ -294,7 +296,8 @@ void TestFreedesktopNotifications::serverThatNeverClosesKeepsTheNewest()
     server.emitSignal("ActionInvoked", {server.ids.first(), QStringLiteral("default")});
     server.emitSignal("ActionInvoked", {server.ids.last(), QStringLiteral("default")});
     QTRY_COMPARE(delegate.clicks.size(), 1);
-    QCOMPARE(delegate.clicks.first().value("url"), QVariant(QStringLiteral("https://quib.example/%1").arg(count - 1)));
+    QCOMPARE(delegate.clicks.first().value("url"),
+             QVariant(QStringLiteral("https://quib.example/%1").arg(count - 1)));
 }
 
 void TestFreedesktopNotifications::silentWithoutServer()

@@ -21,7 +21,10 @@ namespace {
 
 struct N
 {
-    N(QString id_, QString at_ = QStringLiteral("2026-12-01T10:00:00Z")) : id(std::move(id_)), at(std::move(at_)) {}
+    N(QString id_, QString at_ = QStringLiteral("2026-12-01T10:00:00Z"))
+        : id(std::move(id_)), at(std::move(at_))
+    {
+    }
     QString id;
     QString at;
     bool seen = false;
@@ -31,7 +34,8 @@ struct N
 
 QJsonObject noticeObject(const N& n)
 {
-    QJsonObject o{{"id", n.id}, {"at", n.at}, {"title", "Title " + n.id}, {"text", "Text " + n.id}, {"seen", n.seen}};
+    QJsonObject o{
+        {"id", n.id}, {"at", n.at}, {"title", "Title " + n.id}, {"text", "Text " + n.id}, {"seen", n.seen}};
     if (n.dismissed)
         o.insert("dismissed", *n.dismissed);
     for (auto it = n.extra.begin(); it != n.extra.end(); ++it)
@@ -54,7 +58,6 @@ QStringList idsOf(const QList<Notice>& notices)
         out.append(n.id);
     return out;
 }
-
 
 // A pause that ends only when the test says so.
 struct NoticeSleeper
@@ -79,15 +82,24 @@ struct Fixture
     bool loggedIn = true;
     NoticeFeed feed{*fx.core, [this] { return loggedIn; }};
 
-    void serve(const QList<N>& notices) { fx.service.on(Endpoints::notices, FakeService::Reply::json(feedJson(notices))); }
+    void serve(const QList<N>& notices)
+    {
+        fx.service.on(Endpoints::notices, FakeService::Reply::json(feedJson(notices)));
+    }
     void load(const QList<N>& notices)
     {
         serve(notices);
         awaitTask(feed.loadNotices());
     }
-    int count(const QByteArray& method, const QString& route) const { return fx.service.count(method, route); }
+    int count(const QByteArray& method, const QString& route) const
+    {
+        return fx.service.count(method, route);
+    }
     int count(const Endpoint& e) const { return fx.service.count(e); }
-    FakeService::Request last(const QString& route) const { return fx.service.requests("POST", route).constLast(); }
+    FakeService::Request last(const QString& route) const
+    {
+        return fx.service.requests("POST", route).constLast();
+    }
 };
 
 } // namespace
@@ -142,25 +154,29 @@ void TestNoticeFeed::sortsNewestFirst_data()
     QTest::addColumn<QStringList>("ats"); // ids are "n0", "n1", … in the service's order
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("newest first") << QStringList{"2026-01-01T00:00:00Z", "2026-03-01T00:00:00Z", "2026-02-01T00:00:00Z"}
+    QTest::newRow("newest first") << QStringList{"2026-01-01T00:00:00Z", "2026-03-01T00:00:00Z",
+                                                 "2026-02-01T00:00:00Z"}
                                   << QStringList{"n1", "n2", "n0"};
     QTest::newRow("ties keep the service's order")
-        << QStringList{"2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z", "2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z"}
+        << QStringList{"2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z", "2026-01-01T00:00:00Z",
+                       "2026-02-01T00:00:00Z"}
         << QStringList{"n1", "n3", "n0", "n2"};
     QTest::newRow("unreadable last, in order")
-        << QStringList{"yesterday", "2020-01-01T00:00:00Z", "", "2026-01-01T00:00:00Z"} << QStringList{"n3", "n1", "n0", "n2"};
+        << QStringList{"yesterday", "2020-01-01T00:00:00Z", "", "2026-01-01T00:00:00Z"}
+        << QStringList{"n3", "n1", "n0", "n2"};
     QTest::newRow("offsets compare as instants")
         << QStringList{"2026-01-01T12:00:00+03:00", "2026-01-01T10:00:00Z"} << QStringList{"n1", "n0"};
-    QTest::newRow("fraction of a second") << QStringList{"2026-01-01T10:00:00.100Z", "2026-01-01T10:00:00.900Z"}
-                                          << QStringList{"n1", "n0"};
+    QTest::newRow("fraction of a second")
+        << QStringList{"2026-01-01T10:00:00.100Z", "2026-01-01T10:00:00.900Z"} << QStringList{"n1", "n0"};
     // Long enough that an unstable sort would reorder ties.
     QStringList manyAts;
     QStringList manyExpected;
     for (int i = 0; i < 40; ++i) {
-        manyAts.append(i % 3 == 0 ? QStringLiteral("later") : QStringLiteral("2026-01-01T00:00:0%1Z").arg(i % 2));
+        manyAts.append(i % 3 == 0 ? QStringLiteral("later")
+                                  : QStringLiteral("2026-01-01T00:00:0%1Z").arg(i % 2));
     }
-    for (const QString& wanted : {QStringLiteral("2026-01-01T00:00:01Z"), QStringLiteral("2026-01-01T00:00:00Z"),
-                                  QStringLiteral("later")}) {
+    for (const QString& wanted : {QStringLiteral("2026-01-01T00:00:01Z"),
+                                  QStringLiteral("2026-01-01T00:00:00Z"), QStringLiteral("later")}) {
         for (int i = 0; i < manyAts.size(); ++i) {
             if (manyAts[i] == wanted)
                 manyExpected.append(QStringLiteral("n%1").arg(i));
@@ -168,7 +184,8 @@ void TestNoticeFeed::sortsNewestFirst_data()
     }
     QTest::newRow("many ties") << manyAts << manyExpected;
     QTest::newRow("no zone, no seconds, date only, bad month are unreadable")
-        << QStringList{"2026-01-01T10:00:00", "2026-01-01T10:00Z", "2026-01-01", "2026-13-01T10:00:00Z", "1999-01-01T00:00:00Z"}
+        << QStringList{"2026-01-01T10:00:00", "2026-01-01T10:00Z", "2026-01-01", "2026-13-01T10:00:00Z",
+                       "1999-01-01T00:00:00Z"}
         << QStringList{"n4", "n0", "n1", "n2", "n3"};
 }
 
@@ -191,10 +208,10 @@ void TestNoticeFeed::badRepliesKeepTheList_data()
 
     QTest::newRow("null") << FakeService::Reply::json("null");
     QTest::newRow("no notices key") << FakeService::Reply::json("{}");
-    QTest::newRow("a notice without seen")
-        << FakeService::Reply::json(R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":""}]})");
-    QTest::newRow("seen of another type")
-        << FakeService::Reply::json(R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":"","seen":"no"}]})");
+    QTest::newRow("a notice without seen") << FakeService::Reply::json(
+        R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":""}]})");
+    QTest::newRow("seen of another type") << FakeService::Reply::json(
+        R"({"notices":[{"id":"x","at":"2026-01-01T00:00:00Z","title":"t","text":"","seen":"no"}]})");
     QTest::newRow("garbage") << FakeService::Reply::json("<html>");
     QTest::newRow("error reply") << FakeService::Reply::json(R"({"error":"boom"})", 500);
     QTest::newRow("unauthorised") << FakeService::Reply::json("{}", 401);
@@ -269,7 +286,8 @@ void TestNoticeFeed::largeAndRepeatedReplies()
     QCOMPARE(titled->title, QStringLiteral("Title m0"));
 
     // A dismissal still being sent holds on the same reply read again.
-    f.fx.service.on(Endpoints::noticesDismiss, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+    f.fx.service.on(Endpoints::noticesDismiss,
+                    FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
     const QString moved = expected.at(size / 2);
     auto write = f.feed.dismissNotices({moved}, false);
     QTRY_COMPARE(f.fx.service.heldCount(), 1);
@@ -326,7 +344,8 @@ QList<N> newestFirst(int count)
 {
     QList<N> out;
     for (int i = 0; i < count; ++i)
-        out.append(N{QStringLiteral("n%1").arg(i), QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC).addSecs(-i).toString(Qt::ISODate)});
+        out.append(N{QStringLiteral("n%1").arg(i),
+                     QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC).addSecs(-i).toString(Qt::ISODate)});
     return out;
 }
 } // namespace
@@ -337,7 +356,8 @@ void TestNoticeFeed::announcesEachNewNoticeOnce()
     QVERIFY(!f.defaults.store().contains("noticesShown"));
 
     // The first feed ever seen here is only recorded.
-    const QList<N> three{N{"a", "2026-12-03T00:00:00Z"}, N{"b", "2026-12-02T00:00:00Z"}, N{"c", "2026-12-01T00:00:00Z"}};
+    const QList<N> three{N{"a", "2026-12-03T00:00:00Z"}, N{"b", "2026-12-02T00:00:00Z"},
+                         N{"c", "2026-12-01T00:00:00Z"}};
     f.load(three);
     QVERIFY(f.center.posted.isEmpty());
     QStringList stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
@@ -400,8 +420,8 @@ void TestNoticeFeed::notificationContent_data()
 
     QTest::newRow("https link") << QJsonObject{{"url", "https://quib.example/n"}}
                                 << QVariantMap{{"url", "https://quib.example/n"}};
-    QTest::newRow("other link kept for the tap to judge") << QJsonObject{{"url", "http://quib.example/n"}}
-                                                          << QVariantMap{{"url", "http://quib.example/n"}};
+    QTest::newRow("other link kept for the tap to judge")
+        << QJsonObject{{"url", "http://quib.example/n"}} << QVariantMap{{"url", "http://quib.example/n"}};
     QTest::newRow("empty link") << QJsonObject{{"url", ""}} << QVariantMap();
     QTest::newRow("null link") << QJsonObject{{"url", QJsonValue::Null}} << QVariantMap();
     QTest::newRow("no link") << QJsonObject() << QVariantMap();
@@ -445,7 +465,8 @@ void TestNoticeFeed::announcementsPerLoad_data()
     QTest::addColumn<QString>("summary");
 
     QTest::newRow("one") << 1 << QStringList{"quib.n0"} << QString();
-    QTest::newRow("up to the cap, one by one") << 3 << QStringList{"quib.n0", "quib.n1", "quib.n2"} << QString();
+    QTest::newRow("up to the cap, one by one")
+        << 3 << QStringList{"quib.n0", "quib.n1", "quib.n2"} << QString();
     QTest::newRow("beyond the cap: the newest and one summary")
         << 4 << QStringList{"quib.n0", "quib.n1", "quib.n2", "quib.more"} << "И ещё 1 — в списке уведомлений";
     QTest::newRow("a flood") << 5000 << QStringList{"quib.n0", "quib.n1", "quib.n2", "quib.more"}
@@ -462,7 +483,8 @@ void TestNoticeFeed::announcementsPerLoad()
     f.defaults.store().set("noticesShown", QStringList());
     f.load(newestFirst(fresh));
     QCOMPARE(f.center.identifiers(), identifiers);
-    QCOMPARE(f.center.posted.constLast().body, summary.isEmpty() ? QStringLiteral("Text n%1").arg(fresh - 1) : summary);
+    QCOMPARE(f.center.posted.constLast().body,
+             summary.isEmpty() ? QStringLiteral("Text n%1").arg(fresh - 1) : summary);
     // Every one of them counts as announced: the next load posts nothing.
     f.load(newestFirst(fresh));
     QCOMPARE(f.center.identifiers(), identifiers);
@@ -480,7 +502,8 @@ void TestNoticeFeed::rememberedIdsAreBounded()
 
     const QStringList stored = f.defaults.store().stringList("noticesShown").value_or(QStringList());
     QCOMPARE(stored.size(), NoticeFeed::shownMemory - 1); // the window holds the long id too
-    QVERIFY(std::all_of(stored.begin(), stored.end(), [](const QString& id) { return id.size() <= NoticeFeed::maxIdLength; }));
+    QVERIFY(std::all_of(stored.begin(), stored.end(),
+                        [](const QString& id) { return id.size() <= NoticeFeed::maxIdLength; }));
     QCOMPARE(stored.first(), QStringLiteral("n0"));
     // The long id is never announced: it could not be remembered.
     QVERIFY(!f.center.identifiers().contains(QStringLiteral("quib.") + feed.first().id));
@@ -563,7 +586,11 @@ void TestNoticeFeed::askCutShortByItsScope()
 
     // A scope gone during the first load skips the pause altogether.
     scope = std::make_unique<QObject>();
-    f.fx.service.queue(Endpoints::notices, [] { auto r = FakeService::Reply::json(feedJson({N{"a"}})); r.delayMs = 100; return r; }());
+    f.fx.service.queue(Endpoints::notices, [] {
+        auto r = FakeService::Reply::json(feedJson({N{"a"}}));
+        r.delayMs = 100;
+        return r;
+    }());
     task = f.feed.askNotices(scope.get());
     scope.reset();
     awaitTask(std::move(task));
@@ -621,9 +648,10 @@ void TestNoticeFeed::dismissTargets_data()
 
     QTest::newRow("empty list: every active notice in feed order")
         << QList<bool>{false, true, false, false} << QStringList() << QStringList{"a", "c", "d"};
-    QTest::newRow("empty list, nothing active") << QList<bool>{true, true, true, true} << QStringList() << QStringList();
-    QTest::newRow("given ids as given") << QList<bool>{false, false, false, false} << QStringList{"d", "b"}
-                                        << QStringList{"d", "b"};
+    QTest::newRow("empty list, nothing active")
+        << QList<bool>{true, true, true, true} << QStringList() << QStringList();
+    QTest::newRow("given ids as given")
+        << QList<bool>{false, false, false, false} << QStringList{"d", "b"} << QStringList{"d", "b"};
 }
 
 void TestNoticeFeed::dismissTargets()
@@ -748,7 +776,8 @@ void TestNoticeFeed::reloadDoesNotUndoALocalChange()
     QCOMPARE(f.feed.unreadNotices(), 1);
 
     // A reload is sent; the service's answer, still saying "unseen", is held.
-    f.fx.service.on(Endpoints::notices, FakeService::Reply::held(FakeService::Reply::json(feedJson({N{"a"}}))));
+    f.fx.service.on(Endpoints::notices,
+                    FakeService::Reply::held(FakeService::Reply::json(feedJson({N{"a"}}))));
     auto reload = f.feed.loadNotices();
     QTRY_COMPARE(f.fx.service.heldCount(), 1);
 
@@ -782,12 +811,13 @@ void TestNoticeFeed::importantNotice_data()
 {
     QTest::addColumn<QStringList>("levels"); // notices "a" (newest) … ; "read:" marks a read one
     QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QString>("expected");   // empty: none
+    QTest::addColumn<QString>("expected"); // empty: none
 
     QTest::newRow("newest warn") << QStringList{"info", "warn", "warn"} << QStringList() << "b";
     QTest::newRow("shown ones skipped") << QStringList{"warn", "warn"} << QStringList{"a"} << "b";
     QTest::newRow("read ones never") << QStringList{"read:warn", "info"} << QStringList() << QString();
-    QTest::newRow("exact match only") << QStringList{"Warn", "warning", "WARN", "info"} << QStringList() << QString();
+    QTest::newRow("exact match only")
+        << QStringList{"Warn", "warning", "WARN", "info"} << QStringList() << QString();
     QTest::newRow("seen still counts") << QStringList{"seen:warn"} << QStringList() << "a";
 }
 

@@ -9,12 +9,14 @@
 #include "core/jsoncodec.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/quibbarbutton.h"
-#include "design/controls/quibglyph.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/busyglassbutton.h"
 #include "design/kit/navstack.h"
+#include "design/kit/quiblist.h"
+#include "design/kit/quiblistfeed.h"
 #include "design/kit/settingsswitch.h"
 #include "fakeservice/demoservice.h"
 #include "home/crashbanner.h"
@@ -23,11 +25,9 @@
 #include "home/noticesbell.h"
 #include "noticeviews/bugreportview.h"
 #include "noticeviews/importantnoticehost.h"
-#include "design/kit/quiblist.h"
-#include "design/kit/quiblistfeed.h"
+#include "noticeviews/noticedate.h"
 #include "noticeviews/noticerows.h"
 #include "noticeviews/noticesmodel.h"
-#include "noticeviews/noticedate.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/segmentedpicker.h"
 #include "noticeviews/updaterequiredview.h"
@@ -38,10 +38,8 @@
 #include "shell/rootview.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QClipboard>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QSignalSpy>
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -51,13 +49,14 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QAccessible>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -92,7 +91,6 @@ QByteArray cardsJson(const QList<ShownNotice>& list)
     }
     return QJsonDocument(QJsonObject{{"notices", a}}).toJson(QJsonDocument::Compact);
 }
-
 
 void savePicture(QWidget& widget, const QString& name)
 {
@@ -198,11 +196,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none") << 0 << 0 << "" << "bell" << "Уведомления";
-        QTest::newRow("read unseen do not count") << 0 << 2 << "" << "bell" << "Уведомления";
-        QTest::newRow("one") << 1 << 0 << "1" << "bell.fill" << "Уведомления, новых: 1";
-        QTest::newRow("nine") << 9 << 1 << "9" << "bell.fill" << "Уведомления, новых: 9";
-        QTest::newRow("ten") << 10 << 0 << "9+" << "bell.fill" << "Уведомления, новых: 10";
+        QTest::newRow("none") << 0 << 0 << ""
+                              << "bell"
+                              << "Уведомления";
+        QTest::newRow("read unseen do not count") << 0 << 2 << ""
+                                                  << "bell"
+                                                  << "Уведомления";
+        QTest::newRow("one") << 1 << 0 << "1"
+                             << "bell.fill"
+                             << "Уведомления, новых: 1";
+        QTest::newRow("nine") << 9 << 1 << "9"
+                              << "bell.fill"
+                              << "Уведомления, новых: 9";
+        QTest::newRow("ten") << 10 << 0 << "9+"
+                             << "bell.fill"
+                             << "Уведомления, новых: 10";
     }
     void bellBadge()
     {
@@ -220,7 +228,8 @@ private Q_SLOTS:
         auto* row = new QHBoxLayout(&bar);
         row->setContentsMargins(16, 12, 16, 12);
         int clicks = 0;
-        auto* bell = new NoticesBell(*m_model, [&clicks] { ++clicks; }, &bar);
+        auto* bell = new NoticesBell(
+            *m_model, [&clicks] { ++clicks; }, &bar);
         row->addStretch(1);
         row->addWidget(bell);
         bar.resize(200, 60);
@@ -239,7 +248,8 @@ private Q_SLOTS:
             QVERIFY(b.top() < bell->geometry().center().y());
             QVERIFY(bar.rect().contains(b));
             QVERIFY(b.height() >= 15 && b.width() >= 15);
-            savePicture(bar, QStringLiteral("notices-bell-") + QString(badge).replace(u'+', QStringLiteral("plus")));
+            savePicture(bar, QStringLiteral("notices-bell-") +
+                                 QString(badge).replace(u'+', QStringLiteral("plus")));
         }
         QTest::mouseClick(bell, Qt::LeftButton);
         QCOMPARE(clicks, 1);
@@ -292,9 +302,11 @@ private Q_SLOTS:
     // badge goes while the dots stay. Return from the read tab keeps a notice seen.
     void openingMarksSeenAndDotsStay()
     {
-        fake().on(Endpoints::notices,
-                  FakeService::Reply::json(cardsJson({ShownNotice{"new", "warn"}, ShownNotice{"old", {}, true}, ShownNotice{"hidden", {}, false, true}})));
-        fake().on(Endpoints::noticesSeen, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        fake().on(Endpoints::notices, FakeService::Reply::json(
+                                          cardsJson({ShownNotice{"new", "warn"}, ShownNotice{"old", {}, true},
+                                                     ShownNotice{"hidden", {}, false, true}})));
+        fake().on(Endpoints::noticesSeen,
+                  FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         NoticesView* view = new NoticesView(*m_model);
         Window w(view);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -392,7 +404,8 @@ private Q_SLOTS:
         NoticesView* view = new NoticesView(*m_model);
         Window w(view, {420, 900});
         ShownNotice longOne{"long"};
-        longOne.text = QString("Очень длинный текст уведомления, который переносится на несколько строк. ").repeated(4);
+        longOne.text =
+            QString("Очень длинный текст уведомления, который переносится на несколько строк. ").repeated(4);
         load({ShownNotice{"a"}});
         QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         load({ShownNotice{"a"}, longOne, ShownNotice{"b", "warn"}});
@@ -513,19 +526,22 @@ private Q_SLOTS:
         QCOMPARE(iface->childCount(), 2);
         QAccessibleInterface* first = iface->child(0);
         QCOMPARE(first->role(), QAccessible::ListItem);
-        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Вход с нового устройства, 5 минут назад, Pixel 8"));
+        QCOMPARE(first->text(QAccessible::Name),
+                 QStringLiteral("Вход с нового устройства, 5 минут назад, Pixel 8"));
         QCOMPARE(iface->child(1)->text(QAccessible::Name), QStringLiteral("Плановые работы, 5 минут назад"));
         QStringList actions = first->actionInterface()->actionNames();
         QVERIFY(actions.contains(QStringLiteral("Прочитано: Вход с нового устройства")));
         QVERIFY(actions.contains(QStringLiteral("Подробнее: Вход с нового устройства")));
-        QVERIFY(!iface->child(1)->actionInterface()->actionNames().contains(QStringLiteral("Подробнее: Плановые работы")));
+        QVERIFY(!iface->child(1)->actionInterface()->actionNames().contains(
+            QStringLiteral("Подробнее: Плановые работы")));
 
         first->actionInterface()->doAction(QStringLiteral("Подробнее: Вход с нового устройства"));
         QCOMPARE(m_opened, QList<QUrl>({QUrl(a.url)}));
         first->actionInterface()->doAction(QStringLiteral("Прочитано: Вход с нового устройства"));
         QCOMPARE(cardIds(*view), QStringList({"b"}));
         QTRY_COMPARE(fake().count(Endpoints::noticesDismiss), 1);
-        QCOMPARE(stringsOf(bodyOf(fake().requests(Endpoints::noticesDismiss).last())["ids"]), QStringList({"a"}));
+        QCOMPARE(stringsOf(bodyOf(fake().requests(Endpoints::noticesDismiss).last())["ids"]),
+                 QStringList({"a"}));
 
         // Return on the current card runs its button.
         w.backdrop.activateWindow();
@@ -800,7 +816,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
         QVERIFY(host->card());
         // A click on the card itself does not close it.
-        QTest::mouseClick(host, Qt::LeftButton, {}, host->findChildren<QWidget*>().first()->geometry().center());
+        QTest::mouseClick(host, Qt::LeftButton, {},
+                          host->findChildren<QWidget*>().first()->geometry().center());
         QVERIFY(host->current());
         QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!host->current());
@@ -835,15 +852,17 @@ private Q_SLOTS:
         const QString generic = "Эта версия больше не поддерживается. Обновите QUIB, чтобы подключаться.";
         QTest::newRow("pre-release") << QByteArray(R"({"current":"1.4.2-beta.3","latest":"1.6.0"})") << "9.9"
                                      << versioned.arg("1.4.2", "1.6.0");
-        QTest::newRow("leading hyphen") << QByteArray(R"({"current":"-rc1","latest":"2.0"})") << "9.9"
-                                        << versioned.arg("rc1", "2.0");
-        QTest::newRow("only hyphens") << QByteArray(R"({"current":"---","latest":"2.0"})") << "9.9" << generic;
+        QTest::newRow("leading hyphen")
+            << QByteArray(R"({"current":"-rc1","latest":"2.0"})") << "9.9" << versioned.arg("rc1", "2.0");
+        QTest::newRow("only hyphens")
+            << QByteArray(R"({"current":"---","latest":"2.0"})") << "9.9" << generic;
         QTest::newRow("empty current") << QByteArray(R"({"current":"","latest":"2.0"})") << "9.9" << generic;
         QTest::newRow("no current") << QByteArray(R"({"latest":"2.0"})") << "1.2.3-demo"
                                     << versioned.arg("1.2.3", "2.0");
-        QTest::newRow("empty latest, min") << QByteArray(R"({"current":"1.0","latest":"","min":"2.0.0"})") << ""
-                                           << versioned.arg("1.0", "2.0.0");
-        QTest::newRow("no target") << QByteArray(R"({"current":"1.0","latest":"","min":null})") << "" << generic;
+        QTest::newRow("empty latest, min") << QByteArray(R"({"current":"1.0","latest":"","min":"2.0.0"})")
+                                           << "" << versioned.arg("1.0", "2.0.0");
+        QTest::newRow("no target") << QByteArray(R"({"current":"1.0","latest":"","min":null})") << ""
+                                   << generic;
         QTest::newRow("no update part") << QByteArray() << "1.0" << generic;
     }
     void versionSentence()
@@ -862,7 +881,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("update");
         QTest::addColumn<QString>("opened");
         const QString maker = UpdateRequiredView::makerSite;
-        QTest::newRow("https") << QByteArray("{\"url\":\"https://quib.example/get\"}") << "https://quib.example/get";
+        QTest::newRow("https") << QByteArray("{\"url\":\"https://quib.example/get\"}")
+                               << "https://quib.example/get";
         QTest::newRow("empty") << QByteArray(R"({"url":""})") << maker;
         QTest::newRow("absent") << QByteArray(R"({})") << maker;
         QTest::newRow("http") << QByteArray("{\"url\":\"http://quib.example/get\"}") << maker;
@@ -889,8 +909,9 @@ private Q_SLOTS:
         QVERIFY(m_model->updateRequired());
         auto* view = new UpdateRequiredView(*m_model);
         Window w(view);
-        QCOMPARE(view->sentence(),
-                 QStringLiteral("Версия 2.4.1 больше не поддерживается. Обновите до 2.6.0, чтобы подключаться."));
+        QCOMPARE(
+            view->sentence(),
+            QStringLiteral("Версия 2.4.1 больше не поддерживается. Обновите до 2.6.0, чтобы подключаться."));
         QCOMPARE(view->note(), QStringLiteral("Новый протокол."));
         // The title is set in the heavy cut of the rounded face, not a thin one standing in.
         auto* title = view->findChild<QLabel*>(QStringLiteral("title"));
@@ -951,7 +972,10 @@ private Q_SLOTS:
         QVERIFY(view->sendButton()->spinnerShown());
         savePicture(w.backdrop, "notices-report-sending");
         const QJsonObject body = bodyOf(fake().heldRequest(0));
-        QCOMPARE(body, QJsonObject({{"text", "  Не подключается \n"}, {"contact", ""}, {"logs", false}, {"dismiss", false}}));
+        QCOMPARE(
+            body,
+            QJsonObject(
+                {{"text", "  Не подключается \n"}, {"contact", ""}, {"logs", false}, {"dismiss", false}}));
         const int statusBefore = fake().count(Endpoints::status);
         fake().release();
         QTRY_VERIFY(view->confirmationShown());
@@ -974,15 +998,17 @@ private Q_SLOTS:
         QTest::newRow("sent, no id") << R::json(R"({"sent":true})") << true << "" << none << false << true;
         QTest::newRow("sent with an error") << R::json(R"({"sent":true,"id":"7","error":"x"})") << true
                                             << "Номер обращения: 7" << none << false << true;
-        QTest::newRow("refused with report") << R::json(R"({"sent":false,"error":"Почта недоступна","report":"R"})")
-                                             << false << "" << std::optional<QString>("Почта недоступна") << true
-                                             << true;
-        QTest::newRow("refused, empty report") << R::json(R"({"sent":false,"error":"Нет","report":""})") << false << ""
-                                               << std::optional<QString>("Нет") << false << true;
+        QTest::newRow("refused with report")
+            << R::json(R"({"sent":false,"error":"Почта недоступна","report":"R"})") << false << ""
+            << std::optional<QString>("Почта недоступна") << true << true;
+        QTest::newRow("refused, empty report")
+            << R::json(R"({"sent":false,"error":"Нет","report":""})") << false << ""
+            << std::optional<QString>("Нет") << false << true;
         QTest::newRow("refused, empty error") << R::json(R"({"sent":false,"error":""})") << false << ""
                                               << std::optional<QString>("") << false << true;
         QTest::newRow("empty object") << R::json("{}") << false << "" << none << false << true;
-        QTest::newRow("null") << R::json("null") << false << "" << std::optional<QString>("*") << false << false;
+        QTest::newRow("null") << R::json("null") << false << "" << std::optional<QString>("*") << false
+                              << false;
         QTest::newRow("service error") << R::json(R"({"error":"Служба занята"})", 500) << false << ""
                                        << std::optional<QString>("Служба занята") << false << false;
     }
@@ -1026,7 +1052,8 @@ private Q_SLOTS:
     // Leaving the screen does not stop the send; the status is still refreshed.
     void sendOutlivesTheScreen()
     {
-        fake().on(Endpoints::bugReport, FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
+        fake().on(Endpoints::bugReport,
+                  FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
         auto view = std::make_unique<BugReportView>(*m_model);
         view->textField()->setPlainText("x");
         view->send();
@@ -1060,10 +1087,13 @@ private Q_SLOTS:
         QTest::addColumn<FakeService::Reply>("reply");
         QTest::addColumn<QString>("text");
         using R = FakeService::Reply;
-        QTest::newRow("sent with id") << R::json(R"({"sent":true,"id":"QB-9"})") << "Отчёт отправлен, номер QB-9. Спасибо!";
-        QTest::newRow("sent, empty id") << R::json(R"({"sent":true,"id":""})") << "Отчёт отправлен, номер . Спасибо!";
+        QTest::newRow("sent with id")
+            << R::json(R"({"sent":true,"id":"QB-9"})") << "Отчёт отправлен, номер QB-9. Спасибо!";
+        QTest::newRow("sent, empty id")
+            << R::json(R"({"sent":true,"id":""})") << "Отчёт отправлен, номер . Спасибо!";
         QTest::newRow("sent, no id") << R::json(R"({"sent":true})") << "Отчёт отправлен. Спасибо!";
-        QTest::newRow("sent with an error") << R::json(R"({"sent":true,"error":"x"})") << "Отчёт отправлен. Спасибо!";
+        QTest::newRow("sent with an error")
+            << R::json(R"({"sent":true,"error":"x"})") << "Отчёт отправлен. Спасибо!";
         QTest::newRow("not sent, no error") << R::json(R"({"sent":false})") << "Не отправилось";
         QTest::newRow("empty object") << R::json("{}") << "Не отправилось";
         QTest::newRow("not sent, error") << R::json(R"({"sent":false,"error":"Нет связи"})") << "Нет связи";
@@ -1088,7 +1118,10 @@ private Q_SLOTS:
         QVERIFY(banner->parts().send->spinnerShown());
         banner->parts().send->click();
         const QJsonObject body = bodyOf(fake().heldRequest(0));
-        QCOMPARE(body, QJsonObject({{"text", CrashBanner::reportText}, {"contact", ""}, {"logs", true}, {"dismiss", false}}));
+        QCOMPARE(
+            body,
+            QJsonObject(
+                {{"text", CrashBanner::reportText}, {"contact", ""}, {"logs", true}, {"dismiss", false}}));
         fake().release();
         QTRY_VERIFY(banner->result().has_value());
         QCOMPARE(banner->shownText(), text);
@@ -1108,18 +1141,22 @@ private Q_SLOTS:
         banner->parts().decline->click();
         QTRY_COMPARE(fake().count(Endpoints::bugReport), 2);
         for (const auto& r : fake().requests(Endpoints::bugReport))
-            QCOMPARE(bodyOf(r), QJsonObject({{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}}));
+            QCOMPARE(bodyOf(r),
+                     QJsonObject({{"text", ""}, {"contact", ""}, {"logs", true}, {"dismiss", true}}));
         QVERIFY(banner->parts().buttons->isVisibleTo(banner));
         QVERIFY(banner->parts().decline->isEnabled());
         QVERIFY(!banner->result());
 
         // A long outcome wraps: the card grows and nothing is cut.
-        fake().on(Endpoints::bugReport,
-                  FakeService::Reply::json(R"({"sent":false,"error":"Служба не смогла собрать журнал: диск переполнен, освободите место и попробуйте ещё раз позже"})"));
+        fake().on(
+            Endpoints::bugReport,
+            FakeService::Reply::json(
+                R"({"sent":false,"error":"Служба не смогла собрать журнал: диск переполнен, освободите место и попробуйте ещё раз позже"})"));
         banner->parts().send->click();
         QTRY_VERIFY(banner->result());
         QCoreApplication::processEvents();
-        QTRY_VERIFY(banner->height() >= banner->heightForWidth(banner->width()) || !banner->hasHeightForWidth());
+        QTRY_VERIFY(banner->height() >= banner->heightForWidth(banner->width()) ||
+                    !banner->hasHeightForWidth());
         savePicture(w.backdrop, "notices-crash-outcome");
     }
 

@@ -44,7 +44,8 @@ void TestNoticeTap::opensOnlyHttpsLinks_data()
     QTest::addColumn<QVariantMap>("userInfo");
     QTest::addColumn<QString>("opened"); // empty: nothing
 
-    QTest::newRow("https") << QVariantMap{{"url", "https://quib.example/news?id=1"}} << "https://quib.example/news?id=1";
+    QTest::newRow("https") << QVariantMap{{"url", "https://quib.example/news?id=1"}}
+                           << "https://quib.example/news?id=1";
     QTest::newRow("http") << QVariantMap{{"url", "http://quib.example/news"}} << QString();
     QTest::newRow("upper-case scheme") << QVariantMap{{"url", "HTTPS://quib.example/"}} << QString();
     QTest::newRow("javascript") << QVariantMap{{"url", "javascript:alert(1)"}} << QString();
@@ -73,8 +74,14 @@ void TestNoticeTap::clickOnPostedNotice()
 {
     RecordingNotifications center;
     center.setDelegate(&NoticeTap::shared());
-    Notice withLink{"n1", "2026-12-01T00:00:00Z", "Title", "Text", QStringLiteral("https://quib.example/n1"),
-                    std::nullopt, false, std::nullopt};
+    Notice withLink{"n1",
+                    "2026-12-01T00:00:00Z",
+                    "Title",
+                    "Text",
+                    QStringLiteral("https://quib.example/n1"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
     Notice plainLink = withLink;
     plainLink.id = "n2";
     plainLink.url = QStringLiteral("http://quib.example/n2");

@@ -18,12 +18,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"),
-                                  QStringLiteral("0"));
-    const QCommandLineOption tokenFile(QStringLiteral("token-file"), QStringLiteral("Where to write the token."),
-                                       QStringLiteral("path"));
-    const QCommandLineOption gameSeconds(QStringLiteral("game-seconds"), QStringLiteral("How long the game runs."),
-                                         QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption tokenFile(QStringLiteral("token-file"),
+                                       QStringLiteral("Where to write the token."), QStringLiteral("path"));
+    const QCommandLineOption gameSeconds(QStringLiteral("game-seconds"),
+                                         QStringLiteral("How long the game runs."), QStringLiteral("seconds"),
+                                         QStringLiteral("20"));
     args.addOptions({port, tokenFile, gameSeconds});
     args.process(app);
 
@@ -53,7 +54,8 @@ int main(int argc, char* argv[])
         static const int rtts[] = {38, 41, 36, 88, 92, 140, 133};
         const int rtt = rtts[(tick++ / 2) % 7];
         return FakeService::Reply::json(
-            QStringLiteral(R"({"connected":true,"game":{"running":["cs2"],"samples":20,"rttMs":%1,"jitterMs":4,"lost":0}})")
+            QStringLiteral(
+                R"({"connected":true,"game":{"running":["cs2"],"samples":20,"rttMs":%1,"jitterMs":4,"lost":0}})")
                 .arg(rtt)
                 .toUtf8());
     });

@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-
 using overlay::StatusPoller;
 using Answer = std::optional<QJsonObject>;
 
@@ -57,7 +56,8 @@ QString apiOf(const FakeService& service)
 Answer pollOnce(StatusPoller& poller)
 {
     QList<Answer> answers;
-    QObject::connect(&poller, &StatusPoller::answered, &poller, [&answers](const Answer& a) { answers << a; });
+    QObject::connect(&poller, &StatusPoller::answered, &poller,
+                     [&answers](const Answer& a) { answers << a; });
     poller.poll();
     if (!QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000))
         qFatal("no answer");
@@ -118,8 +118,8 @@ void TestStatusPoller::answers_data()
     QTest::newRow("object") << FakeService::Reply::json(object) << object;
     // The HTTP status is not looked at.
     QTest::newRow("object with 500") << FakeService::Reply::json(object, 500) << object;
-    QTest::newRow("error object with 401")
-        << FakeService::Reply::json(R"({"error":"unauthorized"})", 401) << QByteArray(R"({"error":"unauthorized"})");
+    QTest::newRow("error object with 401") << FakeService::Reply::json(R"({"error":"unauthorized"})", 401)
+                                           << QByteArray(R"({"error":"unauthorized"})");
     QTest::newRow("array") << FakeService::Reply::json("[1,2]") << QByteArray();
     QTest::newRow("null") << FakeService::Reply::json("null") << QByteArray();
     QTest::newRow("garbage") << FakeService::Reply::json("{\"connected\":tru") << QByteArray();
@@ -322,7 +322,8 @@ void TestStatusPoller::redirectIsNotFollowed()
     FakeService elsewhere;
     QVERIFY(elsewhere.listen());
     elsewhere.on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
-    FakeService::Reply redirect = FakeService::Reply::redirect(status, elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded());
+    FakeService::Reply redirect =
+        FakeService::Reply::redirect(status, elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded());
     redirect.body = R"({"connected":true})";
     m_service->on(Endpoints::status, redirect);
 

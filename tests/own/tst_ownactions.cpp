@@ -54,17 +54,22 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("body");
         const QJsonObject own{{"name", "own:7"}, {"auto", false}};
         const QJsonObject automatic{{"name", ""}, {"auto", true}};
-        QTest::newRow("connect, this server, up") << "connect" << OptText("own:7") << true << OptText("own:7") << own;
-        QTest::newRow("connect, this server, down") << "connect" << OptText("own:7") << false << OptText("own:7") << own;
-        QTest::newRow("connect, other server, up") << "connect" << OptText("own:8") << true << OptText("own:7") << own;
-        QTest::newRow("connect, country, down") << "connect" << OptText("country:DE") << false << OptText("own:7")
-                                                << own;
+        QTest::newRow("connect, this server, up")
+            << "connect" << OptText("own:7") << true << OptText("own:7") << own;
+        QTest::newRow("connect, this server, down")
+            << "connect" << OptText("own:7") << false << OptText("own:7") << own;
+        QTest::newRow("connect, other server, up")
+            << "connect" << OptText("own:8") << true << OptText("own:7") << own;
+        QTest::newRow("connect, country, down")
+            << "connect" << OptText("country:DE") << false << OptText("own:7") << own;
         QTest::newRow("connect, automatic, up") << "connect" << OptText() << true << OptText("own:7") << own;
-        QTest::newRow("connect, automatic, down") << "connect" << OptText() << false << OptText("own:7") << own;
+        QTest::newRow("connect, automatic, down")
+            << "connect" << OptText() << false << OptText("own:7") << own;
         QTest::newRow("auto, automatic, up") << "auto" << OptText() << true << OptText() << automatic;
         QTest::newRow("auto, automatic, down") << "auto" << OptText() << false << OptText() << automatic;
         QTest::newRow("auto, own server, up") << "auto" << OptText("own:7") << true << OptText() << automatic;
-        QTest::newRow("auto, own server, down") << "auto" << OptText("own:7") << false << OptText() << automatic;
+        QTest::newRow("auto, own server, down")
+            << "auto" << OptText("own:7") << false << OptText() << automatic;
     }
 
     // Counted where the connects start: exactly one, at once.
@@ -110,7 +115,8 @@ private Q_SLOTS:
         m_fx->serveStatus(up ? upReport : QByteArray());
         m_fx->fake().on(Endpoints::connect, FakeService::Reply::json(R"({"ok":true})"));
 
-        OwnAction action(*model, ownServer(7, operation == u"connect" ? QStringLiteral("ready") : QStringLiteral("down")));
+        OwnAction action(
+            *model, ownServer(7, operation == u"connect" ? QStringLiteral("ready") : QStringLiteral("down")));
         QVERIFY(action.button());
         action.button()->click();
 
@@ -128,11 +134,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("role");
-        QTest::newRow("connected") << "connected" << int(OwnAction::Kind::check) << "" << "brand";
-        QTest::newRow("unavailable") << "unavailable" << int(OwnAction::Kind::none) << "" << "";
-        QTest::newRow("down") << "down" << int(OwnAction::Kind::goAuto) << "Перейти на авто" << "orange";
-        QTest::newRow("available") << "ready" << int(OwnAction::Kind::connect) << "Подключиться" << "brand";
-        QTest::newRow("capital C") << "Connected" << int(OwnAction::Kind::connect) << "Подключиться" << "brand";
+        QTest::newRow("connected") << "connected" << int(OwnAction::Kind::check) << ""
+                                   << "brand";
+        QTest::newRow("unavailable") << "unavailable" << int(OwnAction::Kind::none) << ""
+                                     << "";
+        QTest::newRow("down") << "down" << int(OwnAction::Kind::goAuto) << "Перейти на авто"
+                              << "orange";
+        QTest::newRow("available") << "ready" << int(OwnAction::Kind::connect) << "Подключиться"
+                                   << "brand";
+        QTest::newRow("capital C") << "Connected" << int(OwnAction::Kind::connect) << "Подключиться"
+                                   << "brand";
     }
     void controlFollowsTheState()
     {
@@ -153,7 +164,8 @@ private Q_SLOTS:
             QCOMPARE(action.button()->color(), role == u"orange" ? p.orange : p.brand);
         }
         QCOMPARE(action.sizeHint().isEmpty(), kind == int(OwnAction::Kind::none));
-        QCOMPARE(action.accessibleName(), kind == int(OwnAction::Kind::check) ? QStringLiteral("Подключён") : QString());
+        QCOMPARE(action.accessibleName(),
+                 kind == int(OwnAction::Kind::check) ? QStringLiteral("Подключён") : QString());
     }
 
     void busyModelDimsAndRefuses()

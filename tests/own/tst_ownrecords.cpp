@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("servers null") << QByteArray(R"({"servers":null})");
         QTest::newRow("server without state") << QByteArray(R"({"servers":[{"nodeId":1,"name":"a"}]})");
         QTest::newRow("state null") << QByteArray(R"({"servers":[{"nodeId":1,"name":"a","state":null}]})");
-        QTest::newRow("nodeId as text") << QByteArray(R"({"servers":[{"nodeId":"1","name":"a","state":"x"}]})");
+        QTest::newRow("nodeId as text")
+            << QByteArray(R"({"servers":[{"nodeId":"1","name":"a","state":"x"}]})");
         QTest::newRow("socks without port")
             << QByteArray(R"({"servers":[{"nodeId":1,"name":"a","state":"x","socks":{"host":"h"}}]})");
         QTest::newRow("not json") << QByteArray("<html>");
@@ -112,7 +113,8 @@ private Q_SLOTS:
         QTest::newRow("sign alone") << std::optional<QString>("own:-") << none;
         QTest::newRow("too large") << std::optional<QString>("own:99999999999999999999") << none;
         QTest::newRow("seven") << std::optional<QString>("own:7") << std::optional<QString>("🇳🇱 Дом");
-        QTest::newRow("leading zeros") << std::optional<QString>("own:007") << std::optional<QString>("🇳🇱 Дом");
+        QTest::newRow("leading zeros")
+            << std::optional<QString>("own:007") << std::optional<QString>("🇳🇱 Дом");
         QTest::newRow("plus sign") << std::optional<QString>("own:+7") << std::optional<QString>("🇳🇱 Дом");
         QTest::newRow("three") << std::optional<QString>("own:3") << std::optional<QString>("Офис");
         QTest::newRow("not listed") << std::optional<QString>("own:8") << none;
@@ -149,12 +151,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("role");
-        QTest::newRow("connected") << "connected" << "Подключён" << "brand";
-        QTest::newRow("down") << "down" << "Не отвечает" << "orange";
-        QTest::newRow("unavailable") << "unavailable" << "Готовится" << "hint";
-        QTest::newRow("capital C") << "Connected" << "Доступен" << "hint";
-        QTest::newRow("other") << "ready" << "Доступен" << "hint";
-        QTest::newRow("empty") << "" << "Доступен" << "hint";
+        QTest::newRow("connected") << "connected"
+                                   << "Подключён"
+                                   << "brand";
+        QTest::newRow("down") << "down"
+                              << "Не отвечает"
+                              << "orange";
+        QTest::newRow("unavailable") << "unavailable"
+                                     << "Готовится"
+                                     << "hint";
+        QTest::newRow("capital C") << "Connected"
+                                   << "Доступен"
+                                   << "hint";
+        QTest::newRow("other") << "ready"
+                               << "Доступен"
+                               << "hint";
+        QTest::newRow("empty") << ""
+                               << "Доступен"
+                               << "hint";
     }
     void stateTextsAndColours()
     {
@@ -164,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(ownStateText(state), text);
         for (const QuibPalette* palette : {&QuibPalette::night(), &QuibPalette::day()}) {
             QuibTheme::shared().setPalette(*palette);
-            const QColor expected = role == u"brand" ? palette->brand : role == u"orange" ? palette->orange : palette->hint;
+            const QColor expected = role == u"brand"    ? palette->brand
+                                    : role == u"orange" ? palette->orange
+                                                        : palette->hint;
             QCOMPARE(ownStateColor(state), expected);
         }
     }
@@ -175,26 +191,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         const std::optional<QString> none;
         QTest::newRow("no user") << proxy("203.0.113.5", 1080) << "socks5://203.0.113.5:1080";
-        QTest::newRow("password without user") << proxy("h.example", 1080, none, QString("secret"))
-                                               << "socks5://h.example:1080";
-        QTest::newRow("empty user, password") << proxy("h.example", 1080, QString(), QString("secret"))
-                                              << "socks5://h.example:1080";
-        QTest::newRow("user, empty password") << proxy("h.example", 1080, QString("bob"), QString())
-                                              << "socks5://bob@h.example:1080";
-        QTest::newRow("user without password") << proxy("h.example", 9050, QString("bob"))
-                                               << "socks5://bob@h.example:9050";
-        QTest::newRow("user and password") << proxy("h.example", 1080, QString("bob"), QString("pw"))
-                                           << "socks5://bob:pw@h.example:1080";
-        QTest::newRow("space and at sign") << proxy("h", 1, QString("a b"), QString("p@ss"))
-                                           << "socks5://a%20b:p%40ss@h:1";
+        QTest::newRow("password without user")
+            << proxy("h.example", 1080, none, QString("secret")) << "socks5://h.example:1080";
+        QTest::newRow("empty user, password")
+            << proxy("h.example", 1080, QString(), QString("secret")) << "socks5://h.example:1080";
+        QTest::newRow("user, empty password")
+            << proxy("h.example", 1080, QString("bob"), QString()) << "socks5://bob@h.example:1080";
+        QTest::newRow("user without password")
+            << proxy("h.example", 9050, QString("bob")) << "socks5://bob@h.example:9050";
+        QTest::newRow("user and password")
+            << proxy("h.example", 1080, QString("bob"), QString("pw")) << "socks5://bob:pw@h.example:1080";
+        QTest::newRow("space and at sign")
+            << proxy("h", 1, QString("a b"), QString("p@ss")) << "socks5://a%20b:p%40ss@h:1";
         QTest::newRow("unreserved stay") << proxy("h", 1, QString("Az09-._~"), QString("x:y/z?#%+"))
                                          << "socks5://Az09-._~:x%3Ay%2Fz%3F%23%25%2B@h:1";
         QTest::newRow("cyrillic user") << proxy("h", 1, QString("Ёж")) << "socks5://%D0%81%D0%B6@h:1";
-        QTest::newRow("emoji password") << proxy("h", 1, QString("u"), QString("🔑"))
-                                        << "socks5://u:%F0%9F%94%91@h:1";
+        QTest::newRow("emoji password")
+            << proxy("h", 1, QString("u"), QString("🔑")) << "socks5://u:%F0%9F%94%91@h:1";
         QTest::newRow("ipv6") << proxy("2001:db8::1", 1080) << "socks5://[2001:db8::1]:1080";
-        QTest::newRow("ipv6 loopback with user") << proxy("::1", 1080, QString("u"))
-                                                 << "socks5://u@[::1]:1080";
+        QTest::newRow("ipv6 loopback with user")
+            << proxy("::1", 1080, QString("u")) << "socks5://u@[::1]:1080";
         QTest::newRow("bracketed stays") << proxy("[2001:db8::1]", 1080) << "socks5://[2001:db8::1]:1080";
     }
     void socksAddress()
@@ -223,13 +239,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("shown");
         const std::optional<QString> none;
-        QTest::newRow("flag in name") << "🇩🇪 Франкфурт" << none << "🇩🇪" << "Франкфурт";
-        QTest::newRow("country wins") << "🇳🇱 Дом" << std::optional<QString>("de") << "🇩🇪" << "Дом";
-        QTest::newRow("three-letter country") << "Дача" << std::optional<QString>("deu") << "🌐" << "Дача";
-        QTest::newRow("only flags") << "🇩🇪🇫🇷" << none << "🇩🇪" << "🇩🇪🇫🇷";
+        QTest::newRow("flag in name") << "🇩🇪 Франкфурт" << none << "🇩🇪"
+                                      << "Франкфурт";
+        QTest::newRow("country wins") << "🇳🇱 Дом" << std::optional<QString>("de") << "🇩🇪"
+                                      << "Дом";
+        QTest::newRow("three-letter country") << "Дача" << std::optional<QString>("deu") << "🌐"
+                                              << "Дача";
+        QTest::newRow("only flags") << "🇩🇪🇫🇷" << none << "🇩🇪"
+                                    << "🇩🇪🇫🇷";
         QTest::newRow("tabs and no-break spaces") << "🇫🇮\t\u00a0Хельсинки \u2003" << none << "🇫🇮"
                                                   << "Хельсинки";
-        QTest::newRow("line break kept") << "🇫🇮 Два\nслова\n" << none << "🇫🇮" << "Два\nслова\n";
+        QTest::newRow("line break kept") << "🇫🇮 Два\nслова\n"
+                                         << none << "🇫🇮"
+                                         << "Два\nслова\n";
     }
     void flagAndDisplayName()
     {

@@ -4,11 +4,15 @@
 
 #include "common/testmain.h"
 #include "design/backdrop/backdrop.h"
-#include "fakeservice/demoservice.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingssection.h"
+#include "fakeservice/demoservice.h"
 #include "home/homefixture.h"
+#include "home/homeview.h"
+#include "home/servercard.h"
 #include "model/testmodel.h"
 #include "own/ownaction.h"
 #include "own/owncardtexts.h"
@@ -18,10 +22,6 @@
 #include "own/ownserverssection.h"
 #include "own/ownserverview.h"
 #include "own/ownstore.h"
-#include "design/controls/quibplainbutton.h"
-#include "home/homeview.h"
-#include "design/kit/navstack.h"
-#include "home/servercard.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -63,8 +63,7 @@ struct Host
     Backdrop backdrop;
 };
 
-template <class T>
-QList<T*> visibleOf(QWidget* root)
+template <class T> QList<T*> visibleOf(QWidget* root)
 {
     QList<T*> out;
     for (T* w : root->findChildren<T*>())
@@ -198,15 +197,18 @@ private Q_SLOTS:
             QTRY_COMPARE(m_fx->sleeper.asked.size(), pauses + 1);
         };
         restartsOn([&] { model->setSelected(QStringLiteral("own:42")); }, QStringLiteral("false||own:42"));
-        restartsOn([&] {
-            model->setVpnKnown(true);
-            model->feed(QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "own:42"}});
-        }, QStringLiteral("true|own:42|own:42"));
+        restartsOn(
+            [&] {
+                model->setVpnKnown(true);
+                model->feed(QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "own:42"}});
+            },
+            QStringLiteral("true|own:42|own:42"));
         restartsOn([&] { model->setVpn(VpnStatus::reasserting); }, QStringLiteral("false|own:42|own:42"));
         restartsOn([&] { model->setVpn(VpnStatus::connected); }, QStringLiteral("true|own:42|own:42"));
 
         // An unchanged key (another field of the status) does not restart.
-        model->feed(QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "own:42"}, {"pingMs", 40}});
+        model->feed(
+            QJsonObject{{"state", "connected"}, {"connected", true}, {"profile", "own:42"}, {"pingMs", 40}});
         QCOMPARE(section->refreshKey(), QStringLiteral("true|own:42|own:42"));
 
         // Only the latest loop goes on: waking every pause sends one poll.
@@ -222,7 +224,8 @@ private Q_SLOTS:
         const auto model = m_fx->make<TestModel>();
         int calls = 0;
         fake().on(Endpoints::own, [&calls](const FakeService::Request&) {
-            const FakeService::Reply reply = FakeService::Reply::json(++calls == 1 ? twoServers : otherServers);
+            const FakeService::Reply reply =
+                FakeService::Reply::json(++calls == 1 ? twoServers : otherServers);
             // The first reply stays on its way until the key has changed.
             return calls == 1 ? FakeService::Reply::held(reply) : reply;
         });
@@ -273,7 +276,8 @@ private Q_SLOTS:
             QCOMPARE(down->parts().texts->stateText(), QStringLiteral("Не отвечает"));
             QCOMPARE(down->parts().flag->flag(), QStringLiteral("🇳🇱"));
             QCOMPARE(down->parts().action->kind(), OwnAction::Kind::goAuto);
-            QCOMPARE(connected->parts().open->accessibleDescription(), QStringLiteral("Адрес, протоколы и SOCKS5"));
+            QCOMPARE(connected->parts().open->accessibleDescription(),
+                     QStringLiteral("Адрес, протоколы и SOCKS5"));
 
             // The server card names the selected own server by its own name.
             QCOMPARE(view->parts().card->title(), QStringLiteral("🇩🇪 Франкфурт"));
@@ -281,7 +285,8 @@ private Q_SLOTS:
             // Cards do not overlap each other or the server card below them.
             const QRect a(connected->mapTo(view, QPoint()), connected->size());
             const QRect b(down->mapTo(view, QPoint()), down->size());
-            const QRect card(view->parts().cardButton->mapTo(view, QPoint()), view->parts().cardButton->size());
+            const QRect card(view->parts().cardButton->mapTo(view, QPoint()),
+                             view->parts().cardButton->size());
             QVERIFY(!a.intersects(b) && !b.intersects(card) && b.top() > a.top() && card.top() > b.bottom());
             QVERIFY(down->parts().action->geometry().right() <= down->width());
 
@@ -353,12 +358,12 @@ private Q_SLOTS:
     void screenRows_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QStringList>("fields");   // copyable rows, in order
-        QTest::addColumn<int>("infoRows");         // information rows in both sections
+        QTest::addColumn<QStringList>("fields"); // copyable rows, in order
+        QTest::addColumn<int>("infoRows");       // information rows in both sections
         QTest::addColumn<bool>("password");
         QTest::addColumn<bool>("copyAll");
         QTest::addColumn<bool>("downText");
-        QTest::addColumn<int>("headerRows");       // rows of the first card, dividers included
+        QTest::addColumn<int>("headerRows"); // rows of the first card, dividers included
         QTest::newRow("down, no host, no protocols, no socks")
             << QByteArray(R"({"nodeId":1,"name":"a","state":"down"})") << QStringList{} << 1 << false << false
             << true << 1;
@@ -398,7 +403,8 @@ private Q_SLOTS:
         const OwnServer s = record(json);
         if (!s.socks) {
             const auto infos = screen.findChildren<SettingsInfo*>();
-            QVERIFY(std::any_of(infos.begin(), infos.end(), [](SettingsInfo* i) { return i->value().isEmpty(); }));
+            QVERIFY(std::any_of(infos.begin(), infos.end(),
+                                [](SettingsInfo* i) { return i->value().isEmpty(); }));
         }
         if (s.protocols && s.protocols->size() == 2)
             QCOMPARE(screen.findChild<SettingsInfo*>()->value(), QStringLiteral("A · B"));
@@ -474,7 +480,8 @@ private Q_SLOTS:
         OwnStore::shared().setServers(changed);
         QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::connect);
         QTRY_COMPARE(screen.findChildren<OwnPasswordRow*>().size(), 1);
-        QCOMPARE(screen.findChild<OwnPasswordRow*>()->revealButton()->shownText(), QStringLiteral("s3cret-pass"));
+        QCOMPARE(screen.findChild<OwnPasswordRow*>()->revealButton()->shownText(),
+                 QStringLiteral("s3cret-pass"));
     }
 
     void copyAllOnIPv6()
@@ -555,10 +562,13 @@ private Q_SLOTS:
                     screen.copy(QStringLiteral("Порт"), QStringLiteral("1080"));
                 // Nothing in the column spills out of it sideways.
                 for (QWidget* w : visibleOf<QWidget>(screen.parts().column))
-                    QVERIFY2(w->mapTo(screen.parts().column, QPoint(w->width(), 0)).x() <= screen.parts().column->width() + 1,
+                    QVERIFY2(w->mapTo(screen.parts().column, QPoint(w->width(), 0)).x() <=
+                                 screen.parts().column->width() + 1,
                              w->metaObject()->className());
                 QTRY_VERIFY(!screen.confirmationMoving());
-                savePicture(screen, QStringLiteral("own-screen-%1-%2").arg(palette->id, which == 0 ? "socks" : "down"));
+                savePicture(
+                    screen,
+                    QStringLiteral("own-screen-%1-%2").arg(palette->id, which == 0 ? "socks" : "down"));
             }
         }
     }

@@ -33,7 +33,8 @@ public Q_SLOTS:
         QVariant inner;
         if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
             inner = QVariant::fromValue(scheme);
-        else if (group == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
+        else if (group == QLatin1String("org.gnome.desktop.interface") &&
+                 key == QLatin1String("enable-animations"))
             inner = QVariant::fromValue(animations);
         return QDBusVariant(QVariant::fromValue(QDBusVariant(inner)));
     }
@@ -105,10 +106,12 @@ private Q_SLOTS:
                        QVariant(true));
         QTRY_VERIFY(!probes.reduceMotion());
 
-        QDBusMessage changed = QDBusMessage::createSignal(powerPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("PropertiesChanged"));
+        QDBusMessage changed =
+            QDBusMessage::createSignal(powerPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("net.hadess.PowerProfiles")
-                << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("performance")}} << QStringList();
+                << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("performance")}}
+                << QStringList();
         QVERIFY(m_services->send(changed));
         QTRY_VERIFY(!probes.lowPowerMode());
     }
@@ -116,8 +119,8 @@ private Q_SLOTS:
 private:
     void settingChanged(const QString& group, const QString& key, const QVariant& value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         QVERIFY(m_services->send(signal));
     }

@@ -56,7 +56,8 @@ private Q_SLOTS:
     {
         // A small file system of our own, seen by this thread alone, stands for a full disk;
         // without the right to mount one those cases are skipped.
-        m_ownMounts = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        m_ownMounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
     void cleanup() { SafeWrite::failForTests(std::nullopt); }
 
@@ -100,7 +101,8 @@ private Q_SLOTS:
                 QSKIP("no mount namespace of our own here");
             // The old file and the space left take a page each; the filler takes the rest.
             const QByteArray options = "size=" + QByteArray::number(64 + 4 + freeKiB) + "k";
-            QVERIFY2(::mount("tmpfs", native.constData(), "tmpfs", 0, options.constData()) == 0, std::strerror(errno));
+            QVERIFY2(::mount("tmpfs", native.constData(), "tmpfs", 0, options.constData()) == 0,
+                     std::strerror(errno));
         }
         const QString path = QDir(folder).filePath(QStringLiteral("defaults.conf"));
         QVERIFY(putBytes(path, m_old));
@@ -149,7 +151,9 @@ private Q_SLOTS:
         // A file being replaced keeps its permissions.
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
         QVERIFY(replaceFileWhole(path, "newer"));
-        struct stat st{};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(bytesAt(path), QByteArray("newer"));

@@ -78,7 +78,8 @@ int connectRaw(const QString& path)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray native = QFile::encodeName(path);
-    std::copy_n(native.constData(), std::min<qsizetype>(native.size(), sizeof address.sun_path - 1), address.sun_path);
+    std::copy_n(native.constData(), std::min<qsizetype>(native.size(), sizeof address.sun_path - 1),
+                address.sun_path);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return fd;
     if (fd >= 0)
@@ -97,8 +98,8 @@ void writeLockNaming(const QString& path, qint64 pid)
 {
     QFile lock(path);
     QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(pid) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-               + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(QByteArray::number(pid) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
 }
 } // namespace
 
@@ -265,15 +266,27 @@ private Q_SLOTS:
 
     void runtimeFolderChoice_data()
     {
-        QTest::addColumn<QString>("runtime"); // the state of $XDG_RUNTIME_DIR
+        QTest::addColumn<QString>("runtime");  // the state of $XDG_RUNTIME_DIR
         QTest::addColumn<QString>("fallback"); // what is already at <tmp>/quib-<uid>
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("runtime folder") << "private" << "none" << "runtime";
-        QTest::newRow("unset") << "unset" << "none" << "fallback";
-        QTest::newRow("runtime open to all") << "open" << "none" << "fallback";
-        QTest::newRow("fallback kept") << "unset" << "private" << "fallback";
-        QTest::newRow("fallback made by someone open") << "unset" << "open" << "";
-        QTest::newRow("fallback a link") << "unset" << "link" << "";
+        QTest::newRow("runtime folder") << "private"
+                                        << "none"
+                                        << "runtime";
+        QTest::newRow("unset") << "unset"
+                               << "none"
+                               << "fallback";
+        QTest::newRow("runtime open to all") << "open"
+                                             << "none"
+                                             << "fallback";
+        QTest::newRow("fallback kept") << "unset"
+                                       << "private"
+                                       << "fallback";
+        QTest::newRow("fallback made by someone open") << "unset"
+                                                       << "open"
+                                                       << "";
+        QTest::newRow("fallback a link") << "unset"
+                                         << "link"
+                                         << "";
     }
     void runtimeFolderChoice()
     {
@@ -286,8 +299,8 @@ private Q_SLOTS:
         const QString own = QDir(tmp).filePath(QStringLiteral("quib-%1").arg(getuid()));
         QVERIFY(QDir().mkpath(tmp));
         const auto makeFolder = [](const QString& path, mode_t mode) {
-            return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0
-                && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+            return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 &&
+                   ::chmod(QFile::encodeName(path).constData(), mode) == 0;
         };
         if (runtime != QLatin1String("unset"))
             QVERIFY(makeFolder(runtimeDir, runtime == QLatin1String("open") ? 0777 : 0700));
@@ -419,7 +432,7 @@ void TestSingleInstance::busyFirstKeepsRunningAlone()
 void TestSingleInstance::leftBehindIsTakenOver_data()
 {
     QTest::addColumn<QString>("lock"); // what the gone run left as its lock
-    QTest::addColumn<bool>("socket"); // whether it left its socket file too
+    QTest::addColumn<bool>("socket");  // whether it left its socket file too
     QTest::newRow("lock naming a gone PID") << "gone" << false;
     QTest::newRow("lock naming this PID") << "own" << true;
     QTest::newRow("lock of a killed holder") << "killed" << true;

@@ -28,8 +28,8 @@ QByteArray prefsBytes(const QString& path)
 bool putPrefs(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-        && file.write(bytes) == bytes.size();
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
 }
 
 // A valid preferences file holding the dark theme, padded with comments to `size` bytes.
@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("line breaks") << QJsonValue(QStringLiteral("one\\\ntwo\r\n"));
         QTest::newRow("spaces at the ends") << QJsonValue(QStringLiteral("  x  "));
         QTest::newRow("cyrillic") << QJsonValue(QStringLiteral("день"));
-        QTest::newRow("list with a backslash") << QJsonValue(QJsonArray{QStringLiteral("a\\"), QStringLiteral("b")});
+        QTest::newRow("list with a backslash")
+            << QJsonValue(QJsonArray{QStringLiteral("a\\"), QStringLiteral("b")});
         QTest::newRow("bool") << QJsonValue(false);
         QTest::newRow("number") << QJsonValue(-1.5);
     }
@@ -92,14 +93,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("theme"); // empty: none read
         QTest::newRow("as the earlier store wrote it")
-            << QByteArray("[General]\nliteGraphics=[1]\nnoticesShown=\"[[\\\"a\\\",\\\"b\\\"]]\"\ntheme=[\\\"day\\\"]\n")
+            << QByteArray("[General]\nliteGraphics=[1]\nnoticesShown=\"[[\\\"a\\\",\\\"b\\\"]]\"\ntheme=["
+                          "\\\"day\\\"]\n")
             << "day";
         QTest::newRow("theme line ending in a backslash")
             << QByteArray("[General]\ntheme=[\\\"day\\\"]\\\nliteGraphics=[1]\n") << "day";
         QTest::newRow("broken line ending in a backslash")
             << QByteArray("[General]\ntheme=[\\\"day\\\\\nliteGraphics=[1]\r\n") << "";
-        QTest::newRow("typed by hand") << QByteArray("[General]\r\n; mine\r\ntheme = [\"day\"]\r\nliteGraphics=[1]\r\n")
-                                       << "day";
+        QTest::newRow("typed by hand")
+            << QByteArray("[General]\r\n; mine\r\ntheme = [\"day\"]\r\nliteGraphics=[1]\r\n") << "day";
         QTest::newRow("other sections ignored")
             << QByteArray("[General]\nliteGraphics=[1]\n[Other]\ntheme=[\\\"day\\\"]\n") << "";
     }
@@ -142,8 +144,9 @@ private Q_SLOTS:
         // Once the disk takes writes again, what was kept goes out; a later failure is told anew.
         QVERIFY(QFile::remove(blocker));
         QVERIFY(store.flush());
-        QCOMPARE(UserDefaults(blocker + QStringLiteral("/QUIB/defaults.conf")).stringList(Prefs::noticesShown.key),
-                 std::optional(QStringList{"a"}));
+        QCOMPARE(
+            UserDefaults(blocker + QStringLiteral("/QUIB/defaults.conf")).stringList(Prefs::noticesShown.key),
+            std::optional(QStringList{"a"}));
         QVERIFY(QDir(blocker).removeRecursively());
         QVERIFY(block());
         Prefs::liteGraphics.set(1, store);
@@ -177,15 +180,16 @@ private Q_SLOTS:
             Prefs::noticesShown.set(QStringList{"a"}, store);
         } // the store's last write fails as well
         QCOMPARE(prefsBytes(path()), before);
-        QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.conf"});
+        QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"defaults.conf"});
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().contains(path()));
     }
 
     void refusedFileIsSetAside_data()
     {
-        QTest::addColumn<QString>("kind"); // what stands at the path
-        QTest::addColumn<int>("taken"); // earlier files already set aside
+        QTest::addColumn<QString>("kind");  // what stands at the path
+        QTest::addColumn<int>("taken");     // earlier files already set aside
         QTest::addColumn<QString>("aside"); // where it goes; empty: it stays, never written over
         QTest::newRow("1.7 MB of valid preferences") << "big" << 0 << "defaults.conf.unreadable";
         QTest::newRow("a FIFO") << "fifo" << 0 << "defaults.conf.unreadable";
@@ -208,7 +212,8 @@ private Q_SLOTS:
         if (kind == "folder")
             QVERIFY(QDir().mkpath(path()));
         for (int n = 1; n <= taken; ++n)
-            QVERIFY(putPrefs(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()), "older"));
+            QVERIFY(putPrefs(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()),
+                             "older"));
         QStringList logged;
         SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
         {
@@ -232,7 +237,8 @@ private Q_SLOTS:
                      QByteArray("older"));
         // The next save started a new file.
         if (!aside.isEmpty())
-            QCOMPARE(UserDefaults(path()).string(QStringLiteral("theme")), std::optional(QStringLiteral("light")));
+            QCOMPARE(UserDefaults(path()).string(QStringLiteral("theme")),
+                     std::optional(QStringLiteral("light")));
     }
 };
 

@@ -94,7 +94,8 @@ private Q_SLOTS:
         box->setSpacing(0);
         auto* row = new FitRow(12);
         row->setContentsMargins(margins);
-        auto* text = new QLabel(QStringLiteral("Очень длинное название сервера, которое переносится на строки"));
+        auto* text =
+            new QLabel(QStringLiteral("Очень длинное название сервера, которое переносится на строки"));
         text->setWordWrap(true);
         auto* button = new QPushButton(QStringLiteral("Подключиться"));
         const int least = 120;

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serversEn");
         QTest::addColumn<QString>("countriesEn");
         const auto row = [](int n, const char* s, const char* c, const char* se, const char* ce) {
-            QTest::addRow("%d", n) << n << QString::fromUtf8(s) << QString::fromUtf8(c) << QString::fromUtf8(se)
-                                   << QString::fromUtf8(ce);
+            QTest::addRow("%d", n) << n << QString::fromUtf8(s) << QString::fromUtf8(c)
+                                   << QString::fromUtf8(se) << QString::fromUtf8(ce);
         };
         row(0, "0 серверов", "0 стран", "0 servers", "0 countries");
         row(1, "1 сервер", "1 страна", "1 server", "1 country");
@@ -230,16 +230,25 @@ private Q_SLOTS:
         const QString fallback = QStringLiteral("Германия не отвечала — включён автовыбор");
         const QString ai = QStringLiteral("Нейросети · Финляндия");
         const QString fi = QStringLiteral("🇫🇮 Хельсинки");
-        QTest::newRow("off") << false << false << none << "DE" << fi << true << false << "" << "";
-        QTest::newRow("off, probed") << false << true << none << "" << "" << true << false << "" << "";
-        QTest::newRow("on, no probes") << true << false << none << "" << "" << false << true << "" << "";
-        QTest::newRow("on, probed") << true << true << none << "" << "" << false << false << "" << "";
-        QTest::newRow("on, automatic after a fallback") << true << true << none << "DE" << "" << false << false
-                                                        << fallback << "";
-        QTest::newRow("on, a country chosen") << true << true << QVariant(nl) << "DE" << "" << false << false << ""
+        QTest::newRow("off") << false << false << none << "DE" << fi << true << false << ""
+                             << "";
+        QTest::newRow("off, probed") << false << true << none << ""
+                                     << "" << true << false << ""
+                                     << "";
+        QTest::newRow("on, no probes") << true << false << none << ""
+                                       << "" << false << true << ""
+                                       << "";
+        QTest::newRow("on, probed") << true << true << none << ""
+                                    << "" << false << false << ""
+                                    << "";
+        QTest::newRow("on, automatic after a fallback") << true << true << none << "DE"
+                                                        << "" << false << false << fallback << "";
+        QTest::newRow("on, a country chosen") << true << true << QVariant(nl) << "DE"
+                                              << "" << false << false << ""
                                               << "";
-        QTest::newRow("on, unknown region") << true << true << none << "XQ" << "" << false << false
-                                            << "XQ не отвечала — включён автовыбор" << "";
+        QTest::newRow("on, unknown region") << true << true << none << "XQ"
+                                            << "" << false << false << "XQ не отвечала — включён автовыбор"
+                                            << "";
         QTest::newRow("on, neural route") << true << true << none << "" << fi << false << false << "" << ai;
     }
     void blocksAboveTheRows()
@@ -331,7 +340,8 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("block %1 overlaps the one above").arg(i)));
             QVERIFY(blocks[i]->height() >= blocks[i]->minimumSizeHint().height());
         }
-        QCOMPARE(view->parts().aiNote->text(), QStringLiteral("Нейросети · Финляндия")); // room enough: not cut
+        QCOMPARE(view->parts().aiNote->text(),
+                 QStringLiteral("Нейросети · Финляндия")); // room enough: not cut
         saveScreenPng(*screen, QStringLiteral("servers-live-notes"));
     }
 
@@ -399,7 +409,8 @@ private Q_SLOTS:
         QCOMPARE(view->parts().toast->text(), text);
         QCOMPARE(Announcer::shared().announced(), QStringList{text});
         QCOMPARE(Haptics::shared().requests().count(Haptics::Kind::success), 1);
-        QCOMPARE(m_f->fake().requests(Endpoints::profiles).last().path, QStringLiteral("/api/profiles?refresh=1"));
+        QCOMPARE(m_f->fake().requests(Endpoints::profiles).last().path,
+                 QStringLiteral("/api/profiles?refresh=1"));
         QCOMPARE(view->countryRows().size(), 4);
 
         // The line stays 2.5 s, then goes (another success haptic).
@@ -552,9 +563,9 @@ private Q_SLOTS:
         QuibFrameClock::shared().setInstant(true);
         QList<Profile> longNames{
             server(QStringLiteral("🇩🇪 Франкфурт-на-Майне, дата-центр на берегу реки, стойка 42")),
-            server(QStringLiteral("Очень длинное имя собственного сервера без флага и без страны вообще"), true),
-            server(QStringLiteral("🌐 Где-то в облаке")),
-            server(QStringLiteral("🇧🇦 Сараево")),
+            server(QStringLiteral("Очень длинное имя собственного сервера без флага и без страны вообще"),
+                   true),
+            server(QStringLiteral("🌐 Где-то в облаке")), server(QStringLiteral("🇧🇦 Сараево")),
             server(QStringLiteral("🇨🇫 Банги"))};
         struct Case
         {

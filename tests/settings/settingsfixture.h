@@ -77,9 +77,8 @@ struct SettingsFixture : ShellFixture
         serveStatus();
         fake().on(Endpoints::settings, FakeService::Reply::json(loadedJson));
         fake().on(Endpoints::policy, FakeService::Reply::json(policyJson));
-        fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
-            return FakeService::Reply::json(r.body);
-        });
+        fake().on(Endpoints::settingsWrite,
+                  [](const FakeService::Request& r) { return FakeService::Reply::json(r.body); });
         model = make<OpenModel>();
     }
     ~SettingsFixture()

@@ -52,8 +52,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("action");
-        QTest::newRow("sign out") << true << "/api/logout" << "Выйти из аккаунта?" << "Выйти";
-        QTest::newRow("delete") << false << "/api/account/delete" << "Удалить аккаунт?" << "Удалить аккаунт";
+        QTest::newRow("sign out") << true << "/api/logout"
+                                  << "Выйти из аккаунта?"
+                                  << "Выйти";
+        QTest::newRow("delete") << false << "/api/account/delete"
+                                << "Удалить аккаунт?"
+                                << "Удалить аккаунт";
     }
     void oneRequestAfterTheQuestion()
     {
@@ -89,7 +93,8 @@ private Q_SLOTS:
 
     void busyDisablesBothAndOnlySignOutSpins()
     {
-        fake().on(Endpoints::logout, FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":true})")));
+        fake().on(Endpoints::logout,
+                  FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":true})")));
         m_f->openLoaded();
         QVERIFY(buttonFor(true)->isEnabled());
         QVERIFY(buttonFor(false)->isEnabled());

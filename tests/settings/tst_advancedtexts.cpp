@@ -93,12 +93,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("always") << "always" << "Всегда · через сервер входа";
-        QTest::newRow("auto") << "auto" << "При необходимости";
-        QTest::newRow("never") << "never" << "Выключен";
-        QTest::newRow("empty") << "" << "Выключен";
-        QTest::newRow("case differs") << "Always" << "Выключен";
-        QTest::newRow("unknown") << "sometimes" << "Выключен";
+        QTest::newRow("always") << "always"
+                                << "Всегда · через сервер входа";
+        QTest::newRow("auto") << "auto"
+                              << "При необходимости";
+        QTest::newRow("never") << "never"
+                               << "Выключен";
+        QTest::newRow("empty") << ""
+                               << "Выключен";
+        QTest::newRow("case differs") << "Always"
+                                      << "Выключен";
+        QTest::newRow("unknown") << "sometimes"
+                                 << "Выключен";
     }
     void multihopSummary()
     {

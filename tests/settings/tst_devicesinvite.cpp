@@ -12,13 +12,13 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/askcenter.h"
+#include "design/kit/quibchoicepopup.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingssection.h"
 #include "platform/haptics.h"
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
-#include "design/kit/quibchoicepopup.h"
 #include "settings/elidedline.h"
 #include "settings/inviteview.h"
 
@@ -45,7 +45,8 @@ QByteArray devicesJson(const QJsonArray& devices, int limit)
     return QJsonDocument(QJsonObject{{"devices", devices}, {"limit", limit}}).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject device(const QString& hwid, const QString& name, const QString& type, const QJsonObject& extra = {})
+QJsonObject device(const QString& hwid, const QString& name, const QString& type,
+                   const QJsonObject& extra = {})
 {
     QJsonObject o{{"hwid", hwid}, {"name", name}, {"type", type}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -96,17 +97,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("android tv") << "android_tv" << "tv";
-        QTest::newRow("upper-case tv") << "SmartTV" << "tv";
-        QTest::newRow("android") << "Android" << "smartphone";
-        QTest::newRow("android phone") << "androidphone" << "smartphone";
-        QTest::newRow("ios") << "iOS" << "iphone";
-        QTest::newRow("phone") << "winphone" << "iphone";
-        QTest::newRow("mac") << "macos" << "laptopcomputer";
-        QTest::newRow("windows") << "windows" << "laptopcomputer";
-        QTest::newRow("linux") << "linux" << "laptopcomputer";
-        QTest::newRow("other") << "router" << "desktopcomputer";
-        QTest::newRow("empty") << "" << "desktopcomputer";
+        QTest::newRow("android tv") << "android_tv"
+                                    << "tv";
+        QTest::newRow("upper-case tv") << "SmartTV"
+                                       << "tv";
+        QTest::newRow("android") << "Android"
+                                 << "smartphone";
+        QTest::newRow("android phone") << "androidphone"
+                                       << "smartphone";
+        QTest::newRow("ios") << "iOS"
+                             << "iphone";
+        QTest::newRow("phone") << "winphone"
+                               << "iphone";
+        QTest::newRow("mac") << "macos"
+                             << "laptopcomputer";
+        QTest::newRow("windows") << "windows"
+                                 << "laptopcomputer";
+        QTest::newRow("linux") << "linux"
+                               << "laptopcomputer";
+        QTest::newRow("other") << "router"
+                               << "desktopcomputer";
+        QTest::newRow("empty") << ""
+                               << "desktopcomputer";
     }
     void symbols()
     {
@@ -120,16 +132,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("none") << std::optional<QString>() << QString();
-        QTest::newRow("today") << std::optional<QString>(utc(QDate(2025, 3, 7), QTime(9, 5))) << "был сегодня в 09:05";
-        QTest::newRow("yesterday 23:59") << std::optional<QString>(utc(QDate(2025, 3, 6), QTime(23, 59)))
-                                         << "был вчера в 23:59";
-        QTest::newRow("two days ago") << std::optional<QString>(utc(QDate(2025, 3, 5), QTime(8, 0))) << "был 05.03.2025";
-        QTest::newRow("future") << std::optional<QString>(utc(QDate(2025, 4, 1), QTime(8, 0))) << "был 01.04.2025";
-        QTest::newRow("fractional seconds") << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00.250Z"))
-                                            << QString();
-        QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00")) << QString();
+        QTest::newRow("today") << std::optional<QString>(utc(QDate(2025, 3, 7), QTime(9, 5)))
+                               << "был сегодня в 09:05";
+        QTest::newRow("yesterday 23:59")
+            << std::optional<QString>(utc(QDate(2025, 3, 6), QTime(23, 59))) << "был вчера в 23:59";
+        QTest::newRow("two days ago")
+            << std::optional<QString>(utc(QDate(2025, 3, 5), QTime(8, 0))) << "был 05.03.2025";
+        QTest::newRow("future") << std::optional<QString>(utc(QDate(2025, 4, 1), QTime(8, 0)))
+                                << "был 01.04.2025";
+        QTest::newRow("fractional seconds")
+            << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00.250Z")) << QString();
+        QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2025-03-07T09:05:00"))
+                                 << QString();
         QTest::newRow("date only") << std::optional<QString>(QStringLiteral("2025-03-07")) << QString();
-        QTest::newRow("impossible date") << std::optional<QString>(QStringLiteral("2025-02-30T09:05:00Z")) << QString();
+        QTest::newRow("impossible date")
+            << std::optional<QString>(QStringLiteral("2025-02-30T09:05:00Z")) << QString();
         QTest::newRow("garbage") << std::optional<QString>(QStringLiteral("вчера")) << QString();
     }
     void lastSeen()
@@ -167,10 +184,12 @@ private Q_SLOTS:
                           AccountDevice{"c", "C", "ios", {}, {}}},
                          5};
         QCOMPARE(DeviceTexts::header(body),
-                 QStringLiteral("Занято 3 из 5. Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
+                 QStringLiteral("Занято 3 из 5. Отвяжите устройство, которым больше не пользуетесь, — место "
+                                "освободится сразу."));
         body.limit = 0;
-        QCOMPARE(DeviceTexts::header(body),
-                 QStringLiteral("Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
+        QCOMPARE(
+            DeviceTexts::header(body),
+            QStringLiteral("Отвяжите устройство, которым больше не пользуетесь, — место освободится сразу."));
     }
 
     void unlinkTrimsThenReloads()
@@ -238,7 +257,8 @@ private Q_SLOTS:
         const QString rtl = QStringLiteral("جهاز العمل الخاص بي في المكتب الرئيسي للشركة");
         const QJsonArray list{
             device("me", QString(80, u'Ж'), "macos", {{"current", true}}),
-            device("long", QStringLiteral("Ноутбук для работы и игр в командировках, дома и на даче!"), "windows"),
+            device("long", QStringLiteral("Ноутбук для работы и игр в командировках, дома и на даче!"),
+                   "windows"),
             device("word", QString(200, u'w'), "linux"),
             device("rtl", rtl, "android"),
             device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell\u202Eevil"), "ios"),
@@ -277,10 +297,12 @@ private Q_SLOTS:
         }
         QVERIFY(wholeNames.contains(QStringLiteral("Без названия")));
         QVERIFY(wholeNames.contains(QStringLiteral("Tab New linebellevil")));
-        QVERIFY(std::any_of(shownNames.cbegin(), shownNames.cend(),
-                            [](const QString& n) { return n.startsWith(u'w') && n.endsWith(QChar(0x2026)); }));
+        QVERIFY(std::any_of(shownNames.cbegin(), shownNames.cend(), [](const QString& n) {
+            return n.startsWith(u'w') && n.endsWith(QChar(0x2026));
+        }));
         unlinkButton(v, "word")->click();
-        QCOMPARE(AskCenter::shared().current()->title, QStringLiteral("Отвязать «%1»?").arg(QString(200, u'w')));
+        QCOMPARE(AskCenter::shared().current()->title,
+                 QStringLiteral("Отвязать «%1»?").arg(QString(200, u'w')));
         AskCenter::shared().answer(std::nullopt);
         m_f->save(QStringLiteral("devices-odd-names-%1").arg(width));
     }
@@ -300,9 +322,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("prefix") << "https://quib.example/r/AB12" << "quib.example/r/AB12";
-        QTest::newRow("also inside") << "https://a.example/?next=https://b.example" << "a.example/?next=b.example";
-        QTest::newRow("other scheme kept") << "http://quib.example/r" << "http://quib.example/r";
+        QTest::newRow("prefix") << "https://quib.example/r/AB12"
+                                << "quib.example/r/AB12";
+        QTest::newRow("also inside") << "https://a.example/?next=https://b.example"
+                                     << "a.example/?next=b.example";
+        QTest::newRow("other scheme kept") << "http://quib.example/r"
+                                           << "http://quib.example/r";
     }
     void shownLinks()
     {
@@ -313,9 +338,12 @@ private Q_SLOTS:
 
     void invitation()
     {
-        fake().on(Endpoints::referral,
-                  Reply::json(referralJson({{"url", "https://quib.example/r/AB12"}, {"code", "AB12"}, {"invited", 1},
-                                            {"activated", 21}, {"reward", ""}, {"terms", "http://quib.example/terms"}})));
+        fake().on(Endpoints::referral, Reply::json(referralJson({{"url", "https://quib.example/r/AB12"},
+                                                                 {"code", "AB12"},
+                                                                 {"invited", 1},
+                                                                 {"activated", 21},
+                                                                 {"reward", ""},
+                                                                 {"terms", "http://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
         QVERIFY(v);
         QTRY_VERIFY(v->invitation().ref().has_value());
@@ -356,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(v->parts().shareMenu->grab().save(
             QDir(testOutputDir()).filePath(QStringLiteral("invite-share.png"))));
         v->parts().shareMenu->choose(0);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
         QTRY_VERIFY(!v->parts().shareMenu);
 
         v->invitation().shareByMail();
@@ -370,7 +399,10 @@ private Q_SLOTS:
     {
         fake().on(Endpoints::referral,
                   Reply::json(referralJson(
-                      {{"url", "not a link at all"}, {"code", "X"}, {"invited", 0}, {"activated", 0},
+                      {{"url", "not a link at all"},
+                       {"code", "X"},
+                       {"invited", 0},
+                       {"activated", 0},
                        {"reward", "Месяц бесплатно за каждого друга, который оформит подписку на год"},
                        {"terms", "https://quib.example/terms"}})));
         auto* v = m_f->show<InviteView>();
@@ -394,8 +426,10 @@ private Q_SLOTS:
         QTRY_VERIFY(v->invitation().error().has_value());
         QVERIFY(!v->parts().progress->isVisible());
         QVERIFY(!v->parts().block);
-        fake().on(Endpoints::referral,
-                  Reply::json(referralJson({{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
+        fake().on(
+            Endpoints::referral,
+            Reply::json(referralJson(
+                {{"url", "https://quib.example/r/Q"}, {"code", "Q"}, {"invited", 2}, {"activated", 0}})));
         v->hide();
         v->show();
         QTRY_VERIFY(v->invitation().ref().has_value());

@@ -45,8 +45,8 @@ QByteArray profilesJson(const QJsonArray& list)
 
 QJsonObject server(const QString& name, const QJsonObject& extra = {})
 {
-    QJsonObject o{{"name", name},      {"protocol", "vless"}, {"transport", "tcp"},
-                  {"address", "h.example"}, {"port", 443},       {"masked", false}};
+    QJsonObject o{{"name", name},           {"protocol", "vless"}, {"transport", "tcp"},
+                  {"address", "h.example"}, {"port", 443},         {"masked", false}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -222,10 +222,12 @@ private Q_SLOTS:
         QTest::newRow("flag and city") << QStringLiteral("🇩🇪 Франкфурт") << QStringLiteral("🇩🇪  Франкфурт");
         QTest::newRow("no flag") << QStringLiteral("Frankfurt 2") << QStringLiteral("🌐  Frankfurt 2");
         QTest::newRow("only a flag") << QStringLiteral("🇩🇪") << QStringLiteral("🇩🇪  🇩🇪");
-        QTest::newRow("tabs and spaces trimmed") << QStringLiteral("🇳🇱\t Амстердам \t") << QStringLiteral("🇳🇱  Амстердам");
+        QTest::newRow("tabs and spaces trimmed")
+            << QStringLiteral("🇳🇱\t Амстердам \t") << QStringLiteral("🇳🇱  Амстердам");
         QTest::newRow("emoji run") << QStringLiteral("🔥⚡ Fast") << QStringLiteral("🔥⚡  Fast");
         QTest::newRow("flag and blanks only") << QStringLiteral("🇫🇮  ") << QStringLiteral("🇫🇮  🇫🇮  ");
-        QTest::newRow("line break kept") << QStringLiteral("🇫🇮 Хельсинки\n") << QStringLiteral("🇫🇮  Хельсинки\n");
+        QTest::newRow("line break kept")
+            << QStringLiteral("🇫🇮 Хельсинки\n") << QStringLiteral("🇫🇮  Хельсинки\n");
     }
     void entryTitles()
     {
@@ -242,11 +244,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("twoHops");
         QTest::newRow("empty") << QString() << 0 << "Никогда: напрямую к выбранному серверу." << false;
         QTest::newRow("never") << "never" << 0 << "Никогда: напрямую к выбранному серверу." << false;
-        QTest::newRow("auto") << "auto" << 1
-                              << "При необходимости: сначала напрямую; если сервер не отвечает — через сервер входа."
-                              << true;
+        QTest::newRow("auto")
+            << "auto" << 1
+            << "При необходимости: сначала напрямую; если сервер не отвечает — через сервер входа." << true;
         QTest::newRow("always") << "always" << 2
-                                << "Всегда: трафик сначала идёт на сервер входа, затем на сервер выхода." << true;
+                                << "Всегда: трафик сначала идёт на сервер входа, затем на сервер выхода."
+                                << true;
         QTest::newRow("unknown") << "sometimes" << -1 << QString() << true;
     }
     void modes()
@@ -268,10 +271,10 @@ private Q_SLOTS:
 
     void entryList()
     {
-        fake().on(Endpoints::profiles,
-                  FakeService::Reply::json(profilesJson(
-                      {server("🇩🇪 Берлин"), server("Мой сервер", {{"own", true}}),
-                       server("🇳🇱 Амстердам", {{"private", true}}), server("Tokyo"), server("🇫🇮 Хельсинки", {{"own", false}})})));
+        fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(
+                                           {server("🇩🇪 Берлин"), server("Мой сервер", {{"own", true}}),
+                                            server("🇳🇱 Амстердам", {{"private", true}}), server("Tokyo"),
+                                            server("🇫🇮 Хельсинки", {{"own", false}})})));
         auto* v = openWith<MultihopView>({{"multihop", "always"}, {"multihopEntry", "Мой сервер"}});
         awaitTask(m_f->model->loadProfiles(false));
         QList<SettingsChoice*> rows;

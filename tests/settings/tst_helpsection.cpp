@@ -78,7 +78,8 @@ private Q_SLOTS:
 
         help()->parts().telemetry->control()->click();
         QTRY_COMPARE(fake().heldCount(), 1);
-        QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(), (QJsonObject{{"enabled", false}}));
+        QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(),
+                 (QJsonObject{{"enabled", false}}));
         // The choice shows while the write runs.
         QVERIFY(!help()->parts().telemetry->shown());
         QCOMPARE(help()->telemetry().pending(), std::optional<bool>(false));
@@ -106,10 +107,12 @@ private Q_SLOTS:
         QCOMPARE(help()->parts().web.size(), 3);
         for (auto* row : help()->parts().web)
             row->click();
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quib.example/")), legalURL(QStringLiteral("privacy")),
-                                        legalURL(QStringLiteral("terms"))}));
+        QCOMPARE(m_opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://quib.example/")),
+                              legalURL(QStringLiteral("privacy")), legalURL(QStringLiteral("terms"))}));
         QCOMPARE(HelpTexts::telemetrySubtitle(),
-                 QStringLiteral("Удачные и неудачные подключения — на quib.example, без сайтов, которые вы открываете"));
+                 QStringLiteral(
+                     "Удачные и неудачные подключения — на quib.example, без сайтов, которые вы открываете"));
     }
 };
 

@@ -56,7 +56,8 @@ private Q_SLOTS:
         m_f = std::make_unique<SettingsFixture>();
         QuibTheme::shared().setPalette(QuibPalette::brandPalette());
         // The flag in force, computed as the window's root computes it.
-        m_lite = std::make_unique<LiteGraphicsRoot>(UserDefaults::standard(), m_f->desktop, LiteGraphics::shared());
+        m_lite = std::make_unique<LiteGraphicsRoot>(UserDefaults::standard(), m_f->desktop,
+                                                    LiteGraphics::shared());
     }
     void cleanup()
     {
@@ -86,10 +87,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("title");
-        QTest::newRow("vault") << "vault" << "Сейфовый замок";
-        QTest::newRow("slider") << "slider" << "Сдвиньте, чтобы защитить";
-        QTest::newRow("unknown") << "rocket" << "Классика";
-        QTest::newRow("wrong case") << "Hoodie" << "Классика";
+        QTest::newRow("vault") << "vault"
+                               << "Сейфовый замок";
+        QTest::newRow("slider") << "slider"
+                                << "Сдвиньте, чтобы защитить";
+        QTest::newRow("unknown") << "rocket"
+                                 << "Классика";
+        QTest::newRow("wrong case") << "Hoodie"
+                                    << "Классика";
     }
     void styleSubtitle()
     {
@@ -171,9 +176,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::newRow("null") << QByteArray("null") << false;
         QTest::newRow("version 0") << QByteArray(R"({"version":0,"userSet":["tunnel.mux"]})") << false;
-        QTest::newRow("negative version") << QByteArray(R"({"version":-1,"userSet":["tunnel.mux"]})") << false;
+        QTest::newRow("negative version")
+            << QByteArray(R"({"version":-1,"userSet":["tunnel.mux"]})") << false;
         QTest::newRow("no list") << QByteArray(R"({"version":2})") << false;
-        QTest::newRow("only unknown keys") << QByteArray(R"({"version":2,"userSet":["tunnel.noise","x"]})") << false;
+        QTest::newRow("only unknown keys")
+            << QByteArray(R"({"version":2,"userSet":["tunnel.noise","x"]})") << false;
         QTest::newRow("a known key") << QByteArray(R"({"version":2,"userSet":["x","autoConnect"]})") << true;
     }
     void recommendedRow()
@@ -218,7 +225,8 @@ private Q_SLOTS:
         fake().clearRequests();
         reset()->parts().recommended->click();
         QCOMPARE(center().current()->title, QStringLiteral("Вернуть рекомендованные?"));
-        QCOMPARE(center().current()->message.value_or(QString()), ResetTexts::recommendedMessage(m_f->model->policy()));
+        QCOMPARE(center().current()->message.value_or(QString()),
+                 ResetTexts::recommendedMessage(m_f->model->policy()));
         QCOMPARE(center().current()->actions.size(), 1);
         QVERIFY(!center().current()->actions.at(0).destructive);
         center().answer(std::nullopt);
@@ -226,8 +234,7 @@ private Q_SLOTS:
         QCOMPARE(fake().requests().size(), 1); // only the round trip's status
 
         if (fails)
-            fake().on(Endpoints::policyReset,
-                      FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
+            fake().on(Endpoints::policyReset, FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
         else
             fake().on(Endpoints::policyReset, FakeService::Reply::json(R"({"version":3,"userSet":[]})"));
         fake().clearRequests();
@@ -268,12 +275,16 @@ private Q_SLOTS:
 
         reset()->resetRow()->click();
         QCOMPARE(center().current()->title, QStringLiteral("Сбросить все настройки?"));
-        QCOMPARE(center().current()->message.value_or(QString()),
-                 QStringLiteral("Вернутся исходные: защита, автоподключение, DNS, протокол, вид. Вход в аккаунт останется."));
+        QCOMPARE(
+            center().current()->message.value_or(QString()),
+            QStringLiteral(
+                "Вернутся исходные: защита, автоподключение, DNS, протокол, вид. Вход в аккаунт останется."));
         QCOMPARE(center().current()->actions.size(), 2);
         QCOMPARE(center().current()->actions.at(0).title, QStringLiteral("Сбросить"));
-        QCOMPARE(center().current()->actions.at(1).title, QStringLiteral("Сбросить и удалить мои подключения"));
-        QVERIFY(center().current()->actions.at(0).destructive && center().current()->actions.at(1).destructive);
+        QCOMPARE(center().current()->actions.at(1).title,
+                 QStringLiteral("Сбросить и удалить мои подключения"));
+        QVERIFY(center().current()->actions.at(0).destructive &&
+                center().current()->actions.at(1).destructive);
         fake().clearRequests();
         center().answer(center().current()->actions.at(action).id);
         QVERIFY(!reset()->parts().askReset->isPresented());

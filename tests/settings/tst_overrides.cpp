@@ -1,6 +1,7 @@
 // The IP-address overrides screen over the fake service: the list as the service sends
 // it, the import of the text exactly as typed, the editor filled by paste or from a file
-// (UTF-8 text within the editor's bounds only, never waiting on what is not a file), deleting all after a question, and pictures.
+// (UTF-8 text within the editor's bounds only, never waiting on what is not a file), deleting all after a
+// question, and pictures.
 
 #include "common/testmain.h"
 #include "screenhost.h"
@@ -32,8 +33,9 @@ QByteArray listJson(int count)
 {
     QJsonArray list;
     for (int i = 0; i < count; ++i)
-        list.append(QJsonObject{{"host", QStringLiteral("srv%1.quib.example").arg(i + 1)},
-                                {"ips", QJsonArray{QStringLiteral("203.0.113.%1").arg(i + 1), "2001:db8::1"}}});
+        list.append(
+            QJsonObject{{"host", QStringLiteral("srv%1.quib.example").arg(i + 1)},
+                        {"ips", QJsonArray{QStringLiteral("203.0.113.%1").arg(i + 1), "2001:db8::1"}}});
     return QJsonDocument(QJsonObject{{"overrides", list}}).toJson(QJsonDocument::Compact);
 }
 } // namespace
@@ -83,7 +85,8 @@ private Q_SLOTS:
         v->parts().editor->setPlainText(QStringLiteral("  \n\t \n"));
         QVERIFY(!v->parts().import->isEnabled());
         // What the editor holds is the draft the import sends.
-        const QString typed = QStringLiteral("  a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8\n\n  ");
+        const QString typed =
+            QStringLiteral("  a.quib.example 203.0.113.7\nb.quib.example 203.0.113.8\n\n  ");
         v->parts().editor->setPlainText(typed);
         QCOMPARE(v->overrides().draft(), typed);
         QVERIFY(v->parts().import->isEnabled());
@@ -91,7 +94,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(v->overrides().busy());
         QVERIFY(!v->parts().import->isEnabled());
-        QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(), (QJsonObject{{"text", typed}}));
+        QCOMPARE(QJsonDocument::fromJson(fake().heldRequest(0).body).object(),
+                 (QJsonObject{{"text", typed}}));
         fake().release();
 
         QTRY_VERIFY(!v->overrides().busy());
@@ -128,13 +132,15 @@ private Q_SLOTS:
         while (fullFile.size() + 30 <= IpOverrides::maxFileBytes)
             fullFile += "host.quib.example 203.0.113.9\n";
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("kind"); // what stands at the picked path
+        QTest::addColumn<QString>("kind");    // what stands at the picked path
         QTest::addColumn<QString>("refused"); // the error line, empty when the file is read
         const QString notText = IpOverrides::notText;
         const QString tooBig = L(IpOverrides::tooBig, {bytes(IpOverrides::maxFileBytes)});
-        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file" << QString();
+        QTest::newRow("utf-8 text") << QByteArray("host.quib.example 203.0.113.9\nпривет 1.2.3.4\n") << "file"
+                                    << QString();
         QTest::newRow("empty file") << QByteArray() << "file" << QString();
-        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file" << notText;
+        QTest::newRow("not utf-8") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x00\x01", 12) << "file"
+                                   << notText;
         QTest::newRow("too big") << QByteArray(4 * 1024 * 1024 + 1, 'a') << "file" << tooBig;
         QTest::newRow("as big as allowed") << fullFile << "file" << QString();
         QTest::newRow("a byte over the cap")
@@ -143,7 +149,8 @@ private Q_SLOTS:
         QTest::newRow("longest line allowed") << QByteArray(IpOverrides::maxLine, 'a') + "\nb"
                                               << "file" << QString();
         QTest::newRow("one long line") << longLine << "file" << notText;
-        QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n" << "file" << notText;
+        QTest::newRow("long line among short ones") << "a 1.2.3.4\n" + longLine + "\nb 1.2.3.4\n"
+                                                    << "file" << notText;
         QTest::newRow("link to a text") << QByteArray("host.quib.example 203.0.113.9") << "link" << QString();
         QTest::newRow("link to a big file") << QByteArray(4 * 1024 * 1024, '\n') << "link" << tooBig;
         QTest::newRow("FIFO nobody writes") << QByteArray() << "fifo" << notText;

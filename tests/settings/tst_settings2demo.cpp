@@ -5,11 +5,11 @@
 #include "screenhost.h"
 #include "unlinkbutton.h"
 
-#include "design/kit/askcenter.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
+#include "design/kit/askcenter.h"
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingssection.h"
-#include "design/controls/quibplainbutton.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
 #include "fakeservice/demoservice.h"
@@ -83,7 +83,10 @@ private Q_SLOTS:
 
     void resetReturnsTheInstalledSettings()
     {
-        m_model->update([](Settings& s) { s.tunnel.mux = true; s.autoConnect = true; });
+        m_model->update([](Settings& s) {
+            s.tunnel.mux = true;
+            s.autoConnect = true;
+        });
         QTRY_COMPARE(m_f->fake().count(Endpoints::settingsWrite), 1);
         awaitTask(m_model->loadPolicy());
         QCOMPARE(m_model->policy()->userSetLabels(),

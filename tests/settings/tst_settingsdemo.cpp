@@ -6,6 +6,7 @@
 #include "shell/shellfixture.h"
 
 #include "design/kit/askcenter.h"
+#include "design/kit/navstack.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/settingspicker.h"
@@ -18,7 +19,6 @@
 #include "settings/signoutbutton.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
-#include "design/kit/navstack.h"
 #include "shell/rootview.h"
 
 #include <QJsonDocument>
@@ -45,7 +45,8 @@ class TestSettingsDemo : public QObject
         auto client = std::make_unique<Client>();
         client->model = m_f->make<OpenModel>();
         awaitTask(client->model->refreshStatus());
-        client->window = std::make_unique<MainWindow>(*client->model, m_f->defaults.store(), m_f->desktop, 900);
+        client->window =
+            std::make_unique<MainWindow>(*client->model, m_f->defaults.store(), m_f->desktop, 900);
         client->window->show();
         client->window->root()->finishSplash();
         client->window->root()->tabs()->setTab(MainTabs::Item::settings);

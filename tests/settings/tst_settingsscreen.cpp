@@ -7,14 +7,14 @@
 #include "settingsfixture.h"
 
 #include "core/l10n.h"
-#include "design/kit/askcenter.h"
-#include "design/kit/quibask.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/askcenter.h"
+#include "design/kit/quibask.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstexts.h"
-#include "design/controls/quibtextlabel.h"
 #include "settings/advancedcard.h"
 #include "settings/advancedsettings.h"
 #include "settings/livelink.h"
@@ -74,8 +74,10 @@ private Q_SLOTS:
         QTest::newRow("no subscription, nothing known") << QByteArray() << false << false;
         QTest::newRow("subscription") << QByteArray(R"("subscription":{"title":"Год"})") << true << false;
         QTest::newRow("known without address") << QByteArray(R"("emailKnown":true)") << false << true;
-        QTest::newRow("known, empty address") << QByteArray(R"("emailKnown":true,"email":"")") << false << true;
-        QTest::newRow("known with address") << QByteArray(R"("emailKnown":true,"email":"a@b.ru")") << false << false;
+        QTest::newRow("known, empty address")
+            << QByteArray(R"("emailKnown":true,"email":"")") << false << true;
+        QTest::newRow("known with address")
+            << QByteArray(R"("emailKnown":true,"email":"a@b.ru")") << false << false;
         QTest::newRow("not known, no address") << QByteArray(R"("emailKnown":false)") << false << false;
     }
     void blocksFollowTheStatus()
@@ -198,16 +200,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("link device") << "Подключить другое устройство" << "linkDevice";
-        QTest::newRow("invite") << "Пригласить друга" << "invite";
-        QTest::newRow("apps") << "Приложения мимо туннеля" << "apps";
-        QTest::newRow("split") << "Сайты мимо туннеля" << "split";
-        QTest::newRow("LAN proxy") << "Прокси для сети" << "lanProxy";
-        QTest::newRow("devices") << "Устройства" << "devices";
-        QTest::newRow("games") << "Игровой режим" << "games";
-        QTest::newRow("DNS") << "DNS в туннеле" << "DnsView";
-        QTest::newRow("multi-hop") << "Многократный переход" << "MultihopView";
-        QTest::newRow("overrides") << "Переопределение IP-адресов" << "OverridesView";
+        QTest::newRow("link device") << "Подключить другое устройство"
+                                     << "linkDevice";
+        QTest::newRow("invite") << "Пригласить друга"
+                                << "invite";
+        QTest::newRow("apps") << "Приложения мимо туннеля"
+                              << "apps";
+        QTest::newRow("split") << "Сайты мимо туннеля"
+                               << "split";
+        QTest::newRow("LAN proxy") << "Прокси для сети"
+                                   << "lanProxy";
+        QTest::newRow("devices") << "Устройства"
+                                 << "devices";
+        QTest::newRow("games") << "Игровой режим"
+                               << "games";
+        QTest::newRow("DNS") << "DNS в туннеле"
+                             << "DnsView";
+        QTest::newRow("multi-hop") << "Многократный переход"
+                                   << "MultihopView";
+        QTest::newRow("overrides") << "Переопределение IP-адресов"
+                                   << "OverridesView";
     }
     void rowsPushTheirScreens()
     {
@@ -221,7 +233,8 @@ private Q_SLOTS:
             row->click();
             QCOMPARE(m_f->stack->depth(), 2);
             QWidget* top = m_f->stack->top();
-            QVERIFY(top->objectName() == screen || QString::fromLatin1(top->metaObject()->className()) == screen);
+            QVERIFY(top->objectName() == screen ||
+                    QString::fromLatin1(top->metaObject()->className()) == screen);
             auto* back = top->findChild<QuibBackBar*>();
             QVERIFY(back);
             back->button()->click();
@@ -233,8 +246,9 @@ private Q_SLOTS:
     // settings screen talks to.
     void overridesReadThroughTheScreensService()
     {
-        fake().on(Endpoints::overrides,
-                  FakeService::Reply::json(R"({"overrides":[{"host":"a.quib.example","ips":["203.0.113.7"]}]})"));
+        fake().on(
+            Endpoints::overrides,
+            FakeService::Reply::json(R"({"overrides":[{"host":"a.quib.example","ips":["203.0.113.7"]}]})"));
         UserDefaults::standard().set(SettingsView::advancedKey, true);
         m_f->openLoaded();
         linkTitled(m_f->view, QStringLiteral("Переопределение IP-адресов"))->click();
@@ -329,8 +343,9 @@ private Q_SLOTS:
         QCOMPARE(banner->geometry().top(), 8);
         QCOMPARE(banner->geometry().left(), 16);
         QCOMPARE(banner->width(), m_f->view->width() - 32);
-        model().setMessage(QStringLiteral("Очень длинное сообщение, которое никак не помещается в одну строку баннера "
-                                          "и потому переносится на вторую и, может быть, даже на третью строку"));
+        model().setMessage(
+            QStringLiteral("Очень длинное сообщение, которое никак не помещается в одну строку баннера "
+                           "и потому переносится на вторую и, может быть, даже на третью строку"));
         QVERIFY(banner->height() > oneLine);
         QVERIFY(banner->height() >= banner->heightForWidth(banner->width()));
         // It floats over the list, drawn above it.
@@ -354,7 +369,8 @@ private Q_SLOTS:
         QFETCH(bool, advanced);
         QuibTheme::shared().setPalette(QuibPalette::resolve(palette, true));
         UserDefaults::standard().set(SettingsView::advancedKey, advanced);
-        m_f->serveStatus(R"("subscription":{"title":"Год"},"emailKnown":true,"device":"Mac","version":"2.4.1")");
+        m_f->serveStatus(
+            R"("subscription":{"title":"Год"},"emailKnown":true,"device":"Mac","version":"2.4.1")");
         m_f->openLoaded(QSize(440, 900));
         model().setMessage(QStringLiteral("Настройки ещё загружаются — попробуйте через секунду"));
         // Tall enough for the whole column, so the picture shows every block.
@@ -370,7 +386,8 @@ private Q_SLOTS:
             QVERIFY2(r.right() <= m_f->view->parts().column->width(),
                      qPrintable(w->metaObject()->className()));
         }
-        QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
+        QVERIFY(shot.save(
+            QDir(testOutputDir()).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
     }
 };
 

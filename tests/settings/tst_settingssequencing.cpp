@@ -143,7 +143,8 @@ private Q_SLOTS:
         const int policyLoads = fake().count(Endpoints::policy);
         fake().on(Endpoints::settingsWrite, [](const FakeService::Request& r) {
             // A (auto-connect) is stored with Google, B (LAN) with AdGuard.
-            return FakeService::Reply::held(stored(r, bodyOf(r).value("lanAllowed").toBool() ? "adguard" : "google"));
+            return FakeService::Reply::held(
+                stored(r, bodyOf(r).value("lanAllowed").toBool() ? "adguard" : "google"));
         });
         m_f->view->parts().autoConnect->control()->click();
         m_f->view->parts().lan->control()->click();
@@ -230,7 +231,8 @@ private Q_SLOTS:
         pick(port, option);
         QCOMPARE(port->choice()->shownLabel(), L(shown));
         QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
-        const QJsonObject tunnel = bodyOf(fake().requests(Endpoints::settingsWrite).at(0)).value("tunnel").toObject();
+        const QJsonObject tunnel =
+            bodyOf(fake().requests(Endpoints::settingsWrite).at(0)).value("tunnel").toObject();
         QCOMPARE(tunnel.value("awgPort").toInteger(), written);
         QCOMPARE(tunnel.size(), 16);
     }

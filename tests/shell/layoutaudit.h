@@ -121,7 +121,12 @@ inline QString labelFault(const QLabel* label)
     }
     // A pixel of rounding either way.
     if (needW > room.width() + 1 || needH > room.height() + 1)
-        return QStringLiteral("%1 needs %2x%3, has %4x%5").arg(named(label)).arg(needW).arg(needH).arg(room.width()).arg(room.height());
+        return QStringLiteral("%1 needs %2x%3, has %4x%5")
+            .arg(named(label))
+            .arg(needW)
+            .arg(needH)
+            .arg(room.width())
+            .arg(room.height());
     return {};
 }
 
@@ -172,7 +177,8 @@ inline QStringList faults(QWidget* root)
             for (qsizetype i = 0; i < siblings.size(); ++i)
                 for (qsizetype j = i + 1; j < siblings.size(); ++j)
                     if (siblings.at(i)->geometry().intersects(siblings.at(j)->geometry()))
-                        found << QStringLiteral("%1 overlaps %2").arg(named(siblings.at(i)), named(siblings.at(j)));
+                        found << QStringLiteral("%1 overlaps %2")
+                                     .arg(named(siblings.at(i)), named(siblings.at(j)));
         }
         if (const auto* label = qobject_cast<const QLabel*>(w))
             if (QString fault = labelFault(label); !fault.isEmpty())

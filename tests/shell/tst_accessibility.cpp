@@ -3,9 +3,9 @@
 // tunnel state, the announcements and events of a state change, and the keyboard: the
 // Tab chain, Space and Return, and the focus after a change of tab.
 
-#include "common/testmain.h"
 #include "a11yfixture.h"
 #include "a11ytree.h"
+#include "common/testmain.h"
 
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
@@ -237,7 +237,8 @@ private Q_SLOTS:
         QStringList expected{QStringLiteral("Уведомления"), QStringLiteral("Защита")};
         // The game-mode chip sits between the status and the cards.
         for (QWidget* w : home(tabs)->findChildren<QWidget*>())
-            if (w->metaObject()->className() == QByteArray("GameModeButton") && (w->focusPolicy() & Qt::TabFocus))
+            if (w->metaObject()->className() == QByteArray("GameModeButton") &&
+                (w->focusPolicy() & Qt::TabFocus))
                 expected << readName(w);
         expected << QStringLiteral("Автоматически, Самый быстрый сервер") << QStringLiteral("Проверить пинг")
                  << QStringLiteral("Германия, Пинг 42 миллисекунд")

@@ -10,11 +10,14 @@
 
 #include "account/linkdeviceview.h"
 #include "common/awaittask.h"
+#include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
+#include "design/kit/quiblist.h"
 #include "fakeservice/demoservice.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
@@ -25,9 +28,6 @@
 #include "support/doctorview.h"
 #include "support/lanproxyview.h"
 #include "traffic/splitview.h"
-#include "design/controls/quibglassbutton.h"
-#include "design/controls/quibplainbutton.h"
-#include "design/kit/quiblist.h"
 
 #include "common/testsupport.h"
 #include "shell/maintabs.h"
@@ -35,9 +35,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusArgument>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QLineEdit>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -45,6 +42,9 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -98,9 +98,11 @@ public:
     explicit Bus(QDBusConnection connection) : m_bus(std::move(connection)) {}
 
     // Our own process answers these calls, so each waits with the event loop running.
-    QDBusMessage call(const Ref& r, const char* interface, const QString& method, const QVariantList& args = {}) const
+    QDBusMessage call(const Ref& r, const char* interface, const QString& method,
+                      const QVariantList& args = {}) const
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(r.service, r.path.path(), QLatin1String(interface), method);
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(r.service, r.path.path(), QLatin1String(interface), method);
         m.setArguments(args);
         return m_bus.call(m, QDBus::BlockWithGui, 5000);
     }
@@ -109,8 +111,9 @@ public:
     {
         const QDBusMessage reply = call(r, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
                                         {QLatin1String(accessible), name});
-        return reply.arguments().isEmpty() ? QString()
-                                           : qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+        return reply.arguments().isEmpty()
+                   ? QString()
+                   : qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
     }
 
     QList<Ref> children(const Ref& r) const
@@ -128,7 +131,8 @@ public:
                                         {QLatin1String(accessible), QStringLiteral("Parent")});
         Ref up;
         if (!reply.arguments().isEmpty())
-            qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()) >> up;
+            qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()) >>
+                up;
         return up;
     }
 
@@ -160,7 +164,6 @@ private:
     QDBusConnection m_bus;
 };
 
-
 // What a reader is told over the bus. The bridge sends an event only while a reader
 // listens for it, so this registers with the registry as a reader does.
 class Told : public QObject
@@ -178,10 +181,10 @@ public:
     explicit Told(const Bus& bus) : m_bus(bus)
     {
         QDBusConnection c = bus.connection();
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
-                  this, SLOT(onEvent(QDBusMessage)));
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"),
-                  this, SLOT(onEvent(QDBusMessage)));
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                  QStringLiteral("StateChanged"), this, SLOT(onEvent(QDBusMessage)));
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                  QStringLiteral("PropertyChange"), this, SLOT(onEvent(QDBusMessage)));
         for (const char* kind : {"object:state-changed", "object:property-change:accessible-name"}) {
             QDBusMessage m = QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
@@ -233,7 +236,8 @@ private:
         if (e.kind == QLatin1String("showing")) {
             // Of elements that show, only notifications speak.
             const QString r = e.detail ? role() : QString();
-            return r == QLatin1String("notification") || r == QLatin1String("alert") ? r + u' ' + name() : QString();
+            return r == QLatin1String("notification") || r == QLatin1String("alert") ? r + u' ' + name()
+                                                                                     : QString();
         }
         if (e.kind == QLatin1String("focused"))
             return e.detail ? QStringLiteral("focus ") + role() + u' ' + name() : QString();
@@ -253,7 +257,6 @@ bool hasState(const Node& n, int bit)
     const int word = bit / 32;
     return word < n.states.size() && (n.states[word] >> (bit % 32)) & 1u;
 }
-
 
 QByteArray compactJson(const QJsonObject& o)
 {
@@ -301,17 +304,19 @@ private:
         }
         qDBusRegisterMetaType<Ref>();
         qDBusRegisterMetaType<QList<Ref>>();
-        return std::make_unique<Bus>(
-            QDBusConnection::connectToBus(address.arguments().first().toString(), QStringLiteral("a11y-test")));
+        return std::make_unique<Bus>(QDBusConnection::connectToBus(address.arguments().first().toString(),
+                                                                   QStringLiteral("a11y-test")));
     }
 
     // Our application among the registry's.
     static void ourApp(const Bus& bus, Ref& app)
     {
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+        const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
+                       QDBusObjectPath("/org/a11y/atspi/accessible/root")};
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      for (const Ref& r : bus.children(root))
-                                         if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
+                                         if (bus.property(r, QStringLiteral("Name")) ==
+                                             QCoreApplication::applicationName())
                                              app = r;
                                      return !app.service.isEmpty();
                                  }()),
@@ -326,8 +331,8 @@ private:
         if (!w)
             return QStringLiteral("nothing has the focus");
         if (!w->isVisible() || !screen || !screen->isAncestorOf(w))
-            return QStringLiteral("the focus is off the screen in front, on ") + w->metaObject()->className() +
-                   u' ' + readName(w);
+            return QStringLiteral("the focus is off the screen in front, on ") +
+                   w->metaObject()->className() + u' ' + readName(w);
         // The element of the focused control, straight by its path, and then up to the
         // application: each parent lists it, so a reader walking down meets it.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -359,7 +364,8 @@ private:
     static bool tabTo(const QString& name)
     {
         QList<QWidget*> seen;
-        for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w); w = QApplication::focusWidget()) {
+        for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w);
+             w = QApplication::focusWidget()) {
             if (readName(w).startsWith(name))
                 return true;
             seen << w;
@@ -408,7 +414,8 @@ private Q_SLOTS:
             QSKIP("this run is on the desktop already");
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (xvfb.isEmpty() || session.isEmpty() || !QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+        if (xvfb.isEmpty() || session.isEmpty() ||
+            !QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
             QSKIP("no xvfb-run, dbus-run-session or accessibility bus launcher here");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -416,11 +423,12 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1440x900x24"),
-                                      session, QStringLiteral("--")}
-                              + quib::tests::ownCommand()
-                              + QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk"),
-                                            QStringLiteral("jobs")});
+        child.start(xvfb,
+                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 1440x900x24"), session, QStringLiteral("--")} +
+                        quib::tests::ownCommand() +
+                        QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk"),
+                                    QStringLiteral("jobs")});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -457,7 +465,8 @@ private Q_SLOTS:
         for (const Node& n : nodes) {
             if (!hasState(n, showing) || (n.name.trimmed().isEmpty() && !hasState(n, focusable)))
                 continue;
-            QString line = QString(n.depth * 2, QLatin1Char(' ')) + n.role + QStringLiteral(" \"") + n.name + u'"';
+            QString line =
+                QString(n.depth * 2, QLatin1Char(' ')) + n.role + QStringLiteral(" \"") + n.name + u'"';
             if (!n.description.isEmpty())
                 line += QStringLiteral(" (") + n.description + u')';
             if (hasState(n, checked))
@@ -481,7 +490,8 @@ private Q_SLOTS:
         QCOMPARE(power->description, QStringLiteral("Выключена"));
         QVERIFY(hasState(*power, focusable));
         const auto has = [&](const QString& line) {
-            return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; });
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const QString& l) { return l.trimmed() == line; });
         };
         QVERIFY(has(QStringLiteral("page tab \"Защита\" selected focusable")));
         // A row the block paints itself is a button of its own.
@@ -512,7 +522,8 @@ private Q_SLOTS:
             return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
         });
         f.fake().on(Endpoints::deviceRemove, [devices](const FakeService::Request& r) {
-            const QString hwid = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
+            const QString hwid =
+                QJsonDocument::fromJson(r.body).object().value(QStringLiteral("hwid")).toString();
             for (qsizetype i = devices->size() - 1; i >= 0; --i)
                 if (devices->at(i).toObject().value(QStringLiteral("hwid")).toString() == hwid)
                     devices->removeAt(i);
@@ -550,13 +561,13 @@ private Q_SLOTS:
 
         // An important notice: the card has the keyboard; Escape closes it.
         f.fake().on(Endpoints::notices,
-                    FakeService::Reply::json(compactJson(
-                        {{"notices", QJsonArray{QJsonObject{{"id", "w1"},
-                                                            {"at", "2026-12-01T10:00:00Z"},
-                                                            {"title", "Работы на сервере"},
-                                                            {"text", "Ночью возможны перерывы"},
-                                                            {"level", "warn"},
-                                                            {"seen", false}}}}})));
+                    FakeService::Reply::json(
+                        compactJson({{"notices", QJsonArray{QJsonObject{{"id", "w1"},
+                                                                        {"at", "2026-12-01T10:00:00Z"},
+                                                                        {"title", "Работы на сервере"},
+                                                                        {"text", "Ночью возможны перерывы"},
+                                                                        {"level", "warn"},
+                                                                        {"seen", false}}}}})));
         awaitTask(model->loadNotices());
         QTRY_VERIFY(root->noticeHost() && root->noticeHost()->card());
         STEP(root->noticeHost()->card());

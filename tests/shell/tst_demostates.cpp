@@ -36,7 +36,16 @@ DemoOptions parsed(const QStringList& arguments)
 }
 
 // What the window shows, in words a failure message can print.
-enum Shown { home = 1, update = 2, login = 4, popup = 8, crash = 16, special = 32, pqCard = 64, pqMissing = 128 };
+enum Shown {
+    home = 1,
+    update = 2,
+    login = 4,
+    popup = 8,
+    crash = 16,
+    special = 32,
+    pqCard = 64,
+    pqMissing = 128
+};
 
 } // namespace
 
@@ -75,7 +84,8 @@ class TestDemoStates : public QObject
         const bool onTop = !root->updateView() && !(root->noticeHost() && root->noticeHost()->isVisible());
         return (h && h->isVisible() && onTop ? home : 0) | (root->updateView() ? update : 0) |
                (root->login() ? login : 0) | (root->noticeHost() && root->noticeHost()->card() ? popup : 0) |
-               (h && h->parts().crash->isShown() ? crash : 0) | (h && h->parts().special->isShown() ? special : 0) |
+               (h && h->parts().crash->isShown() ? crash : 0) |
+               (h && h->parts().special->isShown() ? special : 0) |
                (h && h->parts().pq->shows() == PQTriesView::Shows::card ? pqCard : 0) |
                (h && h->pqLine() == 2 ? pqMissing : 0);
     }
@@ -101,8 +111,10 @@ private Q_SLOTS:
         QTest::newRow("important notice") << QStringList{"--important-notice"} << int(popup);
         QTest::newRow("special mode") << QStringList{"--special-mode"} << int(home | special);
         QTest::newRow("post-quantum failed") << QStringList{"--post-quantum=failed"} << int(home | pqCard);
-        QTest::newRow("post-quantum missing") << QStringList{"--post-quantum", "missing"} << int(home | pqMissing);
-        QTest::newRow("crash under the update") << QStringList{"--update-required", "--crashed"} << int(update | crash);
+        QTest::newRow("post-quantum missing")
+            << QStringList{"--post-quantum", "missing"} << int(home | pqMissing);
+        QTest::newRow("crash under the update")
+            << QStringList{"--update-required", "--crashed"} << int(update | crash);
     }
     void firstScreen()
     {

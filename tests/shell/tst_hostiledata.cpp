@@ -10,13 +10,13 @@
 
 #include "account/accountcard.h"
 #include "account/linkdeviceview.h"
-#include "home/pqtriesview.h"
 #include "common/shownscreen.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
 #include "home/homeview.h"
+#include "home/pqtriesview.h"
 #include "login/loginview.h"
 #include "noticeviews/bugreportview.h"
 #include "noticeviews/noticesview.h"
@@ -53,7 +53,8 @@ namespace {
 // The texts a careless or hostile server can send, in the order they are handed out.
 const QStringList hostileTexts = {
     // Long, with spaces, mixed scripts and a flag.
-    QStringLiteral("Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна 🇩🇪 שרת"),
+    QStringLiteral(
+        "Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна 🇩🇪 שרת"),
     // One word of 200 characters: a key, a hash, a link.
     QStringLiteral("0f9e8d7c6b5a4938271605f4e3d2c1b0a99887766554433221100ffeeddccbbaa").repeated(4).left(200),
     QStringLiteral("خادم الاختبار في فرانكفورت — שרת הבדיקה בפרנקפורט"),
@@ -217,9 +218,16 @@ const QList<std::pair<const char*, Build>>& screens()
         {"notices", [](HostileFixture& f) { return new NoticesView(*f.model); }},
         {"bug report", [](HostileFixture& f) { return new BugReportView(*f.model); }},
         {"update", [](HostileFixture& f) { return new UpdateRequiredView(*f.model); }},
-        {"chat", [](HostileFixture& f) { return new SupportChatView(SupportChat::create(*f.service.core), {}); }},
-        {"doctor", [](HostileFixture& f) { return new DoctorView(std::make_unique<ConnectionDoctor>(*f.service.core)); }},
-        {"lan proxy", [](HostileFixture& f) { return new LanProxyView(*f.model, std::make_unique<LanProxyEditor>(*f.service.core)); }},
+        {"chat",
+         [](HostileFixture& f) { return new SupportChatView(SupportChat::create(*f.service.core), {}); }},
+        {"doctor",
+         [](HostileFixture& f) {
+             return new DoctorView(std::make_unique<ConnectionDoctor>(*f.service.core));
+         }},
+        {"lan proxy",
+         [](HostileFixture& f) {
+             return new LanProxyView(*f.model, std::make_unique<LanProxyEditor>(*f.service.core));
+         }},
         {"split", [](HostileFixture& f) { return new SplitView(*f.service.core); }},
         {"connections", [](HostileFixture& f) { return new ConnectionsView(*f.model, *f.service.core); }},
         {"site journal", [](HostileFixture& f) { return new SiteJournalView(*f.service.core); }},
@@ -287,7 +295,8 @@ private Q_SLOTS:
         // A block that changes its size hint while laid out asks again on a later turn.
         for (int turn = 0; turn < 3; ++turn)
             runPostedWork();
-        const QString file = QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width);
+        const QString file =
+            QStringLiteral("hostile-%1-%2").arg(QString(screen).replace(u' ', u'-')).arg(width);
         shown.save(file);
         // And the end of a screen taller than the window.
         QList<QScrollArea*> areas = shown.frame->findChildren<QScrollArea*>();
@@ -306,7 +315,8 @@ private Q_SLOTS:
         };
         if (const QString why = knownFault(screen, width); !why.isEmpty())
             QEXPECT_FAIL("", qPrintable(why), Abort);
-        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))), 500);
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
+                                  500);
     }
 
     // One long value where a short one is usual, at each width: the screen around it keeps
@@ -325,7 +335,8 @@ private Q_SLOTS:
         QFETCH(QString, what);
         QFETCH(int, width);
         const QString longId = QStringLiteral("QB-2041-1187-5532-0096-ACCT-7731-XYZW");
-        const QString longNumber = QStringLiteral("BR-20261217-0313-000000000000000000000000000000000000000000000042");
+        const QString longNumber =
+            QStringLiteral("BR-20261217-0313-000000000000000000000000000000000000000000000042");
         HostileFixture f([&](DemoOptions& o) {
             if (what == u"post-quantum retry") {
                 o.connected = false;
@@ -339,9 +350,10 @@ private Q_SLOTS:
             awaitTask(f.model->refreshStatus());
             view = new SettingsView(*f.model, {}, *f.service.core);
         } else if (what == u"report number") {
-            f.fake().on(Endpoints::bugReport,
-                      FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", longNumber}})
-                                                   .toJson(QJsonDocument::Compact)));
+            f.fake().on(
+                Endpoints::bugReport,
+                FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", longNumber}})
+                                             .toJson(QJsonDocument::Compact)));
             view = new BugReportView(*f.model);
         } else {
             view = new HomeView(*f.model, [] {});
@@ -379,7 +391,8 @@ private Q_SLOTS:
                 found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
             return found;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))), 500);
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
+                                  500);
     }
 };
 

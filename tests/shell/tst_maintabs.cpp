@@ -8,15 +8,15 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/navstack.h"
 #include "home/homeview.h"
+#include "servers/serversview.h"
 #include "settings/settingsview.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
-#include "servers/serversview.h"
 
+#include "platform/haptics.h"
 #include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
-#include "platform/haptics.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -30,10 +30,7 @@ class TestMainTabs : public QObject
 
     std::unique_ptr<ShellFixture> m_f;
 
-    static void advance(double seconds)
-    {
-        QuibFrameClock::shared().advance(seconds);
-    }
+    static void advance(double seconds) { QuibFrameClock::shared().advance(seconds); }
 
 private Q_SLOTS:
     void init()

@@ -4,8 +4,8 @@
 #include "common/testmain.h"
 #include "shellfixture.h"
 
-#include "shell/menubarlabel.h"
 #include "own/ownstore.h"
+#include "shell/menubarlabel.h"
 #include "shell/menubarmenu.h"
 
 #include <QPainter>
@@ -71,9 +71,10 @@ private Q_SLOTS:
         QTest::newRow("off") << "offline" << OptText() << false << "Не защищено" << off;
         QTest::newRow("searching") << "racing" << OptText() << false << "Подключаюсь…" << on;
         QTest::newRow("connecting") << "connecting" << OptText("🇩🇪 Берлин") << false << "Подключаюсь…" << on;
-        QTest::newRow("on, country") << "connected" << OptText("🇩🇪 Берлин") << false << "Защищено · Германия" << on;
-        QTest::newRow("on, own server") << "connected" << OptText("Домашний") << false << "Защищено · Домашний"
-                                        << on;
+        QTest::newRow("on, country") << "connected" << OptText("🇩🇪 Берлин") << false << "Защищено · Германия"
+                                     << on;
+        QTest::newRow("on, own server")
+            << "connected" << OptText("Домашний") << false << "Защищено · Домашний" << on;
         QTest::newRow("on, no profile") << "connected" << OptText() << false << "Защищено" << on;
         QTest::newRow("reasserting") << "recovering" << OptText("🇩🇪 Берлин") << false << "Защищено · Германия"
                                      << off;
@@ -105,9 +106,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("line");
-        QTest::newRow("not listed yet") << "" << "Защищено · own:42";
-        QTest::newRow("plain name") << "Офис" << "Защищено · Офис";
-        QTest::newRow("name with a flag") << "🇳🇱 Дом" << "Защищено · Дом";
+        QTest::newRow("not listed yet") << ""
+                                        << "Защищено · own:42";
+        QTest::newRow("plain name") << "Офис"
+                                    << "Защищено · Офис";
+        QTest::newRow("name with a flag") << "🇳🇱 Дом"
+                                          << "Защищено · Дом";
     }
     void ownServerReadsByName()
     {
@@ -205,8 +209,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("vpn");
         QTest::addColumn<double>("opacity");
-        for (auto v : {VpnStatus::invalid, VpnStatus::disconnected, VpnStatus::connecting, VpnStatus::connected,
-                       VpnStatus::reasserting, VpnStatus::disconnecting})
+        for (auto v : {VpnStatus::invalid, VpnStatus::disconnected, VpnStatus::connecting,
+                       VpnStatus::connected, VpnStatus::reasserting, VpnStatus::disconnecting})
             QTest::newRow(QMetaEnum::fromType<VpnStatus>().valueToKey(int(v)))
                 << int(v) << (v == VpnStatus::connected ? 1.0 : 0.45);
     }
@@ -225,7 +229,8 @@ private Q_SLOTS:
 
         // On a light panel and on a dark one, dimmed or not, a good part of the mark stands
         // out from the panel by a clear step of lightness.
-        const QList<QColor> panels{QColor(Qt::white), QColor(236, 236, 236), QColor(40, 40, 40), QColor(Qt::black)};
+        const QList<QColor> panels{QColor(Qt::white), QColor(236, 236, 236), QColor(40, 40, 40),
+                                   QColor(Qt::black)};
         QImage strip(image.width() * int(panels.size()), image.height(), QImage::Format_ARGB32_Premultiplied);
         QPainter onStrip(&strip);
         for (const QColor& panel : panels) {
@@ -243,7 +248,8 @@ private Q_SLOTS:
             QVERIFY2(standsOut >= 300, qPrintable(panel.name() + QStringLiteral(": %1").arg(standsOut)));
         }
         onStrip.end();
-        QVERIFY(strip.save(testOutputDir() + QStringLiteral("/tray-icon-%1.png").arg(QTest::currentDataTag())));
+        QVERIFY(
+            strip.save(testOutputDir() + QStringLiteral("/tray-icon-%1.png").arg(QTest::currentDataTag())));
     }
 };
 

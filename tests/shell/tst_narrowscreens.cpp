@@ -3,9 +3,9 @@
 // widths of a narrow and a usual window: every button stays inside the window, every
 // one-line text fits or is cut with "…". The renders go to the test output.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "common/testmain.h"
 #include "model/testmodel.h"
 #include "noticeviews/updaterequiredview.h"
 #include "settings/devicesview.h"
@@ -63,22 +63,28 @@ class TestNarrowScreens : public QObject
     {
         Core& core = *m_f->service.core;
         if (screen == u"devices") {
-            const QJsonArray list{device("long", QStringLiteral("Ноутбук для работы и игр в командировках, дома и на даче!"), "windows"),
-                                  device("word", QString(120, u'w'), "linux"), device("rtl", rtlName, "android"),
-                                  device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell"), "ios"),
-                                  device("emoji", QStringLiteral("📱 Телефон 👨‍👩‍👧"), "ios"), device("empty", QString(), QString())};
+            const QJsonArray list{
+                device("long", QStringLiteral("Ноутбук для работы и игр в командировках, дома и на даче!"),
+                       "windows"),
+                device("word", QString(120, u'w'), "linux"),
+                device("rtl", rtlName, "android"),
+                device("ctl", QStringLiteral("Tab\tNew\nline\u0007bell"), "ios"),
+                device("emoji", QStringLiteral("📱 Телефон 👨‍👩‍👧"), "ios"),
+                device("empty", QString(), QString())};
             fake().on(Endpoints::devices, Reply::json(compact({{"devices", list}, {"limit", 10}})));
             return new DevicesView(core);
         }
         if (screen == u"chat") {
-            const QJsonArray messages{message(1, "assistant", QStringLiteral("Ваш ключ: ") + longWord()),
-                                      message(2, "user", rtlName + QStringLiteral(" 👨‍👩‍👧")),
-                                      message(3, "staff", QStringLiteral("Ссылка: https://quib.example/") + longWord())};
+            const QJsonArray messages{
+                message(1, "assistant", QStringLiteral("Ваш ключ: ") + longWord()),
+                message(2, "user", rtlName + QStringLiteral(" 👨‍👩‍👧")),
+                message(3, "staff", QStringLiteral("Ссылка: https://quib.example/") + longWord())};
             fake().on(Endpoints::supportChat,
                       Reply::json(compact({{"enabled", true}, {"messages", messages}, {"typing", false}})));
             auto* view = new SupportChatView(SupportChat::create(core), {});
             // The poll's pauses never end here: one load is all the picture needs.
-            view->chat()->setTiming(m_f->clock.clock(), [](std::chrono::milliseconds, QObject*, std::function<void()>) {});
+            view->chat()->setTiming(m_f->clock.clock(),
+                                    [](std::chrono::milliseconds, QObject*, std::function<void()>) {});
             return view;
         }
         if (screen == u"gallery")
@@ -114,8 +120,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         for (const char* screen : {"devices", "chat", "gallery", "update", "dns"})
             for (const int width : {300, 440})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(screen).arg(width))) << QString::fromLatin1(screen)
-                                                                                      << width;
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(screen).arg(width)))
+                    << QString::fromLatin1(screen) << width;
     }
     void everyControlInsideTheWindow()
     {
@@ -137,8 +143,9 @@ private Q_SLOTS:
                 continue;
             const QRect box(button->mapTo(window, QPoint(0, 0)), button->size());
             if (box.left() < 0 || box.right() >= window->width())
-                outside << QStringLiteral("%1 \"%2\" %3..%4").arg(QString::fromLatin1(button->metaObject()->className()),
-                                                                  button->text() + button->accessibleName())
+                outside << QStringLiteral("%1 \"%2\" %3..%4")
+                               .arg(QString::fromLatin1(button->metaObject()->className()),
+                                    button->text() + button->accessibleName())
                                .arg(box.left())
                                .arg(box.right());
         }
@@ -147,9 +154,13 @@ private Q_SLOTS:
                 label->textFormat() == Qt::RichText)
                 continue;
             const QRect box(label->mapTo(window, QPoint(0, 0)), label->size());
-            const bool fits = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() + 1;
+            const bool fits =
+                label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() + 1;
             if (box.left() < 0 || box.right() >= window->width() || !fits)
-                outside << QStringLiteral("label \"%1\" %2..%3").arg(label->text()).arg(box.left()).arg(box.right());
+                outside << QStringLiteral("label \"%1\" %2..%3")
+                               .arg(label->text())
+                               .arg(box.left())
+                               .arg(box.right());
         }
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }

@@ -9,8 +9,8 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 
-#include "login/loginview.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
 #include "noticeviews/updaterequiredview.h"
 #include "shell/maintabs.h"

@@ -4,9 +4,9 @@
 // a reader cannot work around: a control without a name, an unnamed image, something
 // the Tab key stops at that a reader cannot name, a decoration read out.
 
-#include "common/testmain.h"
 #include "a11yfixture.h"
 #include "a11ytree.h"
+#include "common/testmain.h"
 
 #include "account/accountcard.h"
 #include "account/capsulebutton.h"
@@ -15,17 +15,11 @@
 #include "design/controls/focushalo.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
-#include "switches/powercontrol.h"
-#include "design/kit/quibaskhost.h"
-#include "noticeviews/importantnoticehost.h"
-#include "noticeviews/segmentedpicker.h"
-#include "noticeviews/updaterequiredview.h"
-#include "own/ownaction.h"
-#include "own/owncopyrows.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
+#include "design/kit/quibaskhost.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/settingschoice.h"
@@ -41,12 +35,14 @@
 #include "fakeservice/demoservice.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
+#include "login/loginview.h"
+#include "noticeviews/importantnoticehost.h"
+#include "noticeviews/segmentedpicker.h"
+#include "noticeviews/updaterequiredview.h"
+#include "own/ownaction.h"
+#include "own/owncopyrows.h"
 #include "own/ownserverssection.h"
 #include "own/ownserverview.h"
-#include "support/doctorview.h"
-#include "switches/classicswitch.h"
-#include "switchgallery/switchgallery.h"
-#include "login/loginview.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
 #include "servers/refreshbutton.h"
@@ -56,14 +52,18 @@
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
+#include "support/doctorview.h"
+#include "switches/classicswitch.h"
+#include "switches/powercontrol.h"
+#include "switchgallery/switchgallery.h"
 
 #include <QAbstractScrollArea>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSignalSpy>
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -105,7 +105,6 @@ QStringList faults(QWidget* screen)
     return out;
 }
 
-
 void doAction(QWidget* w, const QString& action)
 {
     QAccessible::queryAccessibleInterface(w)->actionInterface()->doAction(action);
@@ -117,7 +116,6 @@ void dump(QWidget* screen, const QString& name)
     if (file.open(QIODevice::WriteOnly))
         file.write(condensed(tree(screen)).join(QLatin1Char('\n')).toUtf8() + '\n');
 }
-
 
 // What is wrong with where the focus is: it must be on a control that shows, has a
 // name and belongs to `screen`.
@@ -166,8 +164,12 @@ QAbstractButton* findButton(QWidget* screen, const QString& name)
 
 QByteArray warnNotice()
 {
-    const QJsonObject n{{"id", "w1"}, {"at", "2026-12-01T10:00:00Z"}, {"title", "Работы на сервере"},
-                        {"text", "Ночью возможны перерывы"}, {"level", "warn"}, {"seen", false}};
+    const QJsonObject n{{"id", "w1"},
+                        {"at", "2026-12-01T10:00:00Z"},
+                        {"title", "Работы на сервере"},
+                        {"text", "Ночью возможны перерывы"},
+                        {"level", "warn"},
+                        {"seen", false}};
     return QJsonDocument(QJsonObject{{"notices", QJsonArray{n}}}).toJson(QJsonDocument::Compact);
 }
 } // namespace
@@ -204,7 +206,8 @@ class TestScreenAccess : public QObject
         if (!FocusScope::land(screen))
             return; // a screen of texts only
         for (QWidget* stop : tabRound()) {
-            const QString what = name + u' ' + QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop);
+            const QString what =
+                name + u' ' + QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop);
             QVERIFY2(stop->isVisible(), qPrintable(QStringLiteral("a hidden Tab stop on ") + what));
             QVERIFY2(!covered || !covered->isAncestorOf(stop),
                      qPrintable(QStringLiteral("a Tab stop behind the screen on ") + what));
@@ -301,7 +304,8 @@ private Q_SLOTS:
             if (tabs->stack()->top() == before)
                 continue; // a row with an action of its own, not a screen
             followed << name;
-            check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()), settings);
+            check(tabs->stack()->top(), QStringLiteral("settings-") + QString::number(followed.size()),
+                  settings);
             tabs->stack()->pop();
             QVERIFY(m_f->service.drained());
         }
@@ -414,7 +418,8 @@ private Q_SLOTS:
     void serverListReads()
     {
         auto model = m_f->make();
-        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")), profileNamed(QStringLiteral("🇩🇪 Мюнхен")),
+        model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин")),
+                            profileNamed(QStringLiteral("🇩🇪 Мюнхен")),
                             profileNamed(QStringLiteral("🇳🇱 Амстердам"))});
         ProbeMap probes = pingsOf({{QStringLiteral("🇩🇪 Берлин"), 42}, {QStringLiteral("🇳🇱 Амстердам"), 61}});
         model->setProbe(probes);
@@ -471,7 +476,8 @@ private Q_SLOTS:
         QVERIFY(posted(QAccessible::StateChanged, germany));
 
         // New pings reorder the rows: the keyboard and the reader follow the new order.
-        probes.insert(QStringLiteral("🇳🇱 Амстердам"), probeResult(12, std::nullopt, QStringLiteral("🇳🇱 Амстердам")));
+        probes.insert(QStringLiteral("🇳🇱 Амстердам"),
+                      probeResult(12, std::nullopt, QStringLiteral("🇳🇱 Амстердам")));
         model->setProbe(probes);
         QTRY_COMPARE(view.countryRows().first()->data().title, QStringLiteral("Нидерланды"));
         view.countryRows().first()->setFocus(Qt::TabFocusReason);
@@ -488,9 +494,8 @@ private Q_SLOTS:
     {
         auto model = m_f->make();
         model->setProfiles({profileNamed(QStringLiteral("🇩🇪 Берлин"))});
-        m_f->fake().on(
-            Endpoints::profiles,
-            FakeService::Reply::held(FakeService::Reply::json(R"({"profiles":[{"name":"🇩🇪 Берлин"}]})")));
+        m_f->fake().on(Endpoints::profiles, FakeService::Reply::held(FakeService::Reply::json(
+                                                R"({"profiles":[{"name":"🇩🇪 Берлин"}]})")));
         ServersView view(*model, {});
         view.show();
         QTRY_VERIFY(view.shown());
@@ -524,10 +529,10 @@ private Q_SLOTS:
         QVERIFY(find(all, QAccessible::Button, QStringLiteral("Назад")));
         QVERIFY2(faults(login).isEmpty(), qPrintable(faults(login).join(u'\n')));
         // The other ways in, each with its Tab round.
-        for (const auto& [mode, name] : {std::pair{LoginView::Mode::key, "login-key"},
-                                         std::pair{LoginView::Mode::qr, "login-qr"},
-                                         std::pair{LoginView::Mode::anon, "login-anon"},
-                                         std::pair{LoginView::Mode::password, "login-password"}}) {
+        for (const auto& [mode, name] :
+             {std::pair{LoginView::Mode::key, "login-key"}, std::pair{LoginView::Mode::qr, "login-qr"},
+              std::pair{LoginView::Mode::anon, "login-anon"},
+              std::pair{LoginView::Mode::password, "login-password"}}) {
             login->chooseMode(LoginView::Mode::code);
             login->chooseMode(mode);
             runPostedWork();
@@ -604,9 +609,11 @@ private Q_SLOTS:
             layer = m_window->root()->noticeHost()->card();
             covered = tabs;
         } else {
-            AskCenter::shared().setCurrent(AskCenter::Ask{QStringLiteral("Сбросить настройки?"), std::nullopt,
-                                                          {QuibAskAction{QStringLiteral("Сбросить"), true, [] {}}},
-                                                          [] {}});
+            AskCenter::shared().setCurrent(
+                AskCenter::Ask{QStringLiteral("Сбросить настройки?"),
+                               std::nullopt,
+                               {QuibAskAction{QStringLiteral("Сбросить"), true, [] {}}},
+                               [] {}});
             layer = m_window->askHost()->card();
         }
         QVERIFY(layer);
@@ -615,8 +622,9 @@ private Q_SLOTS:
         const QList<QWidget*> round = tabRound();
         QVERIFY(!round.isEmpty());
         for (QWidget* stop : round)
-            QVERIFY2(layer->isAncestorOf(stop) && !readName(stop).isEmpty(),
-                     qPrintable(QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop)));
+            QVERIFY2(
+                layer->isAncestorOf(stop) && !readName(stop).isEmpty(),
+                qPrintable(QString::fromLatin1(stop->metaObject()->className()) + u' ' + readName(stop)));
         QVERIFY(!inTree(m_window.get(), covered));
         QVERIFY(inTree(m_window.get(), layer));
         QVERIFY2(faults(layer).isEmpty(), qPrintable(faults(layer).join(u'\n')));
@@ -647,8 +655,10 @@ private Q_SLOTS:
         QVERIFY(opener);
         OpenModel* model = m_model.get();
         AskCenter::shared().setCurrent(AskCenter::Ask{
-            QStringLiteral("Выйти из аккаунта?"), std::nullopt,
-            {QuibAskAction{QStringLiteral("Выйти"), true, [model] { AppModel::detach(model->signOut()); }}}, [] {}});
+            QStringLiteral("Выйти из аккаунта?"),
+            std::nullopt,
+            {QuibAskAction{QStringLiteral("Выйти"), true, [model] { AppModel::detach(model->signOut()); }}},
+            [] {}});
         QuibAskHost* host = m_window->askHost();
         // The destructive answer is not where the focus starts.
         QCOMPARE(QApplication::focusWidget(), host->buttons().last());
@@ -692,9 +702,10 @@ private Q_SLOTS:
         else
             QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(1, 1));
         AskCenter::shared().setCurrent(AskCenter::Ask{
-            QStringLiteral("Вопрос"), std::nullopt,
-            {QuibAskAction{destructive ? QStringLiteral("Удалить аккаунт") : QStringLiteral("Обновить"), destructive,
-                           [] {}}},
+            QStringLiteral("Вопрос"),
+            std::nullopt,
+            {QuibAskAction{destructive ? QStringLiteral("Удалить аккаунт") : QStringLiteral("Обновить"),
+                           destructive, [] {}}},
             [] {}});
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
@@ -796,10 +807,11 @@ private Q_SLOTS:
         QWidget window;
         window.setWindowTitle(QStringLiteral("QUIB"));
         QString picked;
-        auto* choice = new QuibChoice(QStringLiteral("Тема"), QStringLiteral("dark"),
-                                      {{QStringLiteral("light"), QStringLiteral("Светлая")},
-                                       {QStringLiteral("dark"), QStringLiteral("Тёмная")}},
-                                      [&picked](const QString& key) { picked = key; }, &window);
+        auto* choice = new QuibChoice(
+            QStringLiteral("Тема"), QStringLiteral("dark"),
+            {{QStringLiteral("light"), QStringLiteral("Светлая")},
+             {QStringLiteral("dark"), QStringLiteral("Тёмная")}},
+            [&picked](const QString& key) { picked = key; }, &window);
         QVERIFY(showActive(window, QSize(300, 200)));
         choice->setFocus(Qt::TabFocusReason);
         QTest::keyClick(choice, Qt::Key_Space);
@@ -864,7 +876,8 @@ private Q_SLOTS:
         for (auto* b : own->openScreen()->findChildren<QAbstractButton*>())
             if (b->isVisible() && readName(b).startsWith(QStringLiteral("Подключиться"))) {
                 ++named;
-                QVERIFY2(readName(b).size() > QStringLiteral("Подключиться").size() + 1, qPrintable(readName(b)));
+                QVERIFY2(readName(b).size() > QStringLiteral("Подключиться").size() + 1,
+                         qPrintable(readName(b)));
                 QVERIFY2(!readName(b).contains(QChar(0xD83C)), qPrintable(readName(b))); // no regional flag
             }
         QCOMPARE(named, 1);
@@ -873,8 +886,9 @@ private Q_SLOTS:
     // Several findings offer the same repair: each button names its finding.
     void repairsNameTheirFinding()
     {
-        m_f->fake().on(Endpoints::doctor,
-                       FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
+        m_f->fake().on(
+            Endpoints::doctor,
+            FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
                            {"name":"Туннель","ok":false,"action":"tun"},{"name":"Сеть","ok":true}]})"));
         auto model = m_f->make();
         DoctorView view(std::make_unique<ConnectionDoctor>(model->core()));
@@ -887,7 +901,8 @@ private Q_SLOTS:
         QStringList names;
         for (QWidget* b : fixButtons())
             names << readName(b);
-        QCOMPARE(names, (QStringList{QStringLiteral("Исправить Адреса сайтов"), QStringLiteral("Исправить Туннель")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Исправить Адреса сайтов"),
+                                     QStringLiteral("Исправить Туннель")}));
         QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));
     }
 
@@ -907,7 +922,8 @@ private Q_SLOTS:
         QuibFrameClock::shared().setInstant(false); // the fade runs as it does for a user
         QTest::keyClicks(login->parts().otp->findChild<QLineEdit*>(), DemoService::demoCode);
         QTRY_VERIFY(m_window->root()->tabs());
-        QTRY_VERIFY2(focusFault(m_window->root()->tabs()).isEmpty(), qPrintable(focusFault(m_window->root()->tabs())));
+        QTRY_VERIFY2(focusFault(m_window->root()->tabs()).isEmpty(),
+                     qPrintable(focusFault(m_window->root()->tabs())));
         QuibFrameClock::shared().setInstant(true);
     }
 

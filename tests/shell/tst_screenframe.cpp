@@ -7,9 +7,9 @@
 #include "design/backdrop/logo.h"
 #include "design/controls/glassfield.h"
 #include "design/controls/quibtheme.h"
+#include "screen/quibscreen.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
-#include "screen/quibscreen.h"
 #include "shell/rootview.h"
 
 #include <QLineEdit>

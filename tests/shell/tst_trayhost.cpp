@@ -50,7 +50,8 @@ public:
         for (int i = 0; i < m_screenNumber; ++i)
             xcb_screen_next(&it);
         m_root = it.data->root;
-        m_selection = atom(m_c, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screenNumber)).constData());
+        m_selection =
+            atom(m_c, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screenNumber)).constData());
         m_opcode = atom(m_c, "_NET_SYSTEM_TRAY_OPCODE");
         m_manager = atom(m_c, "MANAGER");
     }
@@ -64,8 +65,8 @@ public:
     void start()
     {
         m_window = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(m_c, m_window, m_selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -75,7 +76,8 @@ public:
         event.data.data32[0] = XCB_CURRENT_TIME;
         event.data.data32[1] = m_selection;
         event.data.data32[2] = m_window;
-        xcb_send_event(m_c, false, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+        xcb_send_event(m_c, false, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
         xcb_flush(m_c);
     }
     // The manager's window goes, and with it the selection.
@@ -131,9 +133,10 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
-                                      session, QStringLiteral("--")}
-                              + quib::tests::ownCommand() + QStringList{QStringLiteral("lateHostComesAndGoes")});
+        child.start(xvfb,
+                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 1280x900x24"), session, QStringLiteral("--")} +
+                        quib::tests::ownCommand() + QStringList{QStringLiteral("lateHostComesAndGoes")});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);

@@ -15,7 +15,8 @@
 #include <QTimeZone>
 
 namespace {
-const QRegularExpression uuidForm(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+const QRegularExpression
+    uuidForm(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 SupportMessage msg(const QString& id, const QString& role, const QString& body = QStringLiteral("x"))
 {
@@ -54,7 +55,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, id);
         QFETCH(QString, expected);
-        const QByteArray json = R"({"enabled":true,"messages":[{"id":)" + id + R"(,"role":"staff","at":""}]})";
+        const QByteArray json =
+            R"({"enabled":true,"messages":[{"id":)" + id + R"(,"role":"staff","at":""}]})";
         const auto first = decodeJson<ChatState>(json);
         QCOMPARE(first.messages.size(), 1);
         if (!expected.isEmpty()) {
@@ -86,7 +88,8 @@ private Q_SLOTS:
         QTest::newRow("message not an object") << QByteArray(R"({"enabled":true,"messages":[1]})");
         QTest::newRow("no enabled") << QByteArray(R"({"messages":[]})");
         QTest::newRow("null messages") << QByteArray(R"({"enabled":true,"messages":null})");
-        QTest::newRow("typing of another type") << QByteArray(R"({"enabled":true,"messages":[],"typing":"yes"})");
+        QTest::newRow("typing of another type")
+            << QByteArray(R"({"enabled":true,"messages":[],"typing":"yes"})");
         QTest::newRow("requested of another type")
             << QByteArray(R"({"enabled":true,"messages":[],"human":{"requested":1}})");
         QTest::newRow("code without code") << QByteArray(R"({"expiresIn":600})");
@@ -114,7 +117,8 @@ private Q_SLOTS:
 
     void loadMerge()
     {
-        const SupportMessage echo = SupportMessage::local(QStringLiteral("помогите"), QDateTime::currentDateTimeUtc());
+        const SupportMessage echo =
+            SupportMessage::local(QStringLiteral("помогите"), QDateTime::currentDateTimeUtc());
         const QList<SupportMessage> shown{msg("1", "assistant", "old"), echo};
 
         // Same ids in the same places: the shown list stays, even with a changed body.
@@ -135,7 +139,8 @@ private Q_SLOTS:
         merged = SupportRules::loadMerge(shown, holds, false);
         QCOMPARE(idsOf(*merged.messages), (QStringList{"1", "9"}));
         QVERIFY(merged.humanAsked);
-        ChatState differs{true, {msg("1", "assistant"), msg("9", "user", "Помогите ")}, std::nullopt, std::nullopt};
+        ChatState differs{
+            true, {msg("1", "assistant"), msg("9", "user", "Помогите ")}, std::nullopt, std::nullopt};
         merged = SupportRules::loadMerge(shown, differs, false);
         QCOMPARE(idsOf(*merged.messages), (QStringList{"1", "9", echo.id}));
         // The same text from support does not count.
@@ -151,7 +156,8 @@ private Q_SLOTS:
 
     void sendMergeAndPurge()
     {
-        const SupportMessage echo = SupportMessage::local(QStringLiteral("a"), QDateTime::currentDateTimeUtc());
+        const SupportMessage echo =
+            SupportMessage::local(QStringLiteral("a"), QDateTime::currentDateTimeUtc());
         const QList<SupportMessage> shown{msg("1", "assistant"), echo, msg("2", "user")};
         ChatSent sent{{msg("2", "user"), msg("3", "assistant"), msg("4", "user"), msg("4", "user")}};
         const auto merged = SupportRules::sendMerge(shown, sent);
@@ -172,9 +178,12 @@ private Q_SLOTS:
 
     void presentation()
     {
-        QCOMPARE(SupportRules::senderLabel(QStringLiteral("staff")), std::optional<QString>(QStringLiteral("Сотрудник QUIB")));
-        QCOMPARE(SupportRules::senderLabel(QStringLiteral("assistant")), std::optional<QString>(QStringLiteral("Поддержка QUIB")));
-        QCOMPARE(SupportRules::senderLabel(QStringLiteral("Staff")), std::optional<QString>(QStringLiteral("Поддержка QUIB")));
+        QCOMPARE(SupportRules::senderLabel(QStringLiteral("staff")),
+                 std::optional<QString>(QStringLiteral("Сотрудник QUIB")));
+        QCOMPARE(SupportRules::senderLabel(QStringLiteral("assistant")),
+                 std::optional<QString>(QStringLiteral("Поддержка QUIB")));
+        QCOMPARE(SupportRules::senderLabel(QStringLiteral("Staff")),
+                 std::optional<QString>(QStringLiteral("Поддержка QUIB")));
         QVERIFY(!SupportRules::senderLabel(QStringLiteral("user")));
         QVERIFY(SupportRules::onRight(QStringLiteral("user")));
         QVERIFY(!SupportRules::onRight(QStringLiteral("User")));
@@ -211,11 +220,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("C") << "C" << "03:13";
-        QTest::newRow("en_US") << "en_US" << "3:13 AM";
-        QTest::newRow("ru_RU") << "ru_RU" << "03:13";
-        QTest::newRow("de_DE") << "de_DE" << "03:13";
-        QTest::newRow("ar_EG") << "ar_EG" << "03:13";
+        QTest::newRow("C") << "C"
+                           << "03:13";
+        QTest::newRow("en_US") << "en_US"
+                               << "3:13 AM";
+        QTest::newRow("ru_RU") << "ru_RU"
+                               << "03:13";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "03:13";
+        QTest::newRow("ar_EG") << "ar_EG"
+                               << "03:13";
     }
     void timeLineFollowsInterface()
     {
@@ -234,9 +248,10 @@ private Q_SLOTS:
 
     void linksOnlyForHttps()
     {
-        const QString body =
-            QStringLiteral("Смотрите https://quib.example/help?a=1&b=2. И http://plain.example/x, mail me@x.ru");
-        QCOMPARE(SupportRules::httpsLinks(body), QStringList{QStringLiteral("https://quib.example/help?a=1&b=2")});
+        const QString body = QStringLiteral(
+            "Смотрите https://quib.example/help?a=1&b=2. И http://plain.example/x, mail me@x.ru");
+        QCOMPARE(SupportRules::httpsLinks(body),
+                 QStringList{QStringLiteral("https://quib.example/help?a=1&b=2")});
         const QString html = SupportRules::bodyHtml(body, QColor(Qt::red));
         QCOMPARE(html.count(QStringLiteral("<a ")), 1);
         QVERIFY(html.contains(QStringLiteral("href=\"https://quib.example/help?a=1&amp;b=2\"")));
@@ -250,7 +265,8 @@ private Q_SLOTS:
 
     void bodyIsNeverMarkup()
     {
-        const QString body = QStringLiteral("<b>жирный</b> <a href=\"http://evil\">x</a> &amp;\nвторая строка");
+        const QString body =
+            QStringLiteral("<b>жирный</b> <a href=\"http://evil\">x</a> &amp;\nвторая строка");
         const QString html = SupportRules::bodyHtml(body, QColor(Qt::red));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
         QVERIFY(!html.contains(QStringLiteral("<a ")));
@@ -269,14 +285,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("start"); // empty: the whole body fits
-        QTest::newRow("fits") << "short" << "";
-        QTest::newRow("exactly the cap") << "0123456789" << "";
-        QTest::newRow("two line breaks") << "a\nb\nc" << "";
-        QTest::newRow("cut at a blank") << "abc defg hijk" << "abc defg…";
-        QTest::newRow("cut right before a blank") << "abcdefghij klm" << "abcdefghij…";
-        QTest::newRow("no blank near the cut") << "ab cdefghijklmn" << "ab cdefghi…";
-        QTest::newRow("third line break") << "a\nb\nc\nd" << "a\nb\nc…";
-        QTest::newRow("surrogate pair at the cut") << QString(9, u'x') + QStringLiteral("😀z") << QString(9, u'x') + "…";
+        QTest::newRow("fits") << "short"
+                              << "";
+        QTest::newRow("exactly the cap") << "0123456789"
+                                         << "";
+        QTest::newRow("two line breaks") << "a\nb\nc"
+                                         << "";
+        QTest::newRow("cut at a blank") << "abc defg hijk"
+                                        << "abc defg…";
+        QTest::newRow("cut right before a blank") << "abcdefghij klm"
+                                                  << "abcdefghij…";
+        QTest::newRow("no blank near the cut") << "ab cdefghijklmn"
+                                               << "ab cdefghi…";
+        QTest::newRow("third line break") << "a\nb\nc\nd"
+                                          << "a\nb\nc…";
+        QTest::newRow("surrogate pair at the cut")
+            << QString(9, u'x') + QStringLiteral("😀z") << QString(9, u'x') + "…";
     }
     void bubbleStart()
     {
@@ -377,8 +401,10 @@ private Q_SLOTS:
     {
         QCOMPARE(LanProxy::addressLine(std::nullopt, QStringLiteral(" 8080")),
                  QStringLiteral("адрес этого компьютера: 8080"));
-        QCOMPARE(LanProxy::addressLine(QString(), QStringLiteral("1")), QStringLiteral("адрес этого компьютера:1"));
-        QCOMPARE(LanProxy::addressLine(QStringLiteral("192.168.1.5"), QStringLiteral("1")), QStringLiteral("192.168.1.5"));
+        QCOMPARE(LanProxy::addressLine(QString(), QStringLiteral("1")),
+                 QStringLiteral("адрес этого компьютера:1"));
+        QCOMPARE(LanProxy::addressLine(QStringLiteral("192.168.1.5"), QStringLiteral("1")),
+                 QStringLiteral("192.168.1.5"));
         QCOMPARE(LanProxy::copyText(QStringLiteral("a"), QStringLiteral(" u"), QStringLiteral("p ")),
                  QStringLiteral("a\n u\np "));
     }
@@ -389,9 +415,11 @@ private Q_SLOTS:
         QVERIFY(!r.lanProxy);
         r = decodeJson<SettingsLan>(R"({"lanProxy":{"enabled":true,"port":1080,"user":"u","pass":"p"}})");
         QCOMPARE(*r.lanProxy, (LanProxyState{true, 1080, QStringLiteral("u"), QStringLiteral("p")}));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<SettingsLan>(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
-        QVERIFY_THROWS_EXCEPTION(DecodeError,
-                                 decodeJson<SettingsLan>(R"({"lanProxy":{"enabled":1,"port":1,"user":"u","pass":""}})"));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodeError, decodeJson<SettingsLan>(R"({"lanProxy":{"enabled":true,"port":1,"user":"u"}})"));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodeError,
+            decodeJson<SettingsLan>(R"({"lanProxy":{"enabled":1,"port":1,"user":"u","pass":""}})"));
         QCOMPARE(encodeJson(UpdateLan{LanProxyState{false, 10809, {}, {}}}),
                  QByteArray(R"({"lanProxy":{"enabled":false,"pass":"","port":10809,"user":""}})"));
     }
@@ -408,7 +436,8 @@ private Q_SLOTS:
         QVERIFY(!report.findings->at(2).repairable());
         QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<DoctorReport>(R"({"findings":[{"name":"x"}]})"));
         QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<DoctorReport>(R"({"findings":[{"ok":true}]})"));
-        QCOMPARE(encodeJson(DoctorFixBody{QStringLiteral("dns"), 0}), QByteArray(R"({"action":"dns","epoch":0})"));
+        QCOMPARE(encodeJson(DoctorFixBody{QStringLiteral("dns"), 0}),
+                 QByteArray(R"({"action":"dns","epoch":0})"));
     }
 
     void fixNote_data()
@@ -417,11 +446,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("ok");
         QTest::newRow("nothing") << QByteArray("{}") << QStringLiteral("DNS: не помогло") << false;
-        QTest::newRow("fixed, empty error") << QByteArray(R"({"fixed":true,"error":""})")
-                                            << QStringLiteral("DNS: исправлено") << true;
+        QTest::newRow("fixed, empty error")
+            << QByteArray(R"({"fixed":true,"error":""})") << QStringLiteral("DNS: исправлено") << true;
         QTest::newRow("error wins") << QByteArray(R"({"fixed":true,"error":"нет прав"})")
                                     << QStringLiteral("DNS: нет прав") << false;
-        QTest::newRow("fixed false") << QByteArray(R"({"fixed":false})") << QStringLiteral("DNS: не помогло") << false;
+        QTest::newRow("fixed false") << QByteArray(R"({"fixed":false})") << QStringLiteral("DNS: не помогло")
+                                     << false;
     }
     void fixNote()
     {

@@ -2,24 +2,24 @@
 // against the fake service: held replies, a clock the test moves, pauses the test wakes,
 // and renders of each screen.
 
-#include "common/testmain.h"
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
+#include "common/testmain.h"
 #include "core/l10n.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibtextlabel.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
-#include "design/motion/quibframeclock.h"
-#include "platform/desktopprobes.h"
-#include "design/kit/settingsswitch.h"
-#include "design/kit/settingstexts.h"
-#include "design/kit/settingstoggle.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingssection.h"
-#include "design/controls/quibtextlabel.h"
+#include "design/kit/settingsswitch.h"
+#include "design/kit/settingstexts.h"
+#include "design/kit/settingstoggle.h"
+#include "design/motion/quibframeclock.h"
 #include "model/testmodel.h"
 #include "platform/announcer.h"
+#include "platform/desktopprobes.h"
 #include "platform/haptics.h"
 #include "screen/quibscreen.h"
 #include "support/doctorview.h"
@@ -32,14 +32,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
-#include <QScopeGuard>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -51,7 +51,6 @@
 
 namespace {
 using Reply = FakeService::Reply;
-
 
 // Keeps every pause until the test wakes it; pauses of one length can be woken alone.
 struct Pauses
@@ -73,7 +72,8 @@ struct Pauses
     }
     int count(std::chrono::milliseconds d) const
     {
-        return int(std::count_if(pending.begin(), pending.end(), [d](const Pause& p) { return p.duration == d; }));
+        return int(
+            std::count_if(pending.begin(), pending.end(), [d](const Pause& p) { return p.duration == d; }));
     }
     void wake(std::chrono::milliseconds d)
     {
@@ -111,7 +111,8 @@ QString subtitleOf(const SettingsTexts* texts)
 QList<QuibGlassButton*> fixButtons(const DoctorView& view)
 {
     const QWidget* results = view.parts().results;
-    return results ? results->findChildren<QuibGlassButton*>(QStringLiteral("fix")) : QList<QuibGlassButton*>{};
+    return results ? results->findChildren<QuibGlassButton*>(QStringLiteral("fix"))
+                   : QList<QuibGlassButton*>{};
 }
 
 } // namespace
@@ -154,8 +155,12 @@ private Q_SLOTS:
 
     void chatShowsConversation()
     {
-        fake().on(Endpoints::supportChat, Reply::held(Reply::json(chatJson(
-            "{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, {\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
+        fake().on(Endpoints::supportChat,
+                  Reply::held(Reply::json(
+                      chatJson("{\"id\":17,\"role\":\"staff\",\"body\":\"Здравствуйте! <b>не жирный</b> "
+                               "https://quib.example/help\",\"at\":\"\"}, {\"role\":\"user\",\"body\":\"У "
+                               "меня не работает\",\"at\":\"2026-03-01T09:05:09Z\"}, "
+                               "{\"id\":\"a\",\"body\":\"Ответ помощника\",\"at\":\"вчера\"}"))));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fake().heldCount(), 1);
@@ -169,7 +174,8 @@ private Q_SLOTS:
             auto* spinner = area->findChild<SpinnerWheel*>(QString(), Qt::FindDirectChildrenOnly);
             QVERIFY(spinner && spinner->isVisible());
             const QPoint off = spinner->geometry().center() - area->rect().center();
-            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
         }
         shown.frame->resize(QSize(420, 760));
         fake().release();
@@ -179,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(view->parts().human->isVisible());
         const QStringList rows = view->rowsShown();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(0), QStringLiteral("Сотрудник QUIB|Здравствуйте! <b>не жирный</b> https://quib.example/help"));
+        QCOMPARE(rows.at(0),
+                 QStringLiteral("Сотрудник QUIB|Здравствуйте! <b>не жирный</b> https://quib.example/help"));
         QVERIFY(rows.at(1).startsWith(QStringLiteral("У меня не работает|"))); // a time line, no label
         QCOMPARE(rows.at(2), QStringLiteral("Поддержка QUIB|Ответ помощника"));
         // The user's bubble sits on the right, the others on the left.
@@ -219,13 +226,16 @@ private Q_SLOTS:
         QVERIFY(body);
         QWidget* area = view->parts().frame->scroll()->viewport();
         const QRect inArea(bubble->mapTo(area, QPoint(0, 0)), bubble->size());
-        QVERIFY2(area->rect().contains(inArea), qPrintable(QStringLiteral("%1 in %2").arg(inArea.right()).arg(area->width())));
+        QVERIFY2(area->rect().contains(inArea),
+                 qPrintable(QStringLiteral("%1 in %2").arg(inArea.right()).arg(area->width())));
         QVERIFY(bubble->rect().contains(body->geometry()));
         // All of the text is laid out inside the body: nothing runs past its edges.
         const QSizeF laidOut = body->document()->size();
-        QVERIFY2(laidOut.width() <= body->viewport()->width() + 1, qPrintable(QString::number(laidOut.width())));
-        QVERIFY2(laidOut.height() <= body->viewport()->height() + 1,
-                 qPrintable(QStringLiteral("%1 in %2").arg(laidOut.height()).arg(body->viewport()->height())));
+        QVERIFY2(laidOut.width() <= body->viewport()->width() + 1,
+                 qPrintable(QString::number(laidOut.width())));
+        QVERIFY2(
+            laidOut.height() <= body->viewport()->height() + 1,
+            qPrintable(QStringLiteral("%1 in %2").arg(laidOut.height()).arg(body->viewport()->height())));
         QVERIFY(body->document()->toPlainText().contains(word));
         shown.save(QStringLiteral("support-chat-long-word-%1").arg(width));
         body->selectAll();
@@ -275,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(shownText.count(u'\n') < look.bubbleLines);
         QVERIFY(shownText.endsWith(QChar(0x2026)));
         QVERIFY(body.startsWith(shownText.chopped(1)));
-        QVERIFY2(label->toHtml().size() < 16 * look.bubbleChars, qPrintable(QString::number(label->toHtml().size())));
+        QVERIFY2(label->toHtml().size() < 16 * look.bubbleChars,
+                 qPrintable(QString::number(label->toHtml().size())));
         QVERIFY(copy && copy->isVisibleTo(bubble));
         QCOMPARE(copy->text(), L(SupportChatView::copyText));
         copy->click();
@@ -329,10 +340,10 @@ private Q_SLOTS:
         };
         QCOMPARE(bodyName(0), QStringLiteral("Привет"));
         QCOMPARE(bodyName(1), QStringLiteral("Вопрос, уточнённый"));
-        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Поддержка QUIB|Привет"),
-                                                 QStringLiteral("Вопрос, уточнённый"),
-                                                 QStringLiteral("Сотрудник QUIB|") + longBody,
-                                                 QStringLiteral("Поддержка QUIB|Ответ")}));
+        QCOMPARE(view->rowsShown(),
+                 (QStringList{QStringLiteral("Поддержка QUIB|Привет"), QStringLiteral("Вопрос, уточнённый"),
+                              QStringLiteral("Сотрудник QUIB|") + longBody,
+                              QStringLiteral("Поддержка QUIB|Ответ")}));
         kept.append(view->parts().bubbles.at(3));
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
@@ -343,8 +354,9 @@ private Q_SLOTS:
         QTRY_COMPARE(view->parts().bubbles.size(), 3);
         QVERIFY(same({2, 1, 3}));
         QTRY_VERIFY(kept.at(0).isNull());
-        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("Сотрудник QUIB|") + longBody,
-                                                 QStringLiteral("Вопрос, уточнённый"), QStringLiteral("Ответ")}));
+        QCOMPARE(view->rowsShown(),
+                 (QStringList{QStringLiteral("Сотрудник QUIB|") + longBody,
+                              QStringLiteral("Вопрос, уточнённый"), QStringLiteral("Ответ")}));
         QCoreApplication::processEvents();
         const QList<QWidget*> now = view->parts().bubbles;
         QVERIFY(now.at(2)->geometry().right() > now.at(0)->geometry().right());
@@ -409,7 +421,8 @@ private Q_SLOTS:
 
     void chatDraftRules()
     {
-        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportChat,
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         fake().on(Endpoints::supportSend, Reply::held(Reply::json(R"({"messages":[]})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
@@ -457,11 +470,13 @@ private Q_SLOTS:
         const qsizetype cap = SupportChatLook{}.fieldChars;
         const QString megabyte(1024 * 1024, u'a');
         QTest::newRow("a megabyte") << QString() << megabyte << QString(cap, u'a');
-        QTest::newRow("onto a draft") << QStringLiteral("привет ") << megabyte
-                                      << QStringLiteral("привет ") + QString(cap - 7, u'a');
-        QTest::newRow("whole when it fits") << QStringLiteral("x") << QStringLiteral("abc") << QStringLiteral("xabc");
+        QTest::newRow("onto a draft")
+            << QStringLiteral("привет ") << megabyte << QStringLiteral("привет ") + QString(cap - 7, u'a');
+        QTest::newRow("whole when it fits")
+            << QStringLiteral("x") << QStringLiteral("abc") << QStringLiteral("xabc");
         // A pair of surrogates whose second half would be past the cap is left out whole.
-        QTest::newRow("never half a pair") << QString(cap - 1, u'b') << QStringLiteral("😀") << QString(cap - 1, u'b');
+        QTest::newRow("never half a pair")
+            << QString(cap - 1, u'b') << QStringLiteral("😀") << QString(cap - 1, u'b');
         QTest::newRow("into a full field") << QString(cap, u'b') << QStringLiteral("c") << QString(cap, u'b');
     }
 
@@ -471,7 +486,8 @@ private Q_SLOTS:
         QFETCH(QString, before);
         QFETCH(QString, paste);
         QFETCH(QString, after);
-        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportChat,
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -506,7 +522,8 @@ private Q_SLOTS:
         fake().release();
         QTRY_VERIFY(!view->chat()->waiting());
         QCOMPARE(view->rowsShown().size(), 0);
-        QCOMPARE(view->parts().field->toPlainText(), typedMeanwhile.isEmpty() ? QStringLiteral("первый") : typedMeanwhile);
+        QCOMPARE(view->parts().field->toPlainText(),
+                 typedMeanwhile.isEmpty() ? QStringLiteral("первый") : typedMeanwhile);
         QVERIFY(!shownText(view, view->parts().error).isEmpty());
         QVERIFY(!view->parts().typing->isVisibleTo(view));
         QVERIFY(view->parts().send->isEnabled());
@@ -516,8 +533,10 @@ private Q_SLOTS:
     void chatReplyWithTheSendEndsTheWait()
     {
         fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
-        fake().on(Endpoints::supportSend,
-                  Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
+        fake().on(
+            Endpoints::supportSend,
+            Reply::json(
+                R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -526,7 +545,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->chat()->waiting());
         QVERIFY(!view->parts().typing->isVisibleTo(view));
         QCOMPARE(m_pauses.count(step), 0);
-        QCOMPARE(view->rowsShown(), (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
+        QCOMPARE(view->rowsShown(),
+                 (QStringList{QStringLiteral("вопрос"), QStringLiteral("Поддержка QUIB|ответ")}));
     }
 
     // A new bubble comes in (scaled and faded) and the typing row fades in and out; the
@@ -552,9 +572,10 @@ private Q_SLOTS:
         });
         fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
-        fake().on(Endpoints::supportSend,
-                  Reply::held(Reply::json(
-                      R"({"messages":[{"id":1,"role":"assistant","body":"Привет"},{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})")));
+        fake().on(
+            Endpoints::supportSend,
+            Reply::held(Reply::json(
+                R"({"messages":[{"id":1,"role":"assistant","body":"Привет"},{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":"ответ"}]})")));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(view->parts().bubbles.size(), 1);
@@ -606,11 +627,14 @@ private Q_SLOTS:
             earlier += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(100 + i) +
                        ",\"role\":\"staff\",\"body\":\"сообщение " + QByteArray::number(i) + "\"}";
         fake().on(Endpoints::supportChat, Reply::json(chatJson(earlier)));
-        const QByteArray reply = "Понял. Попробуйте «Проверить и починить» в настройках — обычно это помогает "
-                                 "за минуту, а если нет, напишите, что показала проверка.";
-        fake().on(Endpoints::supportSend,
-                  Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":")" +
-                              reply + R"("}]})"));
+        const QByteArray reply =
+            "Понял. Попробуйте «Проверить и починить» в настройках — обычно это помогает "
+            "за минуту, а если нет, напишите, что показала проверка.";
+        fake().on(
+            Endpoints::supportSend,
+            Reply::json(
+                R"({"messages":[{"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"assistant","body":")" +
+                reply + R"("}]})"));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         shown.frame->resize(QSize(300, 600));
@@ -625,8 +649,10 @@ private Q_SLOTS:
         QWidget* last = view->parts().bubbles.last();
         QWidget* area = view->parts().frame->scroll()->viewport();
         const QRect inArea(last->mapTo(area, QPoint(0, 0)), last->size());
-        QVERIFY2(area->rect().contains(inArea),
-                 qPrintable(QStringLiteral("bubble %1..%2, area %3").arg(inArea.top()).arg(inArea.bottom()).arg(area->height())));
+        QVERIFY2(area->rect().contains(inArea), qPrintable(QStringLiteral("bubble %1..%2, area %3")
+                                                               .arg(inArea.top())
+                                                               .arg(inArea.bottom())
+                                                               .arg(area->height())));
         QCOMPARE(bar->value(), bar->maximum());
     }
 
@@ -635,7 +661,8 @@ private Q_SLOTS:
     void chatReplyWaitTiming()
     {
         fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
-        fake().on(Endpoints::supportSend, Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
+        fake().on(Endpoints::supportSend,
+                  Reply::json(R"({"messages":[{"id":5,"role":"user","body":"вопрос"}]})"));
         auto* view = chatView();
         auto* shown = new ShownScreen(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -644,8 +671,10 @@ private Q_SLOTS:
         view->send();
         QTRY_COMPARE(m_pauses.count(step), 1);
         // Support is typing and has already answered: the wait goes on.
-        fake().on(Endpoints::supportChat,
-                  Reply::json(chatJson(R"({"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"staff","body":"уже"})", true)));
+        fake().on(
+            Endpoints::supportChat,
+            Reply::json(chatJson(
+                R"({"id":5,"role":"user","body":"вопрос"},{"id":6,"role":"staff","body":"уже"})", true)));
         int loads = fake().count(Endpoints::supportChat);
         m_f->clock.advance(2500);
         m_pauses.wake(step);
@@ -678,7 +707,8 @@ private Q_SLOTS:
 
     void chatAskHuman()
     {
-        fake().on(Endpoints::supportChat, Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportChat,
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         fake().queue(Endpoints::supportHuman, Reply::json(R"({"ok":"yes"})"));
         fake().on(Endpoints::supportHuman, Reply::json("{}"));
         auto* view = chatView();
@@ -690,8 +720,10 @@ private Q_SLOTS:
         QVERIFY(!view->chat()->askingHuman());
         QVERIFY(view->parts().human->isVisible());
 
-        fake().on(Endpoints::supportChat,
-                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"},{"id":2,"role":"staff","body":"Я Анна"})")));
+        fake().on(
+            Endpoints::supportChat,
+            Reply::json(chatJson(
+                R"({"id":1,"role":"assistant","body":"Привет"},{"id":2,"role":"staff","body":"Я Анна"})")));
         QTest::mouseClick(view->parts().human, Qt::LeftButton);
         QTRY_VERIFY(!view->chat()->askingHuman());
         QCOMPARE(bodyOf(fake().requests(Endpoints::supportHuman).last()), QJsonObject{});
@@ -725,7 +757,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("482913"));
-        QCOMPARE(row->parts().subtitle->text(), QStringLiteral("Скопирован — назовите его в Telegram · 482913"));
+        QCOMPARE(row->parts().subtitle->text(),
+                 QStringLiteral("Скопирован — назовите его в Telegram · 482913"));
         QCOMPARE(Haptics::shared().requests(), QList<Haptics::Kind>{Haptics::Kind::success});
         // Again within the lifetime: copied again, no new feedback.
         QGuiApplication::clipboard()->clear();
@@ -764,8 +797,8 @@ private Q_SLOTS:
     {
         QFETCH(int, expiresIn);
         fake().on(Endpoints::supportChat, Reply::json(chatJson("")));
-        fake().on(Endpoints::supportCode,
-                  Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") + QByteArray::number(expiresIn) + '}'));
+        fake().on(Endpoints::supportCode, Reply::json(QByteArray("{\"code\":\"7\",\"expiresIn\":") +
+                                                      QByteArray::number(expiresIn) + '}'));
         auto* view = chatView();
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
@@ -813,25 +846,33 @@ private Q_SLOTS:
         QTRY_VERIFY(view->editor().loaded().has_value());
         view->parts().toggle->control()->click();
         QVERIFY(view->editor().enabled());
-        QVERIFY(QRegularExpression(QStringLiteral("^quib[0-9]{4}$")).match(view->parts().user->text()).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^[a-km-np-z2-9]{10}$")).match(view->parts().pass->text()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^quib[0-9]{4}$"))
+                    .match(view->parts().user->text())
+                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[a-km-np-z2-9]{10}$"))
+                    .match(view->parts().pass->text())
+                    .hasMatch());
         QVERIFY(view->parts().device->isVisibleTo(view));
         view->parts().port->setText(QStringLiteral(" 8080 "));
         view->parts().user->setText(QStringLiteral(" tv "));
         view->parts().pass->setText(QStringLiteral(" pw "));
-        QCOMPARE(subtitleOf(view->parts().toggle->texts()), QStringLiteral("порт  8080  · поднимется с туннелем"));
+        QCOMPARE(subtitleOf(view->parts().toggle->texts()),
+                 QStringLiteral("порт  8080  · поднимется с туннелем"));
         QCOMPARE(view->parts().address->text(), QStringLiteral("адрес этого компьютера: 8080 "));
         QCOMPARE(view->parts().credentials->text(), QStringLiteral(" tv   ·   pw "));
         shown.save(QStringLiteral("support-lanproxy-on"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
         view->parts().copy->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("адрес этого компьютера: 8080 \n tv \n pw "));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("адрес этого компьютера: 8080 \n tv \n pw "));
 
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(m_pauses.count(LanProxyEditor::savedFor), 1);
         QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last()),
-                 (QJsonObject{{"lanProxy", QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
+                 (QJsonObject{
+                     {"lanProxy",
+                      QJsonObject{{"enabled", true}, {"port", 8080}, {"user", "tv"}, {"pass", " pw "}}}}));
         QCOMPARE(view->parts().port->text(), QStringLiteral(" 8080 "));
         QCOMPARE(view->editor().loaded()->port, qint64(8080)); // the reply had no block: the sent one counts
         QCOMPARE(view->parts().save->text(), QStringLiteral("Сохранено"));
@@ -849,8 +890,13 @@ private Q_SLOTS:
         QVERIFY(!view->parts().device->isVisibleTo(view));
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 2);
-        QVERIFY(!bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["enabled"].toBool(true));
-        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["user"].toString(), QStringLiteral("tv"));
+        QVERIFY(!bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"]
+                     .toObject()["enabled"]
+                     .toBool(true));
+        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"]
+                     .toObject()["user"]
+                     .toString(),
+                 QStringLiteral("tv"));
     }
 
     void lanNeverSavesAnOpenProxy_data()
@@ -864,12 +910,15 @@ private Q_SLOTS:
         const QString strong = QStringLiteral("k7wq2mzr9p");
         QTest::newRow("no user") << QStringLiteral(" \t") << QStringLiteral("secret") << "1080" << open;
         QTest::newRow("no password") << QStringLiteral("tv") << QString() << "1080" << open;
-        QTest::newRow("password of one space") << QStringLiteral("tv") << QStringLiteral(" ") << "1080" << open;
-        QTest::newRow("password of blanks") << QStringLiteral("tv") << QStringLiteral("\t \n") << "1080" << open;
+        QTest::newRow("password of one space")
+            << QStringLiteral("tv") << QStringLiteral(" ") << "1080" << open;
+        QTest::newRow("password of blanks")
+            << QStringLiteral("tv") << QStringLiteral("\t \n") << "1080" << open;
         QTest::newRow("port 0") << QStringLiteral("tv") << strong << "0" << range;
         QTest::newRow("negative port") << QStringLiteral("tv") << strong << "-1" << range;
         QTest::newRow("port above 65535") << QStringLiteral("tv") << strong << "65536" << range;
-        QTest::newRow("largest 64-bit port") << QStringLiteral("tv") << strong << "9223372036854775807" << range;
+        QTest::newRow("largest 64-bit port")
+            << QStringLiteral("tv") << strong << "9223372036854775807" << range;
     }
     void lanNeverSavesAnOpenProxy()
     {
@@ -877,7 +926,8 @@ private Q_SLOTS:
         QFETCH(QString, pass);
         QFETCH(QString, port);
         QFETCH(QString, refusal);
-        fake().on(Endpoints::settings, Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
+        fake().on(Endpoints::settings,
+                  Reply::json(R"({"lanProxy":{"enabled":true,"port":1080,"user":"a","pass":"b"}})"));
         fake().on(Endpoints::settingsWrite, Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         ShownScreen shown(view, *m_model);
@@ -895,7 +945,8 @@ private Q_SLOTS:
 
     void lanWarnsOfAShortPassword()
     {
-        fake().on(Endpoints::settings, Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
+        fake().on(Endpoints::settings,
+                  Reply::json(R"({"lanProxy":{"enabled":true,"port":1,"user":"tv","pass":"pw"}})"));
         fake().on(Endpoints::settingsWrite, Reply::json("{}"));
         auto* view = new LanProxyView(*m_model, std::make_unique<LanProxyEditor>(core()));
         view->editor().setSleeper(m_pauses.sleeper());
@@ -905,7 +956,9 @@ private Q_SLOTS:
         // Told, not stopped: the short password and the lowest port are saved as typed.
         QTest::mouseClick(view->parts().save, Qt::LeftButton);
         QTRY_COMPARE(fake().count(Endpoints::settingsWrite), 1);
-        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"].toObject()["pass"].toString(),
+        QCOMPARE(bodyOf(fake().requests(Endpoints::settingsWrite).last())["lanProxy"]
+                     .toObject()["pass"]
+                     .toString(),
                  QStringLiteral("pw"));
         QVERIFY(!view->editor().error());
         QCOMPARE(view->editor().errorLine(), std::optional(LanProxyEditor::weakPassText));
@@ -942,9 +995,10 @@ private Q_SLOTS:
         QTRY_VERIFY(view->doctor().report().has_value());
         QCOMPARE(view->parts().summary, QStringLiteral("Найдены проблемы"));
         QVERIFY(view->parts().summaryRed);
-        QCOMPARE(view->parts().findings, (QStringList{QStringLiteral("ok|Сеть|Wi-Fi||"),
-                                                     QStringLiteral("fail|Адреса сайтов||Включите DNS|button"),
-                                                     QStringLiteral("fail|Туннель||Перезапустите|")}));
+        QCOMPARE(view->parts().findings,
+                 (QStringList{QStringLiteral("ok|Сеть|Wi-Fi||"),
+                              QStringLiteral("fail|Адреса сайтов||Включите DNS|button"),
+                              QStringLiteral("fail|Туннель||Перезапустите|")}));
         shown.save(QStringLiteral("support-doctor"));
         checkLaidOut(view->parts().frame->column()->parentWidget());
 
@@ -966,8 +1020,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fake().heldCount(), 1);
         // No epoch in the report: 0 is sent. Both rows of that action spin.
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"action", "dns"}, {"epoch", 0}}));
-        QCOMPARE(view->parts().findings,
-                 (QStringList{QStringLiteral("fail|DNS|||spinner"), QStringLiteral("fail|DNS ещё раз|||spinner")}));
+        QCOMPARE(view->parts().findings, (QStringList{QStringLiteral("fail|DNS|||spinner"),
+                                                      QStringLiteral("fail|DNS ещё раз|||spinner")}));
         QVERIFY(!view->parts().check->isEnabled());
         fake().release();
         QTRY_VERIFY(view->doctor().fixing().isEmpty());
@@ -976,8 +1030,10 @@ private Q_SLOTS:
         QCOMPARE(view->parts().findings.size(), 2); // the report stays
 
         // Fixed, with the new report.
-        fake().on(Endpoints::doctorFix,
-                  Reply::json(R"({"fixed":true,"error":"","report":{"epoch":7,"findings":[{"name":"DNS","ok":true}]}})"));
+        fake().on(
+            Endpoints::doctorFix,
+            Reply::json(
+                R"({"fixed":true,"error":"","report":{"epoch":7,"findings":[{"name":"DNS","ok":true}]}})"));
         QTest::mouseClick(fixButtons(*view).last(), Qt::LeftButton);
         QTRY_COMPARE(shownText(view, view->parts().note), QStringLiteral("DNS ещё раз: исправлено"));
         QVERIFY(view->doctor().noteOk());
@@ -1073,12 +1129,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(int, status);
         QFETCH(bool, conflict);
-        fake().on(Endpoints::doctor, Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
+        fake().on(Endpoints::doctor,
+                  Reply::json(R"({"epoch":3,"findings":[{"name":"DNS","ok":false,"action":"dns"}]})"));
         fake().on(Endpoints::doctorFix, Reply::json(reply, status));
         auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
         ShownScreen shown(view, *m_model);
         QTRY_COMPARE(fixButtons(*view).size(), 1);
-        fake().on(Endpoints::doctor, Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
+        fake().on(Endpoints::doctor,
+                  Reply::held(Reply::json(R"({"epoch":4,"findings":[{"name":"DNS","ok":true}]})")));
         QTest::mouseClick(fixButtons(*view).first(), Qt::LeftButton);
         QTRY_COMPARE(fake().count(Endpoints::doctorFix), 1);
         QCOMPARE(bodyOf(fake().requests(Endpoints::doctorFix).first())["epoch"].toInteger(), qint64(3));

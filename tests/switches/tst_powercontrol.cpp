@@ -226,15 +226,17 @@ private Q_SLOTS:
         auto* rocker = power.viewAs<ClassicSwitch>();
         QVERIFY(rocker);
         const double k = ClassicLook().knob();
-        const QPointF centre(rocker->trackRect().left() + rocker->knobLeft() + k / 2, rocker->trackRect().center().y());
+        const QPointF centre(rocker->trackRect().left() + rocker->knobLeft() + k / 2,
+                             rocker->trackRect().center().y());
         const auto at = [&](double dx) {
             return rocker->mapTo(&host, rocker->toWidget(centre + QPointF(dx, 0)).toPoint());
         };
         for (int paint = 0; paint < 3; ++paint) {
             const QImage shot = host.grab().toImage();
             const QColor left = shot.pixelColor(at(-0.36 * k)), right = shot.pixelColor(at(0.36 * k));
-            const int apart = std::max({std::abs(left.red() - right.red()), std::abs(left.green() - right.green()),
-                                        std::abs(left.blue() - right.blue())});
+            const int apart =
+                std::max({std::abs(left.red() - right.red()), std::abs(left.green() - right.green()),
+                          std::abs(left.blue() - right.blue())});
             QVERIFY2(apart <= 6, qPrintable(QStringLiteral("paint %1: %2 on the left, %3 on the right")
                                                 .arg(paint)
                                                 .arg(left.name(), right.name())));

@@ -2,8 +2,8 @@
 // repaints only the band and the arc while it waits. These tests catch a kept layer that
 // goes stale: after a change of palette, accent, state, zoom or reduced graphics, the
 // switch that had its layers kept draws what a freshly made one draws.
-#include "common/testmain.h"
 #include "common/fixtures.h"
+#include "common/testmain.h"
 #include "switches/classiclayers.h"
 #include "switches/classicswitch.h"
 #include "switches/hoodiefigure.h"
@@ -41,8 +41,9 @@ int maxDifference(const QImage& a, const QImage& b)
         const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            worst = std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                              std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            worst =
+                std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
         }
     }
     return worst;
@@ -59,8 +60,7 @@ int pixelsApart(const QImage& a, const QImage& b)
 }
 
 // One field of a layer's key, changed.
-template <typename Key>
-struct FieldChange
+template <typename Key> struct FieldChange
 {
     const char* field;
     std::function<void(Key&)> change;
@@ -239,8 +239,13 @@ private Q_SLOTS:
             [](QPainter& q, const ClassicLayers::Edge& k) { ClassicLayers::paint(q, k); });
 
         QWidget glassHost;
-        const ClassicLayers::Knob knob{QRectF(53, 53, 114, 114), 40, QColor(255, 140, 0), QuibPalette::day(),
-                                       ClassicLook(), 0, QRectF()};
+        const ClassicLayers::Knob knob{QRectF(53, 53, 114, 114),
+                                       40,
+                                       QColor(255, 140, 0),
+                                       QuibPalette::day(),
+                                       ClassicLook(),
+                                       0,
+                                       QRectF()};
         everyFieldMakesANewLayer<ClassicLayers::Knob>(
             knob,
             {{"disc", [](auto& k) { k.disc.translate(40, 0); }},
@@ -293,7 +298,8 @@ private Q_SLOTS:
         LiteGraphics::shared().setValue(false);
         QCOMPARE(again.size(), straight.size());
         // Kept layers are copied, not drawn: rounding may differ by a step or two.
-        QVERIFY2(maxDifference(again, straight) <= 3, qPrintable(QString::number(maxDifference(again, straight))));
+        QVERIFY2(maxDifference(again, straight) <= 3,
+                 qPrintable(QString::number(maxDifference(again, straight))));
     }
 
     // The dial keeps its housing and its knob as images: the knob must follow the accent,
@@ -382,7 +388,11 @@ private Q_SLOTS:
         const QRect all = sw.rect();
         const QRect box = spy.painted.boundingRect();
         QVERIFY2(double(box.width()) * box.height() < 0.7 * all.width() * all.height(),
-                 qPrintable(QStringLiteral("%1x%2 of %3x%4").arg(box.width()).arg(box.height()).arg(all.width()).arg(all.height())));
+                 qPrintable(QStringLiteral("%1x%2 of %3x%4")
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(all.width())
+                                .arg(all.height())));
         // The arc around the knob in the middle is in it.
         QVERIFY(spy.painted.contains(sw.rect().center()));
         // A change of state repaints everything again.
@@ -433,7 +443,8 @@ private Q_SLOTS:
         {
             QPainter p(&expected);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QPointF base = figure.toWidget(QPointF(figure.frameRect().center().x(), figure.frameRect().bottom()));
+            const QPointF base =
+                figure.toWidget(QPointF(figure.frameRect().center().x(), figure.frameRect().bottom()));
             p.translate(base);
             p.scale(s, s);
             p.translate(-base);
@@ -446,8 +457,10 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(worst)));
         for (int y = 0; y < still.height(); ++y)
             for (int x = 0; x < still.width(); ++x)
-                if ((qAlpha(still.pixel(x, y)) > 0 || qAlpha(breathing.pixel(x, y)) > 0) && !repainted.contains(QPoint(x, y)))
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is drawn outside the repainted region").arg(x).arg(y)));
+                if ((qAlpha(still.pixel(x, y)) > 0 || qAlpha(breathing.pixel(x, y)) > 0) &&
+                    !repainted.contains(QPoint(x, y)))
+                    QFAIL(qPrintable(
+                        QStringLiteral("(%1, %2) is drawn outside the repainted region").arg(x).arg(y)));
     }
 
     // The band is filled in slices so that the rasteriser keeps each fill on this thread;
@@ -500,8 +513,10 @@ private Q_SLOTS:
         const QImage whole = paint([&](QPainter& p) { p.fillRect(band.intersected(track), g); });
         QVERIFY(sliced != paint([](QPainter&) {}));
         const int apart = pixelsApart(sliced, whole);
-        QVERIFY2(apart <= 4 && maxDifference(sliced, whole) <= 1,
-                 qPrintable(QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(sliced, whole))));
+        QVERIFY2(
+            apart <= 4 && maxDifference(sliced, whole) <= 1,
+            qPrintable(
+                QStringLiteral("%1 pixels apart, by up to %2").arg(apart).arg(maxDifference(sliced, whole))));
     }
 
     // A dial's face turns on every frame while it spins, a figure grows and shrinks while
@@ -547,7 +562,8 @@ private Q_SLOTS:
             // A lone speck far from the disc: a band's columns come from all of its rows.
             p.fillRect(QRectF(110, 118, 1.5, 1.5), Qt::white);
         }
-        const StylePaint::ImageOutline outline = outlined ? StylePaint::ImageOutline(face) : StylePaint::ImageOutline();
+        const StylePaint::ImageOutline outline =
+            outlined ? StylePaint::ImageOutline(face) : StylePaint::ImageOutline();
         const auto paint = [&](const std::function<void(QPainter&)>& draw) {
             QImage img(240, 260, QImage::Format_ARGB32_Premultiplied);
             img.fill(QColor(30, 120, 60));
@@ -558,7 +574,8 @@ private Q_SLOTS:
             draw(p);
             return img;
         };
-        const QImage banded = paint([&](QPainter& p) { StylePaint::drawTurned(p, face, target, degrees, outline); });
+        const QImage banded =
+            paint([&](QPainter& p) { StylePaint::drawTurned(p, face, target, degrees, outline); });
         const QImage whole = paint([&](QPainter& p) {
             p.translate(target.center());
             p.rotate(degrees);
@@ -643,8 +660,10 @@ private Q_SLOTS:
         // Both filter with 8-bit weights, rounded differently; blending once instead of
         // twice rounds a level more. A sample half a pixel off moves edges by tens of levels.
         const int worst = maxDifference(onePass, qt), apart = pixelsApart(onePass, qt, 1);
-        QVERIFY2(worst <= 2 && apart <= onePass.width() * onePass.height() / 100,
-                 qPrintable(QStringLiteral("%1 pixels apart by more than a level, by up to %2").arg(apart).arg(worst)));
+        QVERIFY2(
+            worst <= 2 && apart <= onePass.width() * onePass.height() / 100,
+            qPrintable(
+                QStringLiteral("%1 pixels apart by more than a level, by up to %2").arg(apart).arg(worst)));
     }
 };
 

@@ -128,7 +128,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, palette);
         GalleryFixture f;
-        QuibTheme::shared().setPalette(palette == QLatin1String("day") ? QuibPalette::day() : QuibPalette::night());
+        QuibTheme::shared().setPalette(palette == QLatin1String("day") ? QuibPalette::day()
+                                                                       : QuibPalette::night());
         f.defaults.store().set(QStringLiteral("switchStyle"), QStringLiteral("breaker"));
         SwitchGallery gallery(f.model);
         gallery.resize(440, 2200);
@@ -137,7 +138,8 @@ private Q_SLOTS:
         SwitchFixture::click(ignition->view(), ignition->view()->frameRect().center());
         f.switches.run(2.0);
         QDir().mkpath(testOutputDir());
-        QVERIFY(gallery.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("switchgallery-%1.png").arg(palette))));
+        QVERIFY(gallery.grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("switchgallery-%1.png").arg(palette))));
     }
 };
 

@@ -133,7 +133,8 @@ private Q_SLOTS:
         }
         QVERIFY2(first >= 2.5 && first <= 5.02, qPrintable(QString::number(first)));
         // Closed for 0.12 s between two eases of 0.08 s.
-        QVERIFY2(reopened - first > 0.17 && reopened - first < 0.25, qPrintable(QString::number(reopened - first)));
+        QVERIFY2(reopened - first > 0.17 && reopened - first < 0.25,
+                 qPrintable(QString::number(reopened - first)));
 
         // The next blink is at least 2.4 s away: the breath only scales the flattened figure.
         figure->grab();
@@ -225,7 +226,8 @@ private Q_SLOTS:
         f.run(2.0);
         QCOMPARE(qRound(toggle.coverAngle()), -120);
         QDir().mkpath(testOutputDir());
-        QVERIFY(toggle.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("switchstyles-toggle-open.png"))));
+        QVERIFY(toggle.grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("switchstyles-toggle-open.png"))));
         SwitchFixture::click(&toggle, toggle.socketCentre());
         SwitchFixture::click(&toggle, toggle.socketCentre());
         QCOMPARE(f.calls, 3);
@@ -357,7 +359,8 @@ private Q_SLOTS:
         const QPointF start = slider.toWidget(knob);
         SwitchFixture::mouse(&slider, QEvent::MouseButtonPress, start, Qt::LeftButton);
         for (int i = 1; i <= 10; ++i)
-            SwitchFixture::mouse(&slider, QEvent::MouseMove, start + QPointF(dx * i / 10.0, 0), Qt::LeftButton);
+            SwitchFixture::mouse(&slider, QEvent::MouseMove, start + QPointF(dx * i / 10.0, 0),
+                                 Qt::LeftButton);
         QCOMPARE(qRound(slider.knobOffset() * 10), qRound(knobDuringDrag * 10));
         QCOMPARE(qRound(slider.labelOpacity() * 1000), qRound(std::max(0.0, labelDuringDrag) * 1000));
         SwitchFixture::mouse(&slider, QEvent::MouseButtonRelease, start + QPointF(dx, 0), Qt::NoButton);
@@ -448,7 +451,8 @@ private Q_SLOTS:
         }
         sp.end();
         QDir().mkpath(testOutputDir());
-        QVERIFY(sheet.save(QDir(testOutputDir()).filePath(QStringLiteral("switchstyles-%1.png").arg(palette))));
+        QVERIFY(
+            sheet.save(QDir(testOutputDir()).filePath(QStringLiteral("switchstyles-%1.png").arg(palette))));
     }
 };
 

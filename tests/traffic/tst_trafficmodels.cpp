@@ -101,7 +101,9 @@ private Q_SLOTS:
     {
         JournalModel model(false);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const auto expected = [&] { return JournalModel::rowsOf(model.index(), model.query(), model.open()); };
+        const auto expected = [&] {
+            return JournalModel::rowsOf(model.index(), model.query(), model.open());
+        };
         const QByteArray first = journalBody(1000);
         QVERIFY(first.size() >= QuibListFeed::asideFrom); // read and regrouped aside
         QCoro::waitFor(model.take(first));
@@ -289,7 +291,8 @@ private Q_SLOTS:
         const QList<ActiveConn> want = *decodeConnections(connectionsBody(next)).connections;
         for (int i = 0; i < rows; ++i)
             QVERIFY2(model.at(i) == want.at(i), qPrintable(QString::number(i)));
-        const int changedBefore = int(std::count_if(changed.begin(), changed.end(), [](int i) { return i < 1000; }));
+        const int changedBefore =
+            int(std::count_if(changed.begin(), changed.end(), [](int i) { return i < 1000; }));
         QCOMPARE(model.rowUpdates(), updates + changedBefore + std::max(0, rows - 1000));
     }
 };

@@ -3,6 +3,7 @@
 
 #include "common/testmain.h"
 #include "core/jsoncodec.h"
+#include "core/splitrecords.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
 #include "traffic/connectionsmodel.h"
@@ -10,7 +11,6 @@
 #include "traffic/sitegrouping.h"
 #include "traffic/sitejournal.h"
 #include "traffic/sitejournalview.h"
-#include "core/splitrecords.h"
 #include "traffic/splitview.h"
 
 #include <QJsonDocument>
@@ -92,7 +92,8 @@ private Q_SLOTS:
             decodeConnections(R"({"connections":[{},{"host":"Mail.Example.COM","port":null,"up":5}]})");
         QCOMPARE(body.connections->size(), 2);
         QCOMPARE(body.connections->at(0), ActiveConn{});
-        QCOMPARE(ConnectionsModel::routeLabel(body.connections->at(0).route), QStringLiteral("Через туннель"));
+        QCOMPARE(ConnectionsModel::routeLabel(body.connections->at(0).route),
+                 QStringLiteral("Через туннель"));
         // A connection keeps the case of its host.
         QCOMPARE(body.connections->at(1).host, QStringLiteral("Mail.Example.COM"));
         QCOMPARE(body.connections->at(1).port, 0);
@@ -413,9 +414,9 @@ private Q_SLOTS:
         QCOMPARE(g.bytes(), max);
         QCOMPARE(g.connections(), max);
         QCOMPARE(saturatingAdd(std::numeric_limits<qint64>::min(), -1), std::numeric_limits<qint64>::min());
-        QCOMPARE(SiteJournal::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)})
-                     .section(u'\t', 5),
-                 QStringLiteral("8388608") + nbsp + QStringLiteral("ТБ"));
+        QCOMPARE(
+            SiteJournal::text(QList<SiteVisit>{visit("a.b", "1", 1, "", {}, 1, max, max)}).section(u'\t', 5),
+            QStringLiteral("8388608") + nbsp + QStringLiteral("ТБ"));
     }
 
     void isAddress_data()

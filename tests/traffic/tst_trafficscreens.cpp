@@ -248,7 +248,8 @@ private Q_SLOTS:
         QVERIFY(view->parts().copyAll->isEnabled());
         QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
         QCOMPARE(view->journal().model().summary(journalRow(view, 0)).text(),
-                 QStringLiteral("23 соединения · 1,5") + QChar(0xA0) + QStringLiteral("КБ · Разные · 2 адреса"));
+                 QStringLiteral("23 соединения · 1,5") + QChar(0xA0) +
+                     QStringLiteral("КБ · Разные · 2 адреса"));
         QVERIFY(!journalRow(view, 0).expanded);
         QCOMPARE(view->parts().rows->count(), 3);
 
@@ -256,7 +257,8 @@ private Q_SLOTS:
         clickRow(view->parts().rows, 0);
         QVERIFY(journalRow(view, 0).expanded);
         QCOMPARE(journalRow(view, 1).visit.host, QStringLiteral("shop.example.com"));
-        QVERIFY(JournalModel::visitDetail(journalRow(view, 1).visit).contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
+        QVERIFY(JournalModel::visitDetail(journalRow(view, 1).visit)
+                    .contains(QStringLiteral(" · UDP · Нейросети · 2 · ")));
         QCOMPARE(view->parts().rows->count(), 5);
         QCOMPARE(view->parts().rows->rowText(0), QStringLiteral("example.com"));
         QCoreApplication::processEvents();
@@ -297,11 +299,18 @@ private Q_SLOTS:
                                  [](const auto& h) { return h.first == QAccessible::NameChanged; });
         };
         tunnel(VpnStatus::connected);
-        const QJsonArray two = QJsonDocument::fromJson(twoConnections).object().value("connections").toArray();
+        const QJsonArray two =
+            QJsonDocument::fromJson(twoConnections).object().value("connections").toArray();
         QJsonArray three = two;
-        three.append(QJsonObject{{"network", "tcp"}, {"host", "new.example.org"}, {"addr", "198.51.100.9"},
-                                  {"port", 443}, {"route", "ai"}, {"up", 1}, {"down", 2}});
-        fake().queue(Endpoints::connections, Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
+        three.append(QJsonObject{{"network", "tcp"},
+                                 {"host", "new.example.org"},
+                                 {"addr", "198.51.100.9"},
+                                 {"port", 443},
+                                 {"route", "ai"},
+                                 {"up", 1},
+                                 {"down", 2}});
+        fake().queue(Endpoints::connections,
+                     Reply::json(QJsonDocument(QJsonObject{{"connections", two}}).toJson()));
         fake().queue(Endpoints::connections,
                      Reply::json(QJsonDocument(QJsonObject{{"connections", three}}).toJson()));
         // Then the same connections with more bytes through each.
@@ -325,7 +334,8 @@ private Q_SLOTS:
         QCOMPARE(second->text(QAccessible::Description),
                  QStringLiteral(":443 · UDP · ↑ 1,2\u00A0КБ ↓ 0\u00A0Б, Через туннель"));
         QVERIFY(second->state().focusable);
-        QVERIFY(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+        QVERIFY(
+            second->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
         second->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
         QCOMPARE(list->currentRow(), 1);
 
@@ -477,8 +487,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         fake().on(Endpoints::history, Reply::json(journal));
-        fake().on(Endpoints::historyClear,
-                  Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
+        fake().on(Endpoints::historyClear, Reply::json(status == 200 ? "{}" : R"({"error":"no"})", status));
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -505,8 +514,7 @@ private Q_SLOTS:
         fake().on(
             Endpoints::split,
             Reply::json(R"({"enabled":true,"domains":["zeta.org","example.ru"],"cidrs":["10.0.0.0/8"]})"));
-        fake().on(Endpoints::policy,
-                  Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
+        fake().on(Endpoints::policy, Reply::json(R"({"version":3,"userSet":[],"cidrs":["192.168.0.0/16"]})"));
         auto* view = new SplitView(core());
         ShownScreen shown(view, *m_model);
         QTRY_VERIFY(view->tunnel().policy().has_value());
@@ -706,7 +714,10 @@ private Q_SLOTS:
         view->parts().ownList->trigger(3000, view->parts().ownList->rowActions(3000).value(0));
         QTRY_COMPARE(fake().count(Endpoints::splitWrite), 1);
         sites.removeAt(3000);
-        QCOMPARE(bodyOf(fake().requests(Endpoints::splitWrite).first()).value("domains").toVariant().toStringList(),
+        QCOMPARE(bodyOf(fake().requests(Endpoints::splitWrite).first())
+                     .value("domains")
+                     .toVariant()
+                     .toStringList(),
                  sites);
         QTRY_COMPARE(view->tunnel().writesEnded(), 1);
         QTRY_VERIFY(!view->tunnel().own().busy());

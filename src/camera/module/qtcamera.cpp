@@ -38,7 +38,8 @@ bool QtCamera::open()
     QCameraFormat best;
     for (const QCameraFormat& format : device.videoFormats()) {
         const QSize size = format.resolution();
-        if (best.isNull() || size.width() * size.height() > best.resolution().width() * best.resolution().height())
+        if (best.isNull() ||
+            size.width() * size.height() > best.resolution().width() * best.resolution().height())
             best = format;
     }
     if (!best.isNull())

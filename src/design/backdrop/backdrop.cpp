@@ -54,11 +54,15 @@ BackdropMesh mesh(const QuibPalette& p, const QColor& accent, bool strong)
     const double T = Look::phase, k = Look::sway;
     const auto f = [](double v) { return double(float(v)); }; // single precision, as specified
     BackdropMesh m;
-    m.points = {QPointF(0, 0), QPointF(f(0.5 + k * std::sin(0.13 * T)), 0), QPointF(1, 0),
+    m.points = {QPointF(0, 0),
+                QPointF(f(0.5 + k * std::sin(0.13 * T)), 0),
+                QPointF(1, 0),
                 QPointF(0, f(0.5 + k * std::sin(0.11 * T + 1))),
                 QPointF(f(0.5 + k * std::sin(0.17 * T + 2)), f(0.5 + k * std::sin(0.09 * T + 3))),
                 QPointF(1, f(0.5 + k * std::sin(0.12 * T + 4))),
-                QPointF(0, 1), QPointF(f(0.5 + k * std::sin(0.10 * T + 5)), 1), QPointF(1, 1)};
+                QPointF(0, 1),
+                QPointF(f(0.5 + k * std::sin(0.10 * T + 5)), 1),
+                QPointF(1, 1)};
     m.colors = {p.deep,
                 withAlpha(p.brand, Look::brandGlow * p.glow),
                 p.deep,
@@ -115,7 +119,8 @@ void Backdrop::setStrong(bool strong)
 QString Backdrop::key() const
 {
     return QStringLiteral("backdrop|%1|%2|%3")
-        .arg(m_paletteId, m_accent.name(QColor::HexArgb), m_strong ? QStringLiteral("strong") : QStringLiteral("soft"));
+        .arg(m_paletteId, m_accent.name(QColor::HexArgb),
+             m_strong ? QStringLiteral("strong") : QStringLiteral("soft"));
 }
 
 void Backdrop::resizeEvent(QResizeEvent*)

@@ -7,8 +7,14 @@ namespace {
 struct Vec4
 {
     double v[4] = {0, 0, 0, 0};
-    Vec4 operator+(const Vec4& o) const { return {{v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]}}; }
-    Vec4 operator-(const Vec4& o) const { return {{v[0] - o.v[0], v[1] - o.v[1], v[2] - o.v[2], v[3] - o.v[3]}}; }
+    Vec4 operator+(const Vec4& o) const
+    {
+        return {{v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]}};
+    }
+    Vec4 operator-(const Vec4& o) const
+    {
+        return {{v[0] - o.v[0], v[1] - o.v[1], v[2] - o.v[2], v[3] - o.v[3]}};
+    }
     Vec4 operator*(double k) const { return {{v[0] * k, v[1] * k, v[2] * k, v[3] * k}}; }
 };
 

@@ -68,8 +68,7 @@ private:
     QColor m_brand;
 };
 
-Logo::Logo(double size, QWidget* parent)
-    : QWidget(parent), m_size(size), m_mark(markImage())
+Logo::Logo(double size, QWidget* parent) : QWidget(parent), m_size(size), m_mark(markImage())
 {
     const LogoLook look;
     setFixedSize(qRound(look.widthFactor * size), qRound(size));
@@ -120,9 +119,18 @@ void Logo::placeGlow()
     m_glow->stackUnder(this);
 }
 
-void Logo::moveEvent(QMoveEvent*) { placeGlow(); }
-void Logo::resizeEvent(QResizeEvent*) { placeGlow(); }
-void Logo::showEvent(QShowEvent*) { placeGlow(); }
+void Logo::moveEvent(QMoveEvent*)
+{
+    placeGlow();
+}
+void Logo::resizeEvent(QResizeEvent*)
+{
+    placeGlow();
+}
+void Logo::showEvent(QShowEvent*)
+{
+    placeGlow();
+}
 
 void Logo::hideEvent(QHideEvent*)
 {

@@ -39,10 +39,22 @@ const QList<Polyline>& trails()
     return list;
 }
 
-QColor bgCenter() { return QColor::fromRgbF(0.05f, 0.36f, 0.26f); }
-QColor bgEdge() { return QColor::fromRgbF(0.01f, 0.07f, 0.05f); }
-QColor line() { return QColor::fromRgbF(0.24f, 1.0f, 0.63f); }
-QColor head() { return QColor::fromRgbF(0.85f, 1.0f, 0.94f); }
+QColor bgCenter()
+{
+    return QColor::fromRgbF(0.05f, 0.36f, 0.26f);
+}
+QColor bgEdge()
+{
+    return QColor::fromRgbF(0.01f, 0.07f, 0.05f);
+}
+QColor line()
+{
+    return QColor::fromRgbF(0.24f, 1.0f, 0.63f);
+}
+QColor head()
+{
+    return QColor::fromRgbF(0.85f, 1.0f, 0.94f);
+}
 
 Board Board::cover(QSizeF area)
 {

@@ -196,7 +196,8 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     for (int pass = 0; pass < 2; ++pass) {
         const bool strong = pass == 0;
         for (int i = 0; i < trails.size(); ++i) {
-            const double delay = strong ? delays()[i] : delays()[i] + Look::echoLag + Look::echoStep * (i % 3);
+            const double delay =
+                strong ? delays()[i] : delays()[i] + Look::echoLag + Look::echoStep * (i % 3);
             const double progress = clamp01((t - delay) / Look::trailRun);
             if (progress <= 0)
                 continue;
@@ -266,7 +267,8 @@ void SplashScene::prepareMark(double f)
                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const auto glowOf = [&](double radius, double& pad) {
         pad = 2 * radius;
-        QImage silhouette(m_markImage.size() + QSize(int(2 * pad), int(2 * pad)), QImage::Format_ARGB32_Premultiplied);
+        QImage silhouette(m_markImage.size() + QSize(int(2 * pad), int(2 * pad)),
+                          QImage::Format_ARGB32_Premultiplied);
         silhouette.fill(Qt::transparent);
         QPainter s(&silhouette);
         s.drawImage(QPointF(pad, pad), m_markImage);
@@ -298,7 +300,8 @@ void SplashScene::paintMark(QPainter& p, QSizeF area, double t)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF ms = m_markImage.size();
     const auto drawGlow = [&](const QImage& img, double pad, double strength) {
-        const QRectF r(-ms.width() / 2 - pad, -ms.height() / 2 - pad, ms.width() + 2 * pad, ms.height() + 2 * pad);
+        const QRectF r(-ms.width() / 2 - pad, -ms.height() / 2 - pad, ms.width() + 2 * pad,
+                       ms.height() + 2 * pad);
         const double o = p.opacity();
         p.setOpacity(o * std::clamp(strength, 0.0, 1.0));
         p.drawImage(r, img);

@@ -68,7 +68,8 @@ FocusHalo::~FocusHalo()
 
 bool FocusHalo::fromKeyboard(Qt::FocusReason reason)
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
 }
 
 QRectF FocusHalo::ringRect() const

@@ -10,7 +10,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink, QWidget* parent)
+GlyphLine::GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink,
+                     QWidget* parent)
     : QWidget(parent), m_symbol(std::move(symbol)), m_ink(ink)
 {
     auto* row = new QHBoxLayout(this);
@@ -72,7 +73,8 @@ bool GlyphLine::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_glyph && event->type() == QEvent::Paint) {
         QPainter p(m_glyph);
-        QuibGlyph(m_symbol, m_glyph->height()).paint(p, QRectF(m_glyph->rect()), m_ink(QuibTheme::shared().palette()));
+        QuibGlyph(m_symbol, m_glyph->height())
+            .paint(p, QRectF(m_glyph->rect()), m_ink(QuibTheme::shared().palette()));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -7,7 +7,8 @@ class GlyphLine final : public QWidget
 {
     Q_OBJECT
 public:
-    GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink, QWidget* parent = nullptr);
+    GlyphLine(QString symbol, const QString& text, const QFont& font, QuibTextLabel::Role ink,
+              QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
     void setSidePadding(int pad);

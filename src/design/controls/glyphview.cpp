@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-GlyphView::GlyphView(const QString& symbol, double size, QWidget* parent) : QWidget(parent), m_glyph(symbol, size)
+GlyphView::GlyphView(const QString& symbol, double size, QWidget* parent)
+    : QWidget(parent), m_glyph(symbol, size)
 {
 }
 

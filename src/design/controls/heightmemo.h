@@ -8,14 +8,12 @@
 #include <optional>
 #include <utility>
 
-template <typename Key>
-class HeightMemo final
+template <typename Key> class HeightMemo final
 {
 public:
     // The height at `width` of what `key` describes; `measure(width)` runs only when
     // this key and width were not measured yet.
-    template <typename Measure>
-    int height(Key key, int width, Measure&& measure)
+    template <typename Measure> int height(Key key, int width, Measure&& measure)
     {
         if (!m_key || !(*m_key == key)) {
             m_key = std::move(key);
@@ -31,6 +29,7 @@ public:
         m_heights.append({width, h});
         return h;
     }
+
 private:
     static constexpr qsizetype kept = 8;
     std::optional<Key> m_key;

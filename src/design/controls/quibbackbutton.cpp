@@ -28,8 +28,8 @@ bool QuibBackButton::hitButton(const QPoint& pos) const
 
 void QuibBackButton::paintBackground(QPainter& painter)
 {
-    quibGlassEffect(painter, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), {std::nullopt, true},
-                    underMouse());
+    quibGlassEffect(painter, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)),
+                    {std::nullopt, true}, underMouse());
 }
 
 QuibBackBar::QuibBackBar(QWidget* parent) : QWidget(parent), m_button(new QuibBackButton(this))
@@ -49,7 +49,8 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     if (auto* had = screen->findChild<QuibBackBar*>(QString(), Qt::FindDirectChildrenOnly))
         return had;
     auto* bar = new QuibBackBar(screen);
-    if (auto* box = qobject_cast<QBoxLayout*>(screen->layout()); box && box->direction() == QBoxLayout::TopToBottom)
+    if (auto* box = qobject_cast<QBoxLayout*>(screen->layout());
+        box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);
     QObject::connect(bar->button(), &QAbstractButton::clicked, screen, [dismiss] { dismiss(); });
     // Escape is the screen's cancel action, wherever focus is inside it.

@@ -61,8 +61,8 @@ void QuibBarButton::paintEvent(QPaintEvent*)
     p.setOpacity(shownOpacity());
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     quibGlassEffect(p, this, quibCapsule(r), {std::nullopt, true}, isEnabled() && underMouse());
-    label().paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(), QuibTheme::shared().palette().text,
-                  1);
+    label().paint(p, QRectF(rect()).adjusted(m_look.padX, 0, -m_look.padX, 0), labelFont(),
+                  QuibTheme::shared().palette().text, 1);
 }
 
 void QuibBarButton::keyPressEvent(QKeyEvent* event)

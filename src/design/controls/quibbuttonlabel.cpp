@@ -77,7 +77,8 @@ QSizeF QuibButtonLabel::measureAnew(const QFont& font, int maxLines, double maxW
     const QFontMetricsF fm(font);
     double glyphW = 0.0;
     if (!symbol.isEmpty())
-        glyphW = QuibGlyph(symbol, glyphSize(font)).naturalSize().width() + (text.isEmpty() ? 0.0 : symbolGap);
+        glyphW =
+            QuibGlyph(symbol, glyphSize(font)).naturalSize().width() + (text.isEmpty() ? 0.0 : symbolGap);
     const double textRoom = maxWidth > 0.0 ? maxWidth - glyphW : std::numeric_limits<double>::max();
     const QStringList ls = lines(font, maxLines, maxWidth > 0.0 ? textRoom : 0.0);
     double w = 0.0;
@@ -111,7 +112,8 @@ void QuibButtonLabel::paint(QPainter& painter, const QRectF& rect, const QFont& 
     const double blockH = double(ls.size()) * fm.lineSpacing();
     double y = rect.center().y() - blockH / 2.0;
     for (const QString& l : ls) {
-        painter.drawText(QRectF(left + glyphW, y, textW, fm.lineSpacing()), Qt::AlignHCenter | Qt::AlignVCenter, l);
+        painter.drawText(QRectF(left + glyphW, y, textW, fm.lineSpacing()),
+                         Qt::AlignHCenter | Qt::AlignVCenter, l);
         y += fm.lineSpacing();
     }
     painter.restore();

@@ -19,7 +19,8 @@ struct QuibButtonLabel
     // The label's size in `font`, wrapping at maxWidth into at most maxLines lines.
     QSizeF measure(const QFont& font, int maxLines, double maxWidth) const;
     // Draws centred in rect; text past the last allowed line is cut with an ellipsis.
-    void paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color, int maxLines) const;
+    void paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color,
+               int maxLines) const;
 
 private:
     QSizeF measureAnew(const QFont& font, int maxLines, double maxWidth) const;

@@ -9,8 +9,8 @@ constexpr const char* roundedFamily = "NanumSquareRound";
 
 struct Sizes
 {
-    static constexpr double title2 = 21, title3 = 18, headline = 16, body = 15, callout = 14.5, subheadline = 14,
-                            footnote = 12.5, caption = 12, caption2 = 11;
+    static constexpr double title2 = 21, title3 = 18, headline = 16, body = 15, callout = 14.5,
+                            subheadline = 14, footnote = 12.5, caption = 12, caption2 = 11;
 };
 } // namespace
 
@@ -38,12 +38,39 @@ QString QuibFont::roundedText(const QString& text)
     return out.replace(QChar(0x2026), QStringLiteral("..."));
 }
 
-QFont QuibFont::title2(QFont::Weight w) { return make(Sizes::title2, w); }
-QFont QuibFont::title3(QFont::Weight w) { return make(Sizes::title3, w); }
-QFont QuibFont::headline(QFont::Weight w) { return make(Sizes::headline, w); }
-QFont QuibFont::body(QFont::Weight w) { return make(Sizes::body, w); }
-QFont QuibFont::callout(QFont::Weight w) { return make(Sizes::callout, w); }
-QFont QuibFont::subheadline(QFont::Weight w) { return make(Sizes::subheadline, w); }
-QFont QuibFont::footnote(QFont::Weight w) { return make(Sizes::footnote, w); }
-QFont QuibFont::caption(QFont::Weight w) { return make(Sizes::caption, w); }
-QFont QuibFont::caption2(QFont::Weight w) { return make(Sizes::caption2, w); }
+QFont QuibFont::title2(QFont::Weight w)
+{
+    return make(Sizes::title2, w);
+}
+QFont QuibFont::title3(QFont::Weight w)
+{
+    return make(Sizes::title3, w);
+}
+QFont QuibFont::headline(QFont::Weight w)
+{
+    return make(Sizes::headline, w);
+}
+QFont QuibFont::body(QFont::Weight w)
+{
+    return make(Sizes::body, w);
+}
+QFont QuibFont::callout(QFont::Weight w)
+{
+    return make(Sizes::callout, w);
+}
+QFont QuibFont::subheadline(QFont::Weight w)
+{
+    return make(Sizes::subheadline, w);
+}
+QFont QuibFont::footnote(QFont::Weight w)
+{
+    return make(Sizes::footnote, w);
+}
+QFont QuibFont::caption(QFont::Weight w)
+{
+    return make(Sizes::caption, w);
+}
+QFont QuibFont::caption2(QFont::Weight w)
+{
+    return make(Sizes::caption2, w);
+}

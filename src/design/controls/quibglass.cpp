@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPath& shape, const QuibGlass& glass,
-                     bool hovered)
+void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPath& shape,
+                     const QuibGlass& glass, bool hovered)
 {
     const QuibPalette& p = QuibTheme::shared().palette();
     GlassMaterial m;

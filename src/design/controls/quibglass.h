@@ -18,8 +18,8 @@ struct QuibGlass
 };
 
 // Paints glass in `shape` (widget coordinates); `hovered` lifts interactive glass.
-void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPath& shape, const QuibGlass& glass,
-                     bool hovered = false);
+void quibGlassEffect(QPainter& painter, const QWidget* widget, const QPainterPath& shape,
+                     const QuibGlass& glass, bool hovered = false);
 
 // The shapes glass comes in.
 QPainterPath quibCapsule(const QRectF& rect);

@@ -130,8 +130,8 @@ void QuibGlassButton::paintEvent(QPaintEvent*)
 void QuibGlassButton::paintContent(QPainter& p)
 {
     const QColor textColor = m_prominent ? QColor(Qt::white) : QuibTheme::shared().palette().text;
-    label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY), labelFont(), textColor,
-                  m_look.maxLines);
+    label().paint(p, QRectF(rect()).adjusted(m_look.padX, m_look.padY, -m_look.padX, -m_look.padY),
+                  labelFont(), textColor, m_look.maxLines);
 }
 
 void QuibGlassButton::keyPressEvent(QKeyEvent* event)

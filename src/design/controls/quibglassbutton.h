@@ -22,7 +22,8 @@ class QuibGlassButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit QuibGlassButton(const QString& text = QString(), bool prominent = false, QWidget* parent = nullptr);
+    explicit QuibGlassButton(const QString& text = QString(), bool prominent = false,
+                             QWidget* parent = nullptr);
 
     bool prominent() const { return m_prominent; }
     void setProminent(bool prominent);

@@ -252,8 +252,9 @@ QFont QuibGlyph::fallbackFont() const
     // which FreeType unpacks onto the heap whole (a third of a megabyte), where the
     // TrueType file is mapped and read only as far as the glyphs drawn. Registered by
     // the application, the TrueType file stands in for the same family and style.
-    static const bool iconFileTaken = QFontDatabase::addApplicationFont(QStringLiteral(
-        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")) >= 0;
+    static const bool iconFileTaken =
+        QFontDatabase::addApplicationFont(QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")) >= 0;
     Q_UNUSED(iconFileTaken);
     QFont font(QStringLiteral("Material Icons"));
     font.setPointSizeF(m_size * Look::fallbackScale * 0.75); // logical pixels → points at 96 dpi
@@ -280,7 +281,8 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const int pixels = std::max(1, int(std::ceil(m_size * dpr)));
         const QImage& image = ownImage(*suffix, pixels, color);
-        const QRectF target(rect.center().x() - m_size / 2.0, rect.center().y() - m_size / 2.0, m_size, m_size);
+        const QRectF target(rect.center().x() - m_size / 2.0, rect.center().y() - m_size / 2.0, m_size,
+                            m_size);
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image, QRectF(image.rect()));
@@ -306,8 +308,8 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawStaticText(QPointF(rect.x() + (rect.width() - size.width()) / 2,
-                                   rect.y() + (rect.height() - size.height()) / 2),
-                           glyph);
+    painter.drawStaticText(
+        QPointF(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2),
+        glyph);
     painter.restore();
 }

@@ -125,7 +125,8 @@ QSize QuibPlainButton::sizeHint() const
         return QAbstractButton::sizeHint().expandedTo(m_content->sizeHint());
     const QSizeF s = label().measure(font(), 1, 0.0);
     const QMarginsF m = labelPadding();
-    return {int(std::ceil(s.width() + m.left() + m.right() + 1)), int(std::ceil(s.height() + m.top() + m.bottom()))};
+    return {int(std::ceil(s.width() + m.left() + m.right() + 1)),
+            int(std::ceil(s.height() + m.top() + m.bottom()))};
 }
 
 QSize QuibPlainButton::minimumSizeHint() const
@@ -157,7 +158,8 @@ void QuibPlainButton::focusInEvent(QFocusEvent* event)
     // A plain text label gets its ring a little outside its edges, so the ring neither
     // hugs nor cuts it; content widgets (cards, rows) and the styles built on this one
     // carry the ring on their own frame.
-    if (m_ringEnabled && !m_content && metaObject() == &QuibPlainButton::staticMetaObject && !FocusHalo::of(this))
+    if (m_ringEnabled && !m_content && metaObject() == &QuibPlainButton::staticMetaObject &&
+        !FocusHalo::of(this))
         FocusHalo::attach(this, ringOutset())->focusChanged(m_keyboardFocus);
     QAbstractButton::focusInEvent(event);
     updateRing();
@@ -227,7 +229,8 @@ void QuibPlainButton::paintEvent(QPaintEvent*)
         p.fillPath(quibRoundedRect(QRectF(rect()), m_look.ringRadius), fill);
     }
     if (!m_content)
-        label().paint(p, QRectF(rect()).marginsRemoved(labelPadding()), font(), m_labelColor.value_or(pal.text), 1);
+        label().paint(p, QRectF(rect()).marginsRemoved(labelPadding()), font(),
+                      m_labelColor.value_or(pal.text), 1);
     if (ring) {
         // Stroked inside the shape: the path is inset by half the pen.
         p.setPen(QPen(pal.brand, m_look.ringWidth));

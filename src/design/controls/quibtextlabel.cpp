@@ -89,15 +89,16 @@ QString QuibTextLabel::brokenLines(const QString& text, const QFont& font, int w
 int QuibTextLabel::heightForWidth(int width) const
 {
     // QLabel lays a wrapped text out anew on every call.
-    return m_heights.height({text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()}, width,
-                            [this](int w) {
-                                const int room = roomFor(w);
-                                if (!breaksWords() || fitsBetweenWords(room))
-                                    return QLabel::heightForWidth(w);
-                                const QString lines = brokenLines(text(), font(), room);
-                                return fontMetrics().boundingRect(QRect(0, 0, room, 100000), int(alignment()), lines).height() +
-                                       marginsSize().height();
-                            });
+    return m_heights.height(
+        {text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()}, width,
+        [this](int w) {
+            const int room = roomFor(w);
+            if (!breaksWords() || fitsBetweenWords(room))
+                return QLabel::heightForWidth(w);
+            const QString lines = brokenLines(text(), font(), room);
+            return fontMetrics().boundingRect(QRect(0, 0, room, 100000), int(alignment()), lines).height() +
+                   marginsSize().height();
+        });
 }
 
 QSize QuibTextLabel::sizeHint() const
@@ -115,7 +116,8 @@ QSize QuibTextLabel::minimumSizeHint() const
 {
     QSize least = QLabel::minimumSizeHint();
     if (breaksWords())
-        least.setWidth(std::min(least.width(), fontMetrics().averageCharWidth() * wholeWordChars + marginsSize().width()));
+        least.setWidth(std::min(least.width(),
+                                fontMetrics().averageCharWidth() * wholeWordChars + marginsSize().width()));
     return least;
 }
 
@@ -133,6 +135,6 @@ void QuibTextLabel::paintEvent(QPaintEvent* event)
     option.initFrom(this);
     const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | direction;
-    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), brokenLines(text(), font(), room.width()),
-                          foregroundRole());
+    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(),
+                          brokenLines(text(), font(), room.width()), foregroundRole());
 }

@@ -1,9 +1,9 @@
 #include "busyglassbutton.h"
 
-#include "design/kit/focusscope.h"
 #include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,8 +34,8 @@ private:
 };
 
 BusyGlassButton::BusyGlassButton(QString idleText, QString busyText, bool prominent, QWidget* parent)
-    : QuibGlassButton(idleText, prominent, parent), m_idle(std::move(idleText)), m_busyText(std::move(busyText)),
-      m_spinner(new Spinner(this))
+    : QuibGlassButton(idleText, prominent, parent), m_idle(std::move(idleText)),
+      m_busyText(std::move(busyText)), m_spinner(new Spinner(this))
 {
     m_spinner->hide();
     FocusScope::holdThroughDisable(this);

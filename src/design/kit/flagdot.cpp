@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <cmath>
 
-FlagDot::FlagDot(QString flag, double size, QWidget* parent) : QWidget(parent), m_flag(std::move(flag)), m_size(size)
+FlagDot::FlagDot(QString flag, double size, QWidget* parent)
+    : QWidget(parent), m_flag(std::move(flag)), m_size(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QString());
@@ -81,7 +82,8 @@ void FlagDot::paint(QPainter& painter, const QRectF& rect, const QString& flag, 
     const QSizeF logical = img.deviceIndependentSize();
     // Centred in the rectangle, on whole pixels as text is.
     const QPointF offset(painter.transform().dx(), painter.transform().dy());
-    const QPointF device = (rect.center() - QPointF(logical.width() / 2, logical.height() / 2) + offset) * dpr;
+    const QPointF device =
+        (rect.center() - QPointF(logical.width() / 2, logical.height() / 2) + offset) * dpr;
     const QPointF at = QPointF(std::round(device.x()), std::round(device.y())) / dpr - offset;
     painter.drawImage(at, img);
 }

@@ -82,7 +82,10 @@ InputWatch* g_watch = nullptr;
 class DisableHold final : public QObject
 {
 public:
-    explicit DisableHold(QWidget* button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+    explicit DisableHold(QWidget* button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
     std::function<QWidget*()> next;
 
 protected:
@@ -221,7 +224,8 @@ QWidget* land(QWidget* scope)
     QList<QWidget*> owners{scope};
     owners += scope->findChildren<QWidget*>();
     for (QWidget* w : std::as_const(owners))
-        if (auto* mark = markOf<FirstMark>(w); mark && mark->first && w->isVisible() && tabbable(mark->first)) {
+        if (auto* mark = markOf<FirstMark>(w);
+            mark && mark->first && w->isVisible() && tabbable(mark->first)) {
             target = mark->first;
             break;
         }

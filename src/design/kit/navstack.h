@@ -38,5 +38,4 @@ private:
     QStackedLayout* m_layout;
     QList<QWidget*> m_screens;
     QList<QPointer<QWidget>> m_openers; // one per pushed screen
-
 };

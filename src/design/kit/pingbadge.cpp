@@ -75,7 +75,8 @@ QSizeF PingBadge::measure(const ProbeResult& result)
             std::ceil(look.padY * 2 + fm.height())};
 }
 
-void PingBadge::paint(QPainter& painter, const QWidget* host, QPointF at, const ProbeResult& result, bool live)
+void PingBadge::paint(QPainter& painter, const QWidget* host, QPointF at, const ProbeResult& result,
+                      bool live)
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const QColor c = color(result, live, pal);

@@ -27,7 +27,8 @@ public:
     static QString accessibleText(const ProbeResult& result);
     static QSizeF measure(const ProbeResult& result);
     // Draws the badge with its top-left corner at `at`; `host` is the widget painted on.
-    static void paint(QPainter& painter, const QWidget* host, QPointF at, const ProbeResult& result, bool live);
+    static void paint(QPainter& painter, const QWidget* host, QPointF at, const ProbeResult& result,
+                      bool live);
 
     QSize sizeHint() const override;
 

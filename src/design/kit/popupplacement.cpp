@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-PopupPlacement placePopup(const QRect& anchor, QSize size, const QRect& room, int arrow, int inset, int arrowInset)
+PopupPlacement placePopup(const QRect& anchor, QSize size, const QRect& room, int arrow, int inset,
+                          int arrowInset)
 {
     const QRect inside = room.adjusted(inset, inset, -inset, -inset);
     PopupPlacement out;

@@ -8,7 +8,7 @@
 
 struct PopupPlacement
 {
-    QRect frame;      // the whole popover, arrow included, in the same coordinates as the room
+    QRect frame;       // the whole popover, arrow included, in the same coordinates as the room
     bool below = true; // the arrow is on the top edge
     int arrowX = 0;    // the arrow's tip, from the popover's left edge
 };
@@ -16,4 +16,5 @@ struct PopupPlacement
 // `size` is what the popover would like, `arrow` the height of its tip, `inset` the gap
 // kept from the room's edges and `arrowInset` the distance of the tip from the popover's
 // corners.
-PopupPlacement placePopup(const QRect& anchor, QSize size, const QRect& room, int arrow, int inset, int arrowInset);
+PopupPlacement placePopup(const QRect& anchor, QSize size, const QRect& room, int arrow, int inset,
+                          int arrowInset);

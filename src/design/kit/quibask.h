@@ -14,8 +14,8 @@ class QuibAsk final : public QObject
 {
     Q_OBJECT
 public:
-    QuibAsk(QString title, std::optional<QString> message, QList<QuibAskAction> actions,
-            QObject* owner, AskCenter& center = AskCenter::shared());
+    QuibAsk(QString title, std::optional<QString> message, QList<QuibAskAction> actions, QObject* owner,
+            AskCenter& center = AskCenter::shared());
     // A screen that goes away while asking withdraws its question like a reset flag.
     ~QuibAsk() override;
 

@@ -20,8 +20,8 @@
 
 #include <algorithm>
 
-#include "platform/accessibility.h"
 #include "design/kit/focusscope.h"
+#include "platform/accessibility.h"
 
 QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
     : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)

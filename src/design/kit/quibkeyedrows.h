@@ -22,21 +22,26 @@
 struct QuibKeyedPlan
 {
     bool reset = false;
-    QList<std::pair<int, int>> removed; // runs [first, last], from the end, as applied
-    QList<qsizetype> order;             // each kept row's new place, when their order changes
+    QList<std::pair<int, int>> removed;  // runs [first, last], from the end, as applied
+    QList<qsizetype> order;              // each kept row's new place, when their order changes
     QList<std::pair<int, int>> inserted; // runs [first, last] at their new places, ascending
     QList<std::pair<int, int>> changed;  // runs [first, last] at their new places, ascending
     // No step: the rows stay as they are.
-    bool none() const { return !reset && removed.isEmpty() && order.isEmpty() && inserted.isEmpty() && changed.isEmpty(); }
+    bool none() const
+    {
+        return !reset && removed.isEmpty() && order.isEmpty() && inserted.isEmpty() && changed.isEmpty();
+    }
 };
 
-template <typename Row>
-class QuibKeyedRows : public QAbstractListModel
+template <typename Row> class QuibKeyedRows : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     const QList<Row>& rows() const { return m_rows; }
     const Row& row(int i) const { return m_rows.at(i); }
     // Changes each time the rows do: a plan made against an older generation is stale.

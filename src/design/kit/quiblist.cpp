@@ -102,7 +102,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override
@@ -601,8 +602,8 @@ void QuibList::reset()
     m_hover = -1;
     if (!m_currentKey.isEmpty()) {
         // The model says who each row is: the current row stays the current row.
-        const QModelIndexList found =
-            m_model->match(m_model->index(0, 0), keyRole, m_currentKey, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const QModelIndexList found = m_model->match(m_model->index(0, 0), keyRole, m_currentKey, 1,
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (!found.isEmpty())
             m_current = found.first();
         m_currentKey.clear();
@@ -900,7 +901,7 @@ void QuibList::paintRows(QPaintEvent* event)
             p.setPen(QPen(QuibTheme::shared().palette().brand, look.ringWidth));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(r).adjusted(look.ringInset, look.ringInset / 2.0, -look.ringInset,
-                                                  -look.ringInset / 2.0),
+                                                 -look.ringInset / 2.0),
                               look.ringRadius, look.ringRadius);
             p.restore();
         }
@@ -913,7 +914,8 @@ void QuibList::keyPressEvent(QKeyEvent* event)
     m_ring = true;
     const int n = count();
     const int row = currentRow();
-    const int page = std::max(1, (m_area ? m_area->viewport()->height() : height()) / std::max(1, estimate()));
+    const int page =
+        std::max(1, (m_area ? m_area->viewport()->height() : height()) / std::max(1, estimate()));
     if (event->matches(QKeySequence::Copy) && m_copyable && row >= 0) {
         trigger(row, copyAction);
         return;

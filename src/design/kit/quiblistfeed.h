@@ -28,8 +28,7 @@ struct Body
 };
 
 // Runs `work` here when `size` is small, else on the list worker.
-template <typename R>
-QCoro::Task<R> run(qsizetype size, std::function<R()> work);
+template <typename R> QCoro::Task<R> run(qsizetype size, std::function<R()> work);
 
 namespace detail {
 // Starts `job` on the worker and resumes the awaiting coroutine once it has run.
@@ -60,8 +59,7 @@ QList<std::pair<int, int>> runsOf(const QList<T>& before, const QList<T>& after,
 
 // Runs of rows [first, last] that differ between two lists, by position, over the
 // length both have.
-template <typename T>
-QList<std::pair<int, int>> changedRuns(const QList<T>& before, const QList<T>& after)
+template <typename T> QList<std::pair<int, int>> changedRuns(const QList<T>& before, const QList<T>& after)
 {
     return detail::runsOf(before, after, [](qsizetype) {});
 }
@@ -69,8 +67,7 @@ QList<std::pair<int, int>> changedRuns(const QList<T>& before, const QList<T>& a
 // The same runs; besides, each row of `after` equal to its row in `before` takes that
 // row's data, so the rows kept share their texts with the list shown, and letting go
 // of that list frees only the rows that changed.
-template <typename T>
-QList<std::pair<int, int>> shareRuns(const QList<T>& before, QList<T>& after)
+template <typename T> QList<std::pair<int, int>> shareRuns(const QList<T>& before, QList<T>& after)
 {
     return detail::runsOf(before, after, [&](qsizetype i) { after[i] = before.at(i); });
 }
@@ -78,22 +75,19 @@ QList<std::pair<int, int>> shareRuns(const QList<T>& before, QList<T>& after)
 // Lets go of `value` on the list worker: the thousands of small blocks of a long list
 // that was replaced are freed there, not on the GUI thread. `value` may share data with
 // what the GUI thread keeps (implicitly shared Qt values count their users atomically).
-template <typename T>
-void release(T value)
+template <typename T> void release(T value)
 {
     // The job holds the only reference, so the value always dies on the worker.
     detail::post([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
 }
 
-template <typename R>
-QCoro::Task<R> run(qsizetype size, std::function<R()> work)
+template <typename R> QCoro::Task<R> run(qsizetype size, std::function<R()> work)
 {
     return Aside::run<R>(size, std::move(work), &detail::aside);
 }
 } // namespace QuibListFeed
 
-template <>
-inline QuibListFeed::Body decodeJson<QuibListFeed::Body>(const QByteArray& text)
+template <> inline QuibListFeed::Body decodeJson<QuibListFeed::Body>(const QByteArray& text)
 {
     return QuibListFeed::Body{text};
 }

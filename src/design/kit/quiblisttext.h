@@ -44,7 +44,10 @@ private:
         int room = -1;
         int elide = 0;
         bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.room, k.elide); }
+        friend size_t qHash(const Key& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.font, k.text, k.room, k.elide);
+        }
     };
     mutable KeptValues<Key, Shaped> m_cache;
 };

@@ -15,8 +15,8 @@ class SettingsChoice final : public QuibPlainButton, public SettingsLive
 {
     Q_OBJECT
 public:
-    SettingsChoice(const QString& title, const std::optional<QString>& subtitle, std::function<bool()> selected,
-                   std::function<void()> pick, QWidget* parent = nullptr);
+    SettingsChoice(const QString& title, const std::optional<QString>& subtitle,
+                   std::function<bool()> selected, std::function<void()> pick, QWidget* parent = nullptr);
 
     bool selected() const { return m_selected; }
     // How present the check mark is now (0 gone, 1 fully in).

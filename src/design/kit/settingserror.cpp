@@ -13,7 +13,8 @@
 namespace {
 QuibGlyph warningGlyph()
 {
-    return QuibGlyph(QStringLiteral("exclamationmark.triangle.fill"), QuibFont::footnote().pointSizeF() / 0.75);
+    return QuibGlyph(QStringLiteral("exclamationmark.triangle.fill"),
+                     QuibFont::footnote().pointSizeF() / 0.75);
 }
 } // namespace
 
@@ -52,6 +53,7 @@ void SettingsError::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Level with the first line of the text.
-    glyph.paint(p, QRectF(m_look.errorInset, m_label->y() + (fm.height() - gs.height()) / 2, gs.width(), gs.height()),
-                m_look.systemOrange);
+    glyph.paint(
+        p, QRectF(m_look.errorInset, m_label->y() + (fm.height() - gs.height()) / 2, gs.width(), gs.height()),
+        m_look.systemOrange);
 }

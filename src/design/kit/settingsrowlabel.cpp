@@ -18,8 +18,8 @@ QuibGlyph chevronGlyph()
 }
 } // namespace
 
-SettingsRowLabel::SettingsRowLabel(const QString& title, const QString& subtitle, const QString& icon, bool chevron,
-                                   QWidget* parent)
+SettingsRowLabel::SettingsRowLabel(const QString& title, const QString& subtitle, const QString& icon,
+                                   bool chevron, QWidget* parent)
     : QWidget(parent), m_chevron(chevron)
 {
     auto* row = new QHBoxLayout(this);
@@ -42,6 +42,7 @@ void SettingsRowLabel::paintEvent(QPaintEvent*)
     const QSizeF gs = glyph.naturalSize();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    glyph.paint(p, QRectF(width() - m_look.side - gs.width(), (height() - gs.height()) / 2, gs.width(), gs.height()),
-                QuibTheme::shared().palette().hint);
+    glyph.paint(
+        p, QRectF(width() - m_look.side - gs.width(), (height() - gs.height()) / 2, gs.width(), gs.height()),
+        QuibTheme::shared().palette().hint);
 }

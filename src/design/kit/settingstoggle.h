@@ -18,8 +18,8 @@ class SettingsToggle final : public QWidget, public SettingsLive
 {
     Q_OBJECT
 public:
-    SettingsToggle(const QString& title, const QString& subtitle, const QString& icon, std::function<bool()> value,
-                   std::function<void(bool)> set, QWidget* parent = nullptr);
+    SettingsToggle(const QString& title, const QString& subtitle, const QString& icon,
+                   std::function<bool()> value, std::function<void(bool)> set, QWidget* parent = nullptr);
 
     bool shown() const { return m_shown; }
     SettingsSwitch* control() const { return m_switch; }

@@ -7,7 +7,8 @@
 
 LiteGraphicsRoot::LiteGraphicsRoot(UserDefaults& defaults, DesktopProbes& desktop, LiteGraphics& target,
                                    QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_desktop(desktop), m_target(target), m_power(desktop.lowPowerMode())
+    : QObject(parent), m_defaults(defaults), m_desktop(desktop), m_target(target),
+      m_power(desktop.lowPowerMode())
 {
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (Prefs::liteGraphics.is(key))

@@ -4,7 +4,9 @@
 class QuibBezier final
 {
 public:
-    constexpr QuibBezier(double x1, double y1, double x2, double y2) : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2) {}
+    constexpr QuibBezier(double x1, double y1, double x2, double y2) : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2)
+    {
+    }
 
     // The house deceleration curve: everything that enters or leaves moves along it.
     static constexpr QuibBezier decelerate() { return {0.23, 1.0, 0.32, 1.0}; }

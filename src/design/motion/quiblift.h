@@ -10,9 +10,9 @@ class QPainter;
 struct QuibLift
 {
     double scale = 1.0;
-    double blur = 0.0;    // radius in pixels
+    double blur = 0.0; // radius in pixels
     double opacity = 1.0;
-    double rise = 0.0;    // fraction of the view's height, positive moves down
+    double rise = 0.0; // fraction of the view's height, positive moves down
 
     static constexpr double hiddenScale = 0.95;
     static constexpr double hiddenBlur = 6.0;
@@ -26,5 +26,6 @@ struct QuibLift
 
     // Draws a snapshot of the view in `rect` with this lift; `blurredSnapshot` is the same
     // picture blurred by hiddenBlur (the blur fades between the two).
-    void paint(QPainter& painter, const QRectF& rect, const QPixmap& snapshot, const QPixmap& blurredSnapshot) const;
+    void paint(QPainter& painter, const QRectF& rect, const QPixmap& snapshot,
+               const QPixmap& blurredSnapshot) const;
 };

@@ -45,7 +45,8 @@ void QuibSwap::setValue(const QVariant& value)
     if (m_leaving)
         delete m_leaving.data(); // a third value during a swap: the oldest goes at once
     m_leaving = m_current;
-    connect(m_leaving.data(), &QuibTransitionLayer::transitionFinished, m_leaving.data(), &QObject::deleteLater);
+    connect(m_leaving.data(), &QuibTransitionLayer::transitionFinished, m_leaving.data(),
+            &QObject::deleteLater);
     m_leaving->setShown(false, t, fallback);
 
     m_current = makeLayer(value);

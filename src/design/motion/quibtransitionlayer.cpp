@@ -11,7 +11,8 @@ namespace {
 constexpr int snapshotDownscale = 2;
 } // namespace
 
-QuibTransitionLayer::QuibTransitionLayer(QWidget* content, QWidget* parent) : HintForwarder(parent), m_content(content)
+QuibTransitionLayer::QuibTransitionLayer(QWidget* content, QWidget* parent)
+    : HintForwarder(parent), m_content(content)
 {
     m_content->setParent(this);
     m_progress.setCallback([this] { onFrame(); });
@@ -43,8 +44,8 @@ void QuibTransitionLayer::takeSnapshot()
         m_content->render(&m_snapshot, QPoint(), QRegion(rect()), QWidget::DrawChildren);
     const bool blurs = m_transition.insertedFrom.blur > 0.0 || m_transition.removedTo.blur > 0.0;
     m_blurred = blurs && !m_snapshot.isNull()
-                    ? QPixmap::fromImage(ImageBlur::blurred(m_snapshot.toImage(), QuibLift::hiddenBlur,
-                                                            snapshotDownscale))
+                    ? QPixmap::fromImage(
+                          ImageBlur::blurred(m_snapshot.toImage(), QuibLift::hiddenBlur, snapshotDownscale))
                     : QPixmap();
 }
 
