@@ -614,9 +614,11 @@ private Q_SLOTS:
                 QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код входа"));
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcd2345"));
                 key(Qt::Key_Return);
-                QTRY_VERIFY(tabTo(QStringLiteral("Разрешить вход")));
+                // Each step waits on the fake service's answer, which a loaded sanitizer run
+                // can take seconds to give.
+                QTRY_VERIFY_WITH_TIMEOUT(tabTo(QStringLiteral("Разрешить вход")), 30000);
                 key(Qt::Key_Return);
-                QTRY_VERIFY(tabTo(QStringLiteral("Готово")));
+                QTRY_VERIFY_WITH_TIMEOUT(tabTo(QStringLiteral("Готово")), 30000);
                 STEP(stack->top());
                 key(Qt::Key_Return);
             } else {
