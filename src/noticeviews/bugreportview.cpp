@@ -100,14 +100,14 @@ BugReportView::BugReportView(AppModel& model, QWidget* parent) : QWidget(parent)
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
-    m_form = buildForm();
-    group->addWidget(m_form);
-    m_confirmation = buildConfirmation();
-    group->addWidget(m_confirmation);
+    m_parts.form = buildForm();
+    group->addWidget(m_parts.form);
+    m_parts.confirmation = buildConfirmation();
+    group->addWidget(m_parts.confirmation);
 
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
-        colourField(m_text);
-        colourField(m_contact);
+        colourField(m_parts.textField);
+        colourField(m_parts.contactField);
         refresh();
     });
     refresh();
@@ -125,24 +125,24 @@ QWidget* BugReportView::buildForm()
     intro->setWordWrap(true);
     column->addWidget(intro);
 
-    m_textCard = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{std::nullopt, true});
-    auto* textBox = new QVBoxLayout(m_textCard);
+    m_parts.textCard = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{std::nullopt, true});
+    auto* textBox = new QVBoxLayout(m_parts.textCard);
     textBox->setContentsMargins(pad, pad, pad, pad);
-    m_text = new QPlainTextEdit;
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setPlaceholderText(L(QStringLiteral("Что случилось")));
-    m_text->setAccessibleName(m_text->placeholderText());
-    m_text->setFont(QuibFont::body());
-    m_text->setTabChangesFocus(true);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->viewport()->setAutoFillBackground(false);
-    m_text->document()->setDocumentMargin(0);
-    colourField(m_text);
-    auto* tint = new FocusTint(m_textCard, m_look.focusTint);
-    m_text->installEventFilter(tint);
-    textBox->addWidget(m_text);
-    column->addWidget(m_textCard);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+    m_parts.textField = new QPlainTextEdit;
+    m_parts.textField->setFrameShape(QFrame::NoFrame);
+    m_parts.textField->setPlaceholderText(L(QStringLiteral("Что случилось")));
+    m_parts.textField->setAccessibleName(m_parts.textField->placeholderText());
+    m_parts.textField->setFont(QuibFont::body());
+    m_parts.textField->setTabChangesFocus(true);
+    m_parts.textField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_parts.textField->viewport()->setAutoFillBackground(false);
+    m_parts.textField->document()->setDocumentMargin(0);
+    colourField(m_parts.textField);
+    auto* tint = new FocusTint(m_parts.textCard, m_look.focusTint);
+    m_parts.textField->installEventFilter(tint);
+    textBox->addWidget(m_parts.textField);
+    column->addWidget(m_parts.textCard);
+    connect(m_parts.textField, &QPlainTextEdit::textChanged, this, [this] {
         fitText();
         refresh();
     });
@@ -150,14 +150,14 @@ QWidget* BugReportView::buildForm()
     auto* contactCard = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{std::nullopt, true});
     auto* contactBox = new QHBoxLayout(contactCard);
     contactBox->setContentsMargins(pad, pad, pad, pad);
-    m_contact = new QLineEdit;
-    m_contact->setFrame(false);
-    m_contact->setPlaceholderText(L(QStringLiteral("Почта или Telegram для ответа")));
-    m_contact->setAccessibleName(m_contact->placeholderText());
-    m_contact->setFont(QuibFont::body());
-    m_contact->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    colourField(m_contact);
-    contactBox->addWidget(m_contact);
+    m_parts.contactField = new QLineEdit;
+    m_parts.contactField->setFrame(false);
+    m_parts.contactField->setPlaceholderText(L(QStringLiteral("Почта или Telegram для ответа")));
+    m_parts.contactField->setAccessibleName(m_parts.contactField->placeholderText());
+    m_parts.contactField->setFont(QuibFont::body());
+    m_parts.contactField->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    colourField(m_parts.contactField);
+    contactBox->addWidget(m_parts.contactField);
     column->addWidget(contactCard);
 
     auto* logsCard = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{});
@@ -170,37 +170,37 @@ QWidget* BugReportView::buildForm()
     logsTexts->addWidget(new QuibTextLabel(L(QStringLiteral("Без ключей, паролей и адресов")),
                                            QuibFont::caption(), QuibTextLabel::hintRole));
     logsRow->addLayout(logsTexts, 1);
-    m_logsSwitch = new SettingsSwitch(m_logs);
-    m_logsSwitch->setAccessibleName(L(QStringLiteral("Приложить журнал")));
-    connect(m_logsSwitch, &SettingsSwitch::flipRequested, this, [this](bool wanted) {
+    m_parts.logsSwitch = new SettingsSwitch(m_logs);
+    m_parts.logsSwitch->setAccessibleName(L(QStringLiteral("Приложить журнал")));
+    connect(m_parts.logsSwitch, &SettingsSwitch::flipRequested, this, [this](bool wanted) {
         m_logs = wanted;
-        m_logsSwitch->setOn(wanted);
+        m_parts.logsSwitch->setOn(wanted);
     });
-    logsRow->addWidget(m_logsSwitch, 0, Qt::AlignVCenter);
+    logsRow->addWidget(m_parts.logsSwitch, 0, Qt::AlignVCenter);
     column->addWidget(logsCard);
 
-    m_errorRow = new QWidget;
-    auto* errorRow = new QHBoxLayout(m_errorRow);
+    m_parts.errorRow = new QWidget;
+    auto* errorRow = new QHBoxLayout(m_parts.errorRow);
     errorRow->setContentsMargins(0, 0, 0, 0);
     errorRow->setSpacing(6);
     auto* errorIcon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), 16);
     errorIcon->setColor(QuibTheme::shared().palette().orange);
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    m_error = new QuibTextLabel(QString(), QuibFont::callout(), orangeRole);
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    errorRow->addWidget(m_error, 1);
-    column->addWidget(m_errorRow);
+    m_parts.error = new QuibTextLabel(QString(), QuibFont::callout(), orangeRole);
+    m_parts.error->setWordWrap(true);
+    m_parts.error->setTextFormat(Qt::PlainText);
+    errorRow->addWidget(m_parts.error, 1);
+    column->addWidget(m_parts.errorRow);
 
-    m_copy = new QuibGlassButton(L(QStringLiteral("Скопировать отчёт")), false);
-    m_copy->setSymbol(QStringLiteral("doc.on.doc"));
-    connect(m_copy, &QAbstractButton::clicked, this, &BugReportView::copyReport);
-    column->addWidget(m_copy);
+    m_parts.copy = new QuibGlassButton(L(QStringLiteral("Скопировать отчёт")), false);
+    m_parts.copy->setSymbol(QStringLiteral("doc.on.doc"));
+    connect(m_parts.copy, &QAbstractButton::clicked, this, &BugReportView::copyReport);
+    column->addWidget(m_parts.copy);
 
-    m_send = new BusyGlassButton(L(QStringLiteral("Отправить")), L(QStringLiteral("Отправляю…")), true);
-    m_send->setMinimumHeight(m_look.sendMinHeight);
-    connect(m_send, &QAbstractButton::clicked, this, &BugReportView::send);
-    column->addWidget(m_send);
+    m_parts.send = new BusyGlassButton(L(QStringLiteral("Отправить")), L(QStringLiteral("Отправляю…")), true);
+    m_parts.send->setMinimumHeight(m_look.sendMinHeight);
+    connect(m_parts.send, &QAbstractButton::clicked, this, &BugReportView::send);
+    column->addWidget(m_parts.send);
 
     fitText();
     return form;
@@ -226,15 +226,15 @@ QWidget* BugReportView::buildConfirmation()
     QFont mono = QuibFont::body();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    m_numberText = new QuibTextLabel(QString(), mono, QuibTextLabel::textRole);
-    m_numberText->setTextFormat(Qt::PlainText);
+    m_parts.numberText = new QuibTextLabel(QString(), mono, QuibTextLabel::textRole);
+    m_parts.numberText->setTextFormat(Qt::PlainText);
     // A long number wraps inside itself rather than widening the column; it stays selectable
     // (and copyable from the keyboard) for the user to quote it.
-    m_numberText->setWordWrap(true);
-    m_numberText->setAlignment(Qt::AlignHCenter);
-    m_numberText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    numberRow->addWidget(m_numberText);
-    m_number = number;
+    m_parts.numberText->setWordWrap(true);
+    m_parts.numberText->setAlignment(Qt::AlignHCenter);
+    m_parts.numberText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    numberRow->addWidget(m_parts.numberText);
+    m_parts.number = number;
     column->addWidget(number, 0, Qt::AlignHCenter);
 
     auto* hours = new QuibTextLabel(L(QStringLiteral("Поддержка ответит с 10:00 до 23:00 по Москве.")),
@@ -244,20 +244,20 @@ QWidget* BugReportView::buildConfirmation()
     column->addWidget(hours);
 
     column->addSpacing(m_look.doneTop);
-    m_done = new QuibGlassButton(L(QStringLiteral("Готово")), true);
-    connect(m_done, &QAbstractButton::clicked, this, &BugReportView::dismiss);
-    column->addWidget(m_done);
+    m_parts.done = new QuibGlassButton(L(QStringLiteral("Готово")), true);
+    connect(m_parts.done, &QAbstractButton::clicked, this, &BugReportView::dismiss);
+    column->addWidget(m_parts.done);
     return done;
 }
 
 QString BugReportView::text() const
 {
-    return m_text->toPlainText();
+    return m_parts.textField->toPlainText();
 }
 
 QString BugReportView::contact() const
 {
-    return m_contact->text();
+    return m_parts.contactField->text();
 }
 
 bool BugReportView::canSend() const
@@ -269,7 +269,7 @@ void BugReportView::send()
 {
     if (!canSend())
         return;
-    m_text->clearFocus();
+    m_parts.textField->clearFocus();
     m_sending = true;
     refresh();
     // Read now, as typed: nothing is trimmed.
@@ -307,34 +307,34 @@ void BugReportView::refresh()
 {
     const QuibPalette& p = QuibTheme::shared().palette();
     const bool sent = m_result && m_result->sent.value_or(false);
-    m_form->setVisible(!sent);
-    m_confirmation->setVisible(sent);
+    m_parts.form->setVisible(!sent);
+    m_parts.confirmation->setVisible(sent);
 
     const bool error = m_result && m_result->error.has_value();
-    m_errorRow->setVisible(error);
+    m_parts.errorRow->setVisible(error);
     if (error)
-        m_error->setText(L(*m_result->error));
-    m_copy->setVisible(error && !m_result->report.value_or(QString()).isEmpty());
+        m_parts.error->setText(L(*m_result->error));
+    m_parts.copy->setVisible(error && !m_result->report.value_or(QString()).isEmpty());
 
-    m_send->setBusy(m_sending);
-    m_send->setEnabled(canSend());
-    m_send->setTint(p.emeraldStrong);
-    m_done->setTint(p.emeraldStrong);
+    m_parts.send->setBusy(m_sending);
+    m_parts.send->setEnabled(canSend());
+    m_parts.send->setTint(p.emeraldStrong);
+    m_parts.done->setTint(p.emeraldStrong);
 
     const bool hasId = sent && m_result->id.has_value();
-    m_number->setVisible(hasId);
-    m_numberText->setText(hasId ? L(QStringLiteral("Номер обращения: ")) + *m_result->id : QString());
+    m_parts.number->setVisible(hasId);
+    m_parts.numberText->setText(hasId ? L(QStringLiteral("Номер обращения: ")) + *m_result->id : QString());
 }
 
 void BugReportView::fitText()
 {
     // From five to ten lines, then it scrolls.
-    const QFontMetricsF fm(m_text->font());
+    const QFontMetricsF fm(m_parts.textField->font());
     const double line = fm.lineSpacing();
-    const double content = m_text->document()->size().height() * line;
+    const double content = m_parts.textField->document()->size().height() * line;
     const double lines =
         std::clamp(std::ceil(content / line), double(m_look.minLines), double(m_look.maxLines));
-    m_text->setFixedHeight(int(std::ceil(lines * line + 2 * m_text->frameWidth())));
+    m_parts.textField->setFixedHeight(int(std::ceil(lines * line + 2 * m_parts.textField->frameWidth())));
 }
 
 void BugReportView::dismiss()
@@ -351,17 +351,17 @@ void BugReportView::dismiss()
 
 std::optional<QString> BugReportView::errorShown() const
 {
-    if (!m_errorRow->isVisibleTo(this))
+    if (!m_parts.errorRow->isVisibleTo(this))
         return std::nullopt;
-    return m_error->text();
+    return m_parts.error->text();
 }
 
 bool BugReportView::confirmationShown() const
 {
-    return m_confirmation->isVisibleTo(this);
+    return m_parts.confirmation->isVisibleTo(this);
 }
 
 QString BugReportView::numberLine() const
 {
-    return m_number->isVisibleTo(this) ? m_numberText->text() : QString();
+    return m_parts.number->isVisibleTo(this) ? m_parts.numberText->text() : QString();
 }

@@ -55,18 +55,31 @@ public:
     // Puts the refused report's text on the clipboard.
     void copyReport();
 
+    // The screen's widgets; the form and the confirmation both exist, one shows.
+    struct Parts
+    {
+        QWidget* form = nullptr;
+        QWidget* confirmation = nullptr;
+        QuibGlassSurface* textCard = nullptr;
+        QPlainTextEdit* textField = nullptr;
+        QLineEdit* contactField = nullptr;
+        SettingsSwitch* logsSwitch = nullptr;
+        QWidget* errorRow = nullptr;
+        QuibTextLabel* error = nullptr;
+        QuibGlassButton* copy = nullptr;
+        BusyGlassButton* send = nullptr;
+        QWidget* number = nullptr;
+        QuibTextLabel* numberText = nullptr;
+        QuibGlassButton* done = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+
     // What is on screen, for tests and renders.
     bool confirmationShown() const;
     // The error line under the form; none while it is hidden.
     std::optional<QString> errorShown() const;
-    QuibGlassButton* copyButton() const { return m_copy; }
-    BusyGlassButton* sendButton() const { return m_send; }
-    QPlainTextEdit* textField() const { return m_text; }
-    QLineEdit* contactField() const { return m_contact; }
-    SettingsSwitch* logsSwitch() const { return m_logsSwitch; }
     // "Номер обращения: …" when it shows, else empty.
     QString numberLine() const;
-    QuibGlassButton* doneButton() const { return m_done; }
 
 private:
     static QCoro::Task<> deliver(QPointer<BugReportView> self, QPointer<AppModel> model, BugRequest request);
@@ -83,17 +96,5 @@ private:
     bool m_sending = false;
     std::optional<BugResult> m_result;
 
-    QWidget* m_form;
-    QWidget* m_confirmation;
-    QuibGlassSurface* m_textCard;
-    QPlainTextEdit* m_text;
-    QLineEdit* m_contact;
-    SettingsSwitch* m_logsSwitch;
-    QWidget* m_errorRow;
-    QuibTextLabel* m_error;
-    QuibGlassButton* m_copy;
-    BusyGlassButton* m_send;
-    QWidget* m_number;
-    QuibTextLabel* m_numberText;
-    QuibGlassButton* m_done;
+    Parts m_parts;
 };

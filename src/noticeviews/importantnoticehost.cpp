@@ -72,16 +72,6 @@ QWidget* ImportantNoticeHost::card() const
     return m_cardId && m_layer ? m_layer->content() : nullptr;
 }
 
-QuibGlassButton* ImportantNoticeHost::okButton() const
-{
-    return m_ok;
-}
-
-QuibGlassButton* ImportantNoticeHost::moreButton() const
-{
-    return m_more;
-}
-
 QString ImportantNoticeHost::cardTitle() const
 {
     return m_cardId ? m_title : QString();
@@ -124,8 +114,8 @@ void ImportantNoticeHost::sync(bool closing)
         m_layer = nullptr;
     }
     m_cardId = id;
-    m_ok = nullptr;
-    m_more = nullptr;
+    m_parts.ok = nullptr;
+    m_parts.more = nullptr;
     for (QShortcut* key : {m_return, m_enter})
         key->setEnabled(bool(notice));
     setAttribute(Qt::WA_TransparentForMouseEvents, !notice);
@@ -144,8 +134,8 @@ void ImportantNoticeHost::sync(bool closing)
     m_layer->setShown(true, transition, timing);
     m_dim.animateTo(1.0, timing);
     // The card holds the keyboard: "Понятно" takes the focus, also from a card before it.
-    FocusScope::setFirst(this, m_ok);
-    m_ok->setFocus(FocusScope::reason());
+    FocusScope::setFirst(this, m_parts.ok);
+    m_parts.ok->setFocus(FocusScope::reason());
     Q_EMIT cardChanged();
 }
 
@@ -213,18 +203,18 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(m_look.buttonSpacing);
-    m_ok = new QuibGlassButton(L(QStringLiteral("Понятно")), true, card);
-    m_ok->setTint(QuibTheme::shared().palette().orange);
-    connect(m_ok, &QAbstractButton::clicked, this, [this, notice] { close(notice); });
-    buttons->addWidget(m_ok);
+    m_parts.ok = new QuibGlassButton(L(QStringLiteral("Понятно")), true, card);
+    m_parts.ok->setTint(QuibTheme::shared().palette().orange);
+    connect(m_parts.ok, &QAbstractButton::clicked, this, [this, notice] { close(notice); });
+    buttons->addWidget(m_parts.ok);
     if (const auto url = safeLink(notice.url)) {
-        m_more = new QuibGlassButton(L(QStringLiteral("Подробнее")), false, card);
+        m_parts.more = new QuibGlassButton(L(QStringLiteral("Подробнее")), false, card);
         const QUrl link = *url;
-        connect(m_more, &QAbstractButton::clicked, this, [this, notice, link] {
+        connect(m_parts.more, &QAbstractButton::clicked, this, [this, notice, link] {
             UrlOpener::open(link);
             close(notice);
         });
-        buttons->addWidget(m_more);
+        buttons->addWidget(m_parts.more);
     }
     column->addLayout(buttons);
     return card;

@@ -43,12 +43,18 @@ public:
     // Closes the card of `notice`: remembers its id and marks it shown in the model.
     void close(const Notice& notice);
 
+    // The card's buttons; none while no card shows, no "Подробнее" without a link.
+    struct Parts
+    {
+        QPointer<QuibGlassButton> ok;
+        QPointer<QuibGlassButton> more;
+    };
+    const Parts& parts() const { return m_parts; }
+
     // What is drawn, for tests and renders.
     QWidget* card() const;
     QString cardTitle() const;
     QString cardText() const; // empty when there is no second line
-    QuibGlassButton* okButton() const;
-    QuibGlassButton* moreButton() const;
     double dimOpacity() const;
 
 Q_SIGNALS:
@@ -74,8 +80,7 @@ private:
     QStringList m_shown;
     std::optional<QString> m_cardId;
     QPointer<QuibTransitionLayer> m_layer;
-    QPointer<QuibGlassButton> m_ok;
-    QPointer<QuibGlassButton> m_more;
+    Parts m_parts;
     QString m_title;
     QString m_text;
     QShortcut* m_return;

@@ -68,32 +68,32 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     box->addWidget(title);
-    m_sentence = new QuibTextLabel(QString(), QuibFont::callout(), QuibTextLabel::hintRole, column);
-    m_sentence->setAlignment(Qt::AlignHCenter);
-    m_sentence->setWordWrap(true);
-    box->addWidget(m_sentence);
-    m_note = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole, column);
-    m_note->setAlignment(Qt::AlignHCenter);
-    m_note->setWordWrap(true);
-    m_note->setTextFormat(Qt::PlainText);
-    box->addWidget(m_note);
+    m_parts.sentence = new QuibTextLabel(QString(), QuibFont::callout(), QuibTextLabel::hintRole, column);
+    m_parts.sentence->setAlignment(Qt::AlignHCenter);
+    m_parts.sentence->setWordWrap(true);
+    box->addWidget(m_parts.sentence);
+    m_parts.note = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole, column);
+    m_parts.note->setAlignment(Qt::AlignHCenter);
+    m_parts.note->setWordWrap(true);
+    m_parts.note->setTextFormat(Qt::PlainText);
+    box->addWidget(m_parts.note);
 
     auto* update = new QuibGlassButton(L(QStringLiteral("Обновить QUIB")), true, column);
-    m_update = update;
+    m_parts.update = update;
     box->addSpacing(m_look.buttonTop);
     box->addWidget(update);
     connect(update, &QAbstractButton::clicked, this,
             [this] { UrlOpener::open(link(m_model.status().update)); });
 
-    m_later = new QuibPlainButton(L(QStringLiteral("Позже")), column);
-    box->addWidget(m_later, 0, Qt::AlignHCenter);
-    connect(m_later, &QAbstractButton::clicked, this, [this] { m_model.setUpdateLater(true); });
+    m_parts.later = new QuibPlainButton(L(QStringLiteral("Позже")), column);
+    box->addWidget(m_parts.later, 0, Qt::AlignHCenter);
+    connect(m_parts.later, &QAbstractButton::clicked, this, [this] { m_model.setUpdateLater(true); });
 
     const auto recolour = [this, icon, update] {
         const QuibPalette& p = QuibTheme::shared().palette();
         icon->setColor(p.emerald);
         update->setTint(p.emerald);
-        m_later->setLabelColor(p.hint);
+        m_parts.later->setLabelColor(p.hint);
         QWidget::update();
     };
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, recolour);
@@ -105,30 +105,20 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
 void UpdateRequiredView::refresh()
 {
     const Status& s = m_model.status();
-    m_sentence->setText(text(s.update, s.version));
+    m_parts.sentence->setText(text(s.update, s.version));
     const QString note = s.update && s.update->note ? *s.update->note : QString();
-    m_note->setText(displayableText(note));
-    m_note->setVisible(!note.isEmpty());
+    m_parts.note->setText(displayableText(note));
+    m_parts.note->setVisible(!note.isEmpty());
 }
 
 QString UpdateRequiredView::sentence() const
 {
-    return m_sentence->text();
+    return m_parts.sentence->text();
 }
 
 QString UpdateRequiredView::note() const
 {
-    return m_note->isVisibleTo(this) ? m_note->text() : QString();
-}
-
-QAbstractButton* UpdateRequiredView::updateButton() const
-{
-    return m_update;
-}
-
-QAbstractButton* UpdateRequiredView::laterButton() const
-{
-    return m_later;
+    return m_parts.note->isVisibleTo(this) ? m_parts.note->text() : QString();
 }
 
 void UpdateRequiredView::paintEvent(QPaintEvent*)

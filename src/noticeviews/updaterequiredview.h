@@ -35,10 +35,17 @@ public:
     // What the update button opens: the service's https link, else the maker's site.
     static QUrl link(const std::optional<UpdateInfo>& update);
 
+    struct Parts
+    {
+        QuibTextLabel* sentence = nullptr;
+        QuibTextLabel* note = nullptr;
+        QAbstractButton* update = nullptr;
+        QuibPlainButton* later = nullptr;
+    };
+    const Parts& parts() const { return m_parts; }
+
     QString sentence() const;
     QString note() const; // empty when no note shows
-    QAbstractButton* updateButton() const;
-    QAbstractButton* laterButton() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,8 +55,5 @@ private:
 
     AppModel& m_model;
     UpdateRequiredLook m_look;
-    QuibTextLabel* m_sentence;
-    QuibTextLabel* m_note;
-    QAbstractButton* m_update;
-    QuibPlainButton* m_later;
+    Parts m_parts;
 };

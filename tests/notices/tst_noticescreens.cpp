@@ -780,15 +780,15 @@ private Q_SLOTS:
         QCOMPARE(host->current()->id, QStringLiteral("newer"));
         QCOMPARE(host->cardTitle(), QStringLiteral("Важно"));
         QVERIFY(host->cardText().isEmpty());
-        QVERIFY(!host->moreButton());
-        QVERIFY(host->okButton());
+        QVERIFY(!host->parts().more);
+        QVERIFY(host->parts().ok);
         QVERIFY(host->card()->width() <= 340);
         savePicture(w.backdrop, "notices-popup-plain");
 
         // Return closes like "Понятно"; the older one takes its place at once.
         QTest::keyClick(&w.backdrop, Qt::Key_Return);
         QCOMPARE(host->current()->id, QStringLiteral("older"));
-        QVERIFY(host->moreButton());
+        QVERIFY(host->parts().more);
         QTRY_COMPARE(fake().count(Endpoints::noticesSeen), 1);
         QCOMPARE(stringsOf(bodyOf(fake().requests(Endpoints::noticesSeen).last())["ids"]),
                  QStringList({"newer"}));
@@ -796,7 +796,7 @@ private Q_SLOTS:
         savePicture(w.backdrop, "notices-popup-link");
 
         // "Подробнее" opens the link and closes; nothing is left, the layer hides.
-        host->moreButton()->click();
+        host->parts().more->click();
         QCOMPARE(m_opened, QList<QUrl>({QUrl("https://quib.example/older")}));
         QVERIFY(!host->current());
         QTRY_VERIFY(!host->isVisible());
@@ -920,14 +920,14 @@ private Q_SLOTS:
         QCOMPARE(titleFace.family(), QStringLiteral("NanumSquareRound"));
         QVERIFY2(titleFace.weight() >= QFont::ExtraBold, qPrintable(titleFace.styleName()));
         savePicture(w.backdrop, "notices-update");
-        view->updateButton()->click();
+        view->parts().update->click();
         QCOMPARE(m_opened, QList<QUrl>({QUrl("https://quib.example/get")}));
 
         // An empty note shows no line.
         m_model->feed(QJsonObject{{"update", QJsonObject{{"required", true}, {"note", ""}}}});
         QVERIFY(view->note().isEmpty());
 
-        view->laterButton()->click();
+        view->parts().later->click();
         QVERIFY(m_model->updateLater());
         QVERIFY(!m_model->updateRequired());
     }
@@ -947,8 +947,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         BugReportView view(*m_model);
-        view.textField()->setPlainText(text);
-        QCOMPARE(view.sendButton()->isEnabled(), enabled);
+        view.parts().textField->setPlainText(text);
+        QCOMPARE(view.parts().send->isEnabled(), enabled);
         QCOMPARE(view.canSend(), enabled);
     }
 
@@ -959,17 +959,17 @@ private Q_SLOTS:
                   FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true,"id":"QB-77"})")));
         auto* view = new BugReportView(*m_model);
         Window w(view);
-        view->textField()->setPlainText("  Не подключается \n");
-        view->logsSwitch()->click();
+        view->parts().textField->setPlainText("  Не подключается \n");
+        view->parts().logsSwitch->click();
         QVERIFY(!view->logs());
-        view->sendButton()->click();
-        view->sendButton()->click();
+        view->parts().send->click();
+        view->parts().send->click();
         view->send();
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(view->sending());
-        QVERIFY(!view->sendButton()->isEnabled());
-        QCOMPARE(view->sendButton()->text(), QStringLiteral("Отправляю…"));
-        QVERIFY(view->sendButton()->spinnerShown());
+        QVERIFY(!view->parts().send->isEnabled());
+        QCOMPARE(view->parts().send->text(), QStringLiteral("Отправляю…"));
+        QVERIFY(view->parts().send->spinnerShown());
         savePicture(w.backdrop, "notices-report-sending");
         const QJsonObject body = bodyOf(fake().heldRequest(0));
         QCOMPARE(
@@ -1023,8 +1023,8 @@ private Q_SLOTS:
         fake().on(Endpoints::bugReport, reply);
         auto* view = new BugReportView(*m_model);
         Window w(view);
-        view->textField()->setPlainText("Сломалось");
-        view->contactField()->setText("me@example.org");
+        view->parts().textField->setPlainText("Сломалось");
+        view->parts().contactField->setText("me@example.org");
         const int statusBefore = fake().count(Endpoints::status);
         view->send();
         QTRY_VERIFY(!view->sending());
@@ -1034,16 +1034,16 @@ private Q_SLOTS:
             QVERIFY(view->errorShown() && !view->errorShown()->isEmpty());
         else
             QCOMPARE(view->errorShown(), error);
-        QCOMPARE(view->copyButton()->isVisibleTo(view), copy);
+        QCOMPARE(view->parts().copy->isVisibleTo(view), copy);
         QCOMPARE(fake().count(Endpoints::status) > statusBefore, statusRefreshed);
         if (!confirmation) {
             // The form keeps what was typed and can send again.
             QCOMPARE(view->text(), QStringLiteral("Сломалось"));
             QCOMPARE(view->contact(), QStringLiteral("me@example.org"));
-            QVERIFY(view->sendButton()->isEnabled());
+            QVERIFY(view->parts().send->isEnabled());
         }
         if (copy) {
-            view->copyButton()->click();
+            view->parts().copy->click();
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("R"));
             savePicture(w.backdrop, "notices-report-refused");
         }
@@ -1055,7 +1055,7 @@ private Q_SLOTS:
         fake().on(Endpoints::bugReport,
                   FakeService::Reply::held(FakeService::Reply::json(R"({"sent":true})")));
         auto view = std::make_unique<BugReportView>(*m_model);
-        view->textField()->setPlainText("x");
+        view->parts().textField->setPlainText("x");
         view->send();
         QTRY_COMPARE(fake().heldCount(), 1);
         view.reset();
@@ -1073,10 +1073,10 @@ private Q_SLOTS:
         auto* view = new BugReportView(*m_model);
         stack.push(view);
         stack.show();
-        view->textField()->setPlainText("x");
+        view->parts().textField->setPlainText("x");
         view->send();
         QTRY_VERIFY(view->confirmationShown());
-        view->doneButton()->click();
+        view->parts().done->click();
         QCOMPARE(stack.depth(), 1);
     }
 
@@ -1183,13 +1183,13 @@ private Q_SLOTS:
         QTRY_VERIFY(root->updateView());
         QVERIFY(!root->noticeHost());
         savePicture(window, "notices-demo-update");
-        root->updateView()->laterButton()->click();
+        root->updateView()->parts().later->click();
         QTRY_VERIFY(root->noticeHost());
         awaitTask(model->loadNotices());
         QTRY_VERIFY(root->noticeHost()->card());
         QCOMPARE(root->noticeHost()->cardTitle(), QStringLiteral("Плановые работы в ночь на субботу"));
         savePicture(window, "notices-demo-popup");
-        root->noticeHost()->okButton()->click();
+        root->noticeHost()->parts().ok->click();
         QTRY_VERIFY(!root->noticeHost()->isVisible());
 
         // Home shows the crash banner and the bell's badge.

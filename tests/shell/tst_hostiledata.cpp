@@ -361,7 +361,7 @@ private Q_SLOTS:
         ShownScreen shown(view, *f.model, QSize(width, 760));
         QVERIFY(QTest::qWaitForWindowExposed(shown.frame));
         if (auto* report = qobject_cast<BugReportView*>(view)) {
-            report->textField()->setPlainText(QStringLiteral("Не подключается"));
+            report->parts().textField->setPlainText(QStringLiteral("Не подключается"));
             report->send();
             QTRY_VERIFY(report->confirmationShown());
             QCOMPARE(report->numberLine(), QStringLiteral("Номер обращения: ") + longNumber);

@@ -187,8 +187,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&root);
         QVERIFY(QTest::qWaitForWindowActive(&root));
         root.finishSplash();
-        QTRY_VERIFY(root.updateView() && root.updateView()->laterButton()->isVisible());
-        QAbstractButton* later = root.updateView()->laterButton();
+        QTRY_VERIFY(root.updateView() && root.updateView()->parts().later->isVisible());
+        QAbstractButton* later = root.updateView()->parts().later;
         QTRY_VERIFY(later->isEnabled());
         if (key) {
             later->setFocus(Qt::TabFocusReason);

@@ -632,8 +632,8 @@ private Q_SLOTS:
         if (cover == u"update") {
             // Tab reaches both answers; "Позже" takes the key.
             auto* view = m_window->root()->updateView();
-            QVERIFY(round.contains(view->updateButton()) && round.contains(view->laterButton()));
-            while (QApplication::focusWidget() != view->laterButton())
+            QVERIFY(round.contains(view->parts().update) && round.contains(view->parts().later));
+            while (QApplication::focusWidget() != view->parts().later)
                 tab();
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(dismissKey));
