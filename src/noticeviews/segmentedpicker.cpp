@@ -4,6 +4,7 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "platform/accessibility.h"
+#include "platform/desktopprobes.h"
 #include "platform/haptics.h"
 
 #include <QKeyEvent>
@@ -62,7 +63,7 @@ void SegmentedPicker::setCurrent(int index, bool animated)
     Accessibility::itemsChanged(this);
     if (hasFocus())
         Accessibility::itemFocused(this, index);
-    if (animated)
+    if (animated && !DesktopProbes::shared().reduceMotion())
         m_slide.animateTo(index, QuibTiming::spring(m_look.response, m_look.damping));
     else
         m_slide.jumpTo(index);
