@@ -7,6 +7,7 @@
 #include "account/linkdeviceview.h"
 #include "core/internetdate.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -170,6 +171,8 @@ protected:
             QuibGlyph(m_symbol, size).paint(p, QRectF(0, (lineHeight - size) / 2, size, size), ink);
         }
         p.setFont(m_font);
+        // A right-to-left name runs and aligns by its own direction.
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(ink);
         double y = 0;
         for (const QString& line : lines(width() - offset)) {
@@ -312,6 +315,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{});
         p.setFont(font());
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(QuibTheme::shared().palette().text);
         p.drawText(QRectF(rect()), Qt::AlignCenter, shownText());
     }
@@ -469,7 +473,7 @@ void AccountCard::refresh()
     const Status& status = m_model.status();
     const Subscription sub = status.subscription.value_or(Subscription{});
     static_cast<Avatar*>(m_avatar)->setEmoji(sub.avatarEmoji.value_or(QStringLiteral("🛡️")));
-    line(m_title)->setText(title(sub));
+    line(m_title)->setText(displayableText(title(sub)));
 
     const std::optional<QString> date = endDate(sub, isEnglishUI());
     line(m_date)->setText(date.value_or(QString()));
@@ -480,10 +484,14 @@ void AccountCard::refresh()
     m_traffic->setVisible(sub.used.has_value());
 
     const std::optional<QString> login = loginLine(status);
-    line(m_login)->setText(login.value_or(QString()));
+    // The address sits in our sentence: a right-to-left one is isolated from "Почта:".
+    const bool email = status.email && !status.email->isEmpty();
+    line(m_login)->setText(email
+                               ? L(QStringLiteral("Почта:")) + QLatin1Char(' ') + isolatedText(*status.email)
+                               : login.value_or(QString()));
     m_login->setVisible(login.has_value());
 
-    static_cast<IdChip*>(m_chip)->setText(sub.id.value_or(QString()));
+    static_cast<IdChip*>(m_chip)->setText(displayableText(sub.id.value_or(QString())));
     m_chip->setVisible(sub.id.has_value());
     placeChip();
     // Lines came or went: the card and its owner's layout take the new height.
