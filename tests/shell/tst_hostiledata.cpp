@@ -18,6 +18,7 @@
 #include "home/homeview.h"
 #include "home/pqtriesview.h"
 #include "login/loginview.h"
+#include "login/otpview.h"
 #include "noticeviews/bugreportview.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/updaterequiredview.h"
@@ -239,6 +240,13 @@ const QList<std::pair<const char*, Build>>& screens()
         {"apps", [](HostileFixture& f) { return new AppsView(*f.service.core, *f.icons); }},
         {"games", [](HostileFixture& f) { return new GamesView(*f.service.core, *f.icons); }},
         {"gallery", [](HostileFixture& f) { return new SwitchGallery(*f.model); }},
+        {"code entry",
+         [](HostileFixture& f) -> QWidget* {
+             // The address the code went to, as the user typed it.
+             return new OTPView(
+                 *f.model, QStringLiteral("very.long.name.of.someone@mail.example.org"), 60, std::nullopt,
+                 [] {}, LoginTiming::real());
+         }},
         {"login",
          [](HostileFixture& f) -> QWidget* {
              auto* view = new LoginView(*f.model);
