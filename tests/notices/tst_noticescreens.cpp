@@ -8,6 +8,7 @@
 
 #include "core/jsoncodec.h"
 #include "design/backdrop/backdrop.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglyph.h"
@@ -42,6 +43,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
@@ -272,6 +274,24 @@ private Q_SLOTS:
             savePicture(bar, QStringLiteral("notices-bell-") +
                                  QString(badge).replace(u'+', QStringLiteral("plus")));
         }
+        // The keyboard's ring goes round the bell but under the badge: its count stays whole.
+        QApplication::setActiveWindow(&bar);
+        QVERIFY(QTest::qWaitForWindowActive(&bar));
+        // The window gave the bell its focus as it came up, without a ring; the Tab key does.
+        bell->clearFocus();
+        bell->setFocus(Qt::TabFocusReason);
+        const FocusHalo* halo = FocusHalo::of(bell);
+        QVERIFY(halo);
+        QTRY_VERIFY(halo->shown());
+        const QPoint ringEdge = halo->mapFromGlobal(bell->mapToGlobal(QPoint(0, bell->height() / 2)));
+        QVERIFY(halo->mask().isEmpty() || halo->mask().contains(ringEdge));
+        if (QWidget* b = bell->badge()) {
+            const QPoint count = halo->mapFromGlobal(b->mapToGlobal(b->rect().center()));
+            QVERIFY(halo->rect().contains(count));
+            QVERIFY(!halo->mask().isEmpty());
+            QVERIFY(!halo->mask().contains(count));
+        }
+        bell->clearFocus();
         QTest::mouseClick(bell, Qt::LeftButton);
         QCOMPARE(clicks, 1);
     }
