@@ -1,5 +1,6 @@
 #include "segmentedpicker.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
@@ -16,6 +17,8 @@
 SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    // Reached by Tab and moved by the arrows: the keyboard sees where it is.
+    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_slide.setCallback([this] { update(); });
     QuibTheme::follow(this);

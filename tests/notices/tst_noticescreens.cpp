@@ -718,6 +718,30 @@ private Q_SLOTS:
         QCOMPARE(cardIds(*view), QStringList({"a", "c"}));
     }
 
+    // The tab picker shows the keyboard's ring when Tab reaches it, and none after a click.
+    void pickerRingFromKeyboardOnly()
+    {
+        load({ShownNotice{"a"}, ShownNotice{"r", {}, true, true}});
+        auto* view = new NoticesView(*m_model);
+        Window w(view);
+        QApplication::setActiveWindow(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowActive(&w.backdrop));
+        SegmentedPicker* picker = view->picker();
+        const FocusHalo* halo = FocusHalo::of(picker);
+        QVERIFY(halo);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center().toPoint());
+        QCOMPARE(view->tab(), 1);
+        QVERIFY(!halo->shown());
+        picker->clearFocus();
+        picker->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(halo->shown());
+        QTest::keyClick(picker, Qt::Key_Left);
+        QCOMPARE(view->tab(), 0);
+        QVERIFY(halo->shown());
+    }
+
     // The bar keeps its height when "Прочитать все" comes and goes, so the picker under
     // it stays put; the dot of a wrapped title sits on its first line.
     void headerStaysAndDotOnFirstLine()
