@@ -7,6 +7,7 @@
 #include "account/linkdeviceview.h"
 #include "core/internetdate.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -104,7 +105,9 @@ public:
           m_maxLines(maxLines)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // The card decides the texts' width (the chip yields to them), so their one-line
+        // width does not bid against the chip's.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         policy.setHeightForWidth(maxLines > 1);
         setSizePolicy(policy);
         QuibTheme::follow(this);
@@ -131,6 +134,24 @@ public:
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
     bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    // The width the text takes on one line, its glyph included.
+    double oneLine() const { return glyphWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text); }
+    // The least width at which the text shows whole on its lines (one pixel steps are
+    // not needed: a few halvings are close enough for a layout decision).
+    double whole() const
+    {
+        double hi = oneLine();
+        if (m_maxLines <= 1 || !shownWhole(hi - glyphWidth()))
+            return hi;
+        double lo = 0;
+        for (int i = 0; i < 8 && hi - lo > 2; ++i) {
+            const double mid = (lo + hi) / 2;
+            (shownWhole(mid - glyphWidth()) ? hi : lo) = mid;
+        }
+        return hi;
+    }
+    // Whether the text shows whole at the present width, with nothing cut.
+    bool isWhole() const { return shownWhole(width() - glyphWidth()); }
     int heightForWidth(int width) const override
     {
         return int(std::ceil(lines(width - glyphWidth()).size() * QFontMetricsF(m_font).height()));
@@ -150,6 +171,8 @@ protected:
             QuibGlyph(m_symbol, size).paint(p, QRectF(0, (lineHeight - size) / 2, size, size), ink);
         }
         p.setFont(m_font);
+        // A right-to-left name runs and aligns by its own direction.
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(ink);
         double y = 0;
         for (const QString& line : lines(width() - offset)) {
@@ -160,6 +183,11 @@ protected:
     }
 
 private:
+    bool shownWhole(double width) const
+    {
+        QString shown = lines(width).join(u' ');
+        return !shown.contains(QChar(0x2026)) || m_text.contains(QChar(0x2026));
+    }
     // The text styles are set in points at 0.75 pt to the pixel.
     double glyphSide() const { return m_font.pointSizeF() / 0.75; }
     double glyphWidth() const { return m_symbol.isEmpty() ? 0.0 : glyphSide() + QuibButtonGap; }
@@ -171,6 +199,10 @@ private:
             return {fm.elidedText(m_text, m_elide, std::max(0.0, width))};
         QStringList out;
         QTextLayout layout(m_text, m_font);
+        // A word longer than the line breaks inside rather than running past the edge.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         for (;;) {
             QTextLine line = layout.createLine();
@@ -206,7 +238,6 @@ public:
     explicit IdChip(const AccountCardLook& look) : m_look(look)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        // Shrinks before the texts beside it do: a long id is cut in the middle.
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QuibTheme::follow(this);
         Accessibility::Description a11y;
@@ -222,13 +253,14 @@ public:
         update();
     }
     const QString& text() const { return m_text; }
-    // The width the chip and the texts beside it share.
-    void setRoom(int room)
+    // The most the card lets the chip take; 0: no limit yet.
+    void setBudget(int budget)
     {
-        if (room == m_room)
+        if (budget == m_budget)
             return;
-        m_room = room;
+        m_budget = budget;
         updateGeometry();
+        update();
     }
     static QFont font()
     {
@@ -237,25 +269,37 @@ public:
         f.setWeight(QFont::DemiBold);
         return f;
     }
-    QSize sizeHint() const override
+    // The width the chip asks for beside the texts: a usual id whole, a longer one no
+    // more than a usual one's room, cut in the middle.
+    int natural() const
     {
         const QFontMetricsF fm(font());
-        // A usual id is shown whole; a longer one asks for no more than that much room.
-        double cap = fm.horizontalAdvance(QString(maxChars, u'0'));
-        // Never more than a third of the room it shares with the texts beside it.
-        if (m_room > 0)
-            cap = std::min(cap, m_room / 3.0 - 2 * m_look.chipPadX);
-        return QSize(
-            int(std::ceil(std::max(0.0, std::min(fm.horizontalAdvance(m_text), cap)) + 2 * m_look.chipPadX)),
-            int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
+        const double cap = fm.horizontalAdvance(QString(maxChars, u'0'));
+        return int(std::ceil(std::min(fm.horizontalAdvance(m_text), cap) + 2 * m_look.chipPadX));
     }
-    QSize minimumSizeHint() const override
+    // The whole id, for a line of its own.
+    int full() const
+    {
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text) + 2 * m_look.chipPadX));
+    }
+    // The least it shrinks to beside the texts.
+    int least() const
     {
         const QFontMetricsF fm(font());
         const double least =
             fm.horizontalAdvance(QString(std::min<qsizetype>(m_text.size(), minChars), u'0'));
-        return QSize(std::min(int(std::ceil(least + 2 * m_look.chipPadX)), sizeHint().width()),
-                     sizeHint().height());
+        return std::min(int(std::ceil(least + 2 * m_look.chipPadX)), natural());
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(font());
+        const int width = m_budget > 0 ? m_budget : natural();
+        return QSize(width, int(std::ceil(fm.height() + 2 * m_look.chipPadY)));
+    }
+    // Never so wide that the card cannot narrow: a narrower card gives it a new budget.
+    QSize minimumSizeHint() const override
+    {
+        return QSize(std::min(least(), sizeHint().width()), sizeHint().height());
     }
     // What the chip draws at its present width.
     QString shownText() const
@@ -271,13 +315,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         quibGlassEffect(p, this, quibCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QuibGlass{});
         p.setFont(font());
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(QuibTheme::shared().palette().text);
         p.drawText(QRectF(rect()), Qt::AlignCenter, shownText());
     }
 
 private:
     static constexpr qsizetype maxChars = 16, minChars = 6;
-    int m_room = 0;
+    int m_budget = 0;
     AccountCardLook m_look;
     QString m_text;
 };
@@ -374,10 +419,11 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_look.textSpacing);
     m_title = new TextLine(QuibFont::headline(), QuibTextLabel::textRole, QString(), Qt::ElideRight, 2);
+    // The date and the traffic wrap in a narrow card rather than lose their ends.
     m_date = new TextLine(
         QuibFont::subheadline(), [](const QuibPalette& p) { return p.brand; }, QStringLiteral("calendar"),
-        Qt::ElideRight, 1);
-    m_traffic = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideRight, 1);
+        Qt::ElideRight, 2);
+    m_traffic = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideRight, 2);
     m_login = new TextLine(QuibFont::caption(), QuibTextLabel::hintRole, QString(), Qt::ElideMiddle, 1);
     // Centred beside the avatar when the lines are fewer than it is tall.
     texts->addStretch(1);
@@ -385,6 +431,8 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
         texts->addWidget(w);
     texts->addStretch(1);
     row->addLayout(texts, 1);
+    m_row = row;
+    m_texts = texts;
     m_chip = new IdChip(m_look);
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
     card->installEventFilter(this);
@@ -425,7 +473,7 @@ void AccountCard::refresh()
     const Status& status = m_model.status();
     const Subscription sub = status.subscription.value_or(Subscription{});
     static_cast<Avatar*>(m_avatar)->setEmoji(sub.avatarEmoji.value_or(QStringLiteral("🛡️")));
-    line(m_title)->setText(title(sub));
+    line(m_title)->setText(displayableText(title(sub)));
 
     const std::optional<QString> date = endDate(sub, isEnglishUI());
     line(m_date)->setText(date.value_or(QString()));
@@ -436,11 +484,16 @@ void AccountCard::refresh()
     m_traffic->setVisible(sub.used.has_value());
 
     const std::optional<QString> login = loginLine(status);
-    line(m_login)->setText(login.value_or(QString()));
+    // The address sits in our sentence: a right-to-left one is isolated from "Почта:".
+    const bool email = status.email && !status.email->isEmpty();
+    line(m_login)->setText(email
+                               ? L(QStringLiteral("Почта:")) + QLatin1Char(' ') + isolatedText(*status.email)
+                               : login.value_or(QString()));
     m_login->setVisible(login.has_value());
 
-    static_cast<IdChip*>(m_chip)->setText(sub.id.value_or(QString()));
+    static_cast<IdChip*>(m_chip)->setText(displayableText(sub.id.value_or(QString())));
     m_chip->setVisible(sub.id.has_value());
+    placeChip();
     // Lines came or went: the card and its owner's layout take the new height.
     m_card->updateGeometry();
     updateGeometry();
@@ -473,12 +526,50 @@ std::optional<QString> AccountCard::idText() const
     return static_cast<IdChip*>(m_chip)->text();
 }
 
+QStringList AccountCard::cutTexts() const
+{
+    QStringList cut;
+    for (QWidget* w : {m_title, m_date, m_traffic, m_login})
+        if (!w->isHidden() && !line(w)->isWhole())
+            cut.append(line(w)->text());
+    return cut;
+}
+
+bool AccountCard::idOnOwnLine() const
+{
+    return m_chipBelow;
+}
+
+void AccountCard::placeChip()
+{
+    auto* chip = static_cast<IdChip*>(m_chip);
+    const int room = m_card->width() - 2 * m_look.pad - m_avatar->width() - m_look.cardSpacing;
+    if (m_chip->isHidden() || room <= 0)
+        return;
+    // The texts want their one line each (the title its two); the chip yields first, down
+    // to a few characters, and then takes a line of its own under them.
+    double need = line(m_title)->whole();
+    for (QWidget* w : {m_date, m_traffic, m_login})
+        if (!w->isHidden())
+            need = std::max(need, line(w)->oneLine());
+    const int beside = room - m_look.cardSpacing - int(std::ceil(need));
+    const bool below = beside < chip->least();
+    chip->setBudget(below ? std::min(chip->full(), room) : std::min(chip->natural(), beside));
+    if (below == m_chipBelow)
+        return;
+    m_chipBelow = below;
+    if (below) {
+        m_row->removeWidget(m_chip);
+        m_texts->insertWidget(m_texts->count() - 1, m_chip, 0, Qt::AlignLeft);
+    } else {
+        m_texts->removeWidget(m_chip);
+        m_row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    }
+}
+
 bool AccountCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_card && event->type() == QEvent::Resize) {
-        const int room =
-            m_card->width() - 2 * m_look.pad - m_avatar->sizeHint().width() - 2 * m_look.cardSpacing;
-        static_cast<IdChip*>(m_chip)->setRoom(std::max(0, room));
-    }
+    if (watched == m_card && event->type() == QEvent::Resize)
+        placeChip();
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 class AppModel;
 class CabinetLink;
 class CapsuleButton;
+class QBoxLayout;
 class QLabel;
 
 struct AccountCardLook
@@ -56,12 +57,18 @@ public:
     // The id's chip and the column of texts beside it, for layout checks.
     QWidget* idChip() const { return m_chip; }
     QWidget* titleLine() const { return m_title; }
+    // The texts beside the avatar that are cut at the present width.
+    QStringList cutTexts() const;
+    // Whether the id sits on a line of its own under the texts (a narrow card).
+    bool idOnOwnLine() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    // Gives the texts their room: the chip shrinks or moves under them.
+    void placeChip();
 
     AppModel& m_model;
     CabinetLink* m_renewal;
@@ -74,5 +81,8 @@ private:
     QWidget* m_traffic = nullptr;
     QWidget* m_login = nullptr;
     QWidget* m_chip = nullptr;
+    QBoxLayout* m_row = nullptr;
+    QBoxLayout* m_texts = nullptr;
+    bool m_chipBelow = false;
     Parts m_parts;
 };

@@ -6,6 +6,7 @@
 
 #include "core/detach.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -62,8 +63,8 @@ public:
         const SettingsRowsLook kit;
         const DesktopApp& app = appAt(index);
         const int textWidth = parts(QRect(0, 0, width, 100)).texts.width();
-        const QString detail = AppsRules::detail(app);
-        int texts = m_blocks.block(QuibFont::body(), app.name, textWidth).height;
+        const QString detail = AppsView::shownDetail(app);
+        int texts = m_blocks.block(QuibFont::body(), AppsView::shownName(app), textWidth).height;
         if (!detail.isEmpty())
             texts += m_look.lineSpacing + m_blocks.block(QuibFont::caption(), detail, textWidth).height;
         return 2 * m_look.rowPadY + std::max({m_look.icon, kit.switchHeight, texts});
@@ -96,9 +97,9 @@ public:
         }
 
         // Name and second line, centred as a block when shorter than the icon.
-        const QString detail = AppsRules::detail(app);
+        const QString detail = AppsView::shownDetail(app);
         const int w = at.texts.width();
-        const TextBlock name = m_blocks.block(QuibFont::body(), app.name, w);
+        const TextBlock name = m_blocks.block(QuibFont::body(), AppsView::shownName(app), w);
         const TextBlock second =
             detail.isEmpty() ? TextBlock{} : m_blocks.block(QuibFont::caption(), detail, w);
         const int block = name.height + (detail.isEmpty() ? 0 : m_look.lineSpacing + second.height);
@@ -185,6 +186,18 @@ AppsView::~AppsView()
     // The rows' painter goes before the lists do.
     for (const Section& s : std::as_const(m_parts.sections))
         s.list->setModel(nullptr);
+}
+
+// Names and notes come from the service: no control character or direction override of
+// theirs is drawn.
+QString AppsView::shownName(const DesktopApp& app)
+{
+    return displayableText(app.name);
+}
+
+QString AppsView::shownDetail(const DesktopApp& app)
+{
+    return displayableText(AppsRules::detail(app));
 }
 
 QString AppsView::iconFallback(const DesktopApp& app)

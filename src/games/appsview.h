@@ -52,6 +52,9 @@ public:
     static QString kindIcon(const QString& kind) { return AppsRules::kindIcon(kind); }
     // The placeholder of an app's icon.
     static QString iconFallback(const DesktopApp& app);
+    // The row's two texts as drawn: the service's name and detail, displayable.
+    static QString shownName(const DesktopApp& app);
+    static QString shownDetail(const DesktopApp& app);
 
     AppsModel& model() const { return *m_model; }
 

@@ -1,6 +1,7 @@
 #include "noticesbell.h"
 
 #include "core/l10n.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/systemcolors.h"
@@ -8,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -121,6 +123,29 @@ void NoticesBell::placeBadge()
     const double top = centre.y() - glyph.height() / 2 - m_look.offsetY;
     m_badge->move(int(std::round(right - m_badge->width())), int(std::round(top)));
     m_badge->raise();
+    keepBadgeOverRing();
+}
+
+void NoticesBell::keepBadgeOverRing()
+{
+    // The ring lives above the whole bar, so it is cut where the badge sits instead.
+    FocusHalo* halo = FocusHalo::of(this);
+    if (!halo || !halo->parentWidget())
+        return;
+    if (!m_badge || m_badge->isHidden()) {
+        halo->clearMask();
+        return;
+    }
+    const QRect badge(halo->mapFromGlobal(m_badge->mapToGlobal(QPoint(0, 0))), m_badge->size());
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(badge), badge.height() / 2.0, badge.height() / 2.0);
+    halo->setMask(QRegion(halo->rect()).subtracted(QRegion(capsule.toFillPolygon().toPolygon())));
+}
+
+void NoticesBell::focusInEvent(QFocusEvent* event)
+{
+    QuibBarButton::focusInEvent(event);
+    keepBadgeOverRing();
 }
 
 void NoticesBell::moveEvent(QMoveEvent* event)

@@ -41,10 +41,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
     void placeBadge();
+    // The keyboard's ring goes round the bell under the badge, which keeps its count in view.
+    void keepBadgeOverRing();
 
     AppModel& m_model;
     NoticesBellLook m_look;

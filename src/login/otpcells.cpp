@@ -91,6 +91,12 @@ QSize OtpCells::sizeHint() const
     return {int(n * m_look.cellWidth + (n - 1) * m_look.spacing), int(m_look.cellHeight)};
 }
 
+QSize OtpCells::minimumSizeHint() const
+{
+    const int n = OtpCellsLook::count;
+    return {int(n * m_look.leastCellWidth + (n - 1) * m_look.spacing), int(m_look.cellHeight)};
+}
+
 QRectF OtpCells::cellRect(int i) const
 {
     const int n = OtpCellsLook::count;

@@ -16,6 +16,8 @@ struct OtpCellsLook
 {
     static constexpr int count = 6;
     double cellWidth = 46, cellHeight = 58, spacing = 8, radius = 14;
+    // A narrow window narrows the cells down to this; a digit still fits.
+    double leastCellWidth = 30;
     double textPixels = 28;
     double filledFill = 0.10, emptyFill = 0.05, idleBorder = 0.12;
     double activeBorderWidth = 2, idleBorderWidth = 1;
@@ -41,7 +43,7 @@ public:
     void setReduceMotion(bool on) { m_reduceMotion = on; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

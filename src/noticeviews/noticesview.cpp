@@ -11,16 +11,19 @@
 #include "model/appmodel.h"
 #include "noticerows.h"
 #include "noticesmodel.h"
+#include "platform/desktopprobes.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 #include "segmentedpicker.h"
+#include "swapfade.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -48,6 +51,7 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
             [this] { AppModel::detach(m_model.clearDismissedNotices()); });
 
     auto* scroll = screenScroll(this);
+    m_scroll = scroll;
     auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);
@@ -96,6 +100,21 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
             AppModel::detach(m_model.loadNotices());
         });
     }
+    // Cards that change under a tab change's fade end it: the picture it shows is now old.
+    // A change the cards do not show (a notice becoming seen) lets it play on.
+    m_fade = new SwapFade(scroll->viewport());
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_fade, &SwapFade::stop);
+    scroll->viewport()->installEventFilter(this);
+    const auto rowsChanged = [this] {
+        if (!m_swapping)
+            m_fade->stop();
+    };
+    connect(m_rows, &QAbstractItemModel::rowsInserted, m_fade, rowsChanged);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, m_fade, rowsChanged);
+    connect(m_rows, &QAbstractItemModel::rowsMoved, m_fade, rowsChanged);
+    connect(m_rows, &QAbstractItemModel::dataChanged, m_fade, rowsChanged);
+    connect(m_rows, &QAbstractItemModel::layoutChanged, m_fade, rowsChanged);
+    connect(m_rows, &QAbstractItemModel::modelReset, m_fade, rowsChanged);
     connect(&m_model, &AppModel::noticesChanged, this, &NoticesView::rebuild);
     connect(m_rows, &NoticesModel::shown, this, &NoticesView::refresh);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
@@ -122,8 +141,37 @@ void NoticesView::setTab(int tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
-    m_picker->setCurrent(tab);
+    // The cards of one tab fade into the other's in the picker's spring; reduced motion
+    // and a long feed, whose rows are made aside, swap them at once.
+    const bool animate = isVisible() && !DesktopProbes::shared().reduceMotion();
+    m_picker->setCurrent(tab, animate);
+    if (animate)
+        m_fade->hold(fadeArea());
+    m_swapping = true;
     rebuild();
+    m_swapping = false;
+    if (m_rows->busy())
+        m_fade->stop();
+    if (m_fade->holding())
+        QMetaObject::invokeMethod(this, &NoticesView::playFade, Qt::QueuedConnection);
+}
+
+QRect NoticesView::fadeArea() const
+{
+    // Under the picker, which slides on its own, to the foot of the view.
+    const QWidget* port = m_scroll->viewport();
+    const int below = m_picker->mapTo(port, QPoint(0, m_picker->height())).y() + m_look.pickerBelow;
+    const int top = std::clamp(below, 0, port->height());
+    return QRect(0, top, port->width(), port->height() - top);
+}
+
+void NoticesView::playFade()
+{
+    if (!m_fade->holding())
+        return;
+    // The new cards are laid out before their look is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_fade->play(QuibTiming::spring(m_look.tabResponse, m_look.tabDamping));
 }
 
 QStringList NoticesView::shownIds() const
@@ -167,6 +215,8 @@ void NoticesView::runAction(int row, const QString& action)
 
 bool NoticesView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_fade->stop();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

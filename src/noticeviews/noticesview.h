@@ -24,7 +24,9 @@ class NoticesModel;
 class QuibBarButton;
 class QuibList;
 class QuibTextLabel;
+class QScrollArea;
 class SegmentedPicker;
+class SwapFade;
 
 struct NoticesViewLook
 {
@@ -67,6 +69,8 @@ public:
     // The ids of the cards shown, in order.
     QStringList shownIds() const;
     QWidget* bar() const { return m_bar; }
+    // The cover that fades one tab's cards into the other's.
+    const SwapFade& tabFade() const { return *m_fade; }
     // The toolbar button when there is one ("Прочитать все" or "Очистить").
     QuibBarButton* toolbarButton() const;
     // Title and description of the empty view; empty while cards show.
@@ -83,6 +87,8 @@ private:
     // The tab labels, the toolbar button and the empty view, after the rows.
     void refresh();
     void runAction(int row, const QString& action);
+    QRect fadeArea() const;
+    void playFade();
 
     AppModel& m_model;
     NoticesViewLook m_look;
@@ -101,4 +107,7 @@ private:
     QuibTextLabel* m_emptyTitle;
     QuibTextLabel* m_emptyText;
     QuibList* m_list;
+    QScrollArea* m_scroll;
+    SwapFade* m_fade;
+    bool m_swapping = false; // the rows change for the tab, under the fade
 };

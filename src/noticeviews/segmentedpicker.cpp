@@ -1,9 +1,11 @@
 #include "segmentedpicker.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "platform/accessibility.h"
+#include "platform/desktopprobes.h"
 #include "platform/haptics.h"
 
 #include <QKeyEvent>
@@ -15,6 +17,8 @@
 SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    // Reached by Tab and moved by the arrows: the keyboard sees where it is.
+    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_slide.setCallback([this] { update(); });
     QuibTheme::follow(this);
@@ -62,7 +66,7 @@ void SegmentedPicker::setCurrent(int index, bool animated)
     Accessibility::itemsChanged(this);
     if (hasFocus())
         Accessibility::itemFocused(this, index);
-    if (animated)
+    if (animated && !DesktopProbes::shared().reduceMotion())
         m_slide.animateTo(index, QuibTiming::spring(m_look.response, m_look.damping));
     else
         m_slide.jumpTo(index);

@@ -1,6 +1,7 @@
 #include "connectionsmodel.h"
 
 #include "core/jsoncodec.h"
+#include "design/controls/displaytext.h"
 #include "design/kit/quiblistfeed.h"
 #include "endpoint.h"
 #include "platform/bytes.h"
@@ -27,7 +28,8 @@ QString ConnectionsModel::routeLabel(const QString& route)
 
 QString ConnectionsModel::title(const ActiveConn& conn)
 {
-    return conn.host.isEmpty() ? conn.addr : conn.host;
+    // The service names the host: no control character or direction override of it is shown.
+    return displayableText(conn.host.isEmpty() ? conn.addr : conn.host);
 }
 
 QString ConnectionsModel::detail(const ActiveConn& conn)

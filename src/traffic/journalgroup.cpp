@@ -96,7 +96,7 @@ void JournalRows::paintSite(QPainter& p, const QRect& inner, const JournalRow& r
     const QFont titleFont = QuibFont::subheadline(QFont::DemiBold);
     const QFontMetrics tm(titleFont);
     p.setPen(palette.text);
-    m_text.draw(p, QRect(x, inner.top(), width, tm.height()), titleFont, row.site);
+    m_text.draw(p, QRect(x, inner.top(), width, tm.height()), titleFont, JournalModel::rowTitle(row));
     const QFont caption = QuibFont::caption();
     const QRect line(x, inner.top() + tm.height() + m_look.lineSpacing, width,
                      QFontMetrics(caption).height());
@@ -118,7 +118,7 @@ void JournalRows::paintVisit(QPainter& p, const QRect& inner, const JournalRow& 
     const int width = std::max(0, inner.width());
     p.setPen(palette.text);
     m_text.draw(p, QRect(inner.left(), inner.top(), width, tm.height()), titleFont,
-                v.host.isEmpty() ? v.addr : v.host);
+                JournalModel::rowTitle(row));
     QString lead;
     if (!v.host.isEmpty())
         lead += v.addr;

@@ -3,6 +3,7 @@
 #include "core/detach.h"
 #include "core/jsoncodec.h"
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "endpoint.h"
@@ -210,6 +211,13 @@ QList<JournalRow> JournalModel::rowsOf(const JournalIndex& index, const QString&
     return rows;
 }
 
+QString JournalModel::rowTitle(const JournalRow& row)
+{
+    if (row.kind == JournalRow::Kind::site)
+        return displayableText(row.site);
+    return displayableText(row.visit.host.isEmpty() ? row.visit.addr : row.visit.host);
+}
+
 QString JournalModel::visitDetail(const SiteVisit& v)
 {
     QString out = endpointText(v.host, v.addr, v.port, v.network);
@@ -242,7 +250,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     case QuibList::expandedRole:
         return site ? QVariant(r.expanded) : QVariant();
     case Qt::DisplayRole:
-        return site ? r.site : (r.visit.host.isEmpty() ? r.visit.addr : r.visit.host);
+        return rowTitle(r);
     case Qt::AccessibleTextRole:
         return data(index, Qt::DisplayRole);
     case Qt::AccessibleDescriptionRole: // moves with every poll: read, never announced

@@ -64,6 +64,9 @@ public:
                                     const QSet<QString>& open);
     // The detail line of a visit row, as one text.
     static QString visitDetail(const SiteVisit& visit);
+    // A row's first line as drawn and read: the site, or the visit's host (else address),
+    // without the control characters or direction overrides a service may send.
+    static QString rowTitle(const JournalRow& row);
     SiteGrouping::Summary summary(const JournalRow& row) const;
 
     const std::optional<QList<SiteVisit>>& visits() const { return m_visits; }

@@ -120,35 +120,43 @@ private Q_SLOTS:
         QCOMPARE(card.endDateText().has_value(), line.has_value());
     }
 
+    // What the login line says, and how the card shows it: an address in right-to-left
+    // script is isolated inside the sentence.
     void lines_data()
     {
         QTest::addColumn<QJsonObject>("status");
         QTest::addColumn<std::optional<QString>>("login");
+        QTest::addColumn<std::optional<QString>>("shown");
         QTest::addColumn<std::optional<QString>>("traffic");
         using S = std::optional<QString>;
         const QJsonObject used{{"used", 1536}};
         QTest::newRow("e-mail") << QJsonObject{{"email", "a@b.org"},
                                                {"emailKnown", true},
                                                {"subscription", used}}
-                                << S("Почта: a@b.org") << S("Израсходовано 1,5\u00a0КБ");
-        QTest::newRow("anonymous key")
-            << QJsonObject{{"emailKnown", true}} << S("Вход: анонимный ключ") << S();
-        QTest::newRow("empty e-mail")
-            << QJsonObject{{"email", ""}, {"emailKnown", true}} << S("Вход: анонимный ключ") << S();
-        QTest::newRow("unknown") << QJsonObject{{"email", ""}} << S() << S();
+                                << S("Почта: a@b.org") << S("Почта: a@b.org")
+                                << S("Израсходовано 1,5\u00a0КБ");
+        QTest::newRow("anonymous key") << QJsonObject{{"emailKnown", true}} << S("Вход: анонимный ключ")
+                                       << S("Вход: анонимный ключ") << S();
+        QTest::newRow("empty e-mail") << QJsonObject{{"email", ""}, {"emailKnown", true}}
+                                      << S("Вход: анонимный ключ") << S("Вход: анонимный ключ") << S();
+        QTest::newRow("unknown") << QJsonObject{{"email", ""}} << S() << S() << S();
         QTest::newRow("e-mail, state unknown")
-            << QJsonObject{{"email", "a@b.org"}} << S("Почта: a@b.org") << S();
+            << QJsonObject{{"email", "a@b.org"}} << S("Почта: a@b.org") << S("Почта: a@b.org") << S();
+        QTest::newRow("right-to-left e-mail")
+            << QJsonObject{{"email", "أحمد@example.org"}, {"emailKnown", true}}
+            << S("Почта: أحمد@example.org") << S("Почта: \u2068أحمد@example.org\u2069") << S();
     }
     void lines()
     {
         QFETCH(QJsonObject, status);
         QFETCH(std::optional<QString>, login);
+        QFETCH(std::optional<QString>, shown);
         QFETCH(std::optional<QString>, traffic);
         auto model = m_f->make();
         AccountCard card(*model);
         model->feed(status);
         QCOMPARE(card.loginLine(), login);
-        QCOMPARE(card.loginText(), login);
+        QCOMPARE(card.loginText(), shown);
         QCOMPARE(card.trafficText(), traffic);
     }
 

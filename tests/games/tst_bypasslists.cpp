@@ -474,6 +474,32 @@ private Q_SLOTS:
     }
 
     // A click flips a switch or removes an entry only on the switch or the delete button.
+    // An app's name and note are drawn without the control characters and direction
+    // overrides a service may put in them: an override would turn the rest of the row around.
+    void appTextsDrawnDisplayable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Firefox") << QStringLiteral("Firefox");
+        QTest::newRow("tab and line break")
+            << QStringLiteral("Имя\tс\nпереносом") << QStringLiteral("Имя с переносом");
+        QTest::newRow("bell") << QStringLiteral("Имя\u0007App") << QStringLiteral("ИмяApp");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("Плеер \u202Eреверс") << QStringLiteral("Плеер реверс");
+        QTest::newRow("right-to-left name") << QStringLiteral("متصفح") << QStringLiteral("متصفح");
+    }
+    void appTextsDrawnDisplayable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        DesktopApp app;
+        app.name = name;
+        app.note = name;
+        QCOMPARE(AppsView::shownName(app), shown);
+        const QString detail = AppsView::shownDetail(app);
+        QVERIFY(!detail.contains(QChar(0x202E)) && !detail.contains(u'\t') && !detail.contains(QChar(0x07)));
+    }
+
     void clicksActOnlyOnTheControl_data()
     {
         QTest::addColumn<QString>("screen");

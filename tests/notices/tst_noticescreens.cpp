@@ -8,6 +8,7 @@
 
 #include "core/jsoncodec.h"
 #include "design/backdrop/backdrop.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibbarbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglyph.h"
@@ -18,6 +19,7 @@
 #include "design/kit/quiblist.h"
 #include "design/kit/quiblistfeed.h"
 #include "design/kit/settingsswitch.h"
+#include "design/motion/quibframeclock.h"
 #include "fakeservice/demoservice.h"
 #include "home/crashbanner.h"
 #include "home/homeslot.h"
@@ -30,7 +32,9 @@
 #include "noticeviews/noticesmodel.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/segmentedpicker.h"
+#include "noticeviews/swapfade.h"
 #include "noticeviews/updaterequiredview.h"
+#include "platform/desktopprobes.h"
 #include "platform/preferences.h"
 #include "platform/urlopener.h"
 #include "shell/maintabs.h"
@@ -39,6 +43,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
@@ -110,6 +115,24 @@ struct Window
         backdrop.show();
     }
     Backdrop backdrop;
+};
+
+// Counts paint events, telling which object got each.
+class EventCounter final : public QObject
+{
+public:
+    explicit EventCounter(std::function<void(QObject*)> painted) : m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_painted;
 };
 
 QStringList cardIds(const NoticesView& view)
@@ -251,6 +274,24 @@ private Q_SLOTS:
             savePicture(bar, QStringLiteral("notices-bell-") +
                                  QString(badge).replace(u'+', QStringLiteral("plus")));
         }
+        // The keyboard's ring goes round the bell but under the badge: its count stays whole.
+        QApplication::setActiveWindow(&bar);
+        QVERIFY(QTest::qWaitForWindowActive(&bar));
+        // The window gave the bell its focus as it came up, without a ring; the Tab key does.
+        bell->clearFocus();
+        bell->setFocus(Qt::TabFocusReason);
+        const FocusHalo* halo = FocusHalo::of(bell);
+        QVERIFY(halo);
+        QTRY_VERIFY(halo->shown());
+        const QPoint ringEdge = halo->mapFromGlobal(bell->mapToGlobal(QPoint(0, bell->height() / 2)));
+        QVERIFY(halo->mask().isEmpty() || halo->mask().contains(ringEdge));
+        if (QWidget* b = bell->badge()) {
+            const QPoint count = halo->mapFromGlobal(b->mapToGlobal(b->rect().center()));
+            QVERIFY(halo->rect().contains(count));
+            QVERIFY(!halo->mask().isEmpty());
+            QVERIFY(!halo->mask().contains(count));
+        }
+        bell->clearFocus();
         QTest::mouseClick(bell, Qt::LeftButton);
         QCOMPARE(clicks, 1);
     }
@@ -597,6 +638,108 @@ private Q_SLOTS:
         QCOMPARE(cardIds(*view), QStringList({"a", "b"}));
         clickPart(*view, 0, Part::move);
         QCOMPARE(cardIds(*view), QStringList({"b"}));
+    }
+
+    // A change of tab fades one tab's cards into the other's in the picker's spring: the
+    // rows change at once under a cover that alone repaints on each frame and is gone at
+    // rest; reduced motion swaps at once, with no cover.
+    void tabChangeFades_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void tabChangeFades()
+    {
+        QFETCH(bool, reduced);
+        QuibFrameClock& clock = QuibFrameClock::shared();
+        clock.setInstant(false);
+        clock.setManual(true);
+        DesktopProbes::shared().setReduceMotion(reduced);
+        const auto restore = qScopeGuard([&] {
+            DesktopProbes::shared().setReduceMotion(false);
+            clock.setManual(false);
+            clock.setInstant(true);
+        });
+        fake().on(Endpoints::notices,
+                  FakeService::Reply::json(
+                      cardsJson({ShownNotice{"a"}, ShownNotice{"b"}, ShownNotice{"r", {}, true, true}})));
+        auto* view = new NoticesView(*m_model);
+        Window w(view);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
+        QTRY_COMPARE(cardIds(*view), QStringList({"a", "b"}));
+        settle(w.backdrop);
+        const SwapFade& fade = view->tabFade();
+        QVERIFY(!fade.isVisible());
+
+        // Paints under the cover while it plays.
+        int listPaints = 0, coverPaints = 0;
+        EventCounter counter([&](QObject* o) {
+            if (o == &fade)
+                ++coverPaints;
+            else if (o == view->list() || view->list()->isAncestorOf(qobject_cast<QWidget*>(o)))
+                ++listPaints;
+        });
+        for (QWidget* wd : view->list()->findChildren<QWidget*>())
+            wd->installEventFilter(&counter);
+        view->list()->installEventFilter(&counter);
+        const_cast<SwapFade&>(fade).installEventFilter(&counter);
+
+        view->picker()->pick(1);
+        QCOMPARE(cardIds(*view), QStringList({"r"}));
+        QCOMPARE(view->tab(), 1);
+        if (reduced) {
+            QVERIFY(!fade.holding());
+            QVERIFY(!fade.isVisible());
+            return;
+        }
+        QVERIFY(fade.isVisible());
+        QCOMPARE(fade.progress(), 0.0);
+        QTRY_VERIFY(fade.playing());
+        settle(w.backdrop);
+        listPaints = coverPaints = 0;
+        clock.advance(0.1);
+        QCoreApplication::processEvents();
+        QVERIFY2(fade.progress() > 0.0 && fade.progress() < 1.0,
+                 qPrintable(QString::number(fade.progress())));
+        QVERIFY(coverPaints > 0);
+        QCOMPARE(listPaints, 0);
+        clock.advance(2.0);
+        QVERIFY(!fade.playing());
+        QVERIFY(!fade.holding());
+        QVERIFY(!fade.isVisible());
+
+        // A feed that changes mid-fade ends it: the cover would show stale cards.
+        view->picker()->pick(0);
+        QTRY_VERIFY(fade.playing());
+        clock.advance(0.1);
+        load({ShownNotice{"a"}, ShownNotice{"c"}, ShownNotice{"r", {}, true, true}});
+        QVERIFY(!fade.isVisible());
+        QCOMPARE(cardIds(*view), QStringList({"a", "c"}));
+    }
+
+    // The tab picker shows the keyboard's ring when Tab reaches it, and none after a click.
+    void pickerRingFromKeyboardOnly()
+    {
+        load({ShownNotice{"a"}, ShownNotice{"r", {}, true, true}});
+        auto* view = new NoticesView(*m_model);
+        Window w(view);
+        QApplication::setActiveWindow(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowActive(&w.backdrop));
+        SegmentedPicker* picker = view->picker();
+        const FocusHalo* halo = FocusHalo::of(picker);
+        QVERIFY(halo);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center().toPoint());
+        QCOMPARE(view->tab(), 1);
+        QVERIFY(!halo->shown());
+        picker->clearFocus();
+        picker->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(halo->shown());
+        QTest::keyClick(picker, Qt::Key_Left);
+        QCOMPARE(view->tab(), 0);
+        QVERIFY(halo->shown());
     }
 
     // The bar keeps its height when "Прочитать все" comes and goes, so the picker under

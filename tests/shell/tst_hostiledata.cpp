@@ -18,6 +18,7 @@
 #include "home/homeview.h"
 #include "home/pqtriesview.h"
 #include "login/loginview.h"
+#include "login/otpview.h"
 #include "noticeviews/bugreportview.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/updaterequiredview.h"
@@ -140,6 +141,8 @@ struct HostileFixture : ShellFixture
     Hostile hostile;
     // Put in place of the subscription's id when set.
     QString subscriptionId;
+    // The status keeps the demo's usual texts, with traffic used: only the id is unusual.
+    bool usualStatus = false;
     std::unique_ptr<DemoService> demo;
     std::unique_ptr<OpenModel> model;
     std::unique_ptr<IconCache> icons;
@@ -156,12 +159,15 @@ struct HostileFixture : ShellFixture
         demo = std::make_unique<DemoService>(fake(), options);
         demo->setStepMs(1);
         fake().setReplyFilter([this](const FakeService::Request& request, FakeService::Reply& reply) {
-            if (reply.status == 200)
+            const bool usual = usualStatus && request.route() == u"/api/status";
+            if (reply.status == 200 && !usual)
                 reply.body = hostile.body(request.route(), reply.body);
             if (reply.status == 200 && request.route() == u"/api/status" && !subscriptionId.isEmpty()) {
                 QJsonObject o = QJsonDocument::fromJson(reply.body).object();
                 QJsonObject sub = o.value(QStringLiteral("subscription")).toObject();
                 sub[QStringLiteral("id")] = subscriptionId;
+                if (usual)
+                    sub[QStringLiteral("used")] = qint64(12'345'678'901);
                 o[QStringLiteral("subscription")] = sub;
                 reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
             }
@@ -234,6 +240,13 @@ const QList<std::pair<const char*, Build>>& screens()
         {"apps", [](HostileFixture& f) { return new AppsView(*f.service.core, *f.icons); }},
         {"games", [](HostileFixture& f) { return new GamesView(*f.service.core, *f.icons); }},
         {"gallery", [](HostileFixture& f) { return new SwitchGallery(*f.model); }},
+        {"code entry",
+         [](HostileFixture& f) -> QWidget* {
+             // The address the code went to, as the user typed it.
+             return new OTPView(
+                 *f.model, QStringLiteral("very.long.name.of.someone@mail.example.org"), 60, std::nullopt,
+                 [] {}, LoginTiming::real());
+         }},
         {"login",
          [](HostileFixture& f) -> QWidget* {
              auto* view = new LoginView(*f.model);
@@ -326,7 +339,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("width");
-        for (const char* what : {"subscription id", "report number", "post-quantum retry"})
+        for (const char* what :
+             {"subscription id", "subscription id alone", "report number", "post-quantum retry"})
             for (int width : {300, 440, 900})
                 QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
     }
@@ -345,8 +359,9 @@ private Q_SLOTS:
             }
         });
         QWidget* view = nullptr;
-        if (what == u"subscription id") {
+        if (what.startsWith(u"subscription id")) {
             f.subscriptionId = longId;
+            f.usualStatus = what.endsWith(u"alone");
             awaitTask(f.model->refreshStatus());
             view = new SettingsView(*f.model, {}, *f.service.core);
         } else if (what == u"report number") {
@@ -376,7 +391,7 @@ private Q_SLOTS:
             runPostedWork();
         shown.save(QStringLiteral("long-%1-%2").arg(QString(what).replace(u' ', u'-')).arg(width));
 
-        if (what == u"subscription id") {
+        if (what.startsWith(u"subscription id")) {
             auto* card = view->findChild<AccountCard*>();
             QVERIFY(card);
             QCOMPARE(card->idText(), longId);
@@ -384,6 +399,17 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("the id takes %1 px, the texts beside it %2 px")
                                     .arg(card->idChip()->width())
                                     .arg(card->titleLine()->width())));
+            // Beside usual texts the id gives way: name, end date and traffic show whole; the
+            // e-mail's one line is cut (in the middle) only once the id has a line of its own.
+            if (f.usualStatus) {
+                QVERIFY(card->trafficText().has_value());
+                QVERIFY(card->endDateText().has_value());
+                QVERIFY(card->loginText().has_value());
+                for (const QString& cut : card->cutTexts())
+                    QVERIFY2(cut == card->loginText() && card->idOnOwnLine(),
+                             qPrintable(QStringLiteral("cut beside the id: ") + cut));
+                QCOMPARE(card->idOnOwnLine(), width == 300);
+            }
         }
         const auto faults = [&] {
             QStringList found = layoutaudit::faults(shown.frame);

@@ -220,6 +220,33 @@ private Q_SLOTS:
 
     // Long lists are compared aside: the rows end as the latest list given, whatever was
     // still being worked out when it came, and rows that stay keep their identity.
+    // A host from the service is shown and read without its control characters and direction
+    // overrides, which would turn the rest of the row around; a plain one is left as it is.
+    void hostsShownDisplayable_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("example.com") << QStringLiteral("example.com");
+        QTest::newRow("override") << QStringLiteral("moc.\u202Eexample") << QStringLiteral("moc.example");
+        QTest::newRow("tab and bell") << QStringLiteral("a\tb\u0007c") << QStringLiteral("a bc");
+        QTest::newRow("right-to-left") << QStringLiteral("مثال.شبكة") << QStringLiteral("مثال.شبكة");
+    }
+    void hostsShownDisplayable()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, shown);
+        ActiveConn conn;
+        conn.host = host;
+        QCOMPARE(ConnectionsModel::title(conn), shown);
+        JournalRow visit;
+        visit.kind = JournalRow::Kind::visit;
+        visit.visit.host = host;
+        QCOMPARE(JournalModel::rowTitle(visit), shown);
+        JournalRow site;
+        site.site = host;
+        QCOMPARE(JournalModel::rowTitle(site), shown);
+    }
+
     void splitEntriesFollowTheLatestList_data()
     {
         QTest::addColumn<QStringList>("latest");
