@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -63,9 +64,13 @@ QStringList killSession(pid_t sid)
 }
 
 // A process in a session of its own, so that it and all it starts can be stopped as one.
+// It is told to end when this program dies without stopping it (killed by ctest).
 void startLeading(QProcess& process, const QString& program, const QStringList& arguments)
 {
-    process.setChildProcessModifier([] { ::setsid(); });
+    process.setChildProcessModifier([] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     process.start(program, arguments);
 }
 

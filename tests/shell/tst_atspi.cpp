@@ -809,9 +809,14 @@ private Q_SLOTS:
             const qsizetype listed = view->devices().body()->devices.size();
             const QString first = readName(FocusScope::chain(view).value(0));
             QVERIFY(tabTo(QStringLiteral("Отвязать ") + device));
+            const qsizetype asking = told.mark();
             key(Qt::Key_Return);
             QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
             QTRY_VERIFY(focusedIs(QStringLiteral("Отмена"), QAccessible::Button));
+            // Events come over the bus in their own time: what follows the answer is counted
+            // from the question's own focus on.
+            WAIT_VERIFY(toldSince(asking, QStringLiteral("focus push button Отмена")), 5000,
+                        qPrintable(told.since(asking).join(QStringLiteral("; "))));
             const qsizetype mark = told.mark();
             if (job == QLatin1String("unlink-redrawn")) {
                 // The list is read again under the question (a reload asked for before it
