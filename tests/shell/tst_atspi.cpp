@@ -788,7 +788,7 @@ private Q_SLOTS:
                 job == QLatin1String("unlink-cancel") || job == QLatin1String("unlink-redrawn");
             const QString device = job == QLatin1String("unlink-last") ? QStringLiteral("Без названия")
                                                                        : QStringLiteral("Гостиная");
-            // From the tab bar: Tab does not leave the bell a logged-in start focuses.
+            // The way to the screen is not what these rows test: they start on the tab bar.
             const QList<QWidget*> chain = FocusScope::chain(&window);
             const auto settings = std::find_if(chain.begin(), chain.end(), [](QWidget* w) {
                 return readName(w) == QStringLiteral("Настройки");
