@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -172,6 +173,19 @@ void runOnVirtualDesktop(const DesktopRun& run)
         pass(child.readAll());
     }
     const bool overran = child.state() == QProcess::Running;
+    if (overran) {
+        // The test program in the child is asked to end first: Qt Test then prints where it
+        // was (the function and, where gdb is at hand, every thread's stack) before it goes.
+        const QString self = QFileInfo(run.command.value(0)).canonicalFilePath();
+        for (const pid_t pid : sessionMembers(leader))
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == self)
+                ::kill(pid, SIGTERM);
+        const QDeadlineTimer told(std::chrono::seconds(30));
+        while (child.state() == QProcess::Running && !told.hasExpired()) {
+            child.waitForReadyRead(int(std::min<qint64>(told.remainingTime(), 1000)));
+            pass(child.readAll());
+        }
+    }
     // Also after a normal end: what the bus started for the child may outlive it.
     const QStringList strays = killSession(leader);
     child.waitForFinished(5000);

@@ -13,9 +13,9 @@
 
 namespace quib::tests {
 
-// Every run on the virtual desktop ends within this, its start included. A whole child of
-// tst_atspi takes seconds, and under a loaded sanitizer build well under a minute; ctest
-// gives a test 300 s.
+// Every run on the virtual desktop ends within this, its start included, and 30 s more for
+// a child that overran to say where it was. A whole child of tst_atspi takes seconds, and
+// under a loaded sanitizer build well under a minute; ctest gives a test 300 s.
 inline constexpr std::chrono::seconds desktopRunLimit{150};
 
 struct DesktopRun
