@@ -6,6 +6,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
@@ -18,9 +19,13 @@
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 struct DevicesLook
@@ -131,6 +136,11 @@ QWidget* DevicesView::row(const AccountDevice& device)
             if (self)
                 self->askRemove(device);
         });
+        // The list may be drawn again under the question: the focus then comes back to the
+        // device's new button.
+        FocusScope::setReplacement(unlink, [self, hwid = device.hwid]() -> QWidget* {
+            return self ? self->unlinkButton(hwid) : nullptr;
+        });
         line->addWidget(unlink, 0, Qt::AlignVCenter);
     }
     return box;
@@ -144,19 +154,67 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
-    if (m_parts.section) {
-        m_parts.section->hide();
-        m_parts.section->deleteLater();
-        m_parts.section = nullptr;
+    // The keyboard on a row's button stays in the list as it is drawn again.
+    SettingsSection* old = std::exchange(m_parts.section, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInList = old && focus && old->isAncestorOf(focus);
+    const QString focusedHwid = focusInList ? focus->property("hwid").toString() : QString();
+    const qsizetype focusedRow = focusInList ? unlinkButtons(old).indexOf(focus) : -1;
+    if (body) {
+        m_parts.header->setText(DeviceTexts::header(*body));
+        QList<QWidget*> rows;
+        for (const AccountDevice& d : body->devices)
+            rows << row(d);
+        m_parts.section =
+            SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
+                                  std::nullopt, dividedRows(rows));
+        m_sectionSlot->layout()->addWidget(m_parts.section);
+        // Shown now, not on the layout's turn: the focus may go into it at once, also from
+        // a question that closes over it.
+        m_parts.section->show();
     }
-    if (!body)
-        return;
-    m_parts.header->setText(DeviceTexts::header(*body));
-    QList<QWidget*> rows;
-    for (const AccountDevice& d : body->devices)
-        rows << row(d);
-    m_parts.section =
-        SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
-                              std::nullopt, dividedRows(rows));
-    m_sectionSlot->layout()->addWidget(m_parts.section);
+    if (focusInList)
+        moveFocusFrom(old, focusedHwid, focusedRow);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+QWidget* DevicesView::unlinkButton(const QString& hwid) const
+{
+    const QList<QWidget*> buttons = m_parts.section ? unlinkButtons(m_parts.section) : QList<QWidget*>();
+    const auto it = std::find_if(buttons.begin(), buttons.end(),
+                                 [&hwid](QWidget* b) { return b->property("hwid").toString() == hwid; });
+    return it == buttons.end() ? nullptr : *it;
+}
+
+QList<QWidget*> DevicesView::unlinkButtons(const QWidget* section)
+{
+    QList<QWidget*> buttons;
+    for (DestructiveButton* b : section->findChildren<DestructiveButton*>())
+        buttons << b;
+    return buttons;
+}
+
+void DevicesView::moveFocusFrom(const QWidget* old, const QString& hwid, qsizetype row)
+{
+    // Before the old list goes, so that Qt does not hand the focus on to a stranger first:
+    // the same device's button, else (the device gone) the one that took its row, the one
+    // before it at the end, else the screen's first control.
+    QWidget* target = nullptr;
+    if (m_parts.section) {
+        const QList<QWidget*> buttons = unlinkButtons(m_parts.section);
+        target = unlinkButton(hwid);
+        if (!target && !buttons.isEmpty())
+            target = buttons.at(std::clamp<qsizetype>(row, 0, buttons.size() - 1));
+    }
+    if (!target) {
+        const QList<QWidget*> chain = FocusScope::chain(this);
+        const auto first =
+            std::find_if(chain.begin(), chain.end(), [old](QWidget* w) { return !old->isAncestorOf(w); });
+        target = first == chain.end() ? nullptr : *first;
+    }
+    if (target)
+        target->setFocus(FocusScope::reason());
 }

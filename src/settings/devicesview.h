@@ -46,6 +46,10 @@ protected:
 private:
     void render();
     QWidget* row(const AccountDevice& device);
+    // The unlink button of the device `hwid` in the list on screen, else null.
+    QWidget* unlinkButton(const QString& hwid) const;
+    static QList<QWidget*> unlinkButtons(const QWidget* section);
+    void moveFocusFrom(const QWidget* old, const QString& hwid, qsizetype row);
 
     LinkedDevices* m_devices;
     Parts m_parts;

@@ -5,14 +5,19 @@
 // reason, where the machine has neither). By hand:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tst_atspi
 
+#include "common/desktoprun.h"
 #include "common/testmain.h"
 #include "shellfixture.h"
 
+#include "account/approvedview.h"
 #include "account/linkdeviceview.h"
 #include "common/awaittask.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/askcenter.h"
+#include "design/kit/busyglassbutton.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
 #include "design/kit/quibchoice.h"
@@ -23,6 +28,8 @@
 #include "noticeviews/importantnoticehost.h"
 #include "noticeviews/updaterequiredview.h"
 #include "platform/preferences.h"
+#include "settings/devicesview.h"
+#include "settings/unlinkbutton.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
 #include "support/doctorview.h"
@@ -45,8 +52,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -230,6 +235,9 @@ private:
     {
         const auto role = [&] {
             const QDBusMessage m = m_bus.call(e.source, accessible, QStringLiteral("GetRoleName"));
+            // An element gone before it is read (a row drawn again) reads as "(gone)".
+            if (m.type() == QDBusMessage::ErrorMessage)
+                return QStringLiteral("(gone)");
             return m.arguments().isEmpty() ? QString() : m.arguments().first().toString();
         };
         const auto name = [&] { return m_bus.property(e.source, QStringLiteral("Name")); };
@@ -266,7 +274,23 @@ QByteArray compactJson(const QJsonObject& o)
 // AT-SPI state bits.
 constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3;
 
+// The screen of type T on top of a stack: the top itself or inside it.
+template <class T> T* screenOf(QWidget* top)
+{
+    auto* screen = qobject_cast<T*>(top);
+    return screen || !top ? screen : top->findChild<T*>();
+}
+
+// How long a step waits for the fake service's answer and the screen it brings: a loaded
+// sanitizer run can take seconds to give it.
+constexpr int answerWait = 30000;
+
 } // namespace
+
+// Waits for `cond` up to `ms` by the clock. QTRY counts the turns of its loop instead and,
+// past its limit, tries twice as long again before it fails: with a condition that takes
+// time of its own (asking the bus, a round of Tab) a failing step ran for many minutes.
+#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
 
 class TestAtSpi : public QObject
 {
@@ -313,14 +337,14 @@ private:
     {
         const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
                        QDBusObjectPath("/org/a11y/atspi/accessible/root")};
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                     for (const Ref& r : bus.children(root))
-                                         if (bus.property(r, QStringLiteral("Name")) ==
-                                             QCoreApplication::applicationName())
-                                             app = r;
-                                     return !app.service.isEmpty();
-                                 }()),
-                                 10000);
+        WAIT_VERIFY(([&] {
+                        for (const Ref& r : bus.children(root))
+                            if (bus.property(r, QStringLiteral("Name")) ==
+                                QCoreApplication::applicationName())
+                                app = r;
+                        return !app.service.isEmpty();
+                    }()),
+                    10000, "our application is not on the accessibility bus");
     }
 
     // What is wrong with the focus as a reader and the keyboard meet it: over the bus one
@@ -370,6 +394,10 @@ private:
                 return true;
             seen << w;
             QTest::keyClick(w, Qt::Key_Tab);
+            // While a reader listens, the bridge hands a key to the registry first and it
+            // arrives in its own turn.
+            const bool moved = QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000);
+            Q_UNUSED(moved);
         }
         qWarning().noquote() << "no" << name << "among" << [&] {
             QStringList names;
@@ -412,27 +440,13 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             QSKIP("this run is on the desktop already");
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (xvfb.isEmpty() || session.isEmpty() ||
-            !QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no xvfb-run, dbus-run-session or accessibility bus launcher here");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QUIB_ATSPI_REQUIRED"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb,
-                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                QStringLiteral("-screen 0 1440x900x24"), session, QStringLiteral("--")} +
-                        quib::tests::ownCommand() +
-                        QStringList{QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk"),
-                                    QStringLiteral("jobs")});
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(-1));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            QSKIP("no accessibility bus launcher here");
+        quib::tests::runOnVirtualDesktop(
+            {quib::tests::ownCommand() + QStringList{QStringLiteral("homeOverTheBus"),
+                                                     QStringLiteral("keyboardWalk"), QStringLiteral("jobs")},
+             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
+             QSize(1440, 900)});
     }
 
     void homeOverTheBus()
@@ -541,8 +555,20 @@ private Q_SLOTS:
         ourApp(bus, app);
         QVERIFY(!app.service.isEmpty());
         RootView* root = window.root();
-        const auto check = [&](QWidget* screen) { return focusFault(bus, app, screen); };
-#define STEP(screen) QTRY_VERIFY2(check(screen).isEmpty(), qPrintable(check(screen)))
+        // What is wrong with the focus on `screen`, once it has had time to settle.
+        const auto fault = [&](QWidget* screen) {
+            QString why;
+            const auto settled = [&] {
+                why = focusFault(bus, app, screen);
+                return why.isEmpty();
+            };
+            return QTest::qWaitFor(settled, 5000) ? QString() : why;
+        };
+#define STEP(screen)                                                                                         \
+    do {                                                                                                     \
+        const QString why = fault(screen);                                                                   \
+        QVERIFY2(why.isEmpty(), qPrintable(why));                                                            \
+    } while (false)
 
         // Log in by code.
         LoginView* login = nullptr;
@@ -611,14 +637,24 @@ private Q_SLOTS:
             QTRY_COMPARE(stack->depth(), 2);
             STEP(stack->top());
             if (approve) {
+                LinkDeviceView* link = screenOf<LinkDeviceView>(stack->top());
+                QVERIFY(link);
                 QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код входа"));
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcd2345"));
                 key(Qt::Key_Return);
-                // Each step waits on the fake service's answer, which a loaded sanitizer run
-                // can take seconds to give.
-                QTRY_VERIFY_WITH_TIMEOUT(tabTo(QStringLiteral("Разрешить вход")), 30000);
+                // Each step tabs once what gates it is there: the service has answered and
+                // the screen shows what the answer brings.
+                WAIT_VERIFY(f.fake().count(Endpoints::deviceLoginInfo) == 1 &&
+                                f.service.core->openExchanges() == 0 &&
+                                FocusScope::tabbable(link->parts().allow),
+                            answerWait, "the code's answer and the approval did not come");
+                QVERIFY(tabTo(QStringLiteral("Разрешить вход")));
                 key(Qt::Key_Return);
-                QTRY_VERIFY_WITH_TIMEOUT(tabTo(QStringLiteral("Готово")), 30000);
+                WAIT_VERIFY(f.fake().count(Endpoints::deviceLoginApprove) == 1 &&
+                                f.service.core->openExchanges() == 0 && link->parts().approved &&
+                                link->parts().approved->isVisible(),
+                            answerWait, "the approval's answer and the confirmation did not come");
+                QVERIFY(tabTo(QStringLiteral("Готово")));
                 STEP(stack->top());
                 key(Qt::Key_Return);
             } else {
@@ -632,7 +668,12 @@ private Q_SLOTS:
         QVERIFY(tabTo(QStringLiteral("Устройства")));
         key(Qt::Key_Return);
         QTRY_COMPARE(stack->depth(), 2);
-        QTRY_VERIFY(tabTo(QStringLiteral("Отвязать Pixel 8")));
+        DevicesView* devicesView = screenOf<DevicesView>(stack->top());
+        QVERIFY(devicesView);
+        WAIT_VERIFY(settingstest::unlinkButton(devicesView, QStringLiteral("p8")) &&
+                        FocusScope::tabbable(settingstest::unlinkButton(devicesView, QStringLiteral("p8"))),
+                    answerWait, "the list of devices did not come");
+        QVERIFY(tabTo(QStringLiteral("Отвязать Pixel 8")));
         key(Qt::Key_Return);
         QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
         STEP(window.askHost()->card());
@@ -665,6 +706,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("job");
         QTest::newRow("a refused code is told; the focus stays in the code") << "refused-code";
+        // Unlinking a device: the question answered, the focus stays in the list.
+        QTest::newRow("unlink cancelled: back on the device's button") << "unlink-cancel";
+        QTest::newRow("unlink cancelled after the list was read again: on its new button")
+            << "unlink-redrawn";
+        QTest::newRow("unlinked: on the next device's button") << "unlink-next";
+        QTest::newRow("the last unlinked: on the button before") << "unlink-last";
+        QTest::newRow("the only other unlinked: on the screen's first control") << "unlink-only";
     }
 
     void jobs()
@@ -681,6 +729,19 @@ private Q_SLOTS:
         demo.setStepMs(0);
         // No notice pops up over the jobs.
         f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
+        if (job == QLatin1String("unlink-only")) {
+            auto devices = std::make_shared<QJsonArray>(QJsonArray{
+                QJsonObject{
+                    {"hwid", "this"}, {"name", "Этот компьютер"}, {"type", "linux"}, {"current", true}},
+                QJsonObject{{"hwid", "tv-1"}, {"name", "Гостиная"}, {"type", "android_tv"}}});
+            f.fake().on(Endpoints::devices, [devices](const FakeService::Request&) {
+                return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
+            });
+            f.fake().on(Endpoints::deviceRemove, [devices](const FakeService::Request&) {
+                devices->removeAt(1);
+                return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
+            });
+        }
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
@@ -717,10 +778,93 @@ private Q_SLOTS:
             QTRY_COMPARE(readName(QApplication::focusWidget()), QStringLiteral("Код из письма"));
             const qsizetype mark = told.mark();
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("111111"));
-            QTRY_VERIFY2(toldSince(mark, QStringLiteral("notification Код не подошёл")),
-                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            WAIT_VERIFY(toldSince(mark, QStringLiteral("notification Код не подошёл")), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QTRY_VERIFY(focusedIs(QStringLiteral("Код из письма"), QAccessible::EditableText));
             QVERIFY(root->login() && !root->tabs());
+        } else if (job.startsWith(QLatin1String("unlink"))) {
+            // Settings, "Устройства", a device's "Отвязать", then the question answered by keys.
+            const bool cancel =
+                job == QLatin1String("unlink-cancel") || job == QLatin1String("unlink-redrawn");
+            const QString device = job == QLatin1String("unlink-last") ? QStringLiteral("Без названия")
+                                                                       : QStringLiteral("Гостиная");
+            // The way to the screen is not what these rows test: they start on the tab bar.
+            const QList<QWidget*> chain = FocusScope::chain(&window);
+            const auto settings = std::find_if(chain.begin(), chain.end(), [](QWidget* w) {
+                return readName(w) == QStringLiteral("Настройки");
+            });
+            QVERIFY(settings != chain.end());
+            (*settings)->setFocus(Qt::TabFocusReason);
+            QVERIFY(tabTo(QStringLiteral("Настройки")));
+            key(Qt::Key_Space);
+            QTRY_COMPARE(root->tabs()->tab(), MainTabs::Item::settings);
+            QVERIFY(tabTo(QStringLiteral("Устройства")));
+            key(Qt::Key_Return);
+            NavStack* stack = root->tabs()->stack();
+            QTRY_COMPARE(stack->depth(), 2);
+            auto* view = screenOf<DevicesView>(stack->top());
+            QVERIFY(view);
+            WAIT_VERIFY(view->devices().body() && f.service.drained(), answerWait,
+                        "the list of devices did not come");
+            const qsizetype listed = view->devices().body()->devices.size();
+            const QString first = readName(FocusScope::chain(view).value(0));
+            QVERIFY(tabTo(QStringLiteral("Отвязать ") + device));
+            const qsizetype asking = told.mark();
+            key(Qt::Key_Return);
+            QTRY_VERIFY(window.askHost()->card() && AskCenter::shared().current());
+            QTRY_VERIFY(focusedIs(QStringLiteral("Отмена"), QAccessible::Button));
+            // Events come over the bus in their own time: what follows the answer is counted
+            // from the question's own focus on.
+            WAIT_VERIFY(toldSince(asking, QStringLiteral("focus push button Отмена")), 5000,
+                        qPrintable(told.since(asking).join(QStringLiteral("; "))));
+            const qsizetype mark = told.mark();
+            if (job == QLatin1String("unlink-redrawn")) {
+                // The list is read again under the question (a reload asked for before it
+                // lands now): the button that asked is drawn anew.
+                QPointer<QWidget> asked = settingstest::unlinkButton(view, QStringLiteral("tv-1"));
+                view->devices().load();
+                QVERIFY(f.service.drained());
+                QTRY_VERIFY(!asked);
+                QVERIFY(AskCenter::shared().current());
+            }
+            if (cancel) {
+                key(Qt::Key_Escape);
+            } else {
+                key(Qt::Key_Backtab);
+                QTRY_VERIFY(focusedIs(QStringLiteral("Отвязать"), QAccessible::Button));
+                key(Qt::Key_Return);
+                WAIT_VERIFY(view->devices().body()->devices.size() == listed - 1 && f.service.drained(),
+                            answerWait, "the device did not leave the list");
+            }
+            QTRY_VERIFY(!AskCenter::shared().current());
+            QCOMPARE(f.fake().count(Endpoints::deviceRemove), cancel ? 0 : 1);
+            const QString expected =
+                cancel                                ? QStringLiteral("Отвязать Гостиная")
+                : job == QLatin1String("unlink-next") ? QStringLiteral("Отвязать Без названия")
+                : job == QLatin1String("unlink-last") ? QStringLiteral("Отвязать Гостиная")
+                                                      : first;
+            QTRY_VERIFY2(
+                focusedIs(expected, QAccessible::Button),
+                qPrintable(readName(QApplication::focusWidget()) + QStringLiteral(" has the focus")));
+            QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+            // Its ring shows, as the answer came by key.
+            auto* focus = qobject_cast<QuibPlainButton*>(QApplication::focusWidget());
+            FocusHalo* halo = FocusHalo::of(QApplication::focusWidget());
+            QVERIFY(halo ? halo->shown() : focus && focus->focusRingShown());
+            // The reader is told where the focus went, and of no stop on the way but the
+            // control that asked.
+            const QString landed = QStringLiteral("focus push button ") + expected;
+            WAIT_VERIFY(toldSince(mark, landed), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QStringList stops;
+            for (const QString& line : told.since(mark))
+                if (line.startsWith(QLatin1String("focus ")))
+                    stops << line;
+            stops.removeAll(landed);
+            stops.removeAll(QStringLiteral("focus push button Отвязать ") + device);
+            stops.removeAll(QStringLiteral("focus push button Отвязать"));
+            stops.removeAll(QStringLiteral("focus (gone) "));
+            QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
         } else {
             QFAIL("no such job");
         }

@@ -6,6 +6,7 @@
 // host is a bare X11 tray manager the test plays on that display. By hand:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tests_shell tst_trayhost
 
+#include "common/desktoprun.h"
 #include "common/testmain.h"
 #include "shellfixture.h"
 
@@ -15,8 +16,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -123,24 +122,10 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             QSKIP("this run is on the desktop already");
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (xvfb.isEmpty() || session.isEmpty())
-            QSKIP("no xvfb-run or dbus-run-session here");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QUIB_TRAY_REQUIRED"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb,
-                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                QStringLiteral("-screen 0 1280x900x24"), session, QStringLiteral("--")} +
-                        quib::tests::ownCommand() + QStringList{QStringLiteral("lateHostComesAndGoes")});
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(-1));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        quib::tests::runOnVirtualDesktop(
+            {quib::tests::ownCommand() + QStringList{QStringLiteral("lateHostComesAndGoes")},
+             {QStringLiteral("QUIB_TRAY_REQUIRED=1")},
+             QSize(1280, 900)});
     }
 
     void lateHostComesAndGoes()

@@ -33,6 +33,17 @@ public:
     std::optional<Accessibility::Description> before;
 };
 
+// A child of a control that names its stand-in.
+class ReplacementMark final : public QObject
+{
+public:
+    ReplacementMark(QWidget* control, std::function<QWidget*()> replacement)
+        : QObject(control), replacement(std::move(replacement))
+    {
+    }
+    std::function<QWidget*()> replacement;
+};
+
 template <class Mark> Mark* markOf(const QWidget* widget)
 {
     for (QObject* child : widget->children())
@@ -268,6 +279,19 @@ void holdThroughDisable(QWidget* button, std::function<QWidget*()> next)
         hold = new DisableHold(button);
     if (next)
         hold->next = std::move(next);
+}
+
+void setReplacement(QWidget* control, std::function<QWidget*()> replacement)
+{
+    delete markOf<ReplacementMark>(control);
+    if (replacement)
+        new ReplacementMark(control, std::move(replacement));
+}
+
+std::function<QWidget*()> replacementOf(const QWidget* control)
+{
+    const ReplacementMark* mark = control ? markOf<ReplacementMark>(control) : nullptr;
+    return mark ? mark->replacement : std::function<QWidget*()>();
 }
 
 void setCovered(QWidget* layer, bool cover)

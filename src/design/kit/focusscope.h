@@ -47,6 +47,12 @@ void followInput();
 // button can take it again.
 void holdThroughDisable(QWidget* button, std::function<QWidget*()> next = {});
 
+// Names what stands in for `control` once it has gone (a list drawn again gives each row
+// new controls): focus that would come back to it goes there instead.
+void setReplacement(QWidget* control, std::function<QWidget*()> replacement);
+// The stand-in `control` names, to keep while the control itself may go; empty for none.
+std::function<QWidget*()> replacementOf(const QWidget* control);
+
 // Hides `layer` and everything in it from assistive technology while it is covered
 // (its parent then lists it no more), and gives it back as it was when uncovered.
 void setCovered(QWidget* layer, bool covered);

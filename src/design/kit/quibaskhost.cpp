@@ -115,6 +115,7 @@ void QuibAskHost::onCurrentChanged()
         build(*ask);
         if (!m_showing) {
             m_focusBefore = QApplication::focusWidget();
+            m_focusReplacement = FocusScope::replacementOf(m_focusBefore);
             m_showing = true;
         }
         show();
@@ -149,17 +150,24 @@ void QuibAskHost::onCurrentChanged()
     m_showing = false;
     QAccessibleEvent closed(this, QAccessible::DialogEnd);
     QAccessible::updateAccessibility(&closed);
-    m_layer->setShown(false, transition, timing);
-    m_dim.animateTo(0.0, timing);
+    // What was covered comes back and takes the focus before the card leaves: a card that
+    // leaves with the focus has Qt hand it to some other control first, and a reader hears it.
     coverBelow(false);
-    // Back to the control that asked; when it has gone (a sign-out swapped the screen),
-    // to the first control of what the window shows now. Never left on the leaving card.
-    if (m_focusBefore && FocusScope::tabbable(m_focusBefore))
-        m_focusBefore->setFocus(FocusScope::reason());
+    // Back to the control that asked, or to what was drawn in its place; when it has gone
+    // (a sign-out swapped the screen), to the first control of what the window shows now.
+    // Never left on the leaving card.
+    QWidget* back = m_focusBefore;
+    if ((!back || !FocusScope::tabbable(back)) && m_focusReplacement)
+        back = m_focusReplacement();
+    m_focusReplacement = {};
+    if (back && FocusScope::tabbable(back))
+        back->setFocus(FocusScope::reason());
     else if (m_landing)
         m_landing();
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
+    m_layer->setShown(false, transition, timing);
+    m_dim.animateTo(0.0, timing);
     settleIfGone();
 }
 

@@ -76,6 +76,8 @@ private:
     QString m_title, m_message;
     QuibAnimatedValue m_dim{0.0};
     QPointer<QWidget> m_focusBefore;
+    // What stands in for the control that asked when a redraw under the question took it.
+    std::function<QWidget*()> m_focusReplacement;
     QList<QPointer<QWidget>> m_covered;
     std::function<void()> m_landing;
     bool m_pressOnBackdrop = false;
