@@ -1114,8 +1114,8 @@ private Q_SLOTS:
         stack->push(view);
         QTRY_COMPARE(fixButtons(*view).size(), 2);
         bar->button()->setFocus(Qt::TabFocusReason);
-        const QList<QWidget*> expected{view->parts().check, fixButtons(*view).first(), fixButtons(*view).last(),
-                                       tab, bar->button()};
+        const QList<QWidget*> expected{view->parts().check, fixButtons(*view).first(),
+                                       fixButtons(*view).last(), tab, bar->button()};
         QList<QWidget*> stops;
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
