@@ -908,6 +908,12 @@ def job_lan_proxy(j):
 def job_doctor(j):
     if not open_setting(j, "Проверить и починить"):
         return
+    # Tab follows the screen from the top: "Назад", the check, then the repairs.
+    j.check(until(lambda: find("Исправить", "push button") is not None, 15), "no repair offered")
+    j.step(("to", "Проверить соединение"), ("key", "Tab", ("Shift",)))
+    j.focus("Назад", timeout=1)
+    j.step(("key", "Tab"), ("key", "Tab"))
+    j.focus("Исправить", timeout=1)
     j.step(("to", "Проверить соединение"), ("key", "Return"), ("wait", 1.0))
     j.focus_not("Назад")
     j.check(until(lambda: find("Проверить соединение") is not None, 15), "the check never ends")
