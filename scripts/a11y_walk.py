@@ -829,13 +829,18 @@ def job_lists(j, downs=3):
             if not j.check(n is not None and n.getRoleName() in ROWS,
                            "%s: Down leaves the reader on %s" % (row, describe(n))):
                 break
-            names.append(name_of(n))
+            # Rows are told apart by place: two connections to one host read alike.
+            try:
+                at = n.getIndexInParent()
+            except Exception:
+                at = -1
+            names.append((at, name_of(n)))
             key("Down", wait=0.2)
         # At the list's end Down stays on its last row; before it, each Down is a new row.
         moved = list(names)
         while len(moved) > 1 and moved[-1] == moved[-2]:
             moved.pop()
-        j.check(len(set(moved)) == len(moved), "%s: Down repeats a row: %s" % (row, names))
+        j.check(len(set(moved)) == len(moved), "%s: Down repeats a row: %s" % (row, [n for _, n in names]))
         if row == "Журнал" and FOCUS.node is not None:
             before = len(TOLD.events)
             j.step(("key", "Return"), ("wait", 0.6))
