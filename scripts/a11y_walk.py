@@ -435,7 +435,17 @@ class Told:
             return
         if kind in ("focused", "showing") and not event.detail1:
             return
-        self.events.append((kind, role, name_of(event.source), event.detail1))
+        text = name_of(event.source)
+        # A reader speaks the focused element's description after its name: a picker's
+        # current option, a button's result.
+        if kind == "focused":
+            try:
+                desc = event.source.description or ""
+            except Exception:
+                desc = ""
+            if desc and desc != text:
+                text += ", " + desc
+        self.events.append((kind, role, text, event.detail1))
 
     def since(self, mark):
         return self.events[mark:]
@@ -587,7 +597,10 @@ def walk_tree():
 
 def run_jobs(walk, jobs):
     rows = []
+    only = [w for w in os.environ.get("A11Y_JOBS", "").split(",") if w]
     for name, fn in jobs:
+        if only and not any(w in name for w in only):
+            continue
         job = Job(walk, name)
         try:
             fn(job)
@@ -600,15 +613,25 @@ def run_jobs(walk, jobs):
                 f.write("\n".join(tree_lines(walk_tree())) + "\n")
         rows.append({"job": name, "ok": not job.faults, "faults": job.faults})
         print("%-34s %s" % (name, "ok" if not job.faults else "FAIL: " + " | ".join(job.faults)), flush=True)
-        # Back to the main tabs for the next job. The tabs stay listed under a pushed
-        # screen: only a screen without "Назад" is a tab's root.
-        for _ in range(6):
-            if find("Защита", "page tab") is not None and find("Настройки", "page tab") is not None and \
-                    find("Назад", "push button") is None and \
-                    FOCUS.node is not None and showing(FOCUS.node) and not _covered():
-                break
-            key("Escape", wait=0.6)
+        back_home(walk)
     return rows
+
+
+def back_home(walk):
+    """Home, as a new job finds it: covers closed by Escape, then another tab and home
+    again (a tab is built anew when chosen, its pushed screens gone). The tabs stay
+    listed under a pushed screen, and Escape on the tab bar pops nothing."""
+    for _ in range(4):
+        if not _covered() and FOCUS.node is not None and showing(FOCUS.node):
+            break
+        key("Escape", wait=0.6)
+    if find("Защита", "page tab") is None:
+        return
+    home = find("Защита", "page tab")
+    if home.getState().contains(pyatspi.STATE_SELECTED) and find("Назад", "push button") is None:
+        return
+    walk.do((("to", "Серверы", "page tab"), ("key", "space"), ("wait", 1.0),
+             ("to", "Защита", "page tab"), ("key", "space"), ("wait", 1.0)))
 
 
 def _covered():
@@ -667,13 +690,22 @@ def job_pick_server(j):
 
 def job_setting(j):
     j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Тема"))
-    before = name_of(FOCUS.node)
+    if not j.focus("Тема", timeout=1):
+        return
+    before = FOCUS.node.description
     j.step(("key", "space"), ("wait", 0.8))
     j.focus("", role=None)
-    j.step(("key", "Down"), ("key", "Return"), ("wait", 0.8))
+    # Down to the next option: the reader is on it, and hears it.
+    j.step(("key", "Down"), ("wait", 0.4))
+    picked = name_of(FOCUS.node)
+    if not j.check(picked and picked != before, "Down in the list is on %s" % describe(FOCUS.node)):
+        return
+    j.step(("key", "Return"), ("wait", 0.8))
     j.focus("Тема")
-    j.check(name_of(FOCUS.node) != before or any(k == "accessible-name" for k, _, _, _ in TOLD.since(j.mark)),
-            "the new theme is not read on Тема (%s)" % describe(FOCUS.node))
+    # Back on the picker, the reader hears the option it now holds.
+    j.heard(picked)
+    j.check(FOCUS.node is not None and FOCUS.node.description == picked,
+            "Тема reads %r after %s was picked" % (FOCUS.node.description if FOCUS.node else None, picked))
 
 
 def job_link_device(j):
@@ -735,7 +767,8 @@ def job_chat(j):
     j.step(("to", "Сообщение"))
     if not j.focus("Сообщение", timeout=1):
         return
-    j.step(("type", "Здравствуйте"), ("key", "Return"), ("wait", 1.0))
+    # Return starts a new line in the message; Ctrl+Return sends it.
+    j.step(("type", "Здравствуйте"), ("key", "Return", ("Control",)), ("wait", 1.0))
     j.focus("Сообщение")
     # The answer arrives later; the reader hears it without leaving the field.
     mark = j.mark
@@ -743,21 +776,71 @@ def job_chat(j):
             "the reply is not announced; told: %s" % ("; ".join(heard_text(TOLD.since(mark))) or "nothing"))
 
 
+ROWS = ("list item", "tree item", "table cell")
+
+
+def into_list(j, what, limit=20):
+    """Tab from the screen's top into its list: the reader lands on a row, not the list."""
+    for _ in range(limit):
+        n = FOCUS.node
+        if n is not None and showing(n) and n.getRoleName() in ROWS + ("list", "tree", "table"):
+            break
+        key("Tab", wait=0.25)
+    n = FOCUS.node
+    if not j.check(n is not None and n.getRoleName() in ROWS + ("list", "tree", "table"),
+                   "%s: Tab never reaches the list (%s)" % (what, describe(n))):
+        return False
+    return j.check(n.getRoleName() in ROWS, "%s: Tab leaves the reader on the %s, not a row" % (what, describe(n)))
+
+
+def down_to(prefix, limit=40):
+    """Down (then Up) through a list until the focused row's name starts with prefix."""
+    for k in ("Down", "Up"):
+        for _ in range(limit):
+            if name_of(FOCUS.node).startswith(prefix):
+                return True
+            key(k, wait=0.2)
+    return name_of(FOCUS.node).startswith(prefix)
+
+
+def named_action(node, name):
+    """The reader's action of that name on the element; false when it offers none."""
+    try:
+        action = node.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == name:
+                return action.doAction(i)
+    except Exception:
+        pass
+    return False
+
+
 def job_lists(j, downs=3):
     for row in ("Журнал", "Активные подключения", "Приложения мимо туннеля"):
         if not open_setting(j, row):
             continue
         # Into the list, then down its rows: the reader is on a row each time, a new one.
-        j.step(("key", "Tab"), ("key", "Down"))
+        if not into_list(j, row):
+            key("Escape", wait=0.8)
+            continue
         names = []
         for _ in range(downs):
             n = FOCUS.node
-            if not j.check(n is not None and n.getRoleName() in ("list item", "tree item", "table cell"),
+            if not j.check(n is not None and n.getRoleName() in ROWS,
                            "%s: Down leaves the reader on %s" % (row, describe(n))):
                 break
-            names.append(name_of(n))
+            # Rows are told apart by place: two connections to one host read alike.
+            try:
+                at = n.getIndexInParent()
+            except Exception:
+                at = -1
+            names.append((at, name_of(n)))
             key("Down", wait=0.2)
-        j.check(len(set(names)) == len(names), "%s: Down repeats a row: %s" % (row, names))
+        # At the list's end Down stays on its last row; before it, each Down is a new row.
+        moved = list(names)
+        while len(moved) > 1 and moved[-1] == moved[-2]:
+            moved.pop()
+        j.check(len(set(moved)) == len(moved), "%s: Down repeats a row: %s" % (row, [n for _, n in names]))
         if row == "Журнал" and FOCUS.node is not None:
             before = len(TOLD.events)
             j.step(("key", "Return"), ("wait", 0.6))
@@ -773,7 +856,9 @@ def job_split(j):
     j.step(("to", "Добавить"), ("key", "Tab", ("Shift",)))
     j.step(("type", "walk.example"), ("key", "Return"), ("wait", 1.0))
     j.check(until(lambda: find("walk.example") is not None), "the entry was not added")
-    j.step(("to", "walk.example"))
+    j.mark = len(TOLD.events)
+    if not into_list(j, "Мои сайты") or not j.check(down_to("walk.example"), "no row walk.example"):
+        return
     before = snapshot()
     for k in ("Return", "space"):
         j.step(("key", k), ("wait", 0.6))
@@ -787,18 +872,27 @@ def job_split(j):
     except Exception:
         pass
     pump(0.6)
-    j.check(find("walk.example") is not None, "the reader's Press on the row deleted the entry")
-    j.press("Удалить walk.example")
+    j.check(find("walk.example") is not None, "the reader's first action on the row deleted the entry")
+    # Deleting is the row's own named action, as its trash button is named.
+    j.mark = len(TOLD.events)
+    rows = count("", "list item")
+    if not j.check(named_action(find("walk.example"), "Удалить walk.example"),
+                   "the row offers no action Удалить walk.example"):
+        return
     j.check(until(lambda: find("walk.example") is None), "Удалить did not delete")
-    j.focus_not("Назад")
+    j.check(count("", "list item") == rows - 1, "deleting took other rows too")
+    # The next row is current, and the reader is on it.
+    j.focus("", role="list item")
 
 
 def job_app(j):
     if not open_setting(j, "Приложения мимо туннеля"):
         return
-    j.step(("key", "Tab"), ("key", "Down"))
+    if not into_list(j, "Приложения"):
+        return
+    key("Down", wait=0.3)
     n = FOCUS.node
-    if not j.check(n is not None and showing(n), "no app row has the focus"):
+    if not j.check(n is not None and showing(n) and n.getRoleName() in ROWS, "no app row has the focus"):
         return
     name = name_of(n)
     was = n.getState().contains(pyatspi.STATE_CHECKED)
@@ -819,6 +913,12 @@ def job_lan_proxy(j):
 def job_doctor(j):
     if not open_setting(j, "Проверить и починить"):
         return
+    # Tab follows the screen from the top: "Назад", the check, then the repairs.
+    j.check(until(lambda: find("Исправить", "push button") is not None, 15), "no repair offered")
+    j.step(("to", "Проверить соединение"), ("key", "Tab", ("Shift",)))
+    j.focus("Назад", timeout=1)
+    j.step(("key", "Tab"), ("key", "Tab"))
+    j.focus("Исправить", timeout=1)
     j.step(("to", "Проверить соединение"), ("key", "Return"), ("wait", 1.0))
     j.focus_not("Назад")
     j.check(until(lambda: find("Проверить соединение") is not None, 15), "the check never ends")

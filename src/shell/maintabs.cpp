@@ -59,6 +59,11 @@ MainTabs::MainTabs(AppModel& model, QWidget* parent)
 
 void MainTabs::setTab(Item item)
 {
+    switchTab(item, false);
+}
+
+void MainTabs::switchTab(Item item, bool toCard)
+{
     if (item == m_tab)
         return;
     m_tab = item;
@@ -68,7 +73,16 @@ void MainTabs::setTab(Item item)
     const bool ring = had && m_bar->isAncestorOf(had) && had->focusRingShown();
     m_bar->setCurrent(int(item));
     build();
-    m_bar->button(int(item))->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    QWidget* focus = m_bar->button(int(item));
+    Qt::FocusReason reason = ring ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    // The picked row goes with its list; home's server card names the new choice, so the
+    // keyboard and a reader land on what the pick changed.
+    auto* home = toCard ? qobject_cast<HomeView*>(m_stack->top()) : nullptr;
+    if (home && FocusScope::tabbable(home->parts().cardButton)) {
+        focus = home->parts().cardButton;
+        reason = FocusScope::reason();
+    }
+    focus->setFocus(reason);
     Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT tabChanged(item);
 }
@@ -81,7 +95,7 @@ void MainTabs::build()
         screen = new HomeView(m_model, [this] { setTab(Item::servers); });
         break;
     case Item::servers:
-        screen = new ServersView(m_model, [this] { setTab(Item::home); });
+        screen = new ServersView(m_model, [this] { switchTab(Item::home, true); });
         break;
     case Item::settings:
         screen = new SettingsView(m_model, settingsScreens(m_model));

@@ -48,6 +48,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // A change of tab; `toCard`: a server was picked, the focus goes to home's server card.
+    void switchTab(Item item, bool toCard);
     void build();
     void updateIcons();
     void place();

@@ -210,6 +210,9 @@ void DoctorView::render()
         m_results->addWidget(m_parts.results);
         // Shown now, not on the layout's turn: the focus may go to a button in it below.
         m_parts.results->show();
+        // A new block joins the window's focus chain at its end; Tab meets the repairs
+        // where they stand, right after the check.
+        FocusScope::orderAs({m_parts.check, m_parts.results});
     }
 
     m_parts.note->setVisible(d.note().has_value());

@@ -490,6 +490,31 @@ private Q_SLOTS:
                                      QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд")}));
     }
 
+    // A server picked by keys in the running window: home comes back with the focus on
+    // its server card, which reads the new choice (the picked row went with its list).
+    void pickedServerIsRead()
+    {
+        start(true);
+        MainTabs* tabs = m_window->root()->tabs();
+        QTRY_VERIFY(!m_model->profiles().isEmpty());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        tabs->setTab(MainTabs::Item::servers);
+        auto* servers = qobject_cast<ServersView*>(tabs->stack()->root());
+        QVERIFY(servers);
+        QTRY_VERIFY(!servers->countryRows().isEmpty());
+        ServerRow* row = servers->countryRows().last();
+        const QString title = row->data().title;
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Return);
+        QTRY_COMPARE(tabs->tab(), MainTabs::Item::home);
+        auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
+        QVERIFY(home);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(home->parts().cardButton));
+        QVERIFY2(readName(QApplication::focusWidget()).startsWith(title),
+                 qPrintable(readName(QApplication::focusWidget())));
+    }
+
     void refreshReadsBusy()
     {
         auto model = m_f->make();

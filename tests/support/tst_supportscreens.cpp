@@ -6,7 +6,9 @@
 #include "common/shownscreen.h"
 #include "common/testmain.h"
 #include "core/l10n.h"
+#include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/navstack.h"
@@ -1083,6 +1085,43 @@ private Q_SLOTS:
                 QStringLiteral("Всё ещё проблемы"));
         else
             QCOMPARE(QApplication::focusWidget(), fixButtons(*view).last());
+    }
+
+    void doctorTabFollowsTheScreen()
+    {
+        // As the settings screen pushes it: built alone, given its back bar, then pushed
+        // into a window whose own controls (the tab bar) came first; the repairs arrive
+        // with the report later. Tab walks the screen from the top: "Назад", the check,
+        // then each repair, and only then leaves the screen.
+        fake().on(Endpoints::doctor, Reply::json(R"({"findings":[
+            {"name":"DNS","ok":false,"action":"dns"},{"name":"Туннель","ok":false,"action":"tun"}]})"));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* root = new QWidget;
+        auto* rootColumn = new QVBoxLayout(root);
+        rootColumn->addWidget(new QuibPlainButton(QStringLiteral("Проверить и починить")));
+        auto* stack = new NavStack(root);
+        column->addWidget(stack);
+        auto* tab = new QuibPlainButton(QStringLiteral("Настройки"));
+        column->addWidget(tab);
+        window.resize(420, 760);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(core()));
+        QuibBackBar* bar = quibBack(view, [stack] { stack->pop(); });
+        stack->push(view);
+        QTRY_COMPARE(fixButtons(*view).size(), 2);
+        bar->button()->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> expected{view->parts().check, fixButtons(*view).first(),
+                                       fixButtons(*view).last(), tab, bar->button()};
+        QList<QWidget*> stops;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(stops, expected);
     }
 
     void lanSaveIsHeard()

@@ -5,6 +5,7 @@
 #include "design/controls/quibglass.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
@@ -42,6 +43,64 @@ QuibBackBar::QuibBackBar(QWidget* parent) : QWidget(parent), m_button(new QuibBa
     row->addStretch(1);
 }
 
+namespace {
+
+bool takesTab(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The bar is made after the screen's controls, so Qt put its button last in their focus
+// chain; it stands at the top, so Tab must reach it first: it goes right after the
+// window's control before the screen's first.
+void leadTabOrder(QWidget* screen, QWidget* button)
+{
+    QWidget* start = screen->window();
+    QWidget* first = nullptr;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start && !first; w = w->nextInFocusChain())
+        if (w != button && screen->isAncestorOf(w) && takesTab(w))
+            first = w;
+    if (!first)
+        return;
+    QWidget* before = first->previousInFocusChain();
+    while (before != first && !takesTab(before))
+        before = before->previousInFocusChain();
+    // With none before it in the window, the button already comes just before it, round
+    // the chain's end.
+    if (before != button && before != first)
+        QWidget::setTabOrder(before, button);
+}
+
+// A screen given its bar before it is pushed is a window of its own: Qt reads the button
+// at its chain's end as already before the first control (the round closes through the
+// screen), and pushing splices the chain in at the screen, button last. So the move waits
+// until the screen is in its window.
+class TabLead final : public QObject
+{
+public:
+    TabLead(QWidget* screen, QWidget* button) : QObject(screen), m_screen(screen), m_button(button)
+    {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_screen && event->type() == QEvent::ParentChange && !m_screen->isWindow()) {
+            m_screen->removeEventFilter(this);
+            leadTabOrder(m_screen, m_button);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_screen;
+    QWidget* m_button;
+};
+
+} // namespace
+
 QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
 {
     // One back control and one Escape per screen: two identical shortcuts would cancel
@@ -52,6 +111,10 @@ QuibBackBar* quibBack(QWidget* screen, std::function<void()> dismiss)
     if (auto* box = qobject_cast<QBoxLayout*>(screen->layout());
         box && box->direction() == QBoxLayout::TopToBottom)
         box->insertWidget(0, bar);
+    if (screen->isWindow())
+        new TabLead(screen, bar->button());
+    else
+        leadTabOrder(screen, bar->button());
     QObject::connect(bar->button(), &QAbstractButton::clicked, screen, [dismiss] { dismiss(); });
     // Escape is the screen's cancel action, wherever focus is inside it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
