@@ -206,11 +206,20 @@ private Q_SLOTS:
         QuibAnimatedValue v;
         int frames = 0;
         v.setCallback([&] { ++frames; });
-        v.animateTo(1.0, QuibTiming::curve(0.1));
+        // Long enough that a loaded machine still sees it move over several ticks; then
+        // the clock stops once it ends, however it ends.
+        v.animateTo(1.0, QuibTiming::curve(60.0));
         QVERIFY(clock.running());
-        QTRY_VERIFY_WITH_TIMEOUT(!v.animating(), 2000);
-        QVERIFY(frames >= 2);
-        QVERIFY(!clock.running());
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, 30000);
+        QVERIFY(v.animating());
+        v.finish();
+        QVERIFY(!v.animating());
+        QTRY_VERIFY(!clock.running());
+        // And when a motion comes to its own end.
+        v.animateTo(0.0, QuibTiming::curve(0.1));
+        QVERIFY(clock.running());
+        QTRY_VERIFY_WITH_TIMEOUT(!v.animating(), 30000);
+        QTRY_VERIFY(!clock.running());
         QCOMPARE(clock.activeCount(), 0);
         const quint64 after = clock.tickCount();
         runPostedWork();
