@@ -232,6 +232,26 @@ private Q_SLOTS:
         QCOMPARE(resized, fresh);
     }
 
+    // The fading scene is drawn into a kept layer over the last frame, without clearing it
+    // first, and finished trails are no longer stroked: each frame of the run still equals
+    // the same frame drawn by a fresh scene.
+    void framesDrawnOverTheLastMatchAFreshScene_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("main window") << QSize(440, 840);
+        QTest::newRow("wide") << QSize(700, 500);
+    }
+    void framesDrawnOverTheLastMatchAFreshScene()
+    {
+        QFETCH(QSize, size);
+        SplashScene kept;
+        for (double t = 0; t < SplashScene::end; t += 1.4 * frame) {
+            const QImage reused = kept.render(size, t);
+            const QImage fresh = SplashScene().render(size, t);
+            QVERIFY2(reused == fresh, qPrintable(QStringLiteral("t = %1").arg(t)));
+        }
+    }
+
     // The view shows the scene's frame while it covers the window; while it fades out,
     // what lies under it comes from one still: the screens below are not repainted on
     // every frame, and the fading frame still shows them through.

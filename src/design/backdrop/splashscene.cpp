@@ -44,11 +44,15 @@ void drawTrail(QPainter& p, const Polyline& line, double progress, double s, boo
     const double d = L * ease(progress);
     const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
     const double d0 = std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade);
-    const QPainterPath glowing = part(line, d0, d);
     if (strong) {
         QPen thin(alpha(Splash::line(), 0.22), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         p.strokePath(part(line, 0, d), thin);
     }
+    // A finished trail's light is out: its strokes would all be fully clear, which leaves
+    // every pixel as it was.
+    if (fade <= 0)
+        return;
+    const QPainterPath glowing = part(line, d0, d);
     const double a = strong ? fade : Look::echoAlpha * fade;
     const auto stroke = [&](const QBrush& brush, double width) {
         QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -131,7 +135,10 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
         m_frame = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
     }
-    m_frame.fill(Qt::transparent);
+    // The canvas begins with an opaque paint of the whole area, which covers every pixel
+    // when the area is whole device pixels: then nothing need be cleared first.
+    if (QSizeF(px) != area * dpr)
+        m_frame.fill(Qt::transparent);
     {
         QPainter p(&m_frame);
         p.setRenderHint(QPainter::Antialiasing);
