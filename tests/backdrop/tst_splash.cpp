@@ -233,8 +233,7 @@ private Q_SLOTS:
     }
 
     // The fading scene is drawn into a kept layer over the last frame, without clearing it
-    // first, and finished trails are no longer stroked: each frame of the run still equals
-    // the same frame drawn by a fresh scene.
+    // first: each frame of the fade still equals the same frame drawn by a fresh scene.
     void framesDrawnOverTheLastMatchAFreshScene_data()
     {
         QTest::addColumn<QSize>("size");
@@ -245,7 +244,8 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         SplashScene kept;
-        for (double t = 0; t < SplashScene::end; t += 1.4 * frame) {
+        kept.render(size, 1.1); // the layer was last used mid-run, at another clock value
+        for (double t = SplashScene::holdPoint - 1.4 * frame; t < SplashScene::end; t += 1.4 * frame) {
             const QImage reused = kept.render(size, t);
             const QImage fresh = SplashScene().render(size, t);
             QVERIFY2(reused == fresh, qPrintable(QStringLiteral("t = %1").arg(t)));
