@@ -165,10 +165,5 @@ void SplashView::paintEvent(QPaintEvent*)
         m_paintedT = m_t;
         m_paintedUnder = !m_under.isNull();
     }
-    QPainter painter(this);
-    // An opaque frame on whole pixels replaces what is there, as blending it would, at
-    // the cost of a copy.
-    if (SplashScene::opaqueAt(m_t) && QSizeF(m_frame.size()) == area * devicePixelRatioF())
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), m_frame);
+    QPainter(this).drawImage(QPointF(0, 0), m_frame);
 }
