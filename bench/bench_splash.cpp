@@ -2,7 +2,8 @@
 // by hand one 60 Hz frame at a time, each frame painted as the window would paint it. Prints
 // the CPU time (every thread: the scene is painted on the pool) of each stretch of the run.
 // Given `hashes=FILE`, it writes one line per frame: the clock value and a digest of the
-// frame as the window shows it, so that two builds can be compared frame by frame (`cmp`).
+// frame as the window shows it, so that two builds can be compared frame by frame (a few
+// antialiased edge pixels of the trails can differ by one between runs of one build).
 // With QUIB_SPLASH_FRAMES=DIR it also saves each frame there as a picture.
 // Run by hand: build/bench/bench_splash [runs=9] [hashes=FILE] [hold]
 // (`hold`: the model is never ready, so the picture holds for a second at t = 1.68.)
