@@ -4,8 +4,10 @@
 // Given `hashes=FILE`, it writes one line per frame: the clock value and a digest of the
 // frame as the window shows it, so that two builds can be compared frame by frame (a few
 // antialiased edge pixels of the trails can differ by one between runs of one build).
-// With QUIB_SPLASH_FRAMES=DIR it also saves each frame there as a picture.
-// Run by hand: build/bench/bench_splash [runs=9] [hashes=FILE] [hold]
+// With QUIB_SPLASH_FRAMES=DIR it also saves each frame there as a picture; given
+// `compare=DIR` it compares each frame with the picture of the same number saved there
+// (by another build) and prints the largest difference of one channel of one pixel.
+// Run by hand: build/bench/bench_splash [runs=9] [hashes=FILE] [compare=DIR] [hold]
 // (`hold`: the model is never ready, so the picture holds for a second at t = 1.68.)
 
 #include "design/backdrop/splashscene.h"
@@ -54,6 +56,24 @@ protected:
     }
 };
 
+// The largest difference of one channel between two pictures of one size (255 if the
+// sizes differ).
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            most = std::max({most, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                             std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+        }
+    }
+    return most;
+}
+
 // Where a stretch of the run ends, in clock units, and what happens in it.
 struct Stretch
 {
@@ -74,18 +94,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     int runs = 9;
-    QString hashes;
+    QString hashes, compare;
     bool hold = false;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(QStringLiteral("runs=")))
             runs = std::max(1, a.mid(5).toInt());
         if (a.startsWith(QStringLiteral("hashes=")))
             hashes = a.mid(7);
+        if (a.startsWith(QStringLiteral("compare=")))
+            compare = a.mid(8);
         if (a == QStringLiteral("hold"))
             hold = true;
     }
-    if (!hashes.isEmpty())
+    if (!hashes.isEmpty() || !compare.isEmpty())
         runs = 1;
+    int worst = 0, worstFrame = -1, framesOver = 0;
     QuibFrameClock::shared().setManual(true);
     LiteGraphics::shared().setValue(false);
 
@@ -111,6 +134,18 @@ int main(int argc, char** argv)
             // The paint the window asks for after this frame's clock.
             QCoreApplication::sendPostedEvents();
             app.processEvents();
+            if (!compare.isEmpty()) {
+                const QImage shown =
+                    window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const QImage old = QImage(QStringLiteral("%1/%2.png").arg(compare).arg(frames))
+                                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const int most = largestDifference(shown, old);
+                if (most > worst) {
+                    worst = most;
+                    worstFrame = frames;
+                }
+                framesOver += most > 2;
+            }
             if (!hashes.isEmpty()) {
                 const QImage shown = window.grab().toImage();
                 if (!qEnvironmentVariableIsEmpty("QUIB_SPLASH_FRAMES"))
@@ -146,6 +181,9 @@ int main(int argc, char** argv)
         std::printf("  %-32s median %7.1f ms CPU\n", stretches[i].what, median(spent[i]));
     std::printf("  %-32s median %7.1f ms CPU (first run %.1f ms)\n", "whole run", median(whole),
                 whole.first());
+    if (!compare.isEmpty())
+        std::printf("largest difference from %s: %d/255 (frame %d); frames over 2/255: %d\n",
+                    qPrintable(compare), worst, worstFrame, framesOver);
     if (!hashes.isEmpty()) {
         QFile out(hashes);
         if (!out.open(QIODevice::WriteOnly) || out.write(digests) != digests.size()) {
