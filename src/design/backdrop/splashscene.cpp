@@ -229,7 +229,7 @@ bool SplashScene::fillBoard(QSizeF area, qreal dpr, double strength, double radi
             const double dy = y + 0.5 - cy;
             for (int x = 0; x < px.width(); ++x) {
                 const double dx = x + 0.5 - cx;
-                *d++ = quint16(std::lround(std::sqrt(dx * dx + dy * dy) * 4));
+                *d++ = quint16(std::sqrt(dx * dx + dy * dy) * 4 + 0.5);
             }
         }
     }
@@ -248,7 +248,7 @@ bool SplashScene::fillBoard(QSizeF area, qreal dpr, double strength, double radi
         const double k = std::clamp(strength, 0.0, 1.0) * std::max(0.0, 1 - q / 4.0 / dpr / radius);
         int v[3];
         for (int i = 0; i < 3; ++i)
-            v[i] = int(std::lround((e[i] + k * (c[i] - e[i])) * 255));
+            v[i] = int((e[i] + k * (c[i] - e[i])) * 255 + 0.5);
         table[q] = qRgb(v[0], v[1], v[2]);
     }
     const quint16* d = m_distance.constData();
