@@ -263,7 +263,8 @@ private Q_SLOTS:
         QPainter p(&expected);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(expected.rect(), Splash::bgEdge());
-        QRadialGradient glow(board.map(Splash::centre), (0.55 + 0.1 * g) * std::max(area.width(), area.height()));
+        QRadialGradient glow(board.map(Splash::centre),
+                             (0.55 + 0.1 * g) * std::max(area.width(), area.height()));
         QColor mid = Splash::bgCenter();
         mid.setAlphaF(float((0.85 + 0.15 * g) * a));
         glow.setColorAt(0, mid);
