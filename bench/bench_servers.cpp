@@ -2,8 +2,8 @@
 // home card beside it as the window has it: opening the tab (construct, lay out, paint),
 // picking a country (the rows and the card follow, the card measures again), a refresh
 // (decoding the service's list, the rows follow, leave and enter again) and scrolling.
-// Figures are GUI-thread CPU time; the first round also loads fonts and fills caches and
-// is reported on its own.
+// Figures are GUI-thread CPU time (and, for a pick, the wall time the window is held); the
+// first round also loads fonts and fills caches and is reported on its own.
 // Run by hand: build/bench/bench_servers [servers=1000] [runs=9]
 
 #include "core/core.h"
@@ -18,6 +18,7 @@
 #include "servers/serversview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
         std::printf("%lld servers in %lld countries\n", qlonglong(model.profiles().size()),
                     qlonglong(serverGroups(model.profiles()).size()));
 
-        Figures open, pick, refresh, decode, scroll;
+        Figures open, pick, pickHeld, refresh, decode, scroll;
         for (int run = 0; run < runs; ++run) {
             // The window: the home card beside the tab, as the card stays alive under it.
             QWidget window;
@@ -158,10 +159,14 @@ int main(int argc, char** argv)
             const QList<ServerRow*> rows = view->countryRows();
             ServerRow* target = rows.value((run * 37) % std::max<qsizetype>(1, rows.size()));
             t = guiCpuMs();
+            QElapsedTimer held;
+            held.start();
             target->click();
             settle();
             window.grab();
             pick.add(guiCpuMs() - t);
+            // How long the window could not answer: the pick runs on the GUI thread start to end.
+            pickHeld.add(held.nsecsElapsed() / 1e6);
 
             // A refresh: the model takes the new list (countries in another order), the rows
             // follow, leave and enter again, and the screen repaints. The client decodes a
@@ -194,6 +199,7 @@ int main(int argc, char** argv)
         }
         open.print("open the tab (construct, lay out, paint)");
         pick.print("pick a country (rows, card, paint)");
+        pickHeld.print("  the window held by the pick (wall time)");
         refresh.print("refresh (rows, lay out, paint)");
         decode.print("  decoding, comparing, grouping (worker's)");
         scroll.print("one scroll step (paint of the viewport)");

@@ -12,7 +12,9 @@
 #include "model/appmodel.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QTest>
 
 namespace {
@@ -230,6 +232,79 @@ private Q_SLOTS:
         const QImage resized = kept.render(QSize(520, 700), 0.6);
         const QImage fresh = SplashScene().render(QSize(520, 700), 0.6);
         QCOMPARE(resized, fresh);
+    }
+
+    // The board's glow is filled from a table over distance, not stroked as a gradient:
+    // beside the routes it stays within 2/255 of the board drawn as defined (edge colour,
+    // radial glow from the centre, faint grid) while the glow rises, swells and settles.
+    void boardMatchesItsGradient_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("t");
+        QTest::newRow("fade-in") << QSize(440, 840) << 0.05;
+        QTest::newRow("swelling") << QSize(440, 840) << 0.9;
+        QTest::newRow("swelled") << QSize(440, 840) << 1.25;
+        QTest::newRow("still") << QSize(440, 840) << 0.6;
+        QTest::newRow("wide, swelled") << QSize(700, 500) << 1.25;
+    }
+    void boardMatchesItsGradient()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, t);
+        SplashScene scene;
+        scene.render(size, 0.6); // a board kept from another frame
+        const QImage frame = scene.render(size, t);
+
+        const QSizeF area(size);
+        const Splash::Board board = Splash::Board::cover(area);
+        const double a = 1 - std::pow(1 - Splash::clamp01(t / 0.3), 3);
+        const double g = Splash::clamp01((t - 0.76) / 0.4) * (1 - Splash::clamp01((t - 1.3) / 0.6));
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(expected.rect(), Splash::bgEdge());
+        QRadialGradient glow(board.map(Splash::centre),
+                             (0.55 + 0.1 * g) * std::max(area.width(), area.height()));
+        QColor mid = Splash::bgCenter();
+        mid.setAlphaF(float((0.85 + 0.15 * g) * a));
+        glow.setColorAt(0, mid);
+        glow.setColorAt(1, Splash::bgEdge());
+        p.fillRect(expected.rect(), glow);
+        QColor grid = Splash::line();
+        grid.setAlphaF(0.04f);
+        p.strokePath(Splash::grid(board, area), QPen(grid, 0.5));
+        p.end();
+
+        // Left of the board, between the routes that enter there, nothing but the board.
+        const QPointF from = board.map({0, 66}), to = board.map({9, 118});
+        int most = 0;
+        for (int y = std::max(0, int(from.y())); y < std::min(size.height(), int(to.y())); ++y)
+            for (int x = 0; x < int(to.x()); ++x) {
+                const QRgb u = frame.pixel(x, y), v = expected.pixel(x, y);
+                most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
+    }
+
+    // The fading scene is drawn into a kept layer over the last frame, without clearing it
+    // first: each frame of the fade still equals the same frame drawn by a fresh scene.
+    void framesDrawnOverTheLastMatchAFreshScene_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("main window") << QSize(440, 840);
+        QTest::newRow("wide") << QSize(700, 500);
+    }
+    void framesDrawnOverTheLastMatchAFreshScene()
+    {
+        QFETCH(QSize, size);
+        SplashScene kept;
+        kept.render(size, 1.1); // the layer was last used mid-run, at another clock value
+        for (double t = SplashScene::holdPoint - 1.4 * frame; t < SplashScene::end; t += 1.4 * frame) {
+            const QImage reused = kept.render(size, t);
+            const QImage fresh = SplashScene().render(size, t);
+            QVERIFY2(reused == fresh, qPrintable(QStringLiteral("t = %1").arg(t)));
+        }
     }
 
     // The view shows the scene's frame while it covers the window; while it fades out,

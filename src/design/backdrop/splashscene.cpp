@@ -44,11 +44,15 @@ void drawTrail(QPainter& p, const Polyline& line, double progress, double s, boo
     const double d = L * ease(progress);
     const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
     const double d0 = std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade);
-    const QPainterPath glowing = part(line, d0, d);
     if (strong) {
         QPen thin(alpha(Splash::line(), 0.22), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         p.strokePath(part(line, 0, d), thin);
     }
+    // A finished trail's light is out: its strokes would all be fully clear, which leaves
+    // every pixel as it was.
+    if (fade <= 0)
+        return;
+    const QPainterPath glowing = part(line, d0, d);
     const double a = strong ? fade : Look::echoAlpha * fade;
     const auto stroke = [&](const QBrush& brush, double width) {
         QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -131,7 +135,10 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
         m_frame = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
     }
-    m_frame.fill(Qt::transparent);
+    // The canvas begins with an opaque paint of the whole area, which covers every pixel
+    // when the area is whole device pixels: then nothing need be cleared first.
+    if (QSizeF(px) != area * dpr)
+        m_frame.fill(Qt::transparent);
     {
         QPainter p(&m_frame);
         p.setRenderHint(QPainter::Antialiasing);
@@ -159,37 +166,23 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
 
     const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
     const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
+    const double strength = (0.85 + 0.15 * g) * a, radius = (0.55 + 0.1 * g) * std::max(w, h);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QSize px(int(std::ceil(w * dpr)), int(std::ceil(h * dpr)));
-    const auto paintBoard = [&](QPainter& q) {
-        q.fillRect(all, bgEdge());
-        QRadialGradient glow(board.map(centre), (0.55 + 0.1 * g) * std::max(w, h));
-        glow.setColorAt(0, alpha(bgCenter(), (0.85 + 0.15 * g) * a));
-        glow.setColorAt(1, bgEdge());
-        q.fillRect(all, glow);
-        paintGrid(q, area, board);
-    };
-    // Before and after the glow swells (most of the run) the board stands still: it is
-    // painted once and copied, instead of three passes over the whole area per frame.
-    const bool still =
-        a == 1 && g == 0 && onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!still) {
-        paintBoard(p);
-    } else {
-        if (m_board.size() != px || m_board.devicePixelRatio() != dpr || m_boardArea != area) {
-            m_board = QImage(px, QImage::Format_ARGB32_Premultiplied);
-            m_board.setDevicePixelRatio(dpr);
-            QPainter b(&m_board);
-            b.setRenderHints(p.renderHints());
-            paintBoard(b);
-            m_boardArea = area;
-        }
+    if (onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        fillBoard(area, dpr, strength, radius)) {
         // The board is opaque: a copy replaces what was there, as its paint would.
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(QPointF(0, 0), m_board);
         p.restore();
+    } else {
+        p.fillRect(all, bgEdge());
+        QRadialGradient glow(board.map(centre), radius);
+        glow.setColorAt(0, alpha(bgCenter(), strength));
+        glow.setColorAt(1, bgEdge());
+        p.fillRect(all, glow);
+        paintGrid(p, area, board);
     }
 
     const auto& trails = Splash::trails();
@@ -215,6 +208,60 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
         p.setPen(QPen(alpha(line(), 0.55 * (1 - u)), 2));
         p.drawEllipse(board.map(centre), r, r);
     }
+}
+
+bool SplashScene::fillBoard(QSizeF area, qreal dpr, double strength, double radius)
+{
+    const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
+    const double far = std::hypot(px.width(), px.height()) * 4 + 2;
+    if (px.isEmpty() || far > 65535 || radius <= 0)
+        return false;
+    if (m_board.size() != px || m_board.devicePixelRatio() != dpr || m_boardArea != area) {
+        m_board = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_board.setDevicePixelRatio(dpr);
+        m_boardArea = area;
+        m_boardStrength = m_boardRadius = -1;
+        // Pixel centres' distances from the area's centre, in device pixels.
+        const double cx = area.width() * dpr / 2, cy = area.height() * dpr / 2;
+        m_distance.resize(qsizetype(px.width()) * px.height());
+        quint16* d = m_distance.data();
+        for (int y = 0; y < px.height(); ++y) {
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < px.width(); ++x) {
+                const double dx = x + 0.5 - cx;
+                *d++ = quint16(std::sqrt(dx * dx + dy * dy) * 4 + 0.5);
+            }
+        }
+    }
+    if (strength == m_boardStrength && radius == m_boardRadius)
+        return true;
+    m_boardStrength = strength;
+    m_boardRadius = radius;
+    // The glow's gradient runs from the centre colour at `strength` to the opaque edge
+    // colour and lies over the edge colour, so a pixel at distance r·radius is the edge
+    // colour plus strength·(1 − r) of the way to the centre colour: a table over distance.
+    const QColor edge = bgEdge(), mid = bgCenter();
+    const double e[3] = {edge.redF(), edge.greenF(), edge.blueF()};
+    const double c[3] = {mid.redF(), mid.greenF(), mid.blueF()};
+    QList<QRgb> table(qsizetype(far) + 1);
+    for (qsizetype q = 0; q < table.size(); ++q) {
+        const double k = std::clamp(strength, 0.0, 1.0) * std::max(0.0, 1 - q / 4.0 / dpr / radius);
+        int v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = int((e[i] + k * (c[i] - e[i])) * 255 + 0.5);
+        table[q] = qRgb(v[0], v[1], v[2]);
+    }
+    const quint16* d = m_distance.constData();
+    const QRgb* colours = table.constData();
+    for (int y = 0; y < px.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(m_board.scanLine(y));
+        for (int x = 0; x < px.width(); ++x)
+            row[x] = colours[*d++];
+    }
+    QPainter b(&m_board);
+    b.setRenderHint(QPainter::Antialiasing);
+    paintGrid(b, area, Board::cover(area));
+    return true;
 }
 
 void SplashScene::paintGrid(QPainter& p, QSizeF area, const Splash::Board& board)

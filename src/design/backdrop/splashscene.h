@@ -42,9 +42,13 @@ private:
     QSizeF m_gridArea;
     QRgb m_gridColor = 0;
     QRegion m_gridStrips;
-    // The board (its colour, glow and grid) while the glow stands still.
+    // The board (its colour, glow and grid) for the last glow strength and radius, and
+    // each pixel's distance from the centre in quarter pixels, which the glow is made of.
+    bool fillBoard(QSizeF area, qreal dpr, double strength, double radius);
     QImage m_board;
     QSizeF m_boardArea;
+    double m_boardStrength = -1, m_boardRadius = -1;
+    QList<quint16> m_distance;
     QImage m_logo;
     double m_markF = -1;
     QImage m_markImage, m_glowWide, m_glowTight;
