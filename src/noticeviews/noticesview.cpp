@@ -7,6 +7,7 @@
 #include "design/controls/quibglassgroup.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/quiblist.h"
 #include "model/appmodel.h"
 #include "noticerows.h"
@@ -49,6 +50,9 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
             [this] { AppModel::detach(m_model.dismissNotices({}, false)); });
     connect(m_clear, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.clearDismissedNotices()); });
+    // Either button goes with what it did: the keyboard stays on the screen, on its tabs.
+    for (QWidget* button : {static_cast<QWidget*>(m_readAll), static_cast<QWidget*>(m_clear)})
+        FocusScope::holdThroughDisable(button, [this]() -> QWidget* { return m_picker; });
 
     auto* scroll = screenScroll(this);
     m_scroll = scroll;

@@ -7,6 +7,7 @@
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
@@ -108,15 +109,18 @@ private Q_SLOTS:
     void heldButtonKeepsTheFocusNear_data()
     {
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("comes back when enabled") << false;
-        QTest::newRow("goes to what replaced it") << true;
+        QTest::addColumn<QString>("groupName");
+        QTest::newRow("comes back when enabled") << false << QStringLiteral("Форма");
+        QTest::newRow("goes to what replaced it") << true << QStringLiteral("Форма");
+        QTest::newRow("unnamed group reads as the button") << false << QString();
     }
     void heldButtonKeepsTheFocusNear()
     {
         QFETCH(bool, replaced);
+        QFETCH(QString, groupName);
         FocusWindow w;
         auto* group = new QWidget;
-        group->setAccessibleName(QStringLiteral("Форма"));
+        group->setAccessibleName(groupName);
         auto* inner = new QVBoxLayout(group);
         auto* button = new QuibPlainButton(QStringLiteral("Сохранить"));
         inner->addWidget(button);
@@ -140,12 +144,18 @@ private Q_SLOTS:
             return;
         }
         button->setEnabled(false);
-        // Never on to the next control: it waits on the named group.
+        // Never on to the next control: it waits on the group, which a reader hears as
+        // the group, or as the waiting button, busy, where the group has no name.
         QTRY_COMPARE(QApplication::focusWidget(), group);
         QVERIFY(!unrelated->hasFocus());
+        QAccessibleInterface* waiting = QAccessible::queryAccessibleInterface(group);
+        QCOMPARE(waiting->text(QAccessible::Name),
+                 groupName.isEmpty() ? QStringLiteral("Сохранить") : groupName);
+        QCOMPARE(waiting->state().busy, groupName.isEmpty());
         button->setEnabled(true);
         QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(button->focusRingShown());
+        QCOMPARE(QAccessible::queryAccessibleInterface(group)->text(QAccessible::Name), groupName);
     }
 
     void heldButtonHandsOnWhenItGoesLater()

@@ -316,8 +316,13 @@ private Q_SLOTS:
         QCOMPARE(view->toolbarButton()->text(), QStringLiteral("Прочитать все"));
         QVERIFY(view->emptyTitle().isEmpty());
 
-        // Read all: the active tab empties at once, the read tab lists them all.
-        view->toolbarButton()->click();
+        // Read all, by keys: the active tab empties at once, the read tab lists them all,
+        // and the keyboard stays on the screen, on the tabs.
+        QuibBarButton* readAll = view->toolbarButton();
+        readAll->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(readAll->hasFocus());
+        QTest::keyClick(readAll, Qt::Key_Space);
+        QTRY_COMPARE(QApplication::focusWidget(), view->picker());
         QCOMPARE(view->emptyTitle(), QStringLiteral("Новых нет"));
         QVERIFY(view->emptyDescription().isEmpty());
         QVERIFY(!view->toolbarButton());
@@ -332,7 +337,11 @@ private Q_SLOTS:
         settle(w.backdrop);
         savePicture(w.backdrop, "notices-read");
 
-        view->toolbarButton()->click();
+        QuibBarButton* clear = view->toolbarButton();
+        clear->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(clear->hasFocus());
+        QTest::keyClick(clear, Qt::Key_Space);
+        QTRY_COMPARE(QApplication::focusWidget(), view->picker());
         QCOMPARE(view->emptyTitle(), QStringLiteral("Прочитанных нет"));
         QCOMPARE(view->emptySymbol(), QStringLiteral("tray"));
         QCOMPARE(view->picker()->labels().at(1), QStringLiteral("Прочитанные"));

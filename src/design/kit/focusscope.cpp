@@ -97,6 +97,7 @@ public:
     {
         button->installEventFilter(this);
     }
+    ~DisableHold() override { unpark(); }
     std::function<QWidget*()> next;
 
 protected:
@@ -109,13 +110,17 @@ protected:
             // Qt hands the focus to the next control once we return: it comes back after
             // that, to what took the button's place, else to the nearest container a
             // reader can name (else the parent), never on to an unrelated control.
-            m_parked = m_button->parentWidget();
-            for (QWidget* up = m_parked; up && !up->isWindow(); up = up->parentWidget())
+            unpark();
+            QWidget* named = nullptr;
+            for (QWidget* up = m_button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
                 if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up);
                     iface && !iface->text(QAccessible::Name).trimmed().isEmpty()) {
-                    m_parked = up;
+                    named = up;
                     break;
                 }
+            m_parked = named ? named : m_button->parentWidget();
+            if (!named)
+                standIn();
             const Qt::FocusReason why = FocusScope::reason();
             QMetaObject::invokeMethod(
                 this, [this, why] { settle(why); }, Qt::QueuedConnection);
@@ -124,7 +129,7 @@ protected:
             QWidget* focus = QApplication::focusWidget();
             if (!focus || focus == m_parked)
                 m_button->setFocus(FocusScope::reason());
-            m_parked = nullptr;
+            unpark();
         } else if (event->type() == QEvent::Hide && m_parked && next) {
             // Waiting, the button goes: what replaces it comes as the same change ends.
             QMetaObject::invokeMethod(
@@ -146,17 +151,39 @@ private:
             return;
         if (FocusScope::tabbable(m_button)) {
             m_button->setFocus(why);
-            m_parked = nullptr;
+            unpark();
         } else if (QWidget* replaced = next ? next() : nullptr; replaced && FocusScope::tabbable(replaced)) {
             replaced->setFocus(why);
-            m_parked = nullptr;
+            unpark();
         } else if (m_parked->isVisible()) {
             m_parked->setFocus(why);
         }
     }
 
+    // A container no reader can name holds the focus as the waiting button: it reads as
+    // the button, busy, until the wait ends.
+    void standIn()
+    {
+        const Accessibility::Description* had = Accessibility::descriptionOf(m_parked);
+        m_before = had ? *had : Accessibility::Description{};
+        Accessibility::Description d;
+        d.name = [name = Accessibility::readText(m_button)] { return name; };
+        d.busy = [] { return true; };
+        Accessibility::describe(m_parked, d);
+        m_standing = true;
+    }
+    void unpark()
+    {
+        if (m_standing && m_parked)
+            Accessibility::describe(m_parked, m_before);
+        m_standing = false;
+        m_parked = nullptr;
+    }
+
     QWidget* m_button;
     QPointer<QWidget> m_parked;
+    bool m_standing = false;
+    Accessibility::Description m_before;
 };
 
 } // namespace
