@@ -742,7 +742,9 @@ def job_notices(j):
     j.press("Прочитать все")
     j.focus_not("Назад")
     j.press("Прочитанные")
-    j.check(until(lambda: find("Прочитанные").getState().contains(pyatspi.STATE_SELECTED)),
+    # The tab list reads as its current tab; Qt 6.4's bridge sends no change of a painted
+    # tab's selected state, so the list's name is what the reader learns the pick from.
+    j.check(until(lambda: find("Прочитанные", "page tab list") is not None),
             "the reader's action does not pick Прочитанные")
 
 

@@ -16,6 +16,7 @@
 #include "design/kit/navstack.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
+#include "platform/announcer.h"
 #include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 
@@ -343,6 +344,7 @@ void LinkDeviceView::showApproved(bool done)
         column->insertWidget(column->indexOf(m_parts.errorLine), m_parts.approved);
         // Shown now, not after the layout's turn: the focus moves to it as this change ends.
         m_parts.approved->show();
+        Announcer::shared().announce(L(QStringLiteral("Вход разрешён")), m_parts.approved);
     } else if (!done && m_parts.approved) {
         m_parts.approved->hide();
         m_parts.approved->deleteLater();

@@ -23,6 +23,7 @@
 #include "design/kit/focusscope.h"
 #include "design/kit/settingserror.h"
 #include "fakeservice/demolink.h"
+#include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/sharedhelpers.h"
 
@@ -327,12 +328,15 @@ private Q_SLOTS:
                  tvQuestion);
         QVERIFY(FocusHalo::of(view->parts().allow) && FocusHalo::of(view->parts().allow)->shown());
 
+        Announcer::shared().clear();
         QTest::keyClick(view->parts().allow, Qt::Key_Return);
         QTRY_VERIFY(view->flow().done());
         QVERIFY(view->parts().approved);
         QTRY_COMPARE(QApplication::focusWidget(), view->parts().approved->parts().finish);
         QCOMPARE(QAccessible::queryAccessibleInterface(view->parts().approved)->text(QAccessible::Name),
                  QStringLiteral("Вход разрешён"));
+        // The outcome is said once, whichever control the reader sits on.
+        QCOMPARE(Announcer::shared().announced(), QStringList{QStringLiteral("Вход разрешён")});
     }
 
     void infoFailuresFallBackToTheCode_data()

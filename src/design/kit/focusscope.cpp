@@ -131,12 +131,16 @@ protected:
                 m_button->setFocus(FocusScope::reason());
             unpark();
         } else if (event->type() == QEvent::Hide && m_parked && next) {
-            // Waiting, the button goes: what replaces it comes as the same change ends.
+            // Waiting, the button goes: what replaces it comes as the same change ends. If
+            // the focus still waited here, wherever Qt hands it on as the place goes is no
+            // one's choice.
+            QWidget* now = QApplication::focusWidget();
+            const bool waited = !now || now == m_parked || !now->isVisible();
             QMetaObject::invokeMethod(
                 this,
-                [this] {
+                [this, waited] {
                     QWidget* focus = QApplication::focusWidget();
-                    if (m_parked && (!focus || focus == m_parked || !focus->isVisible()))
+                    if (m_parked && (waited || !focus || focus == m_parked || !focus->isVisible()))
                         settle(FocusScope::reason());
                 },
                 Qt::QueuedConnection);
@@ -170,12 +174,15 @@ private:
         d.name = [name = Accessibility::readText(m_button)] { return name; };
         d.busy = [] { return true; };
         Accessibility::describe(m_parked, d);
+        Accessibility::nameChanged(m_parked);
         m_standing = true;
     }
     void unpark()
     {
-        if (m_standing && m_parked)
+        if (m_standing && m_parked) {
             Accessibility::describe(m_parked, m_before);
+            Accessibility::nameChanged(m_parked);
+        }
         m_standing = false;
         m_parked = nullptr;
     }
