@@ -266,8 +266,9 @@ private Q_SLOTS:
         shown.save(QStringLiteral("traffic-journal"));
 
         // The same reply again leaves every row as it was, and nothing on screen repaints
-        // (once the group has finished opening).
+        // (once the group has finished opening, and the repaint of its last frame is done).
         QTRY_COMPARE(wakeSource(view), QString());
+        runPostedWork();
         const int updates = view->journal().model().rowUpdates();
         QSignalSpy changed(&view->journal(), &SiteJournal::changed);
         PaintCounter paints(view);
