@@ -1,8 +1,16 @@
 #include "parentwatch.h"
 
+#include <QLoggingCategory>
+
 #include <unistd.h>
 
 namespace overlay {
+
+namespace {
+// Off unless asked for: whoever watches the program (a test, a person debugging) can tell
+// from it when the watch has begun.
+Q_LOGGING_CATEGORY(lcParentWatch, "quib.overlay.watch", QtInfoMsg)
+} // namespace
 
 qint64 ParentWatch::currentParent()
 {
@@ -17,6 +25,7 @@ ParentWatch::ParentWatch(qint64 parentPid, QObject* parent) : QObject(parent), m
             Q_EMIT parentChanged();
     });
     m_timer.start();
+    qCDebug(lcParentWatch, "watching parent %lld every %d ms", m_parent, periodMs);
 }
 
 } // namespace overlay

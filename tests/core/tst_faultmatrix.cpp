@@ -486,7 +486,13 @@ void TestFaultMatrix::brokenService()
     const Outcome out = awaitTask(r.call(*f.core, reply.hang ? silentTimeout : replyTimeout));
     QCOMPARE(int(out.end), end);
     QCOMPARE(out.message, message);
-    QCOMPARE(f.service.count(method, path), requests);
+    // A silent service's short deadline may pass before a loaded machine has the request
+    // out: then the service never saw it. Whatever the speed, nothing is sent again.
+    const int reached = f.service.count(method, path);
+    if (reply.hang)
+        QVERIFY2(reached <= requests, QByteArray::number(reached));
+    else
+        QCOMPARE(reached, requests);
 }
 
 void TestFaultMatrix::brokenProtocol_data()

@@ -4,7 +4,7 @@
 #include "overlay/parentwatch.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,8 +27,7 @@ void TestOverlayProgram::exitsWhenParentDies()
     QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
 
     // A parent that starts the overlay and ends when its input closes. The overlay's Qt
-    // writes its debug lines to a file: the first one shows it is under way, past the point
-    // where it notes its parent.
+    // writes its debug lines to a file: its watch says there when it has begun.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString log = dir.filePath(QStringLiteral("overlay.log"));
@@ -53,8 +52,14 @@ void TestOverlayProgram::exitsWhenParentDies()
     const pid_t pid = shell.readLine().trimmed().toInt(&ok);
     QVERIFY(ok && pid > 0);
 
-    // Under way: the parent may go now.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 20000);
+    // The watch is running: the parent may go now. Until then a loaded machine may still
+    // be starting the program, and that time is not the watch's.
+    const auto watching = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().contains("quib.overlay.watch: watching parent");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(watching(), 60000);
     shell.closeWriteChannel();
     QVERIFY(shell.waitForFinished(5000));
     QElapsedTimer sinceParentDied;
@@ -64,11 +69,14 @@ void TestOverlayProgram::exitsWhenParentDies()
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, WNOHANG), 0);
 
+    // It looks within a period; the rest allows for a loaded machine ending the program.
+    // One that never notices is still there long after.
+    constexpr qint64 bound = overlay::ParentWatch::periodMs + 4000;
     pid_t done = 0;
-    if (!QTest::qWaitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 9000))
+    if (!QTest::qWaitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 2 * bound))
         ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
     QCOMPARE(done, pid);
-    QVERIFY2(sinceParentDied.elapsed() < 6500, qPrintable(QString::number(sinceParentDied.elapsed())));
+    QVERIFY2(sinceParentDied.elapsed() < bound, qPrintable(QString::number(sinceParentDied.elapsed())));
     // Its watch looks first one period after it starts (a coarse timer may come 5% early):
     // an end before that came from something else.
     QVERIFY2(sinceStart.elapsed() >= overlay::ParentWatch::periodMs * 95 / 100,

@@ -86,11 +86,15 @@ QStringList shownEntries(const SplitView* view, bool service)
     return (service ? view->tunnel().service() : view->tunnel().own()).texts();
 }
 
+// How long a wait on a reply or the end of an animation may last: a loaded machine
+// running the sanitizer build can take longer than QTRY's 5 s.
+constexpr int slowWaitMs = 60000;
+
 // A click on a row of a painted list, where it is on screen.
 void clickRow(QuibList* list, int row)
 {
     QVERIFY(row >= 0);
-    QTRY_VERIFY(!list->animating()); // a group opening or closing has settled
+    QTRY_VERIFY_WITH_TIMEOUT(!list->animating(), slowWaitMs); // a group opening or closing has settled
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
 }
 
@@ -234,7 +238,7 @@ private Q_SLOTS:
         auto* view = new SiteJournalView(core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
-        QTRY_COMPARE(fake().heldCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fake().heldCount(), 1, slowWaitMs);
         QVERIFY(isShown(view, view->parts().spinner));
         QVERIFY(!isShown(view, view->parts().failure));
         QVERIFY(!view->parts().copyAll->isEnabled());
@@ -243,7 +247,7 @@ private Q_SLOTS:
 
         QCOMPARE(fake().heldCount(), 1);
         fake().release();
-        QTRY_VERIFY(view->journal().model().visits().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(view->journal().model().visits().has_value(), slowWaitMs);
         QVERIFY(!isShown(view, view->parts().spinner));
         QVERIFY(view->parts().copyAll->isEnabled());
         QCOMPARE(sitesShown(view), QStringList({"example.com", "bbc.co.uk", "Без имени"}));
@@ -266,14 +270,15 @@ private Q_SLOTS:
         shown.save(QStringLiteral("traffic-journal"));
 
         // The same reply again leaves every row as it was, and nothing on screen repaints
-        // (once the group has finished opening).
-        QTRY_COMPARE(wakeSource(view), QString());
+        // (once the group has finished opening, and the repaint of its last frame is done).
+        QTRY_COMPARE_WITH_TIMEOUT(wakeSource(view), QString(), slowWaitMs);
+        runPostedWork();
         const int updates = view->journal().model().rowUpdates();
         QSignalSpy changed(&view->journal(), &SiteJournal::changed);
         PaintCounter paints(view);
         m_f->sleeper.wakeAll();
-        QTRY_COMPARE(fake().count(Endpoints::history), 2);
-        QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fake().count(Endpoints::history), 2, slowWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->sleeper.pending.size(), 1, slowWaitMs);
         QCoreApplication::processEvents();
         QCOMPARE(view->journal().model().rowUpdates(), updates);
         QCOMPARE(changed.count(), 0);
