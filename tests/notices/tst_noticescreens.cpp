@@ -3,6 +3,7 @@
 // update-required screen, the problem report form and the crash banner, and the whole
 // window on the demo service. Every screen is rendered to PNG in its main states.
 
+#include "common/handclock.h"
 #include "common/testmain.h"
 #include "shell/shellfixture.h"
 
@@ -661,15 +662,8 @@ private Q_SLOTS:
     void tabChangeFades()
     {
         QFETCH(bool, reduced);
-        QuibFrameClock& clock = QuibFrameClock::shared();
-        clock.setInstant(false);
-        clock.setManual(true);
-        DesktopProbes::shared().setReduceMotion(reduced);
-        const auto restore = qScopeGuard([&] {
-            DesktopProbes::shared().setReduceMotion(false);
-            clock.setManual(false);
-            clock.setInstant(true);
-        });
+        const HandClock hand(reduced);
+        QuibFrameClock& clock = HandClock::clock();
         fake().on(Endpoints::notices,
                   FakeService::Reply::json(
                       cardsJson({ShownNotice{"a"}, ShownNotice{"b"}, ShownNotice{"r", {}, true, true}})));

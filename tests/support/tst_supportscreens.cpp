@@ -3,6 +3,7 @@
 // and renders of each screen.
 
 #include "common/fixtures.h"
+#include "common/handclock.h"
 #include "common/shownscreen.h"
 #include "common/testmain.h"
 #include "core/l10n.h"
@@ -563,15 +564,8 @@ private Q_SLOTS:
     void chatRowsComeIn()
     {
         QFETCH(bool, reduced);
-        QuibFrameClock& clock = QuibFrameClock::shared();
-        clock.setInstant(false);
-        clock.setManual(true);
-        DesktopProbes::shared().setReduceMotion(reduced);
-        const auto restore = qScopeGuard([&] {
-            DesktopProbes::shared().setReduceMotion(false);
-            clock.setManual(false);
-            clock.setInstant(true);
-        });
+        const HandClock hand(reduced);
+        QuibFrameClock& clock = HandClock::clock();
         fake().on(Endpoints::supportChat,
                   Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
         fake().on(
