@@ -27,12 +27,14 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTreeView>
 
 namespace {
 // The type column's texts. Qt's Russian catalogue on this platform lacks the context they
@@ -94,6 +96,18 @@ std::optional<QString> systemPicker(QWidget* parent)
     dialog.setProxyModel(OverridesView::interfaceFormats(&dialog));
     // Where a user keeps files, not the folder the client happened to start in.
     dialog.setDirectory(QDir::homePath());
+    // The size and date columns as wide as the interface's texts in them are.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QLocale ui = interfaceLocale();
+        const QFontMetrics metrics(list->font());
+        const int pad = 3 * metrics.averageCharWidth();
+        const QString widestSize =
+            ui.formattedDataSize(1023 * 1024 + 1000, 1, QLocale::DataSizeTraditionalFormat);
+        const QString widestDate =
+            ui.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+        list->header()->resizeSection(1, metrics.horizontalAdvance(widestSize) + pad);
+        list->header()->resizeSection(3, metrics.horizontalAdvance(widestDate) + pad);
+    }
     // Wide enough for the name, size, type and date columns, within the screen.
     QSize size(900, 560);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
