@@ -2,6 +2,7 @@
 
 #include "core/attempt.h"
 #include "core/core.h"
+#include "design/controls/displaytext.h"
 #include "http/endpoints.h"
 
 #include <QPointer>
@@ -10,11 +11,13 @@ namespace {
 
 const QString gameModeSep = QStringLiteral(" · ");
 
+// The service's names sit inside our sentences: a right-to-left one is isolated, so it
+// turns neither the sentence nor its punctuation around.
 QStringList gameNames(const QList<DesktopGame>& games)
 {
     QStringList out;
     for (const DesktopGame& g : games)
-        out.append(g.name);
+        out.append(isolatedText(g.name));
     return out;
 }
 
@@ -51,7 +54,7 @@ std::optional<GameMode::StatusLine> GameMode::status(const GamesState& info)
                           Tone::teal};
     if (info.near.value_or(false))
         return StatusLine{n + QStringLiteral(" · сервер рядом с серверами игры: ") +
-                              info.nodeCountry.value_or(QString()),
+                              isolatedText(info.nodeCountry.value_or(QString())),
                           ok, Tone::teal};
     const QStringList available = info.available.value_or(QStringList{});
     for (const QString& c : info.countries.value_or(QStringList{}))

@@ -206,7 +206,8 @@ void GamesView::render()
     const std::optional<QString> hint = GameMode::russiaHint(info, m_mode->split());
     p.hint->setVisible(hint.has_value());
     if (hint) {
-        p.hintText->setText(displayableText(*hint));
+        // The names in it are displayable and isolated already.
+        p.hintText->setText(*hint);
         // The button alone says only "enable": the reader hears what it enables.
         p.hintButton->setAccessibleName(L(enableText) + u' ' + p.hintText->text());
     }

@@ -3,6 +3,8 @@
 #include "platform/sharedhelpers.h"
 #include "regionnames.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/uchar.h>
 
 namespace {
@@ -123,4 +125,24 @@ QString plainTitle(const QString& name)
     const QList<uint> s = name.toUcs4();
     const QString rest = trimSpaces(fromScalars(s, leadingFlagCount(s)));
     return rest.isEmpty() ? name : rest;
+}
+
+qsizetype leadingFlagLength(const QString& text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    while (end < text.size()) {
+        char32_t first = text.at(end).unicode();
+        if (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate())
+            first = QChar::surrogateToUcs4(text.at(end), text.at(end + 1));
+        if (!isFlagScalar(first))
+            break;
+        // A character starting with a flag scalar goes whole.
+        graphemes.setPosition(end);
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next <= end)
+            break;
+        end = next;
+    }
+    return end;
 }

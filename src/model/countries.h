@@ -9,6 +9,11 @@
 // Regional indicators, the emoji variation selector and any Emoji_Presentation scalar.
 bool isFlagScalar(char32_t scalar);
 
+// How much of `text` (in UTF-16 units) its leading flag emoji take, in whole characters as
+// a reader sees them: a joined emoji (family, flag, keycap, skin tone) goes or stays as
+// one, so what follows never starts with a joiner, a selector or half a flag.
+qsizetype leadingFlagLength(const QString& text);
+
 // "country:XX" → XX as written; two leading regional indicators → their letters;
 // else the first word of the name looked up among Russian region names.
 std::optional<QString> countryCode(const QString& name);

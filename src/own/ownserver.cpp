@@ -5,6 +5,7 @@
 #include "model/countries.h"
 
 #include <QHash>
+#include <QTextBoundaryFinder>
 
 template <> struct JsonFields<OwnSocks5>
 {
@@ -121,21 +122,27 @@ QString ownFlag(const OwnServer& server)
 {
     if (server.country && server.country->size() == 2)
         return flagOf(server.country->toUpper());
-    return plainFlag(server.name);
+    const QString flag = plainFlag(server.name);
+    // A flag taken from the name's first characters ends where a character ends, so a
+    // joined emoji is not cut after its first part.
+    if (flag.isEmpty() || !server.name.startsWith(flag))
+        return flag;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, server.name);
+    graphemes.setPosition(flag.size());
+    if (graphemes.isAtBoundary())
+        return flag;
+    return server.name.left(graphemes.toNextBoundary());
 }
 
 QString ownDisplayName(const QString& name)
 {
-    const QList<uint> scalars = name.toUcs4();
-    qsizetype start = 0;
-    while (start < scalars.size() && isFlagScalar(scalars[start]))
+    qsizetype start = leadingFlagLength(name);
+    qsizetype end = name.size();
+    while (start < end && isHorizontalSpace(name.at(start).unicode()))
         ++start;
-    qsizetype end = scalars.size();
-    while (start < end && isHorizontalSpace(scalars[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(scalars[end - 1]))
+    while (end > start && isHorizontalSpace(name.at(end - 1).unicode()))
         --end;
     if (start == end)
         return name;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + start), end - start);
+    return name.mid(start, end - start);
 }

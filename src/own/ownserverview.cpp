@@ -28,6 +28,7 @@
 #include "platform/haptics.h"
 #include "screen/fitrow.h"
 #include "screen/quibscreen.h"
+#include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 
 #include <QAccessible>
@@ -107,13 +108,9 @@ OwnServerView::OwnServerView(AppModel& model, const OwnServer& server, QWidget* 
                   model.core(), [] { return std::chrono::milliseconds(OwnServerViewLook().pollMs); }, this)}
 {
     auto* inner = new QWidget;
-    auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    innerColumn->setSpacing(0);
-    auto* title =
-        new QuibTextLabel(L(QStringLiteral("Свой сервер")), QuibFont::headline(), QuibTextLabel::textRole);
-    title->setAlignment(Qt::AlignCenter);
-    innerColumn->addWidget(title);
+    // The title bar every pushed screen shares: the title on the left, under "Назад".
+    QVBoxLayout* innerColumn = titledScreen(inner, L(QStringLiteral("Свой сервер"))).outer;
+    setWindowTitle(inner->windowTitle());
 
     m_parts.scroll = screenScroll();
     auto* page = new ScrollPage;

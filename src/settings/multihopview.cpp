@@ -124,15 +124,8 @@ QList<Profile> MultihopView::entryServers(const QList<Profile>& profiles)
 
 QString MultihopView::entryTitle(const QString& name)
 {
-    qsizetype split = 0;
-    while (split < name.size()) {
-        const char32_t scalar = name.at(split).isHighSurrogate() && split + 1 < name.size()
-                                    ? QChar::surrogateToUcs4(name.at(split), name.at(split + 1))
-                                    : name.at(split).unicode();
-        if (!isFlagScalar(scalar))
-            break;
-        split += QChar::requiresSurrogates(scalar) ? 2 : 1;
-    }
+    // A joined emoji stays whole on the flag's side.
+    const qsizetype split = leadingFlagLength(name);
     const QString flag = split > 0 ? name.left(split) : QStringLiteral("🌐");
     QString rest = name.mid(split);
     qsizetype from = 0, to = rest.size();

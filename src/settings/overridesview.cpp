@@ -23,14 +23,18 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTreeView>
 
 namespace {
 // The type column's texts. Qt's Russian catalogue on this platform lacks the context they
@@ -54,6 +58,31 @@ public:
     }
 };
 
+// Qt's file list writes sizes and dates in the system's formats; the interface has its own
+// whatever the system's language.
+class InterfaceFormats final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole ||
+            (index.column() != sizeColumn && index.column() != dateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == dateColumn)
+            return interfaceLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        if (!info.isFile())
+            return QIdentityProxyModel::data(index, role);
+        return interfaceLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+    }
+
+private:
+    // QFileSystemModel's columns: name, size, type, date modified.
+    static constexpr int sizeColumn = 1, dateColumn = 3;
+};
+
 std::optional<QString> systemPicker(QWidget* parent)
 {
     // Qt's own dialog: a desktop's GTK one answers only under glib's event loop, which the
@@ -64,8 +93,21 @@ std::optional<QString> systemPicker(QWidget* parent)
     dialog.setViewMode(QFileDialog::Detail);
     TypeNames types;
     dialog.setIconProvider(&types);
+    dialog.setProxyModel(OverridesView::interfaceFormats(&dialog));
     // Where a user keeps files, not the folder the client happened to start in.
     dialog.setDirectory(QDir::homePath());
+    // The size and date columns as wide as the interface's texts in them are.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QLocale ui = interfaceLocale();
+        const QFontMetrics metrics(list->font());
+        const int pad = 3 * metrics.averageCharWidth();
+        const QString widestSize =
+            ui.formattedDataSize(1023 * 1024 + 1000, 1, QLocale::DataSizeTraditionalFormat);
+        const QString widestDate =
+            ui.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+        list->header()->resizeSection(1, metrics.horizontalAdvance(widestSize) + pad);
+        list->header()->resizeSection(3, metrics.horizontalAdvance(widestDate) + pad);
+    }
     // Wide enough for the name, size, type and date columns, within the screen.
     QSize size(900, 560);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -75,6 +117,15 @@ std::optional<QString> systemPicker(QWidget* parent)
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
+
+} // namespace
+
+QAbstractProxyModel* OverridesView::interfaceFormats(QObject* parent)
+{
+    return new InterfaceFormats(parent);
+}
+
+namespace {
 
 OverridesView::FilePicker& pickerSlot()
 {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class Core;
+class QAbstractProxyModel;
 class QPlainTextEdit;
 class QuibAsk;
 class QuibGlassButton;
@@ -36,6 +37,8 @@ public:
     // Chooses the file to read; none when the user cancels. Tests put their own.
     using FilePicker = std::function<std::optional<QString>(QWidget* parent)>;
     static void setFilePicker(FilePicker picker);
+    // Over the file dialog's list: sizes and dates in the interface's formats.
+    static QAbstractProxyModel* interfaceFormats(QObject* parent);
 
     static inline const QString example = QStringLiteral("edge.quib.example 203.0.113.7");
 

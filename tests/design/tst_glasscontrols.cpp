@@ -261,6 +261,40 @@ private Q_SLOTS:
         QVERIFY(inkLow);
     }
 
+    // A title's word wider than the label ends in "…" on a line of its own; the words around
+    // it stay whole and the height holds every line.
+    void textLabelElidesTooLongWordsOfTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one word") << QStringLiteral("Автоподключение") << 1;
+        QTest::newRow("between short words") << QStringLiteral("Да автоподключение нет") << 3;
+    }
+    void textLabelElidesTooLongWordsOfTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        const QString longWord = QStringLiteral("автоподключение");
+        QuibTextLabel label(text, QuibFont::body(), QuibTextLabel::textRole);
+        label.setWordWrap(true);
+        label.setLongWords(QuibTextLabel::LongWords::elided);
+        const int width = label.fontMetrics().horizontalAdvance(longWord) * 2 / 3;
+        label.resize(width, label.heightForWidth(width));
+        const QStringList shown = label.shownLines();
+        QCOMPARE(shown.size(), lines);
+        const QStringList words = text.split(u' ');
+        for (const QString& line : shown) {
+            QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+            const bool cut = line.endsWith(u'…') && line.size() > 1 &&
+                             longWord.startsWith(line.chopped(1), Qt::CaseInsensitive);
+            QVERIFY2(words.contains(line) || cut, qPrintable(line));
+        }
+        // Room for every shown line, none for a line more.
+        const int line = label.fontMetrics().height();
+        QVERIFY(label.heightForWidth(width) >= lines * line);
+        QVERIFY(label.heightForWidth(width) < (lines + 1) * line);
+    }
+
     // A live line spans its row and centres itself: new texts, longer or shorter, lay out
     // nothing around it, and the glyph and text are always drawn in the middle.
     void liveLineCentresWithoutLayout()

@@ -161,6 +161,16 @@ private Q_SLOTS:
             << with(R"("enabled":true,"running":["a"],"node":"n","countries":["us"],"available":["de"])")
             << "Alpha · в подписке нет нод рядом с серверами этой игры"
             << "exclamationmark.triangle" << int(T::orange);
+        // The service's names inside the sentence: right-to-left ones isolated, control
+        // characters left out.
+        const QByteArray rtl = R"("catalog":[{"id":"a","name":"لعبة\u202e","countries":["de"]},
+            {"id":"b","name":"Be\tta\u0007","p2p":true}])";
+        QTest::newRow("right-to-left names")
+            << QByteArray(
+                   "{" + rtl +
+                   R"(,"enabled":true,"running":["a","b"],"node":"n","near":true,"nodeCountry":"ألمانيا"})")
+            << "\u2068لعبة\u2069, Be ta · сервер рядом с серверами игры: \u2068ألمانيا\u2069"
+            << "checkmark.circle" << int(T::teal);
     }
     void statusLine()
     {
@@ -210,6 +220,12 @@ private Q_SLOTS:
             {"id":"a","name":"A"},{"id":"r","name":"R1","direct":true},{"id":"q","name":"R2","direct":true},
             {"id":"z","name":"R3","direct":true}]})");
         const QString text = QStringLiteral("R1, R2") + GameMode::hintTail;
+        // A right-to-left name leads the sentence without turning it around.
+        const GamesState rtl =
+            gamesFrom(R"({"installed":["r"],"catalog":[{"id":"r","name":"لعبة","direct":true}]})");
+        QCOMPARE(GameMode::russiaHint(rtl, SplitState{}),
+                 QStringLiteral("\u2068لعبة\u2069") + GameMode::hintTail);
+        QVERIFY(!GameMode::russiaHint(rtl, SplitState{})->isRightToLeft());
         QCOMPARE(GameMode::russiaHint(info, SplitState{}), text);
         QCOMPARE(GameMode::russiaHint(info, SplitState{true, {}, {}, false}), text);
         QCOMPARE(GameMode::russiaHint(info, SplitState{false, {}, {}, true}), text);

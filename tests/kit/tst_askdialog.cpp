@@ -218,6 +218,31 @@ private Q_SLOTS:
         QVERIFY(shot.save(QDir(testOutputDir()).filePath(QStringLiteral("kit-ask-%1.png").arg(palette))));
     }
 
+    // In a window narrower than the card the card narrows, keeps a margin at both sides and
+    // its texts wrap inside it.
+    void narrowWindowKeepsTheCardInside()
+    {
+        QWidget window;
+        window.resize(300, 640);
+        QuibAskHost host(&window, m_defaults->store(), *m_probes);
+        QWidget screen(&window);
+        QuibAsk* ask =
+            quibAsk(&screen, QStringLiteral("Расширенные настройки"),
+                    QStringLiteral("Этот раздел для опытных пользователей: протоколы, DNS, пакеты, "
+                                   "свои серверы. Неверные значения могут помешать подключению."),
+                    {QuibAskAction{QStringLiteral("Открыть"), false, [] {}}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ask->setPresented(true);
+        runFrames();
+        const QRect card = host.cardGeometry();
+        const int margin = QuibAskHostLook{}.windowMargin;
+        QVERIFY2(card.left() >= margin && card.right() < window.width() - margin,
+                 qPrintable(QStringLiteral("card at %1..%2").arg(card.left()).arg(card.right())));
+        for (QLabel* label : host.card()->findChildren<QLabel*>())
+            QVERIFY2(label->geometry().right() < host.card()->width(), qPrintable(label->text()));
+    }
+
     void keyboardAndReader()
     {
         // A dialog named by its question; the first answer has the focus, Tab stays

@@ -252,6 +252,31 @@ private Q_SLOTS:
         QTest::newRow("line break kept") << "🇫🇮 Два\nслова\n"
                                          << none << "🇫🇮"
                                          << "Два\nслова\n";
+        // Joined emoji go or stay whole: nothing shown starts with a joiner, a selector or
+        // a tag left over from one.
+        QTest::newRow("plain") << "Дача у озера" << none << "🌐"
+                               << "Дача у озера";
+        QTest::newRow("single emoji") << "🏠 Дом" << none << "🏠"
+                                      << "Дом";
+        QTest::newRow("family") << "👨\u200D👩\u200D👧 Семья" << none << "👨\u200D👩\u200D👧"
+                                << "Семья";
+        QTest::newRow("skin tone and job")
+            << "👩🏽\u200D💻 Работа" << none << "👩🏽\u200D💻"
+            << "Работа";
+        QTest::newRow("text-style selector") << "⭐\uFE0E Звезда" << none << "⭐\uFE0E"
+                                             << "Звезда";
+        QTest::newRow("subdivision flag")
+            << "🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F Эдинбург" << none
+            << "🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"
+            << "Эдинбург";
+        QTest::newRow("keycap stays") << "1\uFE0F\u20E3 Первый" << none << "🌐"
+                                      << "1\uFE0F\u20E3 Первый";
+        QTest::newRow("joined flag that stays") << "🏳\uFE0F\u200D🌈 Дом" << none << "🌐"
+                                                << "🏳\uFE0F\u200D🌈 Дом";
+        QTest::newRow("emoji in the middle") << "Дом 🏠 у моря" << none << "🌐"
+                                             << "Дом 🏠 у моря";
+        QTest::newRow("only joined emoji") << "👨\u200D👩\u200D👧" << none << "👨\u200D👩\u200D👧"
+                                           << "👨\u200D👩\u200D👧";
     }
     void flagAndDisplayName()
     {

@@ -343,6 +343,15 @@ private Q_SLOTS:
         auto* screen = qobject_cast<OwnServerView*>(stack.top());
         QVERIFY(screen);
         QCOMPARE(section->openScreen(), screen);
+        // Its title sits on the left under "Назад", as every pushed screen's does.
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Свой сервер"));
+        const QList<QLabel*> titles = visibleOf<QLabel>(screen);
+        const auto title = std::find_if(titles.begin(), titles.end(), [&](QLabel* l) {
+            return l->text() == screen->windowTitle() && !screen->parts().column->isAncestorOf(l);
+        });
+        QVERIFY(title != titles.end());
+        QVERIFY(!((*title)->alignment() & Qt::AlignHCenter));
+        QVERIFY((*title)->mapTo(screen, QPoint()).x() < screen->width() / 4);
         QCOMPARE(screen->s().nodeId, 7);
         // Home is off screen: its loop stopped; the screen polls on its own.
         QVERIFY(!section->poll()->running());

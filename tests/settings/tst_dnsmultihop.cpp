@@ -228,6 +228,13 @@ private Q_SLOTS:
         QTest::newRow("flag and blanks only") << QStringLiteral("🇫🇮  ") << QStringLiteral("🇫🇮  🇫🇮  ");
         QTest::newRow("line break kept")
             << QStringLiteral("🇫🇮 Хельсинки\n") << QStringLiteral("🇫🇮  Хельсинки\n");
+        // A joined emoji is not split between the flag and the name.
+        QTest::newRow("family") << QStringLiteral("👨\u200D👩\u200D👧 Дом")
+                                << QStringLiteral("👨\u200D👩\u200D👧  Дом");
+        QTest::newRow("text-style selector")
+            << QStringLiteral("⭐\uFE0E Звезда") << QStringLiteral("⭐\uFE0E  Звезда");
+        QTest::newRow("keycap stays in the name")
+            << QStringLiteral("1\uFE0F\u20E3 Первый") << QStringLiteral("🌐  1\uFE0F\u20E3 Первый");
     }
     void entryTitles()
     {

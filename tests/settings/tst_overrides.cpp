@@ -13,9 +13,12 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingssection.h"
 #include "platform/bytes.h"
+#include "platform/sharedhelpers.h"
 #include "settings/overridesview.h"
 
+#include <QAbstractProxyModel>
 #include <QClipboard>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -282,6 +285,32 @@ private Q_SLOTS:
         fake().release();
         QTRY_COMPARE(fake().count(Endpoints::overridesImport), 1);
         QVERIFY(m_f->service.drained());
+    }
+
+    // The file dialog's list gives sizes and dates as the interface writes them, whatever the
+    // system's language; names and types stay as they are.
+    void fileListInInterfaceFormats()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("hosts.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+        file.close();
+        QFileSystemModel files;
+        const QModelIndex root = files.setRootPath(dir.path());
+        QTRY_VERIFY(files.rowCount(root) == 1);
+        std::unique_ptr<QAbstractProxyModel> shown(OverridesView::interfaceFormats(nullptr));
+        shown->setSourceModel(&files);
+        const QModelIndex row = shown->mapFromSource(files.index(0, 0, root));
+        const QFileInfo info(file.fileName());
+        const QLocale ui = interfaceLocale();
+        QCOMPARE(row.data().toString(), QStringLiteral("hosts.txt"));
+        QCOMPARE(row.siblingAtColumn(1).data().toString(),
+                 ui.formattedDataSize(123456, 1, QLocale::DataSizeTraditionalFormat));
+        QCOMPARE(row.siblingAtColumn(3).data().toString(),
+                 ui.toString(info.lastModified(), QLocale::ShortFormat));
+        QCOMPARE(row.siblingAtColumn(2).data(), files.index(0, 2, root).data());
     }
 };
 

@@ -113,9 +113,15 @@ inline QString labelFault(const QLabel* label)
     } else {
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
         QSize need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, text).size();
-        // Our label breaks a word that is wider than its line.
-        if (need.width() > room.width() && label->wordWrap() && qobject_cast<const QuibTextLabel*>(label))
+        // Our label breaks a word that is wider than its line, or ends it in "…".
+        const auto* own = qobject_cast<const QuibTextLabel*>(label);
+        if (need.width() > room.width() && label->wordWrap() && own) {
             need = wrappedAnywhere(text, label->font(), room.width());
+            if (own->longWords() == QuibTextLabel::LongWords::elided) {
+                const QString lines = own->shownLines().join(u'\n');
+                need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), 0, lines).size();
+            }
+        }
         needW = need.width();
         needH = need.height();
     }

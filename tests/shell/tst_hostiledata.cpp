@@ -11,6 +11,9 @@
 #include "account/accountcard.h"
 #include "account/linkdeviceview.h"
 #include "common/shownscreen.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/settingspicker.h"
+#include "design/kit/settingstexts.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
@@ -269,6 +272,52 @@ struct KnownFault
 };
 const QList<KnownFault> knownFaults = {};
 
+// The settings rows' titles whose lines end inside a word: between two letters or digits
+// with no hyphen or blank to break at. A line cut short ends in "…" and the next one starts
+// after that word.
+QStringList titlesCutInsideWords(QWidget* root)
+{
+    QList<QuibTextLabel*> titles;
+    for (SettingsTexts* texts : root->findChildren<SettingsTexts*>())
+        if (texts->isVisible())
+            titles << texts->title();
+    for (SettingsPicker* picker : root->findChildren<SettingsPicker*>())
+        if (picker->isVisible())
+            titles << picker->title();
+    QStringList found;
+    for (const QuibTextLabel* title : titles) {
+        const QString text = title->text();
+        const QStringList lines = title->shownLines();
+        const auto fault = [&] {
+            found << QStringLiteral("title \"%1\" at %2 px shows: %3")
+                         .arg(text)
+                         .arg(title->width())
+                         .arg(lines.join(u'|'));
+        };
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const bool shortened = line.endsWith(u'…');
+            const QString shown = shortened ? line.chopped(1) : line;
+            const qsizetype start = text.indexOf(shown, at);
+            if (start < 0) {
+                fault();
+                break;
+            }
+            qsizetype end = start + shown.size();
+            if (shortened) {
+                while (end < text.size() && !text.at(end).isSpace())
+                    ++end;
+            } else if (end < text.size() && !shown.isEmpty() && shown.back().isLetterOrNumber() &&
+                       text.at(end).isLetterOrNumber()) {
+                fault();
+                break;
+            }
+            at = end;
+        }
+    }
+    return found;
+}
+
 QString knownFault(const QString& screen, int width)
 {
     for (const KnownFault& k : knownFaults)
@@ -314,6 +363,9 @@ private Q_SLOTS:
         // And the end of a screen taller than the window.
         QList<QScrollArea*> areas = shown.frame->findChildren<QScrollArea*>();
         std::sort(areas.begin(), areas.end(), [](auto* a, auto* b) { return a->height() > b->height(); });
+        // The narrowest settings screen is where a scroll bar takes its row titles' room.
+        if (screen == u"settings" && width == 300)
+            QVERIFY(!areas.isEmpty() && areas.first()->verticalScrollBar()->isVisible());
         if (!areas.isEmpty() && areas.first()->verticalScrollBar()->maximum() > 0) {
             areas.first()->verticalScrollBar()->setValue(areas.first()->verticalScrollBar()->maximum());
             shown.save(file + QStringLiteral("-end"));
@@ -321,7 +373,7 @@ private Q_SLOTS:
 
         // The screen keeps to the window it was given, and reads well inside it.
         const auto faults = [&] {
-            QStringList found = layoutaudit::faults(shown.frame);
+            QStringList found = layoutaudit::faults(shown.frame) + titlesCutInsideWords(shown.frame);
             if (shown.frame->width() != width)
                 found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
             return found;

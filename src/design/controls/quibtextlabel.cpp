@@ -36,6 +36,15 @@ void QuibTextLabel::setRole(Role role)
     applyColor();
 }
 
+void QuibTextLabel::setLongWords(LongWords longWords)
+{
+    if (m_longWords == longWords)
+        return;
+    m_longWords = longWords;
+    updateGeometry();
+    update();
+}
+
 void QuibTextLabel::applyColor()
 {
     QPalette pal = palette();
@@ -67,35 +76,78 @@ bool QuibTextLabel::fitsBetweenWords(int room) const
     return fontMetrics().boundingRect(QRect(0, 0, room, 100000), flags, text()).width() <= room;
 }
 
-QString QuibTextLabel::brokenLines(const QString& text, const QFont& font, int width)
+namespace {
+
+// The lines of `text` laid out at `width`, with the width each line's text takes.
+QList<std::pair<QString, qreal>> laidOut(const QString& text, const QFont& font, int width,
+                                         QTextOption::WrapMode mode)
 {
     QString plain = text;
     plain.replace(u'\n', QChar::LineSeparator);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
     QTextLayout layout(plain, font);
     layout.setTextOption(option);
     layout.beginLayout();
-    QStringList lines;
+    QList<std::pair<QString, qreal>> lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         // A line ends in the blank or the line break it was broken at.
-        lines << plain.mid(line.textStart(), line.textLength()).trimmed();
+        lines.append({plain.mid(line.textStart(), line.textLength()).trimmed(), line.naturalTextWidth()});
     }
     layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QString QuibTextLabel::brokenLines(const QString& text, const QFont& font, int width)
+{
+    QStringList lines;
+    for (const auto& [line, advance] : laidOut(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere))
+        lines << line;
     return lines.join(u'\n');
+}
+
+QStringList QuibTextLabel::elidedLines(const QString& text, const QFont& font, int width)
+{
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    for (const auto& [line, advance] : laidOut(text, font, width, QTextOption::WordWrap))
+        lines << (advance > width ? metrics.elidedText(line, Qt::ElideRight, width) : line);
+    return lines;
+}
+
+QString QuibTextLabel::ownLines(int room) const
+{
+    if (m_longWords == LongWords::elided)
+        return elidedLines(text(), font(), room).join(u'\n');
+    return brokenLines(text(), font(), room);
+}
+
+QStringList QuibTextLabel::shownLines() const
+{
+    const int room = contentsRect().width() - 2 * margin();
+    if (breaksWords() && !fitsBetweenWords(room))
+        return ownLines(room).split(u'\n');
+    if (!wordWrap())
+        return text().split(u'\n');
+    QStringList lines;
+    for (const auto& [line, advance] : laidOut(text(), font(), room, QTextOption::WordWrap))
+        lines << line;
+    return lines;
 }
 
 int QuibTextLabel::heightForWidth(int width) const
 {
     // QLabel lays a wrapped text out anew on every call.
     return m_heights.height(
-        {text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent()}, width,
+        {text(), font(), wordWrap(), textFormat(), contentsMargins(), margin(), indent(), m_longWords}, width,
         [this](int w) {
             const int room = roomFor(w);
             if (!breaksWords() || fitsBetweenWords(room))
                 return QLabel::heightForWidth(w);
-            const QString lines = brokenLines(text(), font(), room);
+            const QString lines = ownLines(room);
             return fontMetrics().boundingRect(QRect(0, 0, room, 100000), int(alignment()), lines).height() +
                    marginsSize().height();
         });
@@ -128,13 +180,13 @@ void QuibTextLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    // What QLabel draws for a plain text, with the lines broken inside the long words.
+    // What QLabel draws for a plain text, with the long words broken or ended in "…".
     QPainter painter(this);
     drawFrame(&painter);
     QStyleOption option;
     option.initFrom(this);
     const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | direction;
-    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(),
-                          brokenLines(text(), font(), room.width()), foregroundRole());
+    style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), ownLines(room.width()),
+                          foregroundRole());
 }

@@ -234,7 +234,8 @@ void QuibAskHost::retint()
 
 void QuibAskHost::placeCard()
 {
-    const int w = int(m_look.cardWidth);
+    // A window narrower than the card keeps a margin at both sides.
+    const int w = std::max(1, std::min(int(m_look.cardWidth), width() - 2 * m_look.windowMargin));
     m_card->layout()->activate();
     const int h = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
     m_layer->setGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h));

@@ -22,6 +22,8 @@ class UserDefaults;
 struct QuibAskHostLook
 {
     double cardWidth = 340, cardPadding = 22, cardRadius = 28;
+    // What a narrower window keeps free at each side of the card.
+    int windowMargin = 16;
     int outerSpacing = 16, textSpacing = 8, buttonSpacing = 10;
     double dimDark = 0.45, dimLight = 0.2;
     QColor destructive = QColor::fromRgbF(1.0f, 0.231f, 0.188f, 0.85f); // system red at 0.85

@@ -20,11 +20,12 @@ SettingsPicker::SettingsPicker(const QString& title, const QString& icon, std::f
     row->setContentsMargins(m_look.side, m_look.pickerPadY, m_look.side, m_look.pickerPadY);
     row->setSpacing(m_look.gap);
     row->addWidget(new SettingsIcon(icon, true), 0, Qt::AlignVCenter);
-    auto* label = new QuibTextLabel(L(title), QuibFont::body(), QuibTextLabel::textRole);
-    label->setWordWrap(true);
+    m_title = new QuibTextLabel(L(title), QuibFont::body(), QuibTextLabel::textRole);
+    m_title->setWordWrap(true);
+    m_title->setLongWords(QuibTextLabel::LongWords::elided);
     // The picker carries the title as its name.
-    Accessibility::hide(label);
-    row->addWidget(label, 1);
+    Accessibility::hide(m_title);
+    row->addWidget(m_title, 1);
     m_choice = new QuibChoice(title, m_value(), options, [this, set](const QString& key) {
         QPointer<SettingsPicker> self(this);
         if (set)

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class QuibTextLabel;
+
 class SettingsPicker final : public QWidget, public SettingsLive
 {
     Q_OBJECT
@@ -16,10 +18,12 @@ public:
                    const QList<QuibChoiceOption>& options, std::function<void(QString)> set,
                    QWidget* parent = nullptr);
     QuibChoice* choice() const { return m_choice; }
+    QuibTextLabel* title() const { return m_title; }
     void refresh() override;
 
 private:
     SettingsRowsLook m_look;
+    QuibTextLabel* m_title;
     std::function<QString()> m_value;
     QuibChoice* m_choice;
 };

@@ -15,6 +15,8 @@ SettingsTexts::SettingsTexts(const QString& title, const std::optional<QString>&
     column->setSpacing(SettingsRowsLook{}.textSpacing);
     m_title = new QuibTextLabel(L(title), QuibFont::body(), QuibTextLabel::textRole);
     m_title->setWordWrap(true);
+    // A title's word that cannot fit ends in "…": half of it would read as another word.
+    m_title->setLongWords(QuibTextLabel::LongWords::elided);
     column->addWidget(m_title);
     if (subtitle && !subtitle->isEmpty()) {
         m_subtitle = new QuibTextLabel(L(*subtitle), QuibFont::caption(), QuibTextLabel::hintRole);
