@@ -13,6 +13,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
+#include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
 #include "settings/destructivebutton.h"
 #include "settings/dividedrows.h"
@@ -75,7 +76,7 @@ public:
             return interfaceLocale().toString(info.lastModified(), QLocale::ShortFormat);
         if (!info.isFile())
             return QIdentityProxyModel::data(index, role);
-        return interfaceLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        return bytes(info.size());
     }
 
 private:
@@ -101,8 +102,7 @@ std::optional<QString> systemPicker(QWidget* parent)
         const QLocale ui = interfaceLocale();
         const QFontMetrics metrics(list->font());
         const int pad = 3 * metrics.averageCharWidth();
-        const QString widestSize =
-            ui.formattedDataSize(1023 * 1024 + 1000, 1, QLocale::DataSizeTraditionalFormat);
+        const QString widestSize = bytes(1023 * 1024 + 1000);
         const QString widestDate =
             ui.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
         list->header()->resizeSection(1, metrics.horizontalAdvance(widestSize) + pad);

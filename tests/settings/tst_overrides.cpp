@@ -306,8 +306,7 @@ private Q_SLOTS:
         const QFileInfo info(file.fileName());
         const QLocale ui = interfaceLocale();
         QCOMPARE(row.data().toString(), QStringLiteral("hosts.txt"));
-        QCOMPARE(row.siblingAtColumn(1).data().toString(),
-                 ui.formattedDataSize(123456, 1, QLocale::DataSizeTraditionalFormat));
+        QCOMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("121\u00A0КБ"));
         QCOMPARE(row.siblingAtColumn(3).data().toString(),
                  ui.toString(info.lastModified(), QLocale::ShortFormat));
         QCOMPARE(row.siblingAtColumn(2).data(), files.index(0, 2, root).data());
