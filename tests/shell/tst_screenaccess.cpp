@@ -671,22 +671,35 @@ private Q_SLOTS:
         QCOMPARE(m_f->count(Endpoints::connect), 0);
     }
 
-    // Every stop of home's Tab round shows where the keyboard is.
-    void homeStopsShowTheirRing()
+    // Every stop of a tab's Tab round shows where the keyboard is.
+    void stopsShowTheirRing_data()
     {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("home, own servers' buttons") << int(MainTabs::Item::home) << "OwnActionButton";
+        QTest::newRow("settings, the account's capsules") << int(MainTabs::Item::settings) << "CapsuleButton";
+    }
+    void stopsShowTheirRing()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, kind);
         start(true);
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         MainTabs* tabs = m_window->root()->tabs();
         QVERIFY(tabs);
+        tabs->setTab(MainTabs::Item(item));
         QVERIFY(m_f->service.drained());
         // The last input was a key: rings show.
         QTest::keyClick(m_window.get(), Qt::Key_Shift);
         QVERIFY(FocusScope::land(tabs));
         const QList<QWidget*> stops = tabRound();
         QVERIFY(std::any_of(stops.begin(), stops.end(),
-                            [](QWidget* w) { return qobject_cast<OwnActionButton*>(w); }));
+                            [&](QWidget* w) { return w->inherits(qPrintable(kind)); }));
         for (QWidget* stop : stops) {
+            // A settings switch and a choice paint their own outline while they have the focus.
+            if (qobject_cast<SettingsSwitch*>(stop) || qobject_cast<QuibChoice*>(stop))
+                continue;
             while (QApplication::focusWidget() != stop)
                 tab();
             bool ring = false;
