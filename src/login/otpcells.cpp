@@ -5,6 +5,7 @@
 #include "login/logintext.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,10 +21,27 @@ QColor withAlpha(QColor c, double alpha)
     c.setAlphaF(float(alpha));
     return c;
 }
+
+// The cells show no selection: Tab coming back would select the code unseen, and the next
+// digit would replace it. The typing goes on after the last digit, where the border is.
+class CodeField final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool selected = hasSelectedText();
+        QLineEdit::focusInEvent(event);
+        if (!selected && hasSelectedText())
+            end(false);
+    }
+};
 } // namespace
 
 OtpCells::OtpCells(QWidget* parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_shake([this] { update(); })
+    : QWidget(parent), m_field(new CodeField(this)), m_shake([this] { update(); })
 {
     m_field->setFrame(false);
     m_field->setAccessibleName(QStringLiteral("Код из письма"));

@@ -1,6 +1,7 @@
 #include "ownaction.h"
 
 #include "core/l10n.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
@@ -20,6 +21,8 @@ OwnActionButton::OwnActionButton(QWidget* parent) : QuibReturnButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its capsule draws no ring of its own: a Tab stop must show where it is.
+    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
 }
 
 void OwnActionButton::setLook(const QString& title, QColor color)

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 
 QString MainTabs::title(Item item)
 {
@@ -169,7 +170,15 @@ bool MainTabs::focusNextPrevChild(bool next)
     QWidget* current = QApplication::focusWidget();
     if (chain.isEmpty() || !current || !isAncestorOf(current))
         return QWidget::focusNextPrevChild(next);
-    return FocusScope::moveIn(chain, next);
+    if (!FocusScope::moveIn(chain, next))
+        return false;
+    // Coming from the bar, the focus enters a scrolled screen at its first or last control,
+    // which may be out of view: no scroll area on the way brought it in.
+    if (QWidget* now = QApplication::focusWidget())
+        for (QWidget* up = now->parentWidget(); up && up != this; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                area->ensureWidgetVisible(now);
+    return true;
 }
 
 void MainTabs::updateIcons()

@@ -175,6 +175,33 @@ class TestQuibList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tab arriving in a list taller than the view: the scroll area brings the current row
+    // into view (as it does for any control it reaches), not the middle of the list.
+    void arrivingShowsTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::newRow("first row, scrolled to the end") << 0;
+        QTest::newRow("near the end, scrolled to the top") << 1990;
+    }
+    void arrivingShowsTheCurrentRow()
+    {
+        QFETCH(int, current);
+        Shown s(numbered(2000));
+        s.list->setCurrentRow(current);
+        s.settle();
+        QScrollBar* bar = s.area.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(current == 0 ? bar->maximum() : 0);
+        s.area.ensureWidgetVisible(s.list);
+        s.settle();
+        const QRect row = s.list->rowRect(current);
+        const QRect shown(s.list->mapTo(s.area.viewport(), row.topLeft()), row.size());
+        QVERIFY2(
+            s.area.viewport()->rect().contains(shown),
+            qPrintable(
+                QStringLiteral("row at %1, view %2 high").arg(shown.y()).arg(s.area.viewport()->height())));
+    }
+
     void rowsFollowTheModel_data()
     {
         QTest::addColumn<QString>("change");

@@ -103,6 +103,31 @@ private Q_SLOTS:
         QCOMPARE(verifies(), 0);
     }
 
+    // Back in the code by keys, a digit goes after the ones shown, never over them.
+    void keysBackIntoTheCodeAddDigits_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab round") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab round") << int(Qt::Key_Backtab);
+    }
+    void keysBackIntoTheCodeAddDigits()
+    {
+        QFETCH(int, key);
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s);
+        QLineEdit* field = otp->parts().cells->field();
+        QTest::keyClicks(field, QStringLiteral("1234"));
+        QTest::keyClick(field, Qt::Key(key));
+        QVERIFY(!field->hasFocus());
+        for (int i = 0; i < 20 && !field->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(otp->parts().cells->activeCell(), 4);
+        QTest::keyClicks(field, QStringLiteral("5"));
+        QCOMPARE(otp->code(), QStringLiteral("12345"));
+        QCOMPARE(verifies(), 0);
+    }
+
     void refusalEmptiesTheCellsAndKeepsTheMessage()
     {
         m_f->fake().on(Endpoints::codeVerify, Reply::json(R"({"loggedIn":false})"));

@@ -45,10 +45,12 @@
 #include "own/ownserverview.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
+#include "screen/speedbutton.h"
 #include "servers/refreshbutton.h"
 #include "servers/serverrow.h"
 #include "servers/serversview.h"
 #include "settings/settingsview.h"
+#include "shell/maintabbar.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
@@ -63,6 +65,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -665,6 +669,84 @@ private Q_SLOTS:
         QTRY_VERIFY(inTree(m_window.get(), tabs));
         QVERIFY2(focusFault(tabs).isEmpty(), qPrintable(focusFault(tabs)));
         QCOMPARE(m_f->count(Endpoints::connect), 0);
+    }
+
+    // Every stop of a tab's Tab round shows where the keyboard is.
+    void stopsShowTheirRing_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("home, own servers' buttons") << int(MainTabs::Item::home) << "OwnActionButton";
+        QTest::newRow("settings, the account's capsules") << int(MainTabs::Item::settings) << "CapsuleButton";
+    }
+    void stopsShowTheirRing()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, kind);
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        tabs->setTab(MainTabs::Item(item));
+        QVERIFY(m_f->service.drained());
+        // The last input was a key: rings show.
+        QTest::keyClick(m_window.get(), Qt::Key_Shift);
+        QVERIFY(FocusScope::land(tabs));
+        const QList<QWidget*> stops = tabRound();
+        QVERIFY(std::any_of(stops.begin(), stops.end(),
+                            [&](QWidget* w) { return w->inherits(qPrintable(kind)); }));
+        for (QWidget* stop : stops) {
+            // A settings switch and a choice paint their own outline while they have the focus.
+            if (qobject_cast<SettingsSwitch*>(stop) || qobject_cast<QuibChoice*>(stop))
+                continue;
+            while (QApplication::focusWidget() != stop)
+                tab();
+            bool ring = false;
+            if (auto* plain = qobject_cast<QuibPlainButton*>(stop))
+                ring = plain->focusRingShown();
+            else if (auto* power = qobject_cast<PowerControl*>(stop))
+                ring = power->focusRingShown();
+            else if (auto* speed = qobject_cast<SpeedButton*>(stop))
+                ring = speed->focusRingShown();
+            else if (const FocusHalo* halo = FocusHalo::of(stop))
+                ring = halo->shown();
+            QVERIFY2(ring, qPrintable(QStringLiteral("no ring on ") + stop->metaObject()->className() + u' ' +
+                                      readName(stop)));
+        }
+    }
+
+    // Tab between the bar and a scrolled screen brings the control it reaches into view.
+    void tabFromTheBarShowsTheControl_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Shift+Tab from the first tab: the last control") << false;
+        QTest::newRow("Tab from the last tab: the first control") << true;
+    }
+    void tabFromTheBarShowsTheControl()
+    {
+        QFETCH(bool, forward);
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        tabs->setTab(MainTabs::Item::settings);
+        QVERIFY(m_f->service.drained());
+        auto* area = tabs->stack()->top()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // The screen scrolled away from where the focus enters it.
+        bar->setValue(forward ? bar->maximum() : 0);
+        QWidget* from = tabs->bar()->button(forward ? MainTabBar::count - 1 : 0);
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now && area->isAncestorOf(now));
+        const QRect at(now->mapTo(area->viewport(), QPoint()), now->size());
+        QVERIFY2(area->viewport()->rect().contains(at),
+                 qPrintable(readName(now) + QStringLiteral(" is out of view")));
     }
 
     // Signing out through the question by keys: the login screen's field has the focus

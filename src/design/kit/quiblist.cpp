@@ -834,6 +834,15 @@ void QuibList::moveEvent(QMoveEvent* event)
     placeCard();
 }
 
+QVariant QuibList::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Tab arriving makes the scroll area show this much of the list: the current row, not
+    // the middle of a list taller than the view.
+    if (query == Qt::ImCursorRectangle && currentRow() >= 0)
+        return rowRect(currentRow());
+    return QWidget::inputMethodQuery(query);
+}
+
 void QuibList::scrollToRow(int row)
 {
     auto* area = qobject_cast<QScrollArea*>(m_area.data());
