@@ -165,5 +165,9 @@ void SplashView::paintEvent(QPaintEvent*)
         m_paintedT = m_t;
         m_paintedUnder = !m_under.isNull();
     }
-    QPainter(this).drawImage(QPointF(0, 0), m_frame);
+    QPainter p(this);
+    // An opaque frame replaces what is there: copied, not blended.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(0, 0), m_frame);
 }
