@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -357,6 +358,44 @@ private Q_SLOTS:
         const QColor through = host.grab().toImage().pixelColor(4, 4);
         QVERIFY2(through.red() > 200 && through.green() < 60 && through.blue() < 60,
                  qPrintable(through.name()));
+    }
+
+    // A frame that covers the whole view is painted straight into the window's buffer, at
+    // the view's place in it, with no frame of its own copied there after: the window shows
+    // the scene there and leaves what lies beside the view alone.
+    void framesArePaintedInTheWindowsBuffer()
+    {
+        m_model->setReady(true);
+        QWidget host;
+        host.resize(500, 870);
+        host.setAutoFillBackground(true);
+        QPalette blue;
+        blue.setColor(QPalette::Window, Qt::blue);
+        host.setPalette(blue);
+        auto* splash = new SplashView([this] { return m_model->ready(); }, [] {}, &host);
+        const QPoint at(30, 20);
+        splash->setGeometry(QRect(at, QSize(440, 840)));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int i = 0; i < 30; ++i) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QVERIFY(splash->covers());
+        QVERIFY(splash->framesInPlace() >= 25);
+
+        const QImage shown = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        const QImage scene = SplashScene().render(splash->size(), splash->t());
+        for (int y = 3; y < scene.height(); y += 29)
+            for (int x = 3; x < scene.width(); x += 29) {
+                const QRgb a = shown.pixel(at + QPoint(x, y)), b = scene.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
+                             qAbs(qBlue(a) - qBlue(b)) <= 1,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        for (const QPoint beside : {QPoint(5, 400), QPoint(480, 400), QPoint(250, 10), QPoint(250, 865)})
+            QCOMPARE(shown.pixelColor(beside), QColor(Qt::blue));
     }
 
 private:
