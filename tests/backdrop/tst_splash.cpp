@@ -384,8 +384,10 @@ private Q_SLOTS:
         QVERIFY(splash->covers());
         QVERIFY(splash->framesInPlace() >= 25);
 
-        const QImage shown = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        const QImage shown = host.screen()
+                                 ->grabWindow(host.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage scene = SplashScene().render(splash->size(), splash->t());
         for (int y = 3; y < scene.height(); y += 29)
             for (int x = 3; x < scene.width(); x += 29) {

@@ -57,7 +57,7 @@ private:
     std::function<void()> m_onFinish;
     SplashScene m_scene;
     FrameTicker m_ticker{[this] { evaluate(); }};
-    QImage m_frame; // the last frame, painted off the fill path (see paintEvent)
+    QImage m_frame; // the last frame, for paints of part of the view (see paintEvent)
     QImage m_under; // what lies under the splash, once it starts to fade out
     // What m_frame holds: a paint asked for by the system alone copies it again.
     QSize m_paintedSize;
