@@ -288,6 +288,40 @@ private Q_SLOTS:
         QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
     }
 
+    // The board written in one pass (glow, grid and, once every strong trail has run, their
+    // thin lines from a kept layer) stays within 2/255 of the scene painted stroke by stroke,
+    // as it is where the board cannot be written directly (here: a clipped painter).
+    void boardPassMatchesThePaintedScene_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::newRow("trails running") << 0.5;
+        QTest::newRow("thin lines on the board, echoes running") << 1.1;
+        QTest::newRow("ring") << 1.5;
+    }
+    void boardPassMatchesThePaintedScene()
+    {
+        QFETCH(double, t);
+        const QSize size(440, 840);
+        SplashScene scene;
+        scene.render(size, 0.3); // a layer kept from an earlier frame
+        const QImage passed = scene.render(size, t);
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            p.setClipRect(painted.rect());
+            SplashScene().paint(p, QSizeF(size), t);
+        }
+        int most = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb u = passed.pixel(x, y), v = painted.pixel(x, y);
+                most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
+    }
+
     // The fading scene is drawn into a kept layer over the last frame, without clearing it
     // first: each frame of the fade still equals the same frame drawn by a fresh scene.
     void framesDrawnOverTheLastMatchAFreshScene_data()
