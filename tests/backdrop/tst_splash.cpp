@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -287,6 +288,40 @@ private Q_SLOTS:
         QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
     }
 
+    // The board written in one pass (glow, grid and, once every strong trail has run, their
+    // thin lines from a kept layer) stays within 2/255 of the scene painted stroke by stroke,
+    // as it is where the board cannot be written directly (here: a clipped painter).
+    void boardPassMatchesThePaintedScene_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::newRow("trails running") << 0.5;
+        QTest::newRow("thin lines on the board, echoes running") << 1.1;
+        QTest::newRow("ring") << 1.5;
+    }
+    void boardPassMatchesThePaintedScene()
+    {
+        QFETCH(double, t);
+        const QSize size(440, 840);
+        SplashScene scene;
+        scene.render(size, 0.3); // a layer kept from an earlier frame
+        const QImage passed = scene.render(size, t);
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            p.setClipRect(painted.rect());
+            SplashScene().paint(p, QSizeF(size), t);
+        }
+        int most = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb u = passed.pixel(x, y), v = painted.pixel(x, y);
+                most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
+    }
+
     // The fading scene is drawn into a kept layer over the last frame, without clearing it
     // first: each frame of the fade still equals the same frame drawn by a fresh scene.
     void framesDrawnOverTheLastMatchAFreshScene_data()
@@ -357,6 +392,46 @@ private Q_SLOTS:
         const QColor through = host.grab().toImage().pixelColor(4, 4);
         QVERIFY2(through.red() > 200 && through.green() < 60 && through.blue() < 60,
                  qPrintable(through.name()));
+    }
+
+    // A frame that covers the whole view is painted straight into the window's buffer, at
+    // the view's place in it, with no frame of its own copied there after: the window shows
+    // the scene there and leaves what lies beside the view alone.
+    void framesArePaintedInTheWindowsBuffer()
+    {
+        m_model->setReady(true);
+        QWidget host;
+        host.resize(500, 870);
+        host.setAutoFillBackground(true);
+        QPalette blue;
+        blue.setColor(QPalette::Window, Qt::blue);
+        host.setPalette(blue);
+        auto* splash = new SplashView([this] { return m_model->ready(); }, [] {}, &host);
+        const QPoint at(30, 20);
+        splash->setGeometry(QRect(at, QSize(440, 840)));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int i = 0; i < 30; ++i) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QVERIFY(splash->covers());
+        QVERIFY(splash->framesInPlace() >= 25);
+
+        const QImage shown = host.screen()
+                                 ->grabWindow(host.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage scene = SplashScene().render(splash->size(), splash->t());
+        for (int y = 3; y < scene.height(); y += 29)
+            for (int x = 3; x < scene.width(); x += 29) {
+                const QRgb a = shown.pixel(at + QPoint(x, y)), b = scene.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
+                             qAbs(qBlue(a) - qBlue(b)) <= 1,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        for (const QPoint beside : {QPoint(5, 400), QPoint(480, 400), QPoint(250, 10), QPoint(250, 865)})
+            QCOMPARE(shown.pixelColor(beside), QColor(Qt::blue));
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Splash;
 
@@ -24,30 +25,53 @@ struct Look
     static constexpr int glowDownscale = 2;
 };
 
-// Whether an image drawn at the origin lands on whole device pixels, as it was made.
-bool onWholePixels(const QPainter& p)
-{
-    const QTransform& world = p.worldTransform();
-    return world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
-           world.dy() == std::round(world.dy());
-}
-
 QColor alpha(QColor c, double a)
 {
     c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
     return c;
 }
 
-void drawTrail(QPainter& p, const Polyline& line, double progress, double s, bool strong)
+QPen thinPen()
+{
+    return QPen(alpha(Splash::line(), 0.22), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+Polyline mapped(const Polyline& trail, const Board& board)
+{
+    Polyline out;
+    out.reserve(trail.size());
+    for (const QPointF& pt : trail)
+        out.append(board.map(pt));
+    return out;
+}
+
+// Every trail's strong pass has run to its end: their thin lines stand still.
+bool strongTrailsDone(double t)
+{
+    const auto& d = delays();
+    return t >= *std::max_element(d.begin(), d.end()) + Look::trailRun;
+}
+
+// Premultiplied `src` over `dst`, rounded as the raster engine rounds it.
+inline QRgb over(QRgb src, QRgb dst)
+{
+    const uint a = 255 - qAlpha(src);
+    uint rb = (dst & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint ag = ((dst >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return src + (ag | rb);
+}
+
+// `thin`: the strong pass's thin line is drawn here (not already on the board).
+void drawTrail(QPainter& p, const Polyline& line, double progress, double s, bool strong, bool thin)
 {
     const double L = length(line);
     const double d = L * ease(progress);
     const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
     const double d0 = std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade);
-    if (strong) {
-        QPen thin(alpha(Splash::line(), 0.22), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        p.strokePath(part(line, 0, d), thin);
-    }
+    if (strong && thin)
+        p.strokePath(part(line, 0, d), thinPen());
     // A finished trail's light is out: its strokes would all be fully clear, which leaves
     // every pixel as it was.
     if (fade <= 0)
@@ -167,23 +191,17 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
     const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
     const double strength = (0.85 + 0.15 * g) * a, radius = (0.55 + 0.1 * g) * std::max(w, h);
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (onWholePixels(p) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-        fillBoard(area, dpr, strength, radius)) {
-        // The board is opaque: a copy replaces what was there, as its paint would.
-        p.save();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QPointF(0, 0), m_board);
-        p.restore();
-    } else {
+    const bool linesDone = strongTrailsDone(t);
+    const bool onBoard = fillBoard(p, area, strength, radius, linesDone);
+    if (!onBoard) {
         p.fillRect(all, bgEdge());
         QRadialGradient glow(board.map(centre), radius);
         glow.setColorAt(0, alpha(bgCenter(), strength));
         glow.setColorAt(1, bgEdge());
         p.fillRect(all, glow);
-        paintGrid(p, area, board);
+        p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
     }
+    const bool thinOnBoard = onBoard && linesDone;
 
     const auto& trails = Splash::trails();
     for (int pass = 0; pass < 2; ++pass) {
@@ -194,10 +212,10 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
             const double progress = clamp01((t - delay) / Look::trailRun);
             if (progress <= 0)
                 continue;
-            Polyline mapped;
-            for (const QPointF& pt : trails[i])
-                mapped.append(board.map(pt));
-            drawTrail(p, mapped, progress, board.f, strong);
+            // A finished trail draws nothing but its thin line: with that on the board, nothing.
+            if (thinOnBoard && progress >= 1)
+                continue;
+            drawTrail(p, mapped(trails[i], board), progress, board.f, strong, !thinOnBoard);
         }
     }
 
@@ -210,97 +228,118 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     }
 }
 
-bool SplashScene::fillBoard(QSizeF area, qreal dpr, double strength, double radius)
+bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines)
 {
+    // Only an image the painter covers whole, unclipped and unmoved, is written directly.
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || !p.worldTransform().isIdentity() ||
+        p.hasClipping() || p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QImage& image = *static_cast<QImage*>(device);
+    const qreal dpr = image.devicePixelRatio();
     const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
     const double far = std::hypot(px.width(), px.height()) * 4 + 2;
-    if (px.isEmpty() || far > 65535 || radius <= 0)
+    if (image.size() != px || !image.isDetached() || far > 65535 || radius <= 0 ||
+        (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32 &&
+         image.format() != QImage::Format_ARGB32))
         return false;
-    if (m_board.size() != px || m_board.devicePixelRatio() != dpr || m_boardArea != area) {
-        m_board = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_board.setDevicePixelRatio(dpr);
-        m_boardArea = area;
-        m_boardStrength = m_boardRadius = -1;
+    if (m_distanceSize != px) {
+        m_distanceSize = px;
+        m_mirrored = QSizeF(px) == area * dpr;
+        const int rows = m_mirrored ? (px.height() + 1) / 2 : px.height();
         // Pixel centres' distances from the area's centre, in device pixels.
         const double cx = area.width() * dpr / 2, cy = area.height() * dpr / 2;
-        m_distance.resize(qsizetype(px.width()) * px.height());
+        m_distance.resize(qsizetype(px.width()) * rows);
         quint16* d = m_distance.data();
-        for (int y = 0; y < px.height(); ++y) {
+        for (int y = 0; y < rows; ++y) {
             const double dy = y + 0.5 - cy;
             for (int x = 0; x < px.width(); ++x) {
                 const double dx = x + 0.5 - cx;
                 *d++ = quint16(std::sqrt(dx * dx + dy * dy) * 4 + 0.5);
             }
         }
+        m_tableStrength = m_tableRadius = -1;
     }
-    if (strength == m_boardStrength && radius == m_boardRadius)
-        return true;
-    m_boardStrength = strength;
-    m_boardRadius = radius;
-    // The glow's gradient runs from the centre colour at `strength` to the opaque edge
-    // colour and lies over the edge colour, so a pixel at distance r·radius is the edge
-    // colour plus strength·(1 − r) of the way to the centre colour: a table over distance.
-    const QColor edge = bgEdge(), mid = bgCenter();
-    const double e[3] = {edge.redF(), edge.greenF(), edge.blueF()};
-    const double c[3] = {mid.redF(), mid.greenF(), mid.blueF()};
-    QList<QRgb> table(qsizetype(far) + 1);
-    for (qsizetype q = 0; q < table.size(); ++q) {
-        const double k = std::clamp(strength, 0.0, 1.0) * std::max(0.0, 1 - q / 4.0 / dpr / radius);
-        int v[3];
-        for (int i = 0; i < 3; ++i)
-            v[i] = int((e[i] + k * (c[i] - e[i])) * 255 + 0.5);
-        table[q] = qRgb(v[0], v[1], v[2]);
+    if (strength != m_tableStrength || radius != m_tableRadius) {
+        m_tableStrength = strength;
+        m_tableRadius = radius;
+        // The glow's gradient runs from the centre colour at `strength` to the opaque edge
+        // colour and lies over the edge colour, so a pixel at distance r·radius is the edge
+        // colour plus strength·(1 − r) of the way to the centre colour: a table over distance.
+        const QColor edge = bgEdge(), mid = bgCenter();
+        const double e[3] = {edge.redF(), edge.greenF(), edge.blueF()};
+        const double c[3] = {mid.redF(), mid.greenF(), mid.blueF()};
+        m_table.resize(qsizetype(far) + 1);
+        for (qsizetype q = 0; q < m_table.size(); ++q) {
+            const double k = std::clamp(strength, 0.0, 1.0) * std::max(0.0, 1 - q / 4.0 / dpr / radius);
+            int v[3];
+            for (int i = 0; i < 3; ++i)
+                v[i] = int((e[i] + k * (c[i] - e[i])) * 255 + 0.5);
+            m_table[q] = qRgb(v[0], v[1], v[2]);
+        }
     }
+    prepareLines(area, dpr, trailLines);
+    // The line colour at each coverage, premultiplied.
+    QRgb lineAt[256];
+    const QRgb lineColour = line().rgb();
+    for (int c = 0; c < 256; ++c)
+        lineAt[c] = qPremultiply(qRgba(qRed(lineColour), qGreen(lineColour), qBlue(lineColour), c));
     const quint16* d = m_distance.constData();
-    const QRgb* colours = table.constData();
-    for (int y = 0; y < px.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(m_board.scanLine(y));
+    const QRgb* colours = m_table.constData();
+    const int rows = m_mirrored ? (px.height() + 1) / 2 : px.height();
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    for (int y = 0; y < rows; ++y) {
+        QRgb* row = bits + y * stride;
         for (int x = 0; x < px.width(); ++x)
             row[x] = colours[*d++];
+        if (m_mirrored && px.height() - 1 - y != y)
+            std::memcpy(bits + (px.height() - 1 - y) * stride, row, px.width() * sizeof(QRgb));
     }
-    QPainter b(&m_board);
-    b.setRenderHint(QPainter::Antialiasing);
-    paintGrid(b, area, Board::cover(area));
+    for (qsizetype i = 0; i < m_linePixels.size(); ++i) {
+        QRgb& pixel = bits[m_linePixels[i].y() * stride + m_linePixels[i].x()];
+        pixel = over(lineAt[m_lineCover[i]], pixel);
+    }
     return true;
 }
 
-void SplashScene::paintGrid(QPainter& p, QSizeF area, const Splash::Board& board)
+void SplashScene::prepareLines(QSizeF area, qreal dpr, bool trailLines)
 {
-    const QPen pen(alpha(line(), Look::gridAlpha), Look::gridWidth);
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (!onWholePixels(p)) {
-        // Not on whole pixels: a copy would land elsewhere than the stroke.
-        p.strokePath(grid(board, area), pen);
-        return;
-    }
     const QSize px(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
-    const QRgb color = pen.color().rgba();
-    if (m_grid.size() != px || m_grid.devicePixelRatio() != dpr || m_gridArea != area ||
-        m_gridColor != color) {
-        m_grid = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_grid.setDevicePixelRatio(dpr);
-        m_grid.fill(Qt::transparent);
-        QPainter g(&m_grid);
-        g.setRenderHints(p.renderHints());
-        g.strokePath(grid(board, area), pen);
-        m_gridArea = area;
-        m_gridColor = color;
-        // The image is clear away from its lines: copied only along them, with a margin
-        // wider than the stroke and its antialiasing.
-        m_gridStrips = QRegion();
-        const double step = board.step();
-        const int margin = 2, wide = int(std::ceil(area.width())), high = int(std::ceil(area.height()));
-        for (double x = std::fmod(board.o.x(), step); step > 0 && x < area.width(); x += step)
-            m_gridStrips += QRect(int(std::floor(x)) - margin, 0, 2 * margin + 1, high);
-        for (double y = std::fmod(board.o.y(), step); step > 0 && y < area.height(); y += step)
-            m_gridStrips += QRect(0, int(std::floor(y)) - margin, wide, 2 * margin + 1);
+    const bool same = m_lines.size() == px && m_lines.devicePixelRatio() == dpr && m_linesArea == area;
+    if (same && m_linesTrails == trailLines)
+        return;
+    const Board board = Board::cover(area);
+    // The trails' thin lines go over a grid already drawn; taking them away draws anew.
+    const bool addTrails = same && trailLines;
+    if (!addTrails) {
+        m_lines = QImage(px, QImage::Format_Alpha8);
+        m_lines.setDevicePixelRatio(dpr);
+        m_lines.fill(0);
     }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.setClipRegion(m_gridStrips, Qt::IntersectClip);
-    p.drawImage(QPointF(0, 0), m_grid);
-    p.restore();
+    m_linesArea = area;
+    m_linesTrails = trailLines;
+    QPainter p(&m_lines);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!addTrails)
+        p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
+    if (trailLines) {
+        for (const Polyline& trail : Splash::trails()) {
+            const Polyline points = mapped(trail, board);
+            p.strokePath(part(points, 0, length(points)), thinPen());
+        }
+    }
+    p.end();
+    m_linePixels.clear();
+    m_lineCover.clear();
+    for (int y = 0; y < px.height(); ++y) {
+        const uchar* cover = m_lines.constScanLine(y);
+        for (int x = 0; x < px.width(); ++x)
+            if (cover[x]) {
+                m_linePixels.append(QPoint(x, y));
+                m_lineCover.append(cover[x]);
+            }
+    }
 }
 
 void SplashScene::prepareMark(double f)

@@ -4,7 +4,6 @@
 // scale-up while everything fades) from t = 1.68 to 2.0.
 
 #include <QImage>
-#include <QRegion>
 #include <QSizeF>
 
 class QPainter;
@@ -32,23 +31,32 @@ public:
 
 private:
     void paintCanvas(QPainter& p, QSizeF area, double t);
-    void paintGrid(QPainter& p, QSizeF area, const Splash::Board& board);
     void paintMark(QPainter& p, QSizeF area, double t);
     void prepareMark(double f);
 
     QImage m_frame;
-    // The grid stands still the whole run: stroked once for an area and colour, then copied.
-    QImage m_grid;
-    QSizeF m_gridArea;
-    QRgb m_gridColor = 0;
-    QRegion m_gridStrips;
-    // The board (its colour, glow and grid) for the last glow strength and radius, and
-    // each pixel's distance from the centre in quarter pixels, which the glow is made of.
-    bool fillBoard(QSizeF area, qreal dpr, double strength, double radius);
-    QImage m_board;
-    QSizeF m_boardArea;
-    double m_boardStrength = -1, m_boardRadius = -1;
+    // The board (its colour, glow and still lines) is written straight into the image the
+    // frame is painted on, in one pass: each pixel's colour from a table over its distance
+    // from the centre (in quarter pixels, kept per size) made for the glow's strength and
+    // radius, with the still lines laid over it. False where the painter's device is not
+    // such an image; then the board is painted as drawn.
+    bool fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines);
+    QSize m_distanceSize;
+    // Rows that mirror each other about the centre have the same distances: only the top
+    // half is kept when the area is whole device pixels.
+    bool m_mirrored = false;
     QList<quint16> m_distance;
+    double m_tableStrength = -1, m_tableRadius = -1;
+    QList<QRgb> m_table;
+    // The lines that stand still, as coverage of the line colour (they all share it): the
+    // grid and, once every trail has run its strong pass, their thin lines.
+    void prepareLines(QSizeF area, qreal dpr, bool trailLines);
+    QImage m_lines;
+    // Where the lines cover anything (y, x) and how much: most of the board is bare.
+    QList<QPoint> m_linePixels;
+    QList<uchar> m_lineCover;
+    QSizeF m_linesArea;
+    bool m_linesTrails = false;
     QImage m_logo;
     double m_markF = -1;
     QImage m_markImage, m_glowWide, m_glowTight;

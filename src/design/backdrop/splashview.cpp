@@ -4,6 +4,8 @@
 #include "design/motion/quibframeclock.h"
 #include "platform/poolpainter.h"
 
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QtMath>
@@ -143,9 +145,52 @@ QImage SplashView::stillUnder()
     return still;
 }
 
-void SplashView::paintEvent(QPaintEvent*)
+bool SplashView::paintInPlace(QPainter& painter, const QRegion& region)
+{
+    // Only a frame that covers the whole view, asked for whole: nothing of it is left to
+    // blend with what was there, and nothing outside the region asked for is overwritten.
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !region.contains(rect()) || !painter.paintEngine())
+        return false;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto& store = *static_cast<QImage*>(device);
+    const QTransform& to = painter.deviceTransform();
+    const qreal dpr = devicePixelRatioF();
+    const QRectF target = to.mapRect(QRectF(rect()));
+    const QRect pixels = target.toRect();
+    if (to.type() > QTransform::TxScale || !qFuzzyCompare(to.m11(), dpr) || !qFuzzyCompare(to.m22(), dpr) ||
+        QRectF(pixels) != target || pixels.size() != framePixels() || !store.rect().contains(pixels) ||
+        store.depth() != 32)
+        return false;
+    // The view's part of the window's buffer, painted on the pool (the painter is idle meanwhile).
+    QImage part(store.bits() + qsizetype(pixels.y()) * store.bytesPerLine() + pixels.x() * 4, pixels.width(),
+                pixels.height(), store.bytesPerLine(), store.format());
+    part.setDevicePixelRatio(dpr);
+    const QSizeF area(size());
+    PoolPainter::paint(part, [&](QPainter& p) {
+        if (!m_under.isNull()) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPointF(0, 0), m_under);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        m_scene.paint(p, area, m_t);
+    });
+    m_paintedT = m_t;
+    m_paintedUnder = !m_under.isNull();
+    // No frame of its own is kept: a paint of part of the view paints it anew.
+    m_frame = QImage();
+    m_paintedSize = QSize();
+    ++m_framesInPlace;
+    return true;
+}
+
+void SplashView::paintEvent(QPaintEvent* event)
 {
     if (m_finished || m_capturing)
+        return;
+    QPainter painter(this);
+    if (paintInPlace(painter, event->region()))
         return;
     // A full-window scene: painted on the pool, where its large fills run inline.
     if (m_frame.size() != framePixels())
@@ -165,5 +210,8 @@ void SplashView::paintEvent(QPaintEvent*)
         m_paintedT = m_t;
         m_paintedUnder = !m_under.isNull();
     }
-    QPainter(this).drawImage(QPointF(0, 0), m_frame);
+    // An opaque frame replaces what is there: copied, not blended.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), m_frame);
 }

@@ -30,6 +30,8 @@ public:
     bool covers() const { return !m_finished && isVisible() && SplashScene::opaqueAt(m_t); }
     // Seconds the clock has been held in total.
     double paused() const { return m_paused; }
+    // Frames painted straight into the window's buffer, with no frame of their own to copy.
+    int framesInPlace() const { return m_framesInPlace; }
 
     static constexpr double rate = 1.4, maxHold = 1.0, liteLead = 0.76, liteFloor = 1.36;
 
@@ -49,12 +51,13 @@ private:
     QSize framePixels() const;
     QImage frameImage() const;
     QImage stillUnder();
+    bool paintInPlace(QPainter& painter, const QRegion& region);
 
     std::function<bool()> m_ready;
     std::function<void()> m_onFinish;
     SplashScene m_scene;
     FrameTicker m_ticker{[this] { evaluate(); }};
-    QImage m_frame; // the last frame, painted off the fill path (see paintEvent)
+    QImage m_frame; // the last frame, for paints of part of the view (see paintEvent)
     QImage m_under; // what lies under the splash, once it starts to fade out
     // What m_frame holds: a paint asked for by the system alone copies it again.
     QSize m_paintedSize;
@@ -67,4 +70,5 @@ private:
     double m_t = 0;
     std::optional<Watched> m_seen;
     bool m_finished = false;
+    int m_framesInPlace = 0;
 };
