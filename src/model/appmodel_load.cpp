@@ -2,16 +2,29 @@
 #include "appmodel_fetch.h"
 
 #include "core/aside.h"
-#include "core/detach.h"
 #include "core/jsoncodec.h"
 
+#include <QThreadPool>
+
 #include <atomic>
+#include <memory>
 
 namespace {
-// From this many servers a replaced list is let go of on the reading worker.
+// From this many servers a replaced list is let go of on a worker.
 constexpr qsizetype asideServers = 1000;
 
 std::atomic<quint64> decodes{0};
+
+// A long list replaced is let go of on a worker: its thousands of small blocks are freed
+// there, not on the GUI thread. Nothing waits for it.
+void releaseAside(ServerGrouping old)
+{
+    if (old.profiles().size() < asideServers)
+        return;
+    static QThreadPool* const pool = Aside::newSerialPool();
+    // The job holds the only reference, so the list always dies on the worker.
+    pool->start([held = std::make_shared<ServerGrouping>(std::move(old))]() mutable { held.reset(); });
+}
 
 // What a reply of the server list came to, worked out where it was read.
 struct ReadServers
@@ -90,14 +103,7 @@ void AppModel::setServers(ServerGrouping grouped)
     m_profilesDigest.reset();
     ServerGrouping old = std::exchange(m_grouping, std::move(grouped));
     m_profiles = m_grouping.profiles();
-    // A long list replaced is let go of on the reading worker: its thousands of small
-    // blocks are freed there, not on the GUI thread.
-    const qsizetype size = old.profiles().size() >= asideServers ? Aside::from : 0;
-    std::function<bool()> release = [old = std::move(old)]() mutable {
-        const ServerGrouping gone = std::exchange(old, {});
-        return true;
-    };
-    ::detach(Aside::run<bool>(size, std::move(release)));
+    releaseAside(std::move(old));
     Q_EMIT profilesChanged();
 }
 
