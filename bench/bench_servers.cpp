@@ -4,7 +4,9 @@
 // (decoding the service's list, the rows follow, leave and enter again) and scrolling.
 // Figures are GUI-thread CPU time (and, for a pick, the wall time the window is held); the
 // first round also loads fonts and fills caches and is reported on its own.
-// Run by hand: build/bench/bench_servers [servers=1000] [runs=9]
+// Run by hand: build/bench/bench_servers [servers=1000] [runs=9] [read=here]
+// (read=here reads the refreshed list on the GUI thread, as this bench once did: what is
+// freed there then makes the GUI thread's next allocations pay for it.)
 
 #include "core/core.h"
 #include "core/jsoncodec.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace {
 constexpr int countries = 150;
@@ -121,11 +124,14 @@ int main(int argc, char** argv)
     QuibFrameClock::shared().setInstant(true);
     QList<int> sizes{100, 1000, 10000, 30000};
     int runs = 9;
+    bool readHere = false;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(QStringLiteral("servers=")))
             sizes = {a.mid(8).toInt()};
         if (a.startsWith(QStringLiteral("runs=")))
             runs = std::max(2, a.mid(5).toInt());
+        if (a == QStringLiteral("read=here"))
+            readHere = true;
     }
     Core core(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
     for (const int servers : sizes) {
@@ -170,14 +176,21 @@ int main(int argc, char** argv)
 
             // A refresh: the model takes the new list (countries in another order), the rows
             // follow, leave and enter again, and the screen repaints. The client decodes a
-            // long reply, compares it with the list it holds and groups it on a worker; that
-            // time is shown apart.
-            t = guiCpuMs();
-            ProfilesBody body = decodeJson<ProfilesBody>(run % 2 ? first : second);
-            if (body.profiles == model.profiles())
-                std::printf("the refreshed list is the same!\n");
-            ServerGrouping grouped(std::move(body.profiles));
-            decode.add(guiCpuMs() - t);
+            // long reply, compares it with the list it holds, groups it and sorts it by the
+            // results held on a worker; that time is shown apart.
+            ServerGrouping grouped;
+            const auto read = [&] {
+                const double start = guiCpuMs();
+                ProfilesBody body = decodeJson<ProfilesBody>(run % 2 ? first : second);
+                if (body.profiles == model.profiles())
+                    std::printf("the refreshed list is the same!\n");
+                grouped = ServerGrouping(std::move(body.profiles), model.probe());
+                decode.add(guiCpuMs() - start);
+            };
+            if (readHere)
+                read();
+            else
+                std::thread(read).join();
             t = guiCpuMs();
             model.setServers(std::move(grouped));
             settle();
@@ -201,7 +214,7 @@ int main(int argc, char** argv)
         pick.print("pick a country (rows, card, paint)");
         pickHeld.print("  the window held by the pick (wall time)");
         refresh.print("refresh (rows, lay out, paint)");
-        decode.print("  decoding, comparing, grouping (worker's)");
+        decode.print("  decoding, comparing, grouping, sorting (worker's)");
         scroll.print("one scroll step (paint of the viewport)");
     }
     return 0;

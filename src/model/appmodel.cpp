@@ -109,16 +109,6 @@ void AppModel::setProfiles(QList<Profile> value)
     setServers(ServerGrouping(std::move(value)));
 }
 
-void AppModel::setServers(ServerGrouping grouped)
-{
-    // Grouped once, before anyone hears of the change.
-    m_grouping = std::move(grouped);
-    m_profiles = m_grouping.profiles();
-    m_sortedGroups.reset();
-    m_groupProbes.clear();
-    Q_EMIT profilesChanged();
-}
-
 void AppModel::setVpn(VpnStatus value)
 {
     if (assign(m_vpn, value, &AppModel::vpnChanged))

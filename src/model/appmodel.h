@@ -13,6 +13,7 @@
 
 #include "accountfacet.h"
 #include "core/account.h"
+#include "core/replydigest.h"
 #include "core/status.h"
 #include "notices/noticefeed.h"
 #include "platform/preferences.h"
@@ -206,6 +207,9 @@ public:
     // The groups of sortedProfiles(), in order of their first server there, worked out
     // once per change of the profiles or the test from the groups already made.
     const QList<ServerGroup>& sortedGroups() const;
+    // How many replies of the server list were decoded since the program started: a
+    // reply the same as the one before is not.
+    static quint64 serverListsDecoded();
 
     // The notice feed (its failures are swallowed, `message` is never touched).
     QCoro::Task<> loadNotices() { return m_feed.loadNotices(); }
@@ -368,6 +372,8 @@ private:
 
     template <class T> bool assign(T& field, T value, void (AppModel::*changed)());
     void restoreSelection();
+    // The group's fastest usable result, the first of equal pings in its order.
+    std::optional<ProbeResult> fastestOf(const ServerGroup& group) const;
 
     Core& m_core;
     Clock m_clock;
@@ -385,6 +391,8 @@ private:
     ProbeMap m_probe;
     bool m_probing = false;
     ServerGrouping m_grouping;
+    // The reply the profiles were last read from; none when they were set otherwise.
+    std::optional<ReplyDigest> m_profilesDigest;
     // Read back from the grouping above; emptied when the profiles, the test or its
     // running change.
     mutable std::optional<QList<ServerGroup>> m_sortedGroups;

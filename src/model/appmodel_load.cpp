@@ -2,37 +2,109 @@
 #include "appmodel_fetch.h"
 
 #include "core/aside.h"
+#include "core/jsoncodec.h"
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 namespace {
-// From this many servers on a new list is compared and grouped on the reading worker.
+// From this many servers a replaced list is let go of on a worker.
 constexpr qsizetype asideServers = 1000;
+
+std::atomic<quint64> decodes{0};
+
+// A long list replaced is let go of on a worker: its thousands of small blocks are freed
+// there, not on the GUI thread. Nothing waits for it.
+void releaseAside(ServerGrouping old)
+{
+    if (old.profiles().size() < asideServers)
+        return;
+    static QThreadPool* const pool = Aside::newSerialPool();
+    // The job holds the only reference, so the list always dies on the worker.
+    pool->start([held = std::make_shared<ServerGrouping>(std::move(old))]() mutable { held.reset(); });
+}
+
+// What a reply of the server list came to, worked out where it was read.
+struct ReadServers
+{
+    ReplyDigest digest;
+    // None when the reply is the one before, or its list the one held.
+    std::optional<ServerGrouping> grouped;
+};
 } // namespace
+
+quint64 AppModel::serverListsDecoded()
+{
+    return decodes.load();
+}
 
 QCoro::Task<> AppModel::loadProfiles(bool refresh)
 {
     QPointer<AppModel> self(this);
     const QString query = refresh ? QStringLiteral("refresh=1") : QString();
-    std::optional<ProfilesBody> body = co_await fetchOrSay<ProfilesBody>(Endpoints::profiles, query);
-    if (!self || !body)
+    QByteArray reply;
+    try {
+        reply = co_await m_core.sendRaw(Endpoints::profiles, query);
+    } catch (const std::exception&) {
+        if (self)
+            setMessage(failureText());
         co_return;
-    // Compared with the list held now and grouped where a long list was read; the GUI
-    // thread only takes the result.
-    const QList<Profile> held = m_profiles;
-    QList<Profile> fresh = std::move(body->profiles);
-    const qsizetype size = fresh.size() >= asideServers ? Aside::from : 0;
-    // Built before the co_await: g++ 12 destroys a temporary inside one twice.
-    std::function<std::optional<ServerGrouping>()> group = [held, fresh]() -> std::optional<ServerGrouping> {
-        if (fresh == held)
-            return std::nullopt;
-        return ServerGrouping(fresh);
-    };
-    std::optional<ServerGrouping> grouped = co_await Aside::run(size, std::move(group));
+    }
     if (!self)
         co_return;
-    if (grouped)
-        setServers(std::move(*grouped));
-    else if (!m_profiles.isSharedWith(held))
-        setProfiles(std::move(fresh)); // the list changed while this one was read
+    for (;;) {
+        // The reply is told apart from the one before by its digest and from the list held
+        // by its servers; a new list is grouped and sorted by the results held there too.
+        // The GUI thread only takes the result.
+        QList<Profile> held = m_profiles;
+        // Built before the co_await: g++ 12 destroys a temporary inside one twice. What it
+        // reads is let go of there.
+        std::function<ReadServers()> work = [reply, held, last = m_profilesDigest, probe = m_probe]() mutable {
+            const QList<Profile> before = std::exchange(held, {});
+            const ProbeMap results = std::exchange(probe, {});
+            ReadServers out;
+            out.digest = replyDigest(reply);
+            if (last && *last == out.digest)
+                return out;
+            ++decodes;
+            QList<Profile> fresh = decodeJson<ProfilesBody>(reply).profiles;
+            if (fresh != before)
+                out.grouped.emplace(std::move(fresh), results);
+            return out;
+        };
+        std::optional<ReadServers> got;
+        try {
+            got = co_await Aside::run<ReadServers>(reply.size(), std::move(work));
+        } catch (const std::exception&) {
+            if (self)
+                setMessage(failureText());
+            co_return;
+        }
+        if (!self)
+            co_return;
+        // The list changed while the reply was read: compared again with the one held now.
+        if (!m_profiles.isSharedWith(held))
+            continue;
+        held = {};
+        if (got->grouped)
+            setServers(std::move(*got->grouped));
+        m_profilesDigest = got->digest;
+        co_return;
+    }
+}
+
+void AppModel::setServers(ServerGrouping grouped)
+{
+    // Grouped once, before anyone hears of the change.
+    m_sortedGroups.reset();
+    m_groupProbes.clear();
+    m_profilesDigest.reset();
+    ServerGrouping old = std::exchange(m_grouping, std::move(grouped));
+    m_profiles = m_grouping.profiles();
+    releaseAside(std::move(old));
+    Q_EMIT profilesChanged();
 }
 
 QCoro::Task<> AppModel::loadSettings()

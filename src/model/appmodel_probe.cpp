@@ -85,6 +85,30 @@ void AppModel::applyProbe(const QList<ProbeResult>& results)
 
 std::optional<ProbeResult> AppModel::groupProbe(const ServerGroup& group) const
 {
+    if (m_probe.isEmpty())
+        return std::nullopt;
+    std::optional<ProbeResult> best;
+    const std::less<const ServerGroup*> before;
+    if (m_sortedGroups && !group.profiles.isEmpty() && !before(&group, m_sortedGroups->constData()) &&
+        before(&group, m_sortedGroups->constData() + m_sortedGroups->size())) {
+        // A group of sortedGroups(): its first server is the fastest usable one, the
+        // first of equal pings, if any is.
+        const auto it = m_probe.constFind(group.profiles.first().name);
+        if (it != m_probe.constEnd() && usable(*it))
+            best = *it;
+    } else {
+        best = fastestOf(group);
+    }
+    if (best || m_probing)
+        return best;
+    ProbeResult noLink;
+    noLink.name = group.id;
+    noLink.error = noLinkText;
+    return noLink;
+}
+
+std::optional<ProbeResult> AppModel::fastestOf(const ServerGroup& group) const
+{
     std::optional<ProbeResult> best;
     for (const Profile& p : group.profiles) {
         const auto it = m_probe.constFind(p.name);
@@ -94,12 +118,7 @@ std::optional<ProbeResult> AppModel::groupProbe(const ServerGroup& group) const
         if (!best || *it->rtt < *best->rtt)
             best = *it;
     }
-    if (best || m_probe.isEmpty() || m_probing)
-        return best;
-    ProbeResult noLink;
-    noLink.name = group.id;
-    noLink.error = noLinkText;
-    return noLink;
+    return best;
 }
 
 std::optional<ProbeResult> AppModel::probeFor(const QString& key) const
@@ -166,50 +185,8 @@ const QList<ServerGroup>& AppModel::sortedGroups() const
         return *m_sortedGroups;
     if (m_probe.isEmpty())
         return m_sortedGroups.emplace(m_grouping.groups());
-    // The same as grouping sortedProfiles(): a stable sort keeps each group's servers in
-    // their sorted order, and a group comes where its first server does, ties broken by
-    // the place in the list.
-    struct Member
-    {
-        qint64 ping;
-        const QList<uint>* name;
-        qsizetype place;
-        const Profile* profile;
-        bool operator<(const Member& o) const
-        {
-            if (ping != o.ping)
-                return ping < o.ping;
-            if (*name != *o.name)
-                return *name < *o.name;
-            return place < o.place;
-        }
-    };
-    // The names' keys come with the grouping: here only the pings are looked up.
-    const QList<ServerGroup>& groups = m_grouping.groups();
-    const QList<QList<qsizetype>>& places = m_grouping.places();
-    QList<QList<Member>> members(groups.size());
-    QList<qsizetype> order(groups.size());
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        QList<Member>& m = members[g];
-        m.reserve(groups.at(g).profiles.size());
-        for (qsizetype i = 0; i < groups.at(g).profiles.size(); ++i) {
-            const Profile& p = groups.at(g).profiles.at(i);
-            const qsizetype place = places.at(g).at(i);
-            m.append({pingOf(p, m_probe), &m_grouping.nameKey(place), place, &p});
-        }
-        std::sort(m.begin(), m.end());
-        order[g] = g;
-    }
-    std::sort(order.begin(), order.end(),
-              [&members](qsizetype a, qsizetype b) { return members.at(a).first() < members.at(b).first(); });
-    QList<ServerGroup> out;
-    out.reserve(groups.size());
-    for (const qsizetype g : std::as_const(order)) {
-        ServerGroup group{groups.at(g).id, {}};
-        group.profiles.reserve(members.at(g).size());
-        for (const Member& m : members.at(g))
-            group.profiles.append(*m.profile);
-        out.append(std::move(group));
-    }
-    return m_sortedGroups.emplace(std::move(out));
+    // A list read from the service comes sorted by the results held when it was read.
+    if (const QList<ServerGroup>* ready = m_grouping.sortedFor(m_probe))
+        return m_sortedGroups.emplace(*ready);
+    return m_sortedGroups.emplace(sortedServerGroups(m_grouping, m_probe));
 }

@@ -2,12 +2,15 @@
 
 #include "countries.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
 std::atomic<quint64> passes{0};
 std::atomic<quint64> nameKeys{0};
+std::atomic<quint64> sorts{0};
 
 bool hidden(const Profile& p)
 {
@@ -49,6 +52,21 @@ ServerGrouping::ServerGrouping(QList<Profile> profiles) : m_profiles(std::move(p
     }
 }
 
+ServerGrouping::ServerGrouping(QList<Profile> profiles, const ProbeMap& probe)
+    : ServerGrouping(std::move(profiles))
+{
+    if (probe.isEmpty())
+        return;
+    m_sorted = sortedServerGroups(*this, probe);
+    m_sortedBy = probe;
+}
+
+const QList<ServerGroup>* ServerGrouping::sortedFor(const ProbeMap& probe) const
+{
+    // Equal results shared with the ones sorted by compare at once.
+    return m_sorted && m_sortedBy == probe ? &*m_sorted : nullptr;
+}
+
 const ServerGroup* ServerGrouping::find(const QString& id) const
 {
     const auto it = m_index.constFind(id);
@@ -74,4 +92,69 @@ QList<uint> serverNameKey(const QString& name)
 quint64 serverNameKeys()
 {
     return nameKeys.load();
+}
+
+namespace {
+// Unmeasured and failed servers sort last.
+qint64 pingOf(const Profile& p, const ProbeMap& probe)
+{
+    const auto it = probe.constFind(p.name);
+    return it != probe.constEnd() && !it->failed() ? *it->rtt : std::numeric_limits<qint64>::max();
+}
+} // namespace
+
+QList<ServerGroup> sortedServerGroups(const ServerGrouping& grouping, const ProbeMap& probe)
+{
+    ++sorts;
+    // The same as grouping the list sorted by ping and name: a stable sort keeps each
+    // group's servers in their sorted order, and a group comes where its first server
+    // does, ties broken by the place in the list.
+    struct Member
+    {
+        qint64 ping;
+        const QList<uint>* name;
+        qsizetype place;
+        const Profile* profile;
+        bool operator<(const Member& o) const
+        {
+            if (ping != o.ping)
+                return ping < o.ping;
+            if (*name != *o.name)
+                return *name < *o.name;
+            return place < o.place;
+        }
+    };
+    // The names' keys come with the grouping: here only the pings are looked up.
+    const QList<ServerGroup>& groups = grouping.groups();
+    const QList<QList<qsizetype>>& places = grouping.places();
+    QList<QList<Member>> members(groups.size());
+    QList<qsizetype> order(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QList<Member>& m = members[g];
+        m.reserve(groups.at(g).profiles.size());
+        for (qsizetype i = 0; i < groups.at(g).profiles.size(); ++i) {
+            const Profile& p = groups.at(g).profiles.at(i);
+            const qsizetype place = places.at(g).at(i);
+            m.append({pingOf(p, probe), &grouping.nameKey(place), place, &p});
+        }
+        std::sort(m.begin(), m.end());
+        order[g] = g;
+    }
+    std::sort(order.begin(), order.end(),
+              [&members](qsizetype a, qsizetype b) { return members.at(a).first() < members.at(b).first(); });
+    QList<ServerGroup> out;
+    out.reserve(groups.size());
+    for (const qsizetype g : std::as_const(order)) {
+        ServerGroup group{groups.at(g).id, {}};
+        group.profiles.reserve(members.at(g).size());
+        for (const Member& m : members.at(g))
+            group.profiles.append(*m.profile);
+        out.append(std::move(group));
+    }
+    return out;
+}
+
+quint64 serverSortPasses()
+{
+    return sorts.load();
 }

@@ -2,10 +2,13 @@
 // Servers grouped by country for the server list and for ping summaries.
 
 #include "core/profiles.h"
+#include "probefacet.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 struct ServerGroup
 {
@@ -38,6 +41,8 @@ class ServerGrouping
 public:
     ServerGrouping() = default;
     explicit ServerGrouping(QList<Profile> profiles);
+    // Grouped, then sorted by a test's results: all a new list costs, done where it was read.
+    ServerGrouping(QList<Profile> profiles, const ProbeMap& probe);
 
     // The list it was made from.
     const QList<Profile>& profiles() const { return m_profiles; }
@@ -49,6 +54,9 @@ public:
     const QList<QList<qsizetype>>& places() const { return m_places; }
     // A grouped server's serverNameKey, by its place in the list.
     const QList<uint>& nameKey(qsizetype place) const { return m_nameKeys.at(place); }
+    // The groups as sortedServerGroups gives them for `probe`, if they were sorted with
+    // those very results; else none.
+    const QList<ServerGroup>* sortedFor(const ProbeMap& probe) const;
 
 private:
     QList<Profile> m_profiles;
@@ -57,4 +65,13 @@ private:
     QList<QList<qsizetype>> m_places;
     QHash<QString, qsizetype> m_index;
     qsizetype m_servers = 0;
+    ProbeMap m_sortedBy;
+    std::optional<QList<ServerGroup>> m_sorted;
 };
+
+// The groups by their fastest server, then by name, unmeasured servers last; each
+// group's servers in that order (the list sorted by ping and name, then grouped).
+QList<ServerGroup> sortedServerGroups(const ServerGrouping& grouping, const ProbeMap& probe);
+// How many times groups were sorted since the program started: once per new list or
+// new test results, wherever it is read.
+quint64 serverSortPasses();

@@ -37,10 +37,15 @@ struct Shaped
 
 // Searches and taps are grouped on a worker of their own: on the list worker they would
 // wait behind the reading of a poll's reply, a long one for a large journal.
-QCoro::Task<> startRegroup(std::function<void()> job)
+QThreadPool& regroupPool()
 {
     static QThreadPool* const pool = Aside::newSerialPool();
-    co_await Aside::startOn(*pool, std::move(job));
+    return *pool;
+}
+
+QCoro::Task<> startRegroup(std::function<void()> job)
+{
+    co_await Aside::startOn(regroupPool(), std::move(job));
 }
 
 int groupsIn(const QList<JournalRow>& rows)
@@ -258,6 +263,11 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+void JournalModel::postToRegrouping(std::function<void()> job)
+{
+    regroupPool().start(std::move(job));
 }
 
 void JournalModel::show(QList<JournalRow> rows, const QuibKeyedPlan* plan)

@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 struct JournalRow
@@ -81,6 +82,9 @@ public:
     // True while rows for the latest reply, query or open groups are being worked out
     // away from the GUI thread (a long journal only).
     bool busy() const { return m_busy; }
+    // Runs `job` on the worker that searches and taps are grouped on, after what it was
+    // given before; nobody waits for it.
+    static void postToRegrouping(std::function<void()> job);
 
     void setQuery(const QString& query);
     void toggle(const QString& site);

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <cstring>
+
 using State = HttpResponseParser::State;
 Q_DECLARE_METATYPE(HttpResponseParser::State)
 
@@ -59,6 +61,64 @@ struct Arrived
     QBuffer device{&bytes};
     explicit Arrived(QByteArray b) : bytes(std::move(b)) { device.open(QIODevice::ReadOnly); }
 };
+
+// A response of `head`, `fill` bytes 'x' and `tail`, handed out as it is read and never
+// held whole: a body at the largest limit is built once, in the parser.
+class Filled final : public QIODevice
+{
+public:
+    Filled(QByteArray head, qsizetype fill, QByteArray tail)
+        : m_head(std::move(head)), m_fill(fill), m_tail(std::move(tail))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 total() const { return m_head.size() + m_fill + m_tail.size(); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return total() - m_at + QIODevice::bytesAvailable(); }
+    // The next `most` bytes, fewer at the end.
+    QByteArray next(qint64 most)
+    {
+        QByteArray out(std::min(most, total() - m_at), Qt::Uninitialized);
+        out.resize(read(out.data(), out.size()));
+        return out;
+    }
+
+protected:
+    qint64 readData(char* into, qint64 most) override
+    {
+        const qint64 fillEnd = m_head.size() + m_fill;
+        qint64 done = 0;
+        while (done < most && m_at < total()) {
+            qint64 n = 0;
+            if (m_at < m_head.size()) {
+                n = std::min(most - done, m_head.size() - m_at);
+                std::memcpy(into + done, m_head.constData() + m_at, size_t(n));
+            } else if (m_at < fillEnd) {
+                n = std::min(most - done, fillEnd - m_at);
+                std::memset(into + done, 'x', size_t(n));
+            } else {
+                n = std::min(most - done, total() - m_at);
+                std::memcpy(into + done, m_tail.constData() + (m_at - fillEnd), size_t(n));
+            }
+            done += n;
+            m_at += n;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    qsizetype m_fill;
+    QByteArray m_tail;
+    qint64 m_at = 0;
+};
+
+// The body is `fill` bytes 'x', compared without making another one.
+bool isFill(const QByteArray& body, qsizetype fill)
+{
+    return body.size() == fill && body.count('x') == fill;
+}
 
 // The same as read(), the bytes of each piece taken from a device at most `perRead` at a
 // time. What the reader leaves in the devices counts as its extra.
@@ -371,27 +431,33 @@ void TestHttpResponse::limits()
     constexpr qsizetype headerLimit = HttpResponseParser::maxHeaderBytes;
     constexpr qsizetype bodyLimit = HttpResponseParser::maxBodyBytes;
 
-    const QByteArray bytes = head + QByteArray(fill, 'x') + tail;
-    // Whole, and in pieces of an odd size so that no line or chunk starts a piece.
-    QList<qsizetype> cuts;
-    for (qsizetype at = 4099; at < bytes.size(); at += 4099)
-        cuts.append(at);
-    for (const auto& pieces : {QList<qsizetype>(), cuts}) {
-        const Parsed outcome = read(bytes, false, pieces, close);
-        QCOMPARE(outcome.state, state);
+    // Whole (where that is small), and in pieces of an odd size so that no line or chunk
+    // starts a piece. A body at the limit is crossed for real, never held twice.
+    const qint64 total = Filled(head, fill, tail).total();
+    QList<qint64> pieces{4099};
+    if (total <= 1024 * 1024)
+        pieces.prepend(total);
+    for (const qint64 piece : pieces) {
+        Filled source(head, fill, tail);
+        HttpResponseParser parser;
+        while (source.bytesAvailable() > 0)
+            parser.feed(source.next(piece));
+        if (close)
+            parser.closed();
+        QCOMPARE(parser.state(), state);
         // A complete body is the fill, unless the fill went into a header.
         if (state == State::complete && !head.contains("X-Fill"))
-            QCOMPARE(outcome.body, QByteArray(fill, 'x'));
+            QVERIFY(isFill(parser.body(), fill));
     }
 
     // From a device, a slice at a time: the same outcome, and a response over a limit is
     // given up within the slice that showed it, the rest left unread.
     constexpr qint64 slice = 64 * 1024;
     HttpResponseParser parser;
-    Arrived arrived(bytes);
+    Filled arrived(head, fill, tail);
     qint64 taken = 0;
-    while (parser.state() == State::reading && arrived.device.bytesAvailable() > 0) {
-        const qint64 got = parser.feedFrom(arrived.device, slice);
+    while (parser.state() == State::reading && arrived.bytesAvailable() > 0) {
+        const qint64 got = parser.feedFrom(arrived, slice);
         QVERIFY(got > 0 && got <= slice);
         taken += got;
     }
@@ -399,10 +465,9 @@ void TestHttpResponse::limits()
         parser.closed();
     QCOMPARE(parser.state(), state);
     if (state == State::complete && !head.contains("X-Fill"))
-        QCOMPARE(parser.body(), QByteArray(fill, 'x'));
+        QVERIFY(isFill(parser.body(), fill));
     if (state == State::failed)
-        QVERIFY2(taken <= std::min<qint64>(bytes.size(), headerLimit + bodyLimit + slice),
-                 QByteArray::number(taken));
+        QVERIFY2(taken <= std::min<qint64>(total, headerLimit + bodyLimit + slice), QByteArray::number(taken));
     QVERIFY(parser.body().size() <= bodyLimit);
 }
 

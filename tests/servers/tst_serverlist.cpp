@@ -460,6 +460,7 @@ private Q_SLOTS:
         const QList<Profile> fresh = manyServers(after, 25);
         m_f->fake().on(Endpoints::profiles, FakeService::Reply::json(profilesJson(fresh)));
         const quint64 passes = serverGroupsPasses(), keys = serverNameKeys();
+        const quint64 sorts = serverSortPasses(), decodes = AppModel::serverListsDecoded();
         auto task = view->refresh();
         QTRY_COMPARE(m_f->sleeper.pending.size(), 1);
         m_f->sleeper.wakeAll();
@@ -468,6 +469,9 @@ private Q_SLOTS:
         view->grab();
         QCOMPARE(serverGroupsPasses(), passes + 1);
         QCOMPARE(serverNameKeys(), keys + quint64(after));
+        // Sorted by the results held where the reply was read; the screens sort nothing again.
+        QCOMPARE(serverSortPasses(), sorts + 1);
+        QCOMPARE(AppModel::serverListsDecoded(), decodes + 1);
         QCOMPARE(model->profiles(), fresh);
         QCOMPARE(view->countryRows().size(), 25);
         QCOMPARE(view->toast(), QStringLiteral("Обновлено: 25 стран, %1 серверов").arg(after));
@@ -486,10 +490,18 @@ private Q_SLOTS:
         QCOMPARE(serverGroupsPasses(), passes + 1);
         QCOMPARE(serverNameKeys(), keys + quint64(after));
 
+        // New results sort the groups once more, however many read them.
+        QCOMPARE(serverSortPasses(), sorts + 2);
+
+        // The same reply again is told apart before it is decoded.
         QSignalSpy changed(model.get(), &AppModel::profilesChanged);
         awaitTask(model->loadProfiles(false));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(serverGroupsPasses(), passes + 1);
+        QCOMPARE(AppModel::serverListsDecoded(), decodes + 1);
+        QCOMPARE(serverSortPasses(), sorts + 2);
+        view->grab();
+        QCOMPARE(serverSortPasses(), sorts + 2);
     }
 
     void refreshFailureKeepsTheList()

@@ -54,14 +54,15 @@ QJsonObject connectionJson(int i, qint64 down)
                        {"down", down}};
 }
 
-// Holds the list worker until released, so that the jobs given to it meanwhile wait in
-// order: what is worked out aside is still pending however fast the machine is.
+// Holds a worker (by default the list worker) until released, so that the jobs given to
+// it meanwhile wait in order: what is worked out aside is still pending however fast the
+// machine is.
 class HeldWorker
 {
 public:
-    HeldWorker()
+    explicit HeldWorker(void (*post)(std::function<void()>) = &QuibListFeed::detail::post)
     {
-        QuibListFeed::detail::post([go = m_go] { go->acquire(); });
+        post([go = m_go] { go->acquire(); });
     }
     ~HeldWorker() { release(); }
     void release()
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
         // Keystrokes faster than the rows are made: only the last query's rows are shown.
         {
-            HeldWorker held;
+            HeldWorker held(&JournalModel::postToRegrouping);
             model.setQuery(QStringLiteral("h1"));
             QVERIFY(model.busy());
             model.setQuery(QStringLiteral("h1.site12"));
@@ -130,12 +131,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.busy());
         const QString site = model.index().groups.at(7).site;
         {
-            HeldWorker held;
+            HeldWorker tapping(&JournalModel::postToRegrouping);
+            HeldWorker reading;
             model.toggle(site);
             QVERIFY(model.busy());
-            QCoro::Task<> reading = model.take(journalBody(1000, {7, 507, 300}));
-            held.release();
-            QCoro::waitFor(std::move(reading));
+            QCoro::Task<> read = model.take(journalBody(1000, {7, 507, 300}));
+            tapping.release();
+            QTRY_VERIFY(!model.busy());
+            reading.release();
+            QCoro::waitFor(std::move(read));
         }
         QTRY_VERIFY(!model.busy());
         QVERIFY(model.rows() == expected());
