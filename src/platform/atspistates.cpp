@@ -113,9 +113,10 @@ void send(QDBusConnection& bus, QAccessibleInterface* iface, const QString& kind
         QDBusMessage::createSignal(path, QLatin1String(eventInterface), QLatin1String(stateChanged));
     // The form the bridge gives "checked": kind, detail 1 and 2, the element, the application.
     signal << kind << int(on) << 0
-           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(Reference{bus.baseService(), QDBusObjectPath(path)})))
-           << QVariant::fromValue(Reference{bus.baseService(), QDBusObjectPath(QLatin1String(pathPrefix) +
-                                                                               QLatin1String("root"))});
+           << QVariant::fromValue(
+                  QDBusVariant(QVariant::fromValue(Reference{bus.baseService(), QDBusObjectPath(path)})))
+           << QVariant::fromValue(Reference{
+                  bus.baseService(), QDBusObjectPath(QLatin1String(pathPrefix) + QLatin1String("root"))});
     if (bus.send(signal))
         ++echo().sent[kind];
 }

@@ -58,8 +58,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -948,9 +948,11 @@ private Q_SLOTS:
                 // comes back beside ours teaches the layer to leave the kind to it.
                 key(Qt::Key_Return);
                 QTRY_VERIFY(rowOpen());
-                QDBusMessage bridge = QDBusMessage::createSignal(
-                    ref.path.path(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-                bridge << QStringLiteral("expanded") << 1 << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+                QDBusMessage bridge =
+                    QDBusMessage::createSignal(ref.path.path(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                               QStringLiteral("StateChanged"));
+                bridge << QStringLiteral("expanded") << 1 << 0
+                       << QVariant::fromValue(QDBusVariant(QVariant(0)))
                        << QVariant::fromValue(QVariantMap());
                 QVERIFY(QDBusConnection(QStringLiteral("a11y")).send(bridge));
                 QTRY_VERIFY(AtSpiStates::bridgeSends(QStringLiteral("expanded")));
@@ -975,7 +977,8 @@ private Q_SLOTS:
                 QTRY_COMPARE(rowOpen(), open);
                 const QString heard =
                     QStringLiteral("expanded=") + (open ? u'1' : u'0') + QStringLiteral(" list item ") + name;
-                WAIT_VERIFY(toldSince(mark, heard), 5000, qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                WAIT_VERIFY(toldSince(mark, heard), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
                 const Node n = bus.node(ref);
                 QVERIFY(hasState(n, expandable));
                 QCOMPARE(hasState(n, expanded), open);
@@ -993,9 +996,11 @@ private Q_SLOTS:
             QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker);
             const auto tabRef = [&](const QString& label) {
                 for (int i = 0; i < list->childCount(); ++i)
-                    if (QAccessibleInterface* tab = list->child(i); tab && tab->text(QAccessible::Name) == label)
-                        return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
-                                                                QString::number(QAccessible::uniqueId(tab)))};
+                    if (QAccessibleInterface* tab = list->child(i);
+                        tab && tab->text(QAccessible::Name) == label)
+                        return Ref{app.service,
+                                   QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                                   QString::number(QAccessible::uniqueId(tab)))};
                 return Ref{};
             };
             const Ref active = tabRef(QStringLiteral("Активные"));
@@ -1011,7 +1016,8 @@ private Q_SLOTS:
             QTRY_COMPARE(picker->current(), 1);
             for (const QString& heard : {QStringLiteral("selected=1 page tab Прочитанные"),
                                          QStringLiteral("selected=0 page tab Активные")})
-                WAIT_VERIFY(toldSince(mark, heard), 5000, qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                WAIT_VERIFY(toldSince(mark, heard), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QVERIFY(hasState(bus.node(read), selected));
             QVERIFY(!hasState(bus.node(active), selected));
             // The tab list still reads as its current tab.
@@ -1057,7 +1063,8 @@ private Q_SLOTS:
                 connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) { had << now; });
             const qsizetype mark = told.mark();
             key(Qt::Key_Return);
-            WAIT_VERIFY(hide ? button->isHidden() : !button->isEnabled(), 5000, "the press did not start the wait");
+            WAIT_VERIFY(hide ? button->isHidden() : !button->isEnabled(), 5000,
+                        "the press did not start the wait");
             // The wait ends: the button is back and has the focus again.
             WAIT_VERIFY(toldSince(mark, QStringLiteral("focus filler ") + name) ||
                             toldSince(mark, QStringLiteral("focus panel ") + name),
