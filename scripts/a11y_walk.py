@@ -416,6 +416,7 @@ class Told:
         self.events = []
         for kind in ("object:state-changed:focused", "object:state-changed:showing",
                      "object:state-changed:checked", "object:state-changed:expanded",
+                     "object:state-changed:selected",
                      "object:property-change:accessible-name"):
             pyatspi.Registry.registerEventListener(self.on_event, kind)
 
@@ -742,8 +743,9 @@ def job_notices(j):
     j.press("Прочитать все")
     j.focus_not("Назад")
     j.press("Прочитанные")
-    # The tab list reads as its current tab; Qt 6.4's bridge sends no change of a painted
-    # tab's selected state, so the list's name is what the reader learns the pick from.
+    # The pick is heard as the tab's selection; the tab list still reads as its current tab.
+    j.state("selected", "Прочитанные", True)
+    j.state("selected", "Активные", False)
     j.check(until(lambda: find("Прочитанные", "page tab list") is not None),
             "the reader's action does not pick Прочитанные")
 
@@ -844,10 +846,20 @@ def job_lists(j, downs=3):
             moved.pop()
         j.check(len(set(moved)) == len(moved), "%s: Down repeats a row: %s" % (row, [n for _, n in names]))
         if row == "Журнал" and FOCUS.node is not None:
-            before = len(TOLD.events)
+            # A group opens by Return and closes by the reader's press: each heard on its row,
+            # and the row's own state says the same.
+            group = FOCUS.node
+            name = name_of(group)
             j.step(("key", "Return"), ("wait", 0.6))
-            j.check(any(k == "expanded" and d for k, _, _, d in TOLD.events[before:]),
-                    "opening a journal group sends no expanded event")
+            if j.state("expanded", name, True):
+                j.check(group.getState().contains(pyatspi.STATE_EXPANDED), "%s: heard open, reads closed" % name)
+            j.mark = len(TOLD.events)
+            try:
+                group.queryAction().doAction(0)
+            except Exception as e:
+                j.fault("no action on %s (%s)" % (describe(group), e))
+            if j.state("expanded", name, False):
+                j.check(group.getState().contains(pyatspi.STATE_COLLAPSED), "%s: heard closed, reads open" % name)
         key("Escape", wait=0.8)
 
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent)
 {
@@ -61,9 +62,16 @@ void SegmentedPicker::setCurrent(int index, bool animated)
 {
     if (index == m_current)
         return;
-    m_current = index;
+    const int before = std::exchange(m_current, index);
     Accessibility::nameChanged(this);
     Accessibility::itemsChanged(this);
+    // The reader hears the tab picked, and the one left, as a change of selection.
+    QAccessible::State selected;
+    selected.selected = true;
+    if (before >= 0 && before < m_labels.size())
+        Accessibility::itemStateChanged(this, before, selected);
+    if (index >= 0 && index < m_labels.size())
+        Accessibility::itemStateChanged(this, index, selected);
     if (hasFocus())
         Accessibility::itemFocused(this, index);
     if (animated && !DesktopProbes::shared().reduceMotion())

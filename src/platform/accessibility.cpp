@@ -1,5 +1,7 @@
 #include "accessibility.h"
 
+#include "atspistates.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -410,6 +412,8 @@ void send(QAccessibleEvent& event)
     if (observer())
         observer()(event);
     QAccessible::updateAccessibility(&event);
+    if (event.type() == QAccessible::StateChanged)
+        AtSpiStates::forward(static_cast<QAccessibleStateChangeEvent&>(event));
 }
 
 bool listening()
@@ -484,6 +488,15 @@ void stateChanged(QWidget* widget, QAccessible::State changed)
     if (!widget)
         return;
     QAccessibleStateChangeEvent event(widget, changed);
+    send(event);
+}
+
+void itemStateChanged(QWidget* widget, int index, QAccessible::State changed)
+{
+    if (!widget || index < 0)
+        return;
+    QAccessibleStateChangeEvent event(widget, changed);
+    event.setChild(int(elementChildren(widget).size()) + index);
     send(event);
 }
 

@@ -70,6 +70,8 @@ bool isHidden(const QWidget* widget);
 void nameChanged(QWidget* widget);
 void valueChanged(QWidget* widget);
 void stateChanged(QWidget* widget, QAccessible::State changed);
+// A state of painted item `index` changed (a tab picked: "selected").
+void itemStateChanged(QWidget* widget, int index, QAccessible::State changed);
 void itemsChanged(QWidget* widget);
 // Keyboard focus moved to painted item `index` of the widget.
 void itemFocused(QWidget* widget, int index);

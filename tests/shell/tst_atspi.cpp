@@ -26,7 +26,11 @@
 #include "fakeservice/demoservice.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
+#include "noticeviews/noticesview.h"
+#include "noticeviews/segmentedpicker.h"
 #include "noticeviews/updaterequiredview.h"
+#include "platform/announcer.h"
+#include "platform/atspistates.h"
 #include "platform/preferences.h"
 #include "settings/devicesview.h"
 #include "settings/unlinkbutton.h"
@@ -52,7 +56,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -251,7 +258,8 @@ private:
             return e.detail ? QStringLiteral("focus ") + role() + u' ' + name() : QString();
         if (e.kind == QLatin1String("accessible-name"))
             return QStringLiteral("name ") + name();
-        if (e.kind == QLatin1String("checked") || e.kind == QLatin1String("expanded"))
+        if (e.kind == QLatin1String("checked") || e.kind == QLatin1String("expanded") ||
+            e.kind == QLatin1String("selected"))
             return e.kind + u'=' + QString::number(e.detail) + u' ' + role() + u' ' + name();
         return {};
     }
@@ -272,7 +280,31 @@ QByteArray compactJson(const QJsonObject& o)
 }
 
 // AT-SPI state bits.
-constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3;
+constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3, collapsed = 5,
+              expandable = 9, expanded = 10;
+
+// Rows drawn as plain lines of one height.
+class PlainRows final : public QuibListRows
+{
+public:
+    int height(const QModelIndex&, int) const override { return 40; }
+    bool uniform() const override { return true; }
+    bool cheap() const override { return true; }
+    void paint(QPainter& painter, const QRect& rect, const QModelIndex& index, State) const override
+    {
+        painter.drawText(rect, index.data().toString());
+    }
+};
+
+// A window whose Tab stays in it through FocusScope, as the client's layers do.
+class TabLayer : public QWidget
+{
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        return FocusScope::cycle(this, next) || QWidget::focusNextPrevChild(next);
+    }
+};
 
 // The screen of type T on top of a stack: the top itself or inside it.
 template <class T> T* screenOf(QWidget* top)
@@ -713,6 +745,17 @@ private Q_SLOTS:
         QTest::newRow("unlinked: on the next device's button") << "unlink-next";
         QTest::newRow("the last unlinked: on the button before") << "unlink-last";
         QTest::newRow("the only other unlinked: on the screen's first control") << "unlink-only";
+        // A journal group opens and closes: the reader hears its row expanded and collapsed.
+        QTest::newRow("a journal group by Return and Space: expanded, collapsed") << "journal-keys";
+        QTest::newRow("a journal group by the reader's press: expanded, collapsed") << "journal-action";
+        QTest::newRow("a notices tab picked by arrows: selected, the other not") << "notices-keys";
+        QTest::newRow("a notices tab picked by the reader's press: selected, the other not")
+            << "notices-action";
+        // A pressed button that waits disabled: nothing else has the focus meanwhile.
+        QTest::newRow("a button disabled while it works: no other stop") << "hold-disable";
+        QTest::newRow("a button hidden while it works: no other stop") << "hold-hide";
+        // Last: what it teaches the layer holds for the rest of the process.
+        QTest::newRow("a bridge that sends expanded itself is not sent it twice") << "bridge-sends";
     }
 
     void jobs()
@@ -864,6 +907,186 @@ private Q_SLOTS:
             stops.removeAll(QStringLiteral("focus push button Отвязать ") + device);
             stops.removeAll(QStringLiteral("focus push button Отвязать"));
             stops.removeAll(QStringLiteral("focus (gone) "));
+            QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
+        } else if (job.startsWith(QLatin1String("journal")) || job == QLatin1String("bridge-sends")) {
+            // The journal's list as it opens a group: a row that opens and closes on
+            // activation, in a window of its own.
+            QStandardItemModel model;
+            for (const QString& site : {QStringLiteral("example.com"), QStringLiteral("bbc.co.uk")}) {
+                auto* item = new QStandardItem(site);
+                item->setData(false, QuibList::expandedRole);
+                model.appendRow(item);
+            }
+            QWidget frame;
+            frame.setWindowTitle(QStringLiteral("Журнал"));
+            auto* rows = new QuibList(&frame);
+            rows->setAccessibleName(QStringLiteral("Журнал"));
+            PlainRows painter;
+            rows->setRows(&painter);
+            rows->setModel(&model);
+            QObject::connect(rows, &QuibList::activated, &model, [&model](int row) {
+                QStandardItem* item = model.item(row);
+                item->setData(!item->data(QuibList::expandedRole).toBool(), QuibList::expandedRole);
+            });
+            frame.resize(400, 300);
+            rows->setGeometry(0, 0, 400, 300);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+            rows->setFocus(Qt::TabFocusReason);
+            rows->setCurrentRow(0);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rows));
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows)->child(0);
+            QVERIFY(row);
+            const Ref ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                                       QString::number(QAccessible::uniqueId(row)))};
+            const QString name = rows->rowText(0);
+            const auto rowOpen = [&] { return model.item(0)->data(QuibList::expandedRole).toBool(); };
+            if (job == QLatin1String("bridge-sends")) {
+                // A Qt whose bridge sends "expanded" itself: the first of its signals that
+                // comes back beside ours teaches the layer to leave the kind to it.
+                key(Qt::Key_Return);
+                QTRY_VERIFY(rowOpen());
+                QDBusMessage bridge =
+                    QDBusMessage::createSignal(ref.path.path(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                               QStringLiteral("StateChanged"));
+                bridge << QStringLiteral("expanded") << 1 << 0
+                       << QVariant::fromValue(QDBusVariant(QVariant(0)))
+                       << QVariant::fromValue(QVariantMap());
+                QVERIFY(QDBusConnection(QStringLiteral("a11y")).send(bridge));
+                QTRY_VERIFY(AtSpiStates::bridgeSends(QStringLiteral("expanded")));
+                const qsizetype mark = told.mark();
+                key(Qt::Key_Return);
+                QTRY_VERIFY(!rowOpen());
+                // A name change after it is the step's end on the bus: signals keep their order.
+                Accessibility::nameChanged(rows);
+                WAIT_VERIFY(told.since(mark).join(u';').contains(QLatin1String("name ")), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                QVERIFY2(!told.since(mark).join(u';').contains(QLatin1String("expanded=")),
+                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                return;
+            }
+            // Open, then close: each heard once, for this row, and its state over the bus agrees.
+            for (const bool open : {true, false}) {
+                const qsizetype mark = told.mark();
+                if (job == QLatin1String("journal-keys"))
+                    key(open ? Qt::Key_Return : Qt::Key_Space);
+                else
+                    bus.call(ref, "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
+                QTRY_COMPARE(rowOpen(), open);
+                const QString heard =
+                    QStringLiteral("expanded=") + (open ? u'1' : u'0') + QStringLiteral(" list item ") + name;
+                WAIT_VERIFY(toldSince(mark, heard), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                const Node n = bus.node(ref);
+                QVERIFY(hasState(n, expandable));
+                QCOMPARE(hasState(n, expanded), open);
+                QCOMPARE(hasState(n, collapsed), !open);
+                QCOMPARE(told.since(mark).filter(QLatin1String("expanded=")).size(), 1);
+            }
+            QCOMPARE(rows->currentRow(), 0);
+        } else if (job.startsWith(QLatin1String("notices"))) {
+            QVERIFY(tabTo(QStringLiteral("Уведомления")));
+            key(Qt::Key_Return);
+            NoticesView* view = nullptr;
+            QTRY_VERIFY((view = window.findChild<NoticesView*>()) && view->isVisible());
+            SegmentedPicker* picker = view->picker();
+            QCOMPARE(picker->current(), 0);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker);
+            const auto tabRef = [&](const QString& label) {
+                for (int i = 0; i < list->childCount(); ++i)
+                    if (QAccessibleInterface* tab = list->child(i);
+                        tab && tab->text(QAccessible::Name) == label)
+                        return Ref{app.service,
+                                   QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                                   QString::number(QAccessible::uniqueId(tab)))};
+                return Ref{};
+            };
+            const Ref active = tabRef(QStringLiteral("Активные"));
+            const Ref read = tabRef(QStringLiteral("Прочитанные"));
+            QVERIFY(!active.service.isEmpty() && !read.service.isEmpty());
+            const qsizetype mark = told.mark();
+            if (job == QLatin1String("notices-keys")) {
+                picker->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Right);
+            } else {
+                bus.call(read, "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
+            }
+            QTRY_COMPARE(picker->current(), 1);
+            for (const QString& heard : {QStringLiteral("selected=1 page tab Прочитанные"),
+                                         QStringLiteral("selected=0 page tab Активные")})
+                WAIT_VERIFY(toldSince(mark, heard), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QVERIFY(hasState(bus.node(read), selected));
+            QVERIFY(!hasState(bus.node(active), selected));
+            // The tab list still reads as its current tab.
+            QCOMPARE(readName(picker), QStringLiteral("Прочитанные"));
+        } else if (job.startsWith(QLatin1String("hold"))) {
+            // A button that waits disabled (or hidden) between "Назад" above and a repair
+            // below, in a window whose Tab stays in its layer as the real one's does.
+            const bool hide = job == QLatin1String("hold-hide");
+            TabLayer frame;
+            frame.setWindowTitle(QStringLiteral("Проверить и починить"));
+            auto* column = new QVBoxLayout(&frame);
+            auto* back = new QuibPlainButton(QStringLiteral("Назад"));
+            auto* around = new QWidget; // no name of its own
+            auto* aroundRows = new QVBoxLayout(around);
+            auto* button = new QuibPlainButton(QStringLiteral("Проверить соединение"));
+            FocusScope::holdThroughDisable(button);
+            aroundRows->addWidget(button);
+            auto* after = new QuibPlainButton(QStringLiteral("Исправить"));
+            for (QWidget* w : {static_cast<QWidget*>(back), around, static_cast<QWidget*>(after)})
+                column->addWidget(w);
+            QObject::connect(button, &QAbstractButton::clicked, button, [button, hide] {
+                if (hide)
+                    button->hide();
+                else
+                    button->setEnabled(false);
+            });
+            frame.resize(400, 300);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+            const QString name = readName(button);
+            // The window's first focus is told before the job starts.
+            const qsizetype start = told.mark();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+            WAIT_VERIFY(toldSince(start, QStringLiteral("focus push button ") + name), 5000,
+                        qPrintable(told.since(start).join(QStringLiteral("; "))));
+            // Every control that has the focus from the press on, in the process and as the
+            // bus tells it.
+            QList<QPointer<QWidget>> had;
+            const QMetaObject::Connection watch =
+                connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) { had << now; });
+            const qsizetype mark = told.mark();
+            key(Qt::Key_Return);
+            WAIT_VERIFY(hide ? button->isHidden() : !button->isEnabled(), 5000,
+                        "the press did not start the wait");
+            // The wait ends: the button is back and has the focus again.
+            WAIT_VERIFY(toldSince(mark, QStringLiteral("focus filler ") + name) ||
+                            toldSince(mark, QStringLiteral("focus panel ") + name),
+                        5000, qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            if (hide)
+                button->show();
+            else
+                button->setEnabled(true);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+            WAIT_VERIFY(toldSince(mark, QStringLiteral("focus push button ") + name), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            disconnect(watch);
+            // Only the button and what holds the focus for it (the container around it) had it.
+            QStringList others;
+            for (const QPointer<QWidget>& w : std::as_const(had))
+                if (w && w != button && w != around)
+                    others << QString::fromLatin1(w->metaObject()->className()) + u' ' + readName(w);
+            QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral("; "))));
+            QStringList stops;
+            for (const QString& line : told.since(mark))
+                if (line.startsWith(QLatin1String("focus ")) && !line.endsWith(name))
+                    stops << line;
             QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
         } else {
             QFAIL("no such job");

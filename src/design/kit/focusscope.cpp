@@ -100,27 +100,41 @@ public:
     ~DisableHold() override { unpark(); }
     std::function<QWidget*()> next;
 
+    // The button has the focus and just went out (disabled or hidden): Qt is about to hand
+    // the focus on down the chain. The hold takes it first, so no other control has it even
+    // for a moment (a reader would hear it); false when it cannot.
+    bool take()
+    {
+        if (!out() || !m_button->hasFocus() || !m_button->parentWidget())
+            return false;
+        const bool parked = m_parked;
+        if (!parked)
+            park();
+        settle(FocusScope::reason());
+        if (m_button->hasFocus()) {
+            // Nowhere near shows (the whole place is going): Qt's move goes on as it would.
+            if (!parked)
+                unpark();
+            return false;
+        }
+        // What replaces the button may come only as this change ends.
+        QMetaObject::invokeMethod(
+            this, [this, why = FocusScope::reason()] { settle(why); }, Qt::QueuedConnection);
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        const bool out = !m_button->isEnabled() || !m_button->isVisible();
         // Hidden with the focus and nothing else to take it, the button keeps it unseen.
         const bool hiddenFocused = event->type() == QEvent::Hide && m_button->hasFocus();
-        if (((event->type() == QEvent::FocusOut && out) || hiddenFocused) && m_button->parentWidget()) {
-            // Qt hands the focus to the next control once we return: it comes back after
-            // that, to what took the button's place, else to the nearest container a
-            // reader can name (else the parent), never on to an unrelated control.
-            unpark();
-            QWidget* named = nullptr;
-            for (QWidget* up = m_button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-                if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up);
-                    iface && !iface->text(QAccessible::Name).trimmed().isEmpty()) {
-                    named = up;
-                    break;
-                }
-            m_parked = named ? named : m_button->parentWidget();
-            if (!named)
-                standIn();
+        const bool taken = m_parked && QApplication::focusWidget() == m_parked.data();
+        if (((event->type() == QEvent::FocusOut && out() && !taken) || hiddenFocused) &&
+            m_button->parentWidget()) {
+            // Qt handed the focus to another control: it comes back after that, to what
+            // took the button's place, else to the nearest container a reader can name
+            // (else the parent), never on to an unrelated control.
+            park();
             const Qt::FocusReason why = FocusScope::reason();
             QMetaObject::invokeMethod(
                 this, [this, why] { settle(why); }, Qt::QueuedConnection);
@@ -149,6 +163,25 @@ protected:
     }
 
 private:
+    bool out() const { return !m_button->isEnabled() || !m_button->isVisible(); }
+
+    // The focus waits on the nearest container a reader can name, else on the parent,
+    // which then reads as the button.
+    void park()
+    {
+        unpark();
+        QWidget* named = nullptr;
+        for (QWidget* up = m_button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up);
+                iface && !iface->text(QAccessible::Name).trimmed().isEmpty()) {
+                named = up;
+                break;
+            }
+        m_parked = named ? named : m_button->parentWidget();
+        if (!named)
+            standIn();
+    }
+
     void settle(Qt::FocusReason why)
     {
         if (!m_parked)
@@ -225,6 +258,11 @@ bool cycle(QWidget* scope, bool next)
 
 bool moveIn(const QList<QWidget*>& list, bool next)
 {
+    // Qt moves the focus on from a control it has just disabled or hidden through here: a
+    // held one hands it to its hold instead of to the next control.
+    if (QWidget* focus = QApplication::focusWidget())
+        if (DisableHold* hold = markOf<DisableHold>(focus); hold && hold->take())
+            return true;
     if (list.isEmpty())
         return false;
     const qsizetype n = list.size();

@@ -19,7 +19,7 @@ bool tabbable(const QWidget* widget);
 QList<QWidget*> chain(const QWidget* scope);
 // Moves the focus to the next (or previous) widget of `chain` after the focus widget
 // (its first or last when the focus is elsewhere), round again at its end; false when
-// the chain is empty.
+// the chain is empty. A held button that was just disabled or hidden gives it to its hold.
 bool moveIn(const QList<QWidget*>& chain, bool next);
 // The same over `scope`'s chain.
 bool cycle(QWidget* scope, bool next);
@@ -44,7 +44,9 @@ void followInput();
 // A button that is disabled (or hidden) while it works keeps the keyboard near: the focus
 // goes to what `next` says replaced it (when it gives a control that can take it), else
 // waits on its parent instead of jumping to the next control, and comes back when the
-// button can take it again.
+// button can take it again. Where Qt's move on from the button runs through moveIn (the
+// window's layers and dialogs), the hold takes the focus instead, so no other control has
+// it even for a turn; elsewhere it comes back on the next turn.
 void holdThroughDisable(QWidget* button, std::function<QWidget*()> next = {});
 
 // Names what stands in for `control` once it has gone (a list drawn again gives each row

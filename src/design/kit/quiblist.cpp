@@ -699,6 +699,8 @@ void QuibList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     const auto repaint = [&] { update(rowRect(first).united(rowRect(last)).intersected(visibleWindow())); };
     if (m_rows->uniform()) {
         repaint();
+        if (currentRow() >= first && currentRow() <= last)
+            notifyCurrentChanges();
         return;
     }
     const ListLook look;
