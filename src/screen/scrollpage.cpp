@@ -29,7 +29,8 @@ QRect topPart(const QBoxLayout& box, const QRect& rect)
 {
     int height = rect.height();
     if (!(box.expandingDirections() & Qt::Vertical))
-        height = std::min(height, box.hasHeightForWidth() ? box.heightForWidth(rect.width()) : box.sizeHint().height());
+        height = std::min(height, box.hasHeightForWidth() ? box.heightForWidth(rect.width())
+                                                          : box.sizeHint().height());
     return QRect(rect.topLeft(), QSize(rect.width(), height));
 }
 } // namespace

@@ -743,7 +743,8 @@ private Q_SLOTS:
                                     {"route", "direct"},
                                     {"up", i},
                                     {"down", 0}});
-        fake().on(Endpoints::connections, Reply::json(QJsonDocument(QJsonObject{{"connections", many}}).toJson()));
+        fake().on(Endpoints::connections,
+                  Reply::json(QJsonDocument(QJsonObject{{"connections", many}}).toJson()));
         auto* view = new ConnectionsView(*m_model, core());
         view->setSleeper(m_f->sleeper.sleeper());
         ShownScreen shown(view, *m_model);
@@ -760,11 +761,10 @@ private Q_SLOTS:
             const int row = list->currentRow();
             const QRect r = list->rowRect(row);
             const QRect at(list->mapTo(scroll->viewport(), r.topLeft()), r.size());
-            QVERIFY2(scroll->viewport()->rect().intersects(at),
-                     qPrintable(QStringLiteral("row %1 at %2, list %3 high")
-                                    .arg(row)
-                                    .arg(at.top())
-                                    .arg(list->height())));
+            QVERIFY2(
+                scroll->viewport()->rect().intersects(at),
+                qPrintable(
+                    QStringLiteral("row %1 at %2, list %3 high").arg(row).arg(at.top()).arg(list->height())));
             QVERIFY(list->paintedRows().contains(row));
         }
         QCOMPARE(list->currentRow(), 19999);
