@@ -20,7 +20,6 @@
 #include "segmentedpicker.h"
 #include "swapfade.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -58,11 +57,13 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     m_scroll = scroll;
     auto* page = new ScrollPage;
     page->setAutoFillBackground(false);
-    auto* pageRow = new QHBoxLayout(page);
+    // The row keeps the cards at the top without aligning them: a block aligned in a
+    // layout is never made taller than 524,287 px, and a long feed is far taller.
+    auto* pageRow = new TopRow(page);
     pageRow->setContentsMargins(m_look.pad, m_look.pad, m_look.pad, m_look.pad + m_look.bottomExtra);
     auto* group = new QuibGlassGroup(QBoxLayout::TopToBottom, m_look.spacing);
     group->setMaximumWidth(m_look.maxWidth);
-    pageRow->addWidget(group, 0, Qt::AlignTop);
+    pageRow->addWidget(group);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 

@@ -1,10 +1,12 @@
 #include "screenparts.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
 #include "screen/scrollpage.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -87,6 +89,23 @@ CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
     recolour();
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_edit, recolour);
     row->addWidget(m_edit);
+    // The caret alone hardly shows where the keyboard is: the capsule is ringed while the
+    // field has focus from a key.
+    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
+    m_edit->installEventFilter(this);
+}
+
+bool CapsuleField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit) {
+        if (FocusHalo* halo = FocusHalo::of(this)) {
+            if (event->type() == QEvent::FocusIn)
+                halo->focusChanged(FocusHalo::fromKeyboard(static_cast<QFocusEvent*>(event)->reason()));
+            else if (event->type() == QEvent::FocusOut)
+                halo->focusChanged(false);
+        }
+    }
+    return QuibGlassSurface::eventFilter(watched, event);
 }
 
 QuibTextLabel* footnoteLine(const QString& text, QWidget* parent)

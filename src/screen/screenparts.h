@@ -86,6 +86,9 @@ public:
     explicit CapsuleField(const QString& placeholder, QWidget* parent = nullptr);
     QLineEdit* edit() const { return m_edit; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* m_edit;
 };

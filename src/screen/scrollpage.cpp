@@ -23,12 +23,26 @@ public:
 };
 } // namespace
 
-void TopColumn::setGeometry(const QRect& rect)
+namespace {
+// The part of `rect` from its top that a box not growing vertically needs.
+QRect topPart(const QBoxLayout& box, const QRect& rect)
 {
     int height = rect.height();
-    if (!(expandingDirections() & Qt::Vertical))
-        height = std::min(height, hasHeightForWidth() ? heightForWidth(rect.width()) : sizeHint().height());
-    QVBoxLayout::setGeometry(QRect(rect.topLeft(), QSize(rect.width(), height)));
+    if (!(box.expandingDirections() & Qt::Vertical))
+        height = std::min(height, box.hasHeightForWidth() ? box.heightForWidth(rect.width())
+                                                          : box.sizeHint().height());
+    return QRect(rect.topLeft(), QSize(rect.width(), height));
+}
+} // namespace
+
+void TopColumn::setGeometry(const QRect& rect)
+{
+    QVBoxLayout::setGeometry(topPart(*this, rect));
+}
+
+void TopRow::setGeometry(const QRect& rect)
+{
+    QHBoxLayout::setGeometry(topPart(*this, rect));
 }
 
 ScrollPage::ScrollPage(QWidget* parent) : QWidget(parent)

@@ -1,6 +1,7 @@
 #pragma once
 // The page inside a screen's scroll area.
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -23,11 +24,22 @@ public:
 // A page's column of blocks, kept at the top when the page is taller than they are. A
 // layout aligned to the top gives its blocks no more height than its size hint, which
 // is measured at the blocks' preferred width; a text wrapped narrower needs more and was
-// cut. This column takes the height its blocks need at the width they get.
+// cut. This column takes the height its blocks need at the width they get. Its blocks
+// take no vertical alignment: Qt caps an aligned block at 524,287 px, and a long painted
+// list is taller than that.
 class TopColumn final : public QVBoxLayout
 {
 public:
     using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect& rect) override;
+};
+
+// The same for a row: a column of no more than its maximum width, centred in a wider
+// page, kept at the top as tall as it needs however tall that is.
+class TopRow final : public QHBoxLayout
+{
+public:
+    using QHBoxLayout::QHBoxLayout;
     void setGeometry(const QRect& rect) override;
 };
 

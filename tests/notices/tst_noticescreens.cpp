@@ -809,6 +809,54 @@ private Q_SLOTS:
         savePicture(w.backdrop, "notices-long-middle");
     }
 
+    // End (and Home, and the pages) in a long feed of cards of several heights: the card
+    // the keyboard reached is on screen with its ring, never an empty view.
+    void longFeedKeysShowTheCard_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("10,000 cards") << 10000;
+        QTest::newRow("2,600 cards") << 2600;
+    }
+    void longFeedKeysShowTheCard()
+    {
+        QFETCH(int, size);
+        QList<ShownNotice> feed;
+        for (int i = 0; i < size; ++i) {
+            ShownNotice n(QStringLiteral("n%1").arg(i));
+            // The first card is the tallest: the unseen ones are guessed as tall as it.
+            n.text = i == 0 ? QStringLiteral("Длинный текст уведомления. ").repeated(12)
+                            : QStringLiteral("Текст %1").arg(i);
+            n.url = i % 3 ? QString() : QStringLiteral("https://quib.example/n");
+            feed << n;
+        }
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson(feed)));
+        auto* view = new NoticesView(*m_model);
+        Window w(view, {420, 700});
+        QApplication::setActiveWindow(&w.backdrop);
+        QVERIFY(QTest::qWaitForWindowActive(&w.backdrop));
+        QuibList* list = view->list();
+        QTRY_COMPARE(list->count(), size);
+        settle(w.backdrop);
+        list->setFocus(Qt::TabFocusReason);
+        auto* scroll = view->findChild<QScrollArea*>();
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+            QTest::keyClick(list, key);
+            for (int i = 0; i < 3; ++i)
+                settle(w.backdrop);
+            const int row = list->currentRow();
+            const QRect r = list->rowRect(row);
+            const QRect shown(list->mapTo(scroll->viewport(), r.topLeft()), r.size());
+            QVERIFY2(scroll->viewport()->rect().intersects(shown),
+                     qPrintable(QStringLiteral("row %1 at %2..%3, view %4 high")
+                                    .arg(row)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(scroll->viewport()->height())));
+            QVERIFY(list->paintedRows().contains(row));
+        }
+        QCOMPARE(list->currentRow(), size - 1);
+    }
+
     // A long feed's rows are made on the list worker: rows made for a feed that was
     // replaced meanwhile never show, whether the newer one is long (made aside after it)
     // or short (shown at once).

@@ -697,8 +697,8 @@ private Q_SLOTS:
         QVERIFY(std::any_of(stops.begin(), stops.end(),
                             [&](QWidget* w) { return w->inherits(qPrintable(kind)); }));
         for (QWidget* stop : stops) {
-            // A settings switch and a choice paint their own outline while they have the focus.
-            if (qobject_cast<SettingsSwitch*>(stop) || qobject_cast<QuibChoice*>(stop))
+            // A choice paints its own outline while it has the focus.
+            if (qobject_cast<QuibChoice*>(stop))
                 continue;
             while (QApplication::focusWidget() != stop)
                 tab();

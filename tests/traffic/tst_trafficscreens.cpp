@@ -730,6 +730,46 @@ private Q_SLOTS:
         QVERIFY(!view->tunnel().error());
     }
 
+    // End, PageUp and Home in a list taller than a layout may make a block (524,287 px):
+    // the row the keyboard reached is on screen and painted.
+    void longConnectionListKeysShowTheRow()
+    {
+        QJsonArray many;
+        for (int i = 0; i < 20000; ++i)
+            many.append(QJsonObject{{"network", "tcp"},
+                                    {"host", QStringLiteral("h%1.example.com").arg(i)},
+                                    {"addr", "93.184.216.34"},
+                                    {"port", 443},
+                                    {"route", "direct"},
+                                    {"up", i},
+                                    {"down", 0}});
+        fake().on(Endpoints::connections,
+                  Reply::json(QJsonDocument(QJsonObject{{"connections", many}}).toJson()));
+        auto* view = new ConnectionsView(*m_model, core());
+        view->setSleeper(m_f->sleeper.sleeper());
+        ShownScreen shown(view, *m_model);
+        QuibList* list = view->parts().rows;
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 20000, slowWaitMs);
+        auto* scroll = view->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->height() > 524287);
+        list->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+            QTest::keyClick(list, key);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            scroll->viewport()->repaint();
+            const int row = list->currentRow();
+            const QRect r = list->rowRect(row);
+            const QRect at(list->mapTo(scroll->viewport(), r.topLeft()), r.size());
+            QVERIFY2(
+                scroll->viewport()->rect().intersects(at),
+                qPrintable(
+                    QStringLiteral("row %1 at %2, list %3 high").arg(row).arg(at.top()).arg(list->height())));
+            QVERIFY(list->paintedRows().contains(row));
+        }
+        QCOMPARE(list->currentRow(), 19999);
+    }
+
     void splitReadFailures()
     {
         // No service: the error line and nothing else.

@@ -20,7 +20,7 @@ QuibGlassButton::QuibGlassButton(const QString& text, bool prominent, QWidget* p
     setFocusPolicy(Qt::TabFocus);
     // The capsule's outline marks focus from the keyboard only, not from a click or
     // from the window handing its first control the focus.
-    FocusHalo::attach(this, {}, FocusHalo::Shape::capsule);
+    attachRing();
     setAttribute(Qt::WA_Hover);
     // The height follows the width: a long title wraps to a second line.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -34,8 +34,22 @@ QuibGlassButton::QuibGlassButton(const QString& text, bool prominent, QWidget* p
 
 void QuibGlassButton::setProminent(bool prominent)
 {
-    m_prominent = prominent;
+    if (prominent != m_prominent) {
+        m_prominent = prominent;
+        attachRing();
+    }
     update();
+}
+
+void QuibGlassButton::attachRing()
+{
+    // A filled capsule is in the ring's own colour: there the ring stands off its edge.
+    const double off = m_prominent ? 3 : 0;
+    const FocusHalo* before = FocusHalo::of(this);
+    const bool shown = before && before->shown();
+    FocusHalo* halo = FocusHalo::attach(this, QMarginsF(off, off, off, off), FocusHalo::Shape::capsule);
+    if (shown)
+        halo->focusChanged(true);
 }
 
 void QuibGlassButton::setTint(std::optional<QColor> tint)

@@ -51,6 +51,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    void attachRing();
     QuibButtonLabel label() const;
     QFont labelFont() const;
 

@@ -1,5 +1,6 @@
 #include "settingsswitch.h"
 
+#include "design/controls/focushalo.h"
 #include "design/controls/quibglass.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/returnkey.h"
@@ -15,6 +16,8 @@ SettingsSwitch::SettingsSwitch(bool on, QWidget* parent)
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::TabFocus);
+    // The ring stands off the track: drawn on it, it vanished inside the "on" colour.
+    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
     m_knob.setCallback([this] { update(); });
     QuibTheme::follow(this);
     // A toggle for assistive technology, named by its owner (its accessible name).
@@ -71,10 +74,6 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + m_look.knobInset, d, d));
-    if (hasFocus()) {
-        p.setOpacity(1.0);
-        quibFocusCapsule(p, QRectF(rect()));
-    }
 }
 
 void SettingsSwitch::keyPressEvent(QKeyEvent* event)
