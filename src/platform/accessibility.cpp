@@ -173,6 +173,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Asked after its widget has gone (Qt checks isValid() first; not every caller does).
+        if (!widget())
+            return {};
         const Description* d = desc();
         if (t == QAccessible::Name) {
             if (d && d->name)

@@ -165,15 +165,25 @@ protected:
 private:
     bool out() const { return !m_button->isEnabled() || !m_button->isVisible(); }
 
+    static bool readsNamed(const QWidget* widget)
+    {
+        const Accessibility::Description* d = Accessibility::descriptionOf(widget);
+        if (d && d->name)
+            return !d->name().trimmed().isEmpty();
+        return (d && d->combined) || !widget->accessibleName().trimmed().isEmpty();
+    }
+
     // The focus waits on the nearest container a reader can name, else on the parent,
     // which then reads as the button.
     void park()
     {
         unpark();
         QWidget* named = nullptr;
+        // Read from the widgets, not through Qt's accessible interfaces: a container may be
+        // deleting its children right now, and an interface asked for then outlives it in
+        // Qt's cache, where a later widget at the same address would find it dead.
         for (QWidget* up = m_button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up);
-                iface && !iface->text(QAccessible::Name).trimmed().isEmpty()) {
+            if (readsNamed(up)) {
                 named = up;
                 break;
             }
