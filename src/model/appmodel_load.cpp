@@ -61,7 +61,8 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
         QList<Profile> held = m_profiles;
         // Built before the co_await: g++ 12 destroys a temporary inside one twice. What it
         // reads is let go of there.
-        std::function<ReadServers()> work = [reply, held, last = m_profilesDigest, probe = m_probe]() mutable {
+        std::function<ReadServers()> work = [reply, held, last = m_profilesDigest,
+                                             probe = m_probe]() mutable {
             const QList<Profile> before = std::exchange(held, {});
             const ProbeMap results = std::exchange(probe, {});
             ReadServers out;

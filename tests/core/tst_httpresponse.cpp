@@ -467,7 +467,8 @@ void TestHttpResponse::limits()
     if (state == State::complete && !head.contains("X-Fill"))
         QVERIFY(isFill(parser.body(), fill));
     if (state == State::failed)
-        QVERIFY2(taken <= std::min<qint64>(total, headerLimit + bodyLimit + slice), QByteArray::number(taken));
+        QVERIFY2(taken <= std::min<qint64>(total, headerLimit + bodyLimit + slice),
+                 QByteArray::number(taken));
     QVERIFY(parser.body().size() <= bodyLimit);
 }
 
