@@ -1,6 +1,7 @@
 #include "ownserverview.h"
 
 #include "core/l10n.h"
+#include "design/controls/displaytext.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglass.h"
@@ -232,8 +233,11 @@ QWidget* OwnServerView::buildHeaderSection(const OwnServer& s)
     }
     if (s.protocols && !s.protocols->isEmpty()) {
         section->addRow(SettingsRows::divider());
-        section->addRow(SettingsRows::info(QStringLiteral("Протоколы"),
-                                           s.protocols->join(QStringLiteral(" · ")),
+        // The service's names, each kept in its own direction inside our list.
+        QStringList names;
+        for (const QString& name : *s.protocols)
+            names << isolatedText(name);
+        section->addRow(SettingsRows::info(QStringLiteral("Протоколы"), names.join(QStringLiteral(" · ")),
                                            QStringLiteral("antenna.radiowaves.left.and.right")));
     }
     return section;

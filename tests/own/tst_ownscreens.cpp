@@ -373,23 +373,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("copyAll");
         QTest::addColumn<bool>("downText");
         QTest::addColumn<int>("headerRows"); // rows of the first card, dividers included
+        QTest::addColumn<QString>("protocolLine");
         QTest::newRow("down, no host, no protocols, no socks")
             << QByteArray(R"({"nodeId":1,"name":"a","state":"down"})") << QStringList{} << 1 << false << false
-            << true << 1;
+            << true << 1 << QString();
         QTest::newRow("proxy without user and password")
             << QByteArray(R"({"nodeId":1,"name":"a","state":"ready","socks":{"host":"h","port":1080}})")
-            << QStringList{"Адрес", "Порт"} << 0 << false << true << false << 1;
+            << QStringList{"Адрес", "Порт"} << 0 << false << true << false << 1 << QString();
         QTest::newRow("user with an empty password")
             << QByteArray(
                    R"({"nodeId":1,"name":"a","state":"ready","host":"x","socks":{"host":"h","port":1,"user":"u","password":""}})")
-            << QStringList{"Адрес", "Адрес", "Порт", "Логин"} << 0 << false << true << false << 3;
+            << QStringList{"Адрес", "Адрес", "Порт", "Логин"} << 0 << false << true << false << 3
+            << QString();
         QTest::newRow("everything")
             << QByteArray(
                    R"({"nodeId":1,"name":"a","state":"ready","host":"x","protocols":["A","B"],"socks":{"host":"h","port":1,"user":"u","password":"p"}})")
-            << QStringList{"Адрес", "Адрес", "Порт", "Логин"} << 1 << true << true << false << 5;
+            << QStringList{"Адрес", "Адрес", "Порт", "Логин"} << 1 << true << true << false << 5
+            << QStringLiteral("A · B");
         QTest::newRow("empty protocols list")
             << QByteArray(R"({"nodeId":1,"name":"a","state":"ready","protocols":[]})") << QStringList{} << 1
-            << false << false << false << 1;
+            << false << false << false << 1 << QString();
+        // A right-to-left name stays in its place in the list instead of turning it around.
+        QTest::newRow("right-to-left protocol")
+            << QByteArray(R"({"nodeId":1,"name":"a","state":"ready","protocols":["بروتوكول","B"]})")
+            << QStringList{} << 2 << false << false << false << 3
+            << QStringLiteral("\u2068بروتوكول\u2069 · B");
     }
     void screenRows()
     {
@@ -400,6 +408,7 @@ private Q_SLOTS:
         QFETCH(bool, copyAll);
         QFETCH(bool, downText);
         QFETCH(int, headerRows);
+        QFETCH(QString, protocolLine);
         const auto model = m_fx->make<TestModel>();
         OwnServerView screen(*model, record(json));
         QCOMPARE(fieldTitles(&screen), fields);
@@ -415,8 +424,8 @@ private Q_SLOTS:
             QVERIFY(std::any_of(infos.begin(), infos.end(),
                                 [](SettingsInfo* i) { return i->value().isEmpty(); }));
         }
-        if (s.protocols && s.protocols->size() == 2)
-            QCOMPARE(screen.findChild<SettingsInfo*>()->value(), QStringLiteral("A · B"));
+        if (!protocolLine.isEmpty())
+            QCOMPARE(screen.findChild<SettingsInfo*>()->value(), protocolLine);
         if (downText)
             QCOMPARE(screen.parts().action->kind(), OwnAction::Kind::goAuto);
     }
