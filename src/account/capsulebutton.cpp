@@ -17,7 +17,7 @@ CapsuleButton::CapsuleButton(QList<QuibButtonLabel> labels, QFont font, double p
     setFocusPolicy(Qt::TabFocus);
     // Its capsule draws no ring of its own: a Tab stop must show where it is. The ring
     // stands off the edge, so a filled capsule in the ring's own colour still shows it.
-    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
+    FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
     // Ignored: each button of a row gets an equal share whatever its label.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     if (!m_labels.isEmpty())

@@ -31,7 +31,7 @@ GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the chip like every other control; the ring follows its capsule.
     setFocusPolicy(Qt::TabFocus);
-    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
+    FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
     // A toggle for assistive technology: its name and whether game mode is on.
     Accessibility::Description a11y;
     a11y.name = [] { return L(GameModeChip::titleText); };

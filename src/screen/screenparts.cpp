@@ -91,7 +91,7 @@ CapsuleField::CapsuleField(const QString& placeholder, QWidget* parent)
     row->addWidget(m_edit);
     // The caret alone hardly shows where the keyboard is: the capsule is ringed while the
     // field has focus from a key.
-    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
+    FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
     m_edit->installEventFilter(this);
 }
 

@@ -13,6 +13,9 @@ class FocusHalo final : public QWidget
     Q_OBJECT
 public:
     enum class Shape { rounded, capsule };
+    // The gap a ring keeps from a control filled in the ring's own colour (or drawn on
+    // such a fill), so that it still shows there.
+    static constexpr QMarginsF standOff{3, 3, 3, 3};
     // Watches `control`; shows while it has focus from the keyboard.
     FocusHalo(QWidget* control, QMarginsF outset, Shape shape = Shape::rounded);
     ~FocusHalo() override;

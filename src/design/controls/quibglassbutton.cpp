@@ -44,10 +44,10 @@ void QuibGlassButton::setProminent(bool prominent)
 void QuibGlassButton::attachRing()
 {
     // A filled capsule is in the ring's own colour: there the ring stands off its edge.
-    const double off = m_prominent ? 3 : 0;
     const FocusHalo* before = FocusHalo::of(this);
     const bool shown = before && before->shown();
-    FocusHalo* halo = FocusHalo::attach(this, QMarginsF(off, off, off, off), FocusHalo::Shape::capsule);
+    FocusHalo* halo =
+        FocusHalo::attach(this, m_prominent ? FocusHalo::standOff : QMarginsF(), FocusHalo::Shape::capsule);
     if (shown)
         halo->focusChanged(true);
 }

@@ -17,7 +17,7 @@ SettingsSwitch::SettingsSwitch(bool on, QWidget* parent)
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::TabFocus);
     // The ring stands off the track: drawn on it, it vanished inside the "on" colour.
-    FocusHalo::attach(this, QMarginsF(3, 3, 3, 3), FocusHalo::Shape::capsule);
+    FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
     m_knob.setCallback([this] { update(); });
     QuibTheme::follow(this);
     // A toggle for assistive technology, named by its owner (its accessible name).
