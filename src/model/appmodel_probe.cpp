@@ -4,7 +4,6 @@
 #include "core/l10n.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -144,16 +143,9 @@ struct SortKey
     bool operator<(const SortKey& o) const { return std::tie(ping, name) < std::tie(o.ping, o.name); }
 };
 
-// Unmeasured and failed servers sort last.
-qint64 pingOf(const Profile& p, const ProbeMap& probe)
-{
-    const auto it = probe.constFind(p.name);
-    return it != probe.constEnd() && usable(*it) ? *it->rtt : std::numeric_limits<qint64>::max();
-}
-
 SortKey sortKey(const Profile& p, const ProbeMap& probe)
 {
-    return {pingOf(p, probe), serverNameKey(p.name)};
+    return {sortingPing(p, probe), serverNameKey(p.name)};
 }
 } // namespace
 

@@ -94,14 +94,11 @@ quint64 serverNameKeys()
     return nameKeys.load();
 }
 
-namespace {
-// Unmeasured and failed servers sort last.
-qint64 pingOf(const Profile& p, const ProbeMap& probe)
+qint64 sortingPing(const Profile& p, const ProbeMap& probe)
 {
     const auto it = probe.constFind(p.name);
     return it != probe.constEnd() && !it->failed() ? *it->rtt : std::numeric_limits<qint64>::max();
 }
-} // namespace
 
 QList<ServerGroup> sortedServerGroups(const ServerGrouping& grouping, const ProbeMap& probe)
 {
@@ -135,7 +132,7 @@ QList<ServerGroup> sortedServerGroups(const ServerGrouping& grouping, const Prob
         for (qsizetype i = 0; i < groups.at(g).profiles.size(); ++i) {
             const Profile& p = groups.at(g).profiles.at(i);
             const qsizetype place = places.at(g).at(i);
-            m.append({pingOf(p, probe), &grouping.nameKey(place), place, &p});
+            m.append({sortingPing(p, probe), &grouping.nameKey(place), place, &p});
         }
         std::sort(m.begin(), m.end());
         order[g] = g;

@@ -69,6 +69,8 @@ private:
     std::optional<QList<ServerGroup>> m_sorted;
 };
 
+// A server's ping as lists sort by it: unmeasured and failed servers last.
+qint64 sortingPing(const Profile& p, const ProbeMap& probe);
 // The groups by their fastest server, then by name, unmeasured servers last; each
 // group's servers in that order (the list sorted by ping and name, then grouped).
 QList<ServerGroup> sortedServerGroups(const ServerGrouping& grouping, const ProbeMap& probe);
