@@ -434,7 +434,116 @@ private Q_SLOTS:
             QCOMPARE(shown.pixelColor(beside), QColor(Qt::blue));
     }
 
+    // Between frames that share their board only what changed is invalidated and painted.
+    // The window's buffer after every frame of a run (a hold, a resize and the fade
+    // included) still equals the whole view painted afresh at that clock value.
+    void damagedFramesMatchWholeFrames()
+    {
+        QWidget host;
+        host.resize(440, 840);
+        auto* below = new QWidget(&host);
+        below->setAutoFillBackground(true);
+        QPalette red;
+        red.setColor(QPalette::Window, Qt::red);
+        below->setPalette(red);
+        auto* splash = new SplashView([] { return false; }, [] {}, &host);
+        const auto fit = [&] {
+            below->setGeometry(host.rect());
+            splash->setGeometry(host.rect());
+        };
+        fit();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        bool resized = false, held = false;
+        for (int frames = 0; !splash->finished() && frames < 400; ++frames) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+            held = held || splash->held();
+            if (!resized && splash->t() > 0.5) {
+                host.resize(520, 760);
+                fit();
+                resized = true;
+                runPostedWork();
+            }
+            if (splash->finished())
+                break;
+            const QImage shown = host.screen()
+                                     ->grabWindow(host.winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage whole(splash->size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::magenta);
+            splash->render(&whole);
+            QCOMPARE(shown.size(), whole.size());
+            const int most = largestDifference(shown, whole);
+            QVERIFY2(most <= 1,
+                     qPrintable(QStringLiteral("t = %1: off by %2/255").arg(splash->t()).arg(most)));
+        }
+        QVERIFY(splash->finished());
+        QVERIFY(resized && held);
+        QVERIFY2(splash->framesInPart() >= 20, qPrintable(QString::number(splash->framesInPart())));
+    }
+
+    // Qt may ask for any part of the view at any time: that part is painted as the whole
+    // frame has it, whatever the buffer held there, and nothing beside it is touched.
+    void partsPaintWhateverTheBufferHeld_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<QRegion>("part");
+        const QRegion twoBlocks = QRegion(10, 300, 120, 90) + QRegion(200, 380, 150, 100);
+        QTest::newRow("trails running, two blocks") << 0.5 << twoBlocks;
+        QTest::newRow("mark and echoes, across the mark") << 1.2 << QRegion(150, 360, 140, 120);
+        QTest::newRow("ring, a strip") << 1.5 << QRegion(0, 415, 440, 7);
+        QTest::newRow("fading, two blocks") << 1.85 << twoBlocks;
+    }
+    void partsPaintWhateverTheBufferHeld()
+    {
+        QFETCH(double, t);
+        QFETCH(QRegion, part);
+        m_model->setReady(true);
+        QWidget host;
+        host.resize(440, 840);
+        auto* below = new QWidget(&host);
+        below->setGeometry(host.rect());
+        below->setAutoFillBackground(true);
+        auto* splash = new SplashView([this] { return m_model->ready(); }, [] {}, &host);
+        splash->setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        while (splash->t() < t) {
+            QuibFrameClock::shared().advance(frame);
+            runPostedWork();
+        }
+        QImage whole(splash->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        splash->render(&whole);
+        QImage parts(splash->size(), QImage::Format_ARGB32_Premultiplied);
+        parts.fill(Qt::magenta);
+        splash->render(&parts, part.boundingRect().topLeft(), part);
+        QImage expected(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::magenta);
+        {
+            QPainter p(&expected);
+            p.setClipRegion(part);
+            p.drawImage(0, 0, whole);
+        }
+        const int most = largestDifference(parts, expected);
+        QVERIFY2(most <= 1, qPrintable(QStringLiteral("off by %1/255").arg(most)));
+    }
+
 private:
+    static int largestDifference(const QImage& a, const QImage& b)
+    {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+            }
+        return most;
+    }
+
     std::unique_ptr<IsolatedDefaults> m_defaults;
     std::unique_ptr<Core> m_core;
     std::unique_ptr<ReadyModel> m_model;

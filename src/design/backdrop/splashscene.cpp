@@ -64,12 +64,55 @@ inline QRgb over(QRgb src, QRgb dst)
 }
 
 // `thin`: the strong pass's thin line is drawn here (not already on the board).
+// Where a trail's head is (d), where its glowing tail starts (d0) and how bright it is.
+struct Head
+{
+    double d0, d, fade;
+};
+Head headAt(const Polyline& line, double progress, double s, bool strong)
+{
+    const double d = length(line) * ease(progress);
+    const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
+    return {std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade), d, fade};
+}
+
+double progressOf(int i, bool strong, double t)
+{
+    const double delay = strong ? delays()[i] : delays()[i] + Look::echoLag + Look::echoStep * (i % 3);
+    return clamp01((t - delay) / Look::trailRun);
+}
+
+// The board's glow at t: its strength and its radius as a share of the area's longer side.
+std::pair<double, double> glowAt(double t)
+{
+    const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
+    const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
+    return {(0.85 + 0.15 * g) * a, 0.55 + 0.1 * g};
+}
+
+// The points of a line between lengths d0 and d1 and its corners between them.
+QRectF spanBounds(const Polyline& line, double d0, double d1)
+{
+    QRectF r(pointAt(line, d0), QSizeF(0, 0));
+    const auto add = [&r](QPointF p) {
+        r.setLeft(std::min(r.left(), p.x()));
+        r.setRight(std::max(r.right(), p.x()));
+        r.setTop(std::min(r.top(), p.y()));
+        r.setBottom(std::max(r.bottom(), p.y()));
+    };
+    add(pointAt(line, d1));
+    double at = 0;
+    for (int i = 1; i + 1 < line.size(); ++i) {
+        at += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+        if (at > d0 && at < d1)
+            add(line[i]);
+    }
+    return r;
+}
+
 void drawTrail(QPainter& p, const Polyline& line, double progress, double s, bool strong, bool thin)
 {
-    const double L = length(line);
-    const double d = L * ease(progress);
-    const double fade = progress <= 0.9 ? 1.0 : 1.0 - std::min(1.0, (progress - 0.9) / 0.1);
-    const double d0 = std::max(0.0, d - Look::tail * s * (strong ? 1.0 : Look::echoTail) * fade);
+    const auto [d0, d, fade] = headAt(line, progress, s, strong);
     if (strong && thin)
         p.strokePath(part(line, 0, d), thinPen());
     // A finished trail's light is out: its strokes would all be fully clear, which leaves
@@ -139,7 +182,59 @@ QImage SplashScene::render(QSize size, double t)
     return out;
 }
 
-void SplashScene::paint(QPainter& painter, QSizeF area, double t)
+bool SplashScene::sameBoard(double a, double b)
+{
+    return opaqueAt(a) && opaqueAt(b) && glowAt(a) == glowAt(b) && strongTrailsDone(a) == strongTrailsDone(b);
+}
+
+QRegion SplashScene::changed(QSizeF area, double a, double b)
+{
+    if (a == b)
+        return {};
+    const Board board = Board::cover(area);
+    const double s = board.f;
+    // Antialiasing and smooth sampling reach a pixel beyond what is drawn.
+    constexpr double edge = 2;
+    QRegion out;
+    const auto add = [&out](const QRectF& r) { out += r.toAlignedRect(); };
+    const auto& trails = Splash::trails();
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool strong = pass == 0;
+        for (int i = 0; i < trails.size(); ++i) {
+            const double pa = progressOf(i, strong, a), pb = progressOf(i, strong, b);
+            // Not yet begun, or run out (its thin line, if drawn at all, is the same): as before.
+            if (pa == pb || (pa <= 0 && pb <= 0) || (pa >= 1 && pb >= 1))
+                continue;
+            const Polyline line = mapped(trails[i], board);
+            const Head ha = pa > 0 ? headAt(line, pa, s, strong) : Head{0, 0, 0};
+            const Head hb = pb > 0 ? headAt(line, pb, s, strong) : Head{0, 0, 0};
+            // The glow and head of both frames, and the thin line grown between them.
+            const double pad = 2.6 * s + edge;
+            add(spanBounds(line, std::min(ha.d0, hb.d0), std::max(ha.d, hb.d))
+                    .adjusted(-pad, -pad, pad, pad));
+        }
+    }
+    const QPointF c = board.map(centre);
+    for (double t : {a, b}) {
+        const double u = (t - 1.3) / 0.6;
+        if (u > 0 && u < 1) {
+            const double r = (12 + 60 * (1 - std::pow(1 - u, 3))) * s + 1 + edge;
+            add(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+        }
+        const double m = t - markStart;
+        if (m > 0) {
+            prepareMark(s);
+            const double scale = std::max(0.001, 0.4 + 0.6 * (1 - std::cos(11 * m) * std::exp(-7 * m)));
+            const double pad = std::max(m_padWide, m_padTight);
+            const double hw = (m_markImage.width() / 2.0 + pad) * scale + edge;
+            const double hh = (m_markImage.height() / 2.0 + pad) * scale + edge;
+            add(QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh));
+        }
+    }
+    return out & QRect(0, 0, int(std::ceil(area.width())), int(std::ceil(area.height())));
+}
+
+void SplashScene::paint(QPainter& painter, QSizeF area, double t, const QRegion& region)
 {
     const double opacity = exitOpacity(t);
     if (opacity <= 0)
@@ -148,7 +243,7 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
         // Not yet scaled or faded: drawn straight, without the intermediate layer.
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        paintCanvas(painter, area, t);
+        paintCanvas(painter, area, t, region);
         paintMark(painter, area, t);
         painter.restore();
         return;
@@ -166,11 +261,13 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
     {
         QPainter p(&m_frame);
         p.setRenderHint(QPainter::Antialiasing);
-        paintCanvas(p, area, t);
+        paintCanvas(p, area, t, QRegion());
         paintMark(p, area, t);
     }
     // The exit scales and fades the whole scene as one layer.
     painter.save();
+    if (!region.isEmpty())
+        painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const double s = exitScale(t);
     const QPointF c(area.width() / 2, area.height() / 2);
     painter.translate(c);
@@ -182,17 +279,19 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t)
     painter.restore();
 }
 
-void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
+void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region)
 {
     const double w = area.width(), h = area.height();
     const Board board = Board::cover(area);
     const QRectF all(0, 0, w, h);
 
-    const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
-    const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
-    const double strength = (0.85 + 0.15 * g) * a, radius = (0.55 + 0.1 * g) * std::max(w, h);
+    const auto [strength, share] = glowAt(t);
+    const double radius = share * std::max(w, h);
     const bool linesDone = strongTrailsDone(t);
-    const bool onBoard = fillBoard(p, area, strength, radius, linesDone);
+    const bool onBoard = fillBoard(p, area, strength, radius, linesDone, region);
+    // Everything else is drawn within the region (the board, too, where it is not written).
+    if (!region.isEmpty())
+        p.setClipRegion(region, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     if (!onBoard) {
         p.fillRect(all, bgEdge());
         QRadialGradient glow(board.map(centre), radius);
@@ -207,9 +306,7 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     for (int pass = 0; pass < 2; ++pass) {
         const bool strong = pass == 0;
         for (int i = 0; i < trails.size(); ++i) {
-            const double delay =
-                strong ? delays()[i] : delays()[i] + Look::echoLag + Look::echoStep * (i % 3);
-            const double progress = clamp01((t - delay) / Look::trailRun);
+            const double progress = progressOf(i, strong, t);
             if (progress <= 0)
                 continue;
             // A finished trail draws nothing but its thin line: with that on the board, nothing.
@@ -228,7 +325,8 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t)
     }
 }
 
-bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines)
+bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines,
+                            const QRegion& region)
 {
     // Only an image the painter covers whole, unclipped and unmoved, is written directly.
     QPaintDevice* device = p.device();
@@ -242,6 +340,9 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
     if (image.size() != px || !image.isDetached() || far > 65535 || radius <= 0 ||
         (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32 &&
          image.format() != QImage::Format_ARGB32))
+        return false;
+    // A region's pixels are whole device pixels only at a whole device pixel ratio.
+    if (!region.isEmpty() && dpr != std::floor(dpr))
         return false;
     if (m_distanceSize != px) {
         m_distanceSize = px;
@@ -286,19 +387,44 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
         lineAt[c] = qPremultiply(qRgba(qRed(lineColour), qGreen(lineColour), qBlue(lineColour), c));
     const quint16* d = m_distance.constData();
     const QRgb* colours = m_table.constData();
-    const int rows = m_mirrored ? (px.height() + 1) / 2 : px.height();
+    const int w = px.width(), h = px.height();
+    const int rows = m_mirrored ? (h + 1) / 2 : h;
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    for (int y = 0; y < rows; ++y) {
+    const quint16* lineX = m_lineX.constData();
+    const uchar* lineCover = m_lineCover.constData();
+    // The lines over row y between columns x0 and x1 (exclusive).
+    const auto lay = [&](int y, int x0, int x1) {
         QRgb* row = bits + y * stride;
-        for (int x = 0; x < px.width(); ++x)
-            row[x] = colours[*d++];
-        if (m_mirrored && px.height() - 1 - y != y)
-            std::memcpy(bits + (px.height() - 1 - y) * stride, row, px.width() * sizeof(QRgb));
+        const quint16* from = lineX + m_lineRow[y];
+        const quint16* to = lineX + m_lineRow[y + 1];
+        if (x0 > 0)
+            from = std::lower_bound(from, to, quint16(x0));
+        for (const quint16* x = from; x != to && *x < x1; ++x)
+            row[*x] = over(lineAt[lineCover[x - lineX]], row[*x]);
+    };
+    if (region.isEmpty()) {
+        for (int y = 0; y < rows; ++y) {
+            QRgb* row = bits + y * stride;
+            for (int x = 0; x < w; ++x)
+                row[x] = colours[*d++];
+            if (m_mirrored && h - 1 - y != y)
+                std::memcpy(bits + (h - 1 - y) * stride, row, w * sizeof(QRgb));
+        }
+        for (int y = 0; y < h; ++y)
+            lay(y, 0, w);
+        return true;
     }
-    for (qsizetype i = 0; i < m_linePixels.size(); ++i) {
-        QRgb& pixel = bits[m_linePixels[i].y() * stride + m_linePixels[i].x()];
-        pixel = over(lineAt[m_lineCover[i]], pixel);
+    const int k = int(dpr);
+    for (const QRect& logical : region) {
+        const QRect r = QRect(logical.topLeft() * k, logical.size() * k) & QRect(QPoint(0, 0), px);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = bits + y * stride;
+            const quint16* dy = d + qsizetype(m_mirrored && y >= rows ? h - 1 - y : y) * w;
+            for (int x = r.left(); x <= r.right(); ++x)
+                row[x] = colours[dy[x]];
+            lay(y, r.left(), r.right() + 1);
+        }
     }
     return true;
 }
@@ -330,16 +456,19 @@ void SplashScene::prepareLines(QSizeF area, qreal dpr, bool trailLines)
         }
     }
     p.end();
-    m_linePixels.clear();
+    m_lineRow.resize(px.height() + 1);
+    m_lineX.clear();
     m_lineCover.clear();
     for (int y = 0; y < px.height(); ++y) {
+        m_lineRow[y] = int(m_lineX.size());
         const uchar* cover = m_lines.constScanLine(y);
         for (int x = 0; x < px.width(); ++x)
             if (cover[x]) {
-                m_linePixels.append(QPoint(x, y));
+                m_lineX.append(quint16(x));
                 m_lineCover.append(cover[x]);
             }
     }
+    m_lineRow[px.height()] = int(m_lineX.size());
 }
 
 void SplashScene::prepareMark(double f)

@@ -4,6 +4,7 @@
 // scale-up while everything fades) from t = 1.68 to 2.0.
 
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 
 class QPainter;
@@ -16,8 +17,9 @@ class SplashScene final
 public:
     SplashScene();
 
-    // Paints the frame over the whole area (top-left at 0, 0).
-    void paint(QPainter& painter, QSizeF area, double t);
+    // Paints the frame over the whole area (top-left at 0, 0); given a region (whole pixels
+    // of the area), only that part of it, whatever the device held there, and nothing else.
+    void paint(QPainter& painter, QSizeF area, double t, const QRegion& region = QRegion());
     // The frame as an image (for tests and stills).
     QImage render(QSize size, double t);
 
@@ -27,10 +29,17 @@ public:
     // Until the exit begins the frame covers its whole area with opaque paint.
     static bool opaqueAt(double t);
 
+    // Both frames are opaque and share their board (glow, grid and still lines): they
+    // differ only within changed().
+    static bool sameBoard(double a, double b);
+    // Whole pixels of the area that hold everything that may differ between the frames at
+    // a and b when they share their board (the moving trails, the ring, the mark).
+    QRegion changed(QSizeF area, double a, double b);
+
     static constexpr double markStart = 0.76, holdPoint = 1.68, end = 2.0;
 
 private:
-    void paintCanvas(QPainter& p, QSizeF area, double t);
+    void paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region);
     void paintMark(QPainter& p, QSizeF area, double t);
     void prepareMark(double f);
 
@@ -40,7 +49,9 @@ private:
     // from the centre (in quarter pixels, kept per size) made for the glow's strength and
     // radius, with the still lines laid over it. False where the painter's device is not
     // such an image; then the board is painted as drawn.
-    bool fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines);
+    // Given a region, only its pixels are written.
+    bool fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines,
+                   const QRegion& region);
     QSize m_distanceSize;
     // Rows that mirror each other about the centre have the same distances: only the top
     // half is kept when the area is whole device pixels.
@@ -52,8 +63,10 @@ private:
     // grid and, once every trail has run its strong pass, their thin lines.
     void prepareLines(QSizeF area, qreal dpr, bool trailLines);
     QImage m_lines;
-    // Where the lines cover anything (y, x) and how much: most of the board is bare.
-    QList<QPoint> m_linePixels;
+    // Where the lines cover anything and how much, row by row (row y's pixels from
+    // m_lineRow[y] on, by x): most of the board is bare.
+    QList<int> m_lineRow;
+    QList<quint16> m_lineX;
     QList<uchar> m_lineCover;
     QSizeF m_linesArea;
     bool m_linesTrails = false;

@@ -4,6 +4,7 @@
 #include "design/motion/quibframeclock.h"
 #include "platform/poolpainter.h"
 
+#include <QBackingStore>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 SplashView::SplashView(std::function<bool()> ready, std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent), m_ready(std::move(ready)), m_onFinish(std::move(onFinish)),
@@ -43,6 +45,7 @@ void SplashView::showEvent(QShowEvent* event)
     m_frozenAt.reset();
     m_paused = 0;
     m_seen.reset();
+    m_bufferT = -1;
     keepTicking();
     evaluate();
 }
@@ -111,9 +114,36 @@ void SplashView::evaluate()
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     // A held clock shows the same frame: it is not painted again.
     if (m_t != m_paintedT || m_paintedUnder != !m_under.isNull())
-        update();
+        invalidate();
     if (!m_ticker.running() && isVisible())
         keepTicking();
+}
+
+void SplashView::invalidate()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_bufferT >= 0 && m_bufferSize == size() && dpr == std::floor(dpr) &&
+        SplashScene::sameBoard(m_bufferT, m_t)) {
+        const QRegion changed = m_scene.changed(QSizeF(size()), m_bufferT, m_t);
+        m_invalid += changed;
+        update(changed);
+        return;
+    }
+    m_invalid = rect();
+    update();
+}
+
+// Keeps account of what the window's buffer holds after a paint of `region` at m_t.
+void SplashView::painted(const QPainter& painter, const QRegion& region)
+{
+    QBackingStore* store = window()->backingStore();
+    if (!store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store->paintDevice())
+        return;
+    // Pixels invalidated but not painted would hold an older frame than the rest.
+    const bool whole = (m_invalid - region).isEmpty();
+    m_bufferT = whole ? m_t : -1;
+    m_bufferSize = size();
+    m_invalid = QRegion();
 }
 
 QSize SplashView::framePixels() const
@@ -147,16 +177,18 @@ QImage SplashView::stillUnder()
 
 bool SplashView::paintInPlace(QPainter& painter, const QRegion& region)
 {
-    // Only a frame that covers the whole view, asked for whole: nothing of it is left to
-    // blend with what was there, and nothing outside the region asked for is overwritten.
-    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !region.contains(rect()) || !painter.paintEngine())
+    // Only a frame that covers the view: nothing of it is left to blend with what was there.
+    // Asked for in part, only that part is painted, in whole device pixels.
+    const qreal dpr = devicePixelRatioF();
+    const bool whole = (QRegion(rect()) - region).isEmpty();
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || (!whole && dpr != std::floor(dpr)) ||
+        !painter.paintEngine())
         return false;
     QPaintDevice* device = painter.paintEngine()->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return false;
     auto& store = *static_cast<QImage*>(device);
     const QTransform& to = painter.deviceTransform();
-    const qreal dpr = devicePixelRatioF();
     const QRectF target = to.mapRect(QRectF(rect()));
     const QRect pixels = target.toRect();
     if (to.type() > QTransform::TxScale || !qFuzzyCompare(to.m11(), dpr) || !qFuzzyCompare(to.m22(), dpr) ||
@@ -168,14 +200,20 @@ bool SplashView::paintInPlace(QPainter& painter, const QRegion& region)
                 pixels.height(), store.bytesPerLine(), store.format());
     part.setDevicePixelRatio(dpr);
     const QSizeF area(size());
+    const QRegion only = whole ? QRegion() : region & rect();
     PoolPainter::paint(part, [&](QPainter& p) {
         if (!m_under.isNull()) {
+            if (!whole)
+                p.setClipRegion(only);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(QPointF(0, 0), m_under);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setClipping(false);
         }
-        m_scene.paint(p, area, m_t);
+        m_scene.paint(p, area, m_t, only);
     });
+    painted(painter, region);
+    m_framesInPart += !whole;
     m_paintedT = m_t;
     m_paintedUnder = !m_under.isNull();
     // No frame of its own is kept: a paint of part of the view paints it anew.
@@ -214,4 +252,5 @@ void SplashView::paintEvent(QPaintEvent* event)
     if (testAttribute(Qt::WA_OpaquePaintEvent))
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), m_frame);
+    painted(painter, event->region());
 }

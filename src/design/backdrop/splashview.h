@@ -32,6 +32,8 @@ public:
     double paused() const { return m_paused; }
     // Frames painted straight into the window's buffer, with no frame of their own to copy.
     int framesInPlace() const { return m_framesInPlace; }
+    // Of those, the frames painted only where they differ from the one before.
+    int framesInPart() const { return m_framesInPart; }
 
     static constexpr double rate = 1.4, maxHold = 1.0, liteLead = 0.76, liteFloor = 1.36;
 
@@ -52,6 +54,8 @@ private:
     QImage frameImage() const;
     QImage stillUnder();
     bool paintInPlace(QPainter& painter, const QRegion& region);
+    void invalidate();
+    void painted(const QPainter& painter, const QRegion& region);
 
     std::function<bool()> m_ready;
     std::function<void()> m_onFinish;
@@ -63,6 +67,11 @@ private:
     QSize m_paintedSize;
     double m_paintedT = -1;
     bool m_paintedUnder = false;
+    // The frame the window's buffer holds outside what has been invalidated since (t < 0:
+    // unknown), so that the next frame need invalidate only where the two differ.
+    double m_bufferT = -1;
+    QSize m_bufferSize;
+    QRegion m_invalid;
     bool m_capturing = false;
     double m_start;
     std::optional<double> m_frozenAt;
@@ -71,4 +80,5 @@ private:
     std::optional<Watched> m_seen;
     bool m_finished = false;
     int m_framesInPlace = 0;
+    int m_framesInPart = 0;
 };
