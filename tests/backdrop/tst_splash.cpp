@@ -322,6 +322,38 @@ private Q_SLOTS:
         QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
     }
 
+    // The heads' glows are copied from pictures made once, not filled as gradients: they stay
+    // within 2/255 of the scene drawn through a moved painter, where every head is filled.
+    void headGlowsMatchTheirGradients_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::newRow("heads running") << 0.45;
+        QTest::newRow("strong heads fading") << 0.98;
+        QTest::newRow("echo heads") << 1.2;
+    }
+    void headGlowsMatchTheirGradients()
+    {
+        QFETCH(double, t);
+        const QSize size(440, 840);
+        const QImage copied = SplashScene().render(size, t);
+        const QPoint shift(7, 5);
+        QImage filled(size + QSize(shift.x(), shift.y()), QImage::Format_ARGB32_Premultiplied);
+        filled.fill(Qt::transparent);
+        {
+            QPainter p(&filled);
+            p.translate(shift);
+            SplashScene().paint(p, QSizeF(size), t);
+        }
+        int most = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb u = copied.pixel(x, y), v = filled.pixel(x + shift.x(), y + shift.y());
+                most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QStringLiteral("off by %1/255").arg(most)));
+    }
+
     // The fading scene is drawn into a kept layer over the last frame, without clearing it
     // first: each frame of the fade still equals the same frame drawn by a fresh scene.
     void framesDrawnOverTheLastMatchAFreshScene_data()

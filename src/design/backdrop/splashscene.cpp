@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -90,27 +91,87 @@ std::pair<double, double> glowAt(double t)
     return {(0.85 + 0.15 * g) * a, 0.55 + 0.1 * g};
 }
 
-// The points of a line between lengths d0 and d1 and its corners between them.
-QRectF spanBounds(const Polyline& line, double d0, double d1)
+// The bounds of each straight piece of a line between lengths d0 and d1.
+QList<QRectF> spanBounds(const Polyline& line, double d0, double d1)
 {
-    QRectF r(pointAt(line, d0), QSizeF(0, 0));
-    const auto add = [&r](QPointF p) {
-        r.setLeft(std::min(r.left(), p.x()));
-        r.setRight(std::max(r.right(), p.x()));
-        r.setTop(std::min(r.top(), p.y()));
-        r.setBottom(std::max(r.bottom(), p.y()));
-    };
-    add(pointAt(line, d1));
+    QList<QRectF> out;
+    QPointF from = pointAt(line, d0);
     double at = 0;
-    for (int i = 1; i + 1 < line.size(); ++i) {
+    for (int i = 1; i < line.size(); ++i) {
         at += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
-        if (at > d0 && at < d1)
-            add(line[i]);
+        if (at <= d0)
+            continue;
+        const QPointF to = at < d1 ? line[i] : pointAt(line, d1);
+        out.append(QRectF(from, to).normalized());
+        if (at >= d1)
+            break;
+        from = to;
     }
-    return r;
+    if (out.isEmpty())
+        out.append(QRectF(from, QSizeF(0, 0)));
+    return out;
 }
+} // namespace
 
-void drawTrail(QPainter& p, const Polyline& line, double progress, double s, bool strong, bool thin)
+// A trail's head glow: a colour that falls off in a straight line from the centre to the
+// rim, the same picture at every opacity. It is made once per size and place within a
+// device pixel (in sixteenths: its colour moves by under 2/255 within one) and copied at the
+// head's pixel and opacity, instead of a gradient built and filled for every head.
+struct SplashScene::Dots
+{
+    static constexpr int steps = 16;
+    double s = -1;
+    qreal dpr = 0;
+    int half = 0; // device pixels from a sprite's corner to the pixel its centre lies in
+    std::array<QImage, steps * steps> glow;
+
+    void prepare(double unit, qreal ratio)
+    {
+        if (unit == s && ratio == dpr)
+            return;
+        s = unit;
+        dpr = ratio;
+        half = int(std::ceil(2.6 * s * dpr)) + 2;
+        glow.fill(QImage());
+    }
+    // Draws the glow at `at` when the painter maps the area straight onto device pixels.
+    bool draw(QPainter& p, QPointF at, double opacity)
+    {
+        if (!p.worldTransform().isIdentity() || !p.device() || p.device()->devicePixelRatioF() != dpr)
+            return false;
+        const qint64 qx = std::llround(at.x() * dpr * steps), qy = std::llround(at.y() * dpr * steps);
+        const qint64 ix = qx >= 0 ? qx / steps : -((-qx + steps - 1) / steps);
+        const qint64 iy = qy >= 0 ? qy / steps : -((-qy + steps - 1) / steps);
+        const int fx = int(qx - ix * steps), fy = int(qy - iy * steps);
+        QImage& sprite = glow[fy * steps + fx];
+        if (sprite.isNull()) {
+            sprite = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            QPainter sp(&sprite);
+            sp.setRenderHint(QPainter::Antialiasing);
+            const QPointF c(half + double(fx) / steps, half + double(fy) / steps);
+            const double r = 2.6 * s * dpr;
+            QRadialGradient dot(c, r);
+            dot.setColorAt(0, Splash::line());
+            dot.setColorAt(1, Qt::transparent);
+            sp.setPen(Qt::NoPen);
+            sp.setBrush(dot);
+            sp.drawEllipse(c, r, r);
+            sp.end();
+            sprite.setDevicePixelRatio(dpr);
+        }
+        const double o = p.opacity();
+        // At the opacity a colour of that alpha has.
+        p.setOpacity(o * alpha(Splash::line(), opacity).alpha() / 255.0);
+        p.drawImage(QPointF(double(ix - half), double(iy - half)) / dpr, sprite);
+        p.setOpacity(o);
+        return true;
+    }
+};
+
+namespace {
+void drawTrail(QPainter& p, SplashScene::Dots& dots, const Polyline& line, double progress, double s,
+               bool strong, bool thin)
 {
     const auto [d0, d, fade] = headAt(line, progress, s, strong);
     if (strong && thin)
@@ -135,19 +196,22 @@ void drawTrail(QPainter& p, const Polyline& line, double progress, double s, boo
     stroke(QBrush(hot), 0.5 * s);
     if (progress < 1) {
         const QPointF at = pointAt(line, d);
-        QRadialGradient dot(at, 2.6 * s);
-        dot.setColorAt(0, alpha(Splash::line(), a));
-        dot.setColorAt(1, Qt::transparent);
         p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        p.drawEllipse(at, 2.6 * s, 2.6 * s);
+        if (!dots.draw(p, at, a)) {
+            QRadialGradient dot(at, 2.6 * s);
+            dot.setColorAt(0, alpha(Splash::line(), a));
+            dot.setColorAt(1, Qt::transparent);
+            p.setBrush(dot);
+            p.drawEllipse(at, 2.6 * s, 2.6 * s);
+        }
+        // The core's hard rim shows any shift of its place: it is drawn where it is.
         p.setBrush(alpha(Qt::white, fade));
         p.drawEllipse(at, 0.8 * s, 0.8 * s);
     }
 }
 } // namespace
 
-SplashScene::SplashScene()
+SplashScene::SplashScene() : m_dots(std::make_unique<Dots>())
 {
     QSvgRenderer svg(QStringLiteral(":/splash/splash-mark.svg"));
     const QSize natural = svg.defaultSize().isValid() ? svg.defaultSize() : QSize(128, 64);
@@ -157,6 +221,8 @@ SplashScene::SplashScene()
     p.setRenderHint(QPainter::Antialiasing);
     svg.render(&p);
 }
+
+SplashScene::~SplashScene() = default;
 
 double SplashScene::exitScale(double t)
 {
@@ -210,8 +276,8 @@ QRegion SplashScene::changed(QSizeF area, double a, double b)
             const Head hb = pb > 0 ? headAt(line, pb, s, strong) : Head{0, 0, 0};
             // The glow and head of both frames, and the thin line grown between them.
             const double pad = 2.6 * s + edge;
-            add(spanBounds(line, std::min(ha.d0, hb.d0), std::max(ha.d, hb.d))
-                    .adjusted(-pad, -pad, pad, pad));
+            for (const QRectF& r : spanBounds(line, std::min(ha.d0, hb.d0), std::max(ha.d, hb.d)))
+                add(r.adjusted(-pad, -pad, pad, pad));
         }
     }
     const QPointF c = board.map(centre);
@@ -302,6 +368,7 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion&
     }
     const bool thinOnBoard = onBoard && linesDone;
 
+    m_dots->prepare(board.f, p.device() ? p.device()->devicePixelRatioF() : 1.0);
     const auto& trails = Splash::trails();
     for (int pass = 0; pass < 2; ++pass) {
         const bool strong = pass == 0;
@@ -312,7 +379,7 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion&
             // A finished trail draws nothing but its thin line: with that on the board, nothing.
             if (thinOnBoard && progress >= 1)
                 continue;
-            drawTrail(p, mapped(trails[i], board), progress, board.f, strong, !thinOnBoard);
+            drawTrail(p, *m_dots, mapped(trails[i], board), progress, board.f, strong, !thinOnBoard);
         }
     }
 

@@ -7,6 +7,8 @@
 #include <QRegion>
 #include <QSizeF>
 
+#include <memory>
+
 class QPainter;
 namespace Splash {
 struct Board;
@@ -16,6 +18,7 @@ class SplashScene final
 {
 public:
     SplashScene();
+    ~SplashScene();
 
     // Paints the frame over the whole area (top-left at 0, 0); given a region (whole pixels
     // of the area), only that part of it, whatever the device held there, and nothing else.
@@ -38,7 +41,10 @@ public:
 
     static constexpr double markStart = 0.76, holdPoint = 1.68, end = 2.0;
 
+    struct Dots;
+
 private:
+    std::unique_ptr<Dots> m_dots;
     void paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region);
     void paintMark(QPainter& p, QSizeF area, double t);
     void prepareMark(double f);
