@@ -12,6 +12,7 @@
 #include "model/appmodel.h"
 
 #include <QDir>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -372,6 +373,59 @@ private Q_SLOTS:
             const QImage fresh = SplashScene().render(size, t);
             QVERIFY2(reused == fresh, qPrintable(QStringLiteral("t = %1").arg(t)));
         }
+    }
+
+    // Over a still of what lies below, a fading frame is drawn at its scale and the still
+    // laid over it at the rest of the opacity, not scaled and faded as a layer: it shows the
+    // same picture but for the resampled edges of thin lines and of the mark.
+    void exitOverAStillMatchesTheFadedLayer_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::newRow("starting") << 1.72;
+        QTest::newRow("half way") << 1.8;
+        QTest::newRow("nearly gone") << 1.93;
+    }
+    void exitOverAStillMatchesTheFadedLayer()
+    {
+        QFETCH(double, t);
+        const QSize size(440, 840);
+        QImage under(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&under);
+            QLinearGradient g(0, 0, size.width(), size.height());
+            g.setColorAt(0, QColor(200, 40, 40));
+            g.setColorAt(1, QColor(30, 60, 220));
+            p.fillRect(under.rect(), g);
+        }
+        QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::magenta);
+        {
+            QPainter p(&direct);
+            SplashScene().paint(p, QSizeF(size), t, QRegion(), &under);
+        }
+        QImage layered = under;
+        {
+            QPainter p(&layered);
+            SplashScene().paint(p, QSizeF(size), t);
+        }
+        int most = 0;
+        qint64 off = 0, sum = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb u = direct.pixel(x, y), v = layered.pixel(x, y);
+                const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                        std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+                most = std::max(most, d);
+                off += d > 3;
+                sum += d;
+            }
+        const double area = double(size.width()) * size.height();
+        const QString seen = QStringLiteral("largest %1/255, %2 % over 3/255, mean %3/255")
+                                 .arg(most)
+                                 .arg(100.0 * off / area, 0, 'f', 2)
+                                 .arg(sum / area, 0, 'f', 3);
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(off < area * 0.03 && sum / area < 1.8, qPrintable(seen));
     }
 
     // The view shows the scene's frame while it covers the window; while it fades out,

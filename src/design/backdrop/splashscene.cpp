@@ -300,16 +300,33 @@ QRegion SplashScene::changed(QSizeF area, double a, double b)
     return out & QRect(0, 0, int(std::ceil(area.width())), int(std::ceil(area.height())));
 }
 
-void SplashScene::paint(QPainter& painter, QSizeF area, double t, const QRegion& region)
+void SplashScene::paint(QPainter& painter, QSizeF area, double t, const QRegion& region, const QImage* under)
 {
     const double opacity = exitOpacity(t);
+    if (under && !opaqueAt(t)) {
+        // The scene is opaque at any scale from 1 up: drawn straight at its scale with the
+        // still over it at the rest of the opacity, it shows as the scene faded over the still.
+        painter.save();
+        if (opacity > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintCanvas(painter, area, t, region, exitScale(t));
+            paintMark(painter, area, t);
+        } else if (!region.isEmpty()) {
+            painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
+        painter.resetTransform();
+        painter.setOpacity(1 - opacity);
+        painter.drawImage(QPointF(0, 0), *under);
+        painter.restore();
+        return;
+    }
     if (opacity <= 0)
         return;
     if (opaqueAt(t)) {
         // Not yet scaled or faded: drawn straight, without the intermediate layer.
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        paintCanvas(painter, area, t, region);
+        paintCanvas(painter, area, t, region, 1);
         paintMark(painter, area, t);
         painter.restore();
         return;
@@ -327,7 +344,7 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t, const QRegion&
     {
         QPainter p(&m_frame);
         p.setRenderHint(QPainter::Antialiasing);
-        paintCanvas(p, area, t, QRegion());
+        paintCanvas(p, area, t, QRegion(), 1);
         paintMark(p, area, t);
     }
     // The exit scales and fades the whole scene as one layer.
@@ -345,16 +362,19 @@ void SplashScene::paint(QPainter& painter, QSizeF area, double t, const QRegion&
     painter.restore();
 }
 
-void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region)
+void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region, double scale)
 {
     const double w = area.width(), h = area.height();
     const Board board = Board::cover(area);
     const QRectF all(0, 0, w, h);
 
     const auto [strength, share] = glowAt(t);
-    const double radius = share * std::max(w, h);
+    // Scaled about the centre, the glow is the same glow with a wider radius.
+    const double radius = share * std::max(w, h) * scale;
     const bool linesDone = strongTrailsDone(t);
-    const bool onBoard = fillBoard(p, area, strength, radius, linesDone, region);
+    // The still lines are kept unscaled: a scaled scene strokes them.
+    const bool scaled = scale != 1;
+    const bool onBoard = fillBoard(p, area, strength, radius, linesDone, region, !scaled);
     // Everything else is drawn within the region (the board, too, where it is not written).
     if (!region.isEmpty())
         p.setClipRegion(region, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -364,9 +384,16 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion&
         glow.setColorAt(0, alpha(bgCenter(), strength));
         glow.setColorAt(1, bgEdge());
         p.fillRect(all, glow);
-        p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
     }
-    const bool thinOnBoard = onBoard && linesDone;
+    if (scaled) {
+        const QPointF c(w / 2, h / 2);
+        p.translate(c);
+        p.scale(scale, scale);
+        p.translate(-c);
+    }
+    if (!onBoard || scaled)
+        p.strokePath(grid(board, area), QPen(alpha(line(), Look::gridAlpha), Look::gridWidth));
+    const bool thinOnBoard = onBoard && linesDone && !scaled;
 
     m_dots->prepare(board.f, p.device() ? p.device()->devicePixelRatioF() : 1.0);
     const auto& trails = Splash::trails();
@@ -393,7 +420,7 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion&
 }
 
 bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines,
-                            const QRegion& region)
+                            const QRegion& region, bool lines)
 {
     // Only an image the painter covers whole, unclipped and unmoved, is written directly.
     QPaintDevice* device = p.device();
@@ -446,7 +473,8 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
             m_table[q] = qRgb(v[0], v[1], v[2]);
         }
     }
-    prepareLines(area, dpr, trailLines);
+    if (lines)
+        prepareLines(area, dpr, trailLines);
     // The line colour at each coverage, premultiplied.
     QRgb lineAt[256];
     const QRgb lineColour = line().rgb();
@@ -462,6 +490,8 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
     const uchar* lineCover = m_lineCover.constData();
     // The lines over row y between columns x0 and x1 (exclusive).
     const auto lay = [&](int y, int x0, int x1) {
+        if (!lines)
+            return;
         QRgb* row = bits + y * stride;
         const quint16* from = lineX + m_lineRow[y];
         const quint16* to = lineX + m_lineRow[y + 1];

@@ -22,7 +22,10 @@ public:
 
     // Paints the frame over the whole area (top-left at 0, 0); given a region (whole pixels
     // of the area), only that part of it, whatever the device held there, and nothing else.
-    void paint(QPainter& painter, QSizeF area, double t, const QRegion& region = QRegion());
+    // Given what lies under the scene (an opaque picture of the area), the frame is shown
+    // over it, every pixel written.
+    void paint(QPainter& painter, QSizeF area, double t, const QRegion& region = QRegion(),
+               const QImage* under = nullptr);
     // The frame as an image (for tests and stills).
     QImage render(QSize size, double t);
 
@@ -45,7 +48,8 @@ public:
 
 private:
     std::unique_ptr<Dots> m_dots;
-    void paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region);
+    // `scale`: the exit's, about the centre.
+    void paintCanvas(QPainter& p, QSizeF area, double t, const QRegion& region, double scale);
     void paintMark(QPainter& p, QSizeF area, double t);
     void prepareMark(double f);
 
@@ -55,9 +59,9 @@ private:
     // from the centre (in quarter pixels, kept per size) made for the glow's strength and
     // radius, with the still lines laid over it. False where the painter's device is not
     // such an image; then the board is painted as drawn.
-    // Given a region, only its pixels are written.
+    // Given a region, only its pixels are written; without `lines`, only the glow.
     bool fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines,
-                   const QRegion& region);
+                   const QRegion& region, bool lines);
     QSize m_distanceSize;
     // Rows that mirror each other about the centre have the same distances: only the top
     // half is kept when the area is whole device pixels.

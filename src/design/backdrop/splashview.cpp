@@ -201,17 +201,7 @@ bool SplashView::paintInPlace(QPainter& painter, const QRegion& region)
     part.setDevicePixelRatio(dpr);
     const QSizeF area(size());
     const QRegion only = whole ? QRegion() : region & rect();
-    PoolPainter::paint(part, [&](QPainter& p) {
-        if (!m_under.isNull()) {
-            if (!whole)
-                p.setClipRegion(only);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(QPointF(0, 0), m_under);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setClipping(false);
-        }
-        m_scene.paint(p, area, m_t, only);
-    });
+    PoolPainter::paint(part, [&](QPainter& p) { m_scene.paint(p, area, m_t, only, under()); });
     painted(painter, region);
     m_framesInPart += !whole;
     m_paintedT = m_t;
@@ -236,13 +226,13 @@ void SplashView::paintEvent(QPaintEvent* event)
     const QSizeF area(size());
     if (m_frame.size() != m_paintedSize || m_t != m_paintedT || m_paintedUnder != !m_under.isNull()) {
         PoolPainter::paint(m_frame, [&](QPainter& p) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            if (!m_under.isNull())
-                p.drawImage(QPointF(0, 0), m_under);
-            else if (!SplashScene::opaqueAt(m_t)) // an opaque frame covers it all anyway
+            // An opaque frame, or one shown over the still, covers it all anyway.
+            if (!SplashScene::opaqueAt(m_t) && !under()) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
                 p.fillRect(QRectF(QPointF(0, 0), area), Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            m_scene.paint(p, area, m_t);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            m_scene.paint(p, area, m_t, QRegion(), under());
         });
         m_paintedSize = m_frame.size();
         m_paintedT = m_t;

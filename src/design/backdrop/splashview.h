@@ -53,6 +53,8 @@ private:
     QSize framePixels() const;
     QImage frameImage() const;
     QImage stillUnder();
+    // The still the fading scene is shown over, once there is one of the view's size.
+    const QImage* under() const { return m_under.isNull() ? nullptr : &m_under; }
     bool paintInPlace(QPainter& painter, const QRegion& region);
     void invalidate();
     void painted(const QPainter& painter, const QRegion& region);
