@@ -442,13 +442,14 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
         m_distanceSize = px;
         m_mirrored = QSizeF(px) == area * dpr;
         const int rows = m_mirrored ? (px.height() + 1) / 2 : px.height();
+        const int cols = m_mirrored ? (px.width() + 1) / 2 : px.width();
         // Pixel centres' distances from the area's centre, in device pixels.
         const double cx = area.width() * dpr / 2, cy = area.height() * dpr / 2;
-        m_distance.resize(qsizetype(px.width()) * rows);
+        m_distance.resize(qsizetype(cols) * rows);
         quint16* d = m_distance.data();
         for (int y = 0; y < rows; ++y) {
             const double dy = y + 0.5 - cy;
-            for (int x = 0; x < px.width(); ++x) {
+            for (int x = 0; x < cols; ++x) {
                 const double dx = x + 0.5 - cx;
                 *d++ = quint16(std::sqrt(dx * dx + dy * dy) * 4 + 0.5);
             }
@@ -484,6 +485,7 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
     const QRgb* colours = m_table.constData();
     const int w = px.width(), h = px.height();
     const int rows = m_mirrored ? (h + 1) / 2 : h;
+    const int cols = m_mirrored ? (w + 1) / 2 : w;
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto* bits = reinterpret_cast<QRgb*>(image.bits());
     const quint16* lineX = m_lineX.constData();
@@ -503,8 +505,10 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
     if (region.isEmpty()) {
         for (int y = 0; y < rows; ++y) {
             QRgb* row = bits + y * stride;
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < cols; ++x)
                 row[x] = colours[*d++];
+            for (int x = cols; x < w; ++x)
+                row[x] = row[w - 1 - x];
             if (m_mirrored && h - 1 - y != y)
                 std::memcpy(bits + (h - 1 - y) * stride, row, w * sizeof(QRgb));
         }
@@ -517,9 +521,11 @@ bool SplashScene::fillBoard(QPainter& p, QSizeF area, double strength, double ra
         const QRect r = QRect(logical.topLeft() * k, logical.size() * k) & QRect(QPoint(0, 0), px);
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* row = bits + y * stride;
-            const quint16* dy = d + qsizetype(m_mirrored && y >= rows ? h - 1 - y : y) * w;
-            for (int x = r.left(); x <= r.right(); ++x)
+            const quint16* dy = d + qsizetype(m_mirrored && y >= rows ? h - 1 - y : y) * cols;
+            for (int x = r.left(); x <= std::min(r.right(), cols - 1); ++x)
                 row[x] = colours[dy[x]];
+            for (int x = std::max(r.left(), cols); x <= r.right(); ++x)
+                row[x] = colours[dy[w - 1 - x]];
             lay(y, r.left(), r.right() + 1);
         }
     }

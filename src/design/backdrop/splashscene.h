@@ -63,8 +63,8 @@ private:
     bool fillBoard(QPainter& p, QSizeF area, double strength, double radius, bool trailLines,
                    const QRegion& region, bool lines);
     QSize m_distanceSize;
-    // Rows that mirror each other about the centre have the same distances: only the top
-    // half is kept when the area is whole device pixels.
+    // Pixels that mirror each other about the centre have the same distances: only the
+    // top left quarter is kept when the area is whole device pixels.
     bool m_mirrored = false;
     QList<quint16> m_distance;
     double m_tableStrength = -1, m_tableRadius = -1;
