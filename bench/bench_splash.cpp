@@ -171,7 +171,8 @@ int main(int argc, char** argv)
         for (qsizetype i = 0; i < at.size(); ++i)
             spent[i].append(at[i]);
         if (run == 0)
-            std::printf("%d frames\n", frames);
+            std::printf("%d frames, %d of them painted only where they changed\n", frames,
+                        splash->framesInPart());
     }
     const auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
