@@ -1,5 +1,6 @@
 #include "homeslot.h"
 
+#include "design/motion/quibcover.h"
 #include "design/motion/quibtransitionlayer.h"
 
 #include <QEvent>
@@ -49,6 +50,9 @@ int HomeSlot::contentHeight(int width) const
 
 int HomeSlot::heightForWidth(int width) const
 {
+    // Out, it takes no room: its content is not measured (nor its fonts loaded) for that.
+    if (m_room.value() == 0.0)
+        return 0;
     return int(std::lround(m_room.value() * (m_above + contentHeight(width) + m_below)));
 }
 
@@ -71,9 +75,15 @@ void HomeSlot::setShown(bool shown, const QuibTransition& transition, const Quib
         setShownNow(false); // nothing on screen to animate
         return;
     }
+    if (QuibCover::covered(this)) {
+        setShownNow(shown); // nobody sees the room change
+        return;
+    }
     m_shown = shown;
-    if (shown)
+    if (shown) {
         show();
+        place();
+    }
     m_layer->setShown(shown, transition, fallback);
     m_room.animateTo(shown ? 1.0 : 0.0, fallback);
     updateGeometry();
@@ -88,6 +98,8 @@ void HomeSlot::setShownNow(bool shown)
     m_layer->setShownNow(shown);
     m_room.jumpTo(shown ? 1.0 : 0.0);
     setVisible(shown);
+    if (shown)
+        place();
     updateGeometry();
 }
 
@@ -99,6 +111,9 @@ void HomeSlot::settleIfDone()
 
 void HomeSlot::place()
 {
+    // Out of the column nothing of it shows: it is placed as it comes in.
+    if (isHidden())
+        return;
     // The content keeps its full height while the room opens or closes; the slot clips it.
     m_layer->setGeometry(0, m_above, width(), contentHeight(width()));
 }

@@ -15,14 +15,15 @@ double MenuBarLabel::opacity(VpnStatus vpn)
     return vpn == VpnStatus::connected ? 1.0 : MenuBarLabelLook().dimmed;
 }
 
-QIcon MenuBarLabel::icon(VpnStatus vpn)
+namespace {
+// The mark at full strength, rim under the white shield; the same for every state, so it
+// is drawn once a run.
+const QImage& mark()
 {
-    const MenuBarLabelLook look;
-    // The mark at full strength first, rim under the white shield, then dimmed as a whole,
-    // so the rim never shows through the shield.
-    QImage mark(look.size, look.size, QImage::Format_ARGB32_Premultiplied);
-    mark.fill(Qt::transparent);
-    {
+    static const QImage image = [] {
+        const MenuBarLabelLook look;
+        QImage mark(look.size, look.size, QImage::Format_ARGB32_Premultiplied);
+        mark.fill(Qt::transparent);
         QPainter p(&mark);
         p.setRenderHint(QPainter::Antialiasing);
         const QuibGlyph shield(QStringLiteral("shield.lefthalf.filled"), look.glyph);
@@ -34,12 +35,22 @@ QIcon MenuBarLabel::icon(VpnStatus vpn)
                          look.rim);
         }
         shield.paint(p, box, Qt::white);
-    }
+        p.end();
+        return mark;
+    }();
+    return image;
+}
+} // namespace
+
+QIcon MenuBarLabel::icon(VpnStatus vpn)
+{
+    const MenuBarLabelLook look;
+    // Dimmed as a whole, so the rim never shows through the shield.
     QPixmap pixmap(look.size, look.size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setOpacity(opacity(vpn));
-    p.drawImage(0, 0, mark);
+    p.drawImage(0, 0, mark());
     p.end();
     return QIcon(pixmap);
 }
@@ -55,5 +66,10 @@ MenuBarLabel::MenuBarLabel(AppModel& model, TrayIcon& tray, QObject* parent)
 
 void MenuBarLabel::refresh()
 {
+    // Most changes of state leave the picture as it is (dimmed to dimmed).
+    const double shown = opacity(m_model.vpn());
+    if (shown == m_shownOpacity)
+        return;
+    m_shownOpacity = shown;
     m_tray.setIcon(icon(m_model.vpn()));
 }

@@ -37,4 +37,5 @@ private:
 
     AppModel& m_model;
     TrayIcon& m_tray;
+    double m_shownOpacity = -1;
 };
