@@ -4,6 +4,7 @@
 #include "model/appmodel.h"
 #include "platform/trayicon.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -40,19 +41,70 @@ const QImage& mark()
     }();
     return image;
 }
-} // namespace
 
-QIcon MenuBarLabel::icon(VpnStatus vpn)
+int drawn = 0;
+
+QIcon drawnIcon(VpnStatus vpn)
 {
+    ++drawn;
     const MenuBarLabelLook look;
     // Dimmed as a whole, so the rim never shows through the shield.
     QPixmap pixmap(look.size, look.size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setOpacity(opacity(vpn));
+    p.setOpacity(MenuBarLabel::opacity(vpn));
     p.drawImage(0, 0, mark());
     p.end();
     return QIcon(pixmap);
+}
+
+// The picture is drawn when something first shows it: where no tray host is there,
+// nothing ever asks, and the launch draws no icon for nobody.
+class DeferredIcon final : public QIconEngine
+{
+public:
+    explicit DeferredIcon(VpnStatus vpn) : m_vpn(vpn) {}
+    QIconEngine* clone() const override { return new DeferredIcon(*this); }
+    QString key() const override { return QStringLiteral("QUIBTrayMark"); }
+    bool isNull() override { return false; }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (m_icon.isNull())
+            m_icon = drawnIcon(m_vpn);
+        return m_icon;
+    }
+
+    VpnStatus m_vpn;
+    QIcon m_icon;
+};
+} // namespace
+
+int MenuBarLabel::iconsDrawn()
+{
+    return drawn;
+}
+
+QIcon MenuBarLabel::icon(VpnStatus vpn)
+{
+    return QIcon(new DeferredIcon(vpn));
 }
 
 MenuBarLabel::MenuBarLabel(AppModel& model, TrayIcon& tray, QObject* parent)
