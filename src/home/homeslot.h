@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QuibTransitionLayer;
 struct QuibTransition;
 class QuibTiming;
@@ -17,6 +19,9 @@ class HomeSlot final : public QWidget
     Q_OBJECT
 public:
     HomeSlot(QWidget* content, bool shown, QWidget* parent = nullptr);
+    // The content is built only as the block first comes in: one that stays out costs
+    // nothing, not even the fonts of its texts.
+    HomeSlot(std::function<QWidget*()> build, bool shown, QWidget* parent = nullptr);
     // The column's spacing on either side of the block, taken and given back with it.
     void setGaps(int above, int below);
     // `fallback` times the transition when it has no timing of its own, and the room.
@@ -24,6 +29,7 @@ public:
     // In or out at once, with no transition.
     void setShownNow(bool shown);
     bool isShown() const { return m_shown; }
+    // Null while a block built on demand has not come in yet.
     QWidget* content() const;
     // 0 while out, 1 while in; between while the room changes.
     double room() const { return m_room.value(); }
@@ -40,11 +46,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ensureLayer();
     int contentHeight(int width) const;
     void place();
     void settleIfDone();
 
-    QuibTransitionLayer* m_layer;
+    std::function<QWidget*()> m_build;
+    QuibTransitionLayer* m_layer = nullptr;
     QuibAnimatedValue m_room;
     bool m_shown;
     int m_above = 0, m_below = 0;

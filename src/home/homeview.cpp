@@ -170,16 +170,25 @@ QWidget* HomeView::buildStatusArea()
     m_parts.pill = new StatusPill(m_model, area);
     column->addWidget(m_parts.pill, 0, Qt::AlignHCenter);
 
-    m_pqOn = new HomeSlot(new GlyphLine(QStringLiteral("atom"),
-                                        L(QStringLiteral("Квантовая защита включена")), QuibFont::caption(),
-                                        [](const QuibPalette&) { return SystemColors::teal(); }),
-                          false, area);
-    auto* unavailable = new GlyphLine(
-        QString(),
-        L(QStringLiteral("Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
-        QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
-    unavailable->setSidePadding(m_look.sidePad);
-    m_pqOff = new HomeSlot(unavailable, false, area);
+    // The blocks that come and go are built as they first come.
+    m_pqOn = new HomeSlot(
+        [] {
+            return new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
+                                 QuibFont::caption(),
+                                 [](const QuibPalette&) { return SystemColors::teal(); });
+        },
+        false, area);
+    m_pqOff = new HomeSlot(
+        [pad = m_look.sidePad] {
+            auto* unavailable = new GlyphLine(
+                QString(),
+                L(QStringLiteral(
+                    "Квантовая защита недоступна на этом сервере — связь зашифрована как обычно")),
+                QuibFont::caption(), [](const QuibPalette& p) { return p.hint; });
+            unavailable->setSidePadding(pad);
+            return unavailable;
+        },
+        false, area);
     m_pqOn->setGaps(gap, 0);
     m_pqOff->setGaps(gap, 0);
     column->addWidget(m_pqOn);
@@ -224,14 +233,14 @@ QWidget* HomeView::buildCards()
     group->setMaximumWidth(m_look.maxWidth);
     pad->addWidget(group);
 
-    m_parts.crash = new HomeSlot(new CrashBanner(m_model), false, group);
+    m_parts.crash = new HomeSlot([this] { return new CrashBanner(m_model); }, false, group);
     m_parts.crash->setGaps(0, gap);
     group->addWidget(m_parts.crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
     m_parts.special = new HomeSlot(m_specialCard, false, group);
     m_parts.special->setGaps(0, gap);
     group->addWidget(m_parts.special);
-    m_parts.speed = new HomeSlot(new SpeedPanel(m_model), m_model.looksUp(), group);
+    m_parts.speed = new HomeSlot([this] { return new SpeedPanel(m_model); }, m_model.looksUp(), group);
     m_parts.speed->setGaps(0, gap);
     group->addWidget(m_parts.speed);
     auto* own = new OwnServersSection(m_model, group);
@@ -252,16 +261,19 @@ QWidget* HomeView::buildCards()
     });
     group->addWidget(m_parts.cardButton);
 
-    auto* test = new QWidget;
-    auto* testColumn = new QVBoxLayout(test);
-    testColumn->setContentsMargins(0, 0, 0, 0);
-    testColumn->setSpacing(m_look.cardSpacing);
-    auto* speedButton = new SpeedButton(m_model, test);
-    FocusScope::holdThroughDisable(speedButton);
-    speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    testColumn->addWidget(speedButton);
-    testColumn->addWidget(new PingTop(m_model, test));
-    m_parts.speedTest = new HomeSlot(test, !m_model.looksUp(), group);
+    const auto speedTest = [this] {
+        auto* test = new QWidget;
+        auto* testColumn = new QVBoxLayout(test);
+        testColumn->setContentsMargins(0, 0, 0, 0);
+        testColumn->setSpacing(m_look.cardSpacing);
+        auto* speedButton = new SpeedButton(m_model, test);
+        FocusScope::holdThroughDisable(speedButton);
+        speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        testColumn->addWidget(speedButton);
+        testColumn->addWidget(new PingTop(m_model, test));
+        return test;
+    };
+    m_parts.speedTest = new HomeSlot(speedTest, !m_model.looksUp(), group);
     m_parts.speedTest->setGaps(gap, 0);
     group->addWidget(m_parts.speedTest);
     // Own servers' cards are built after the cards under them: Tab follows the screen.

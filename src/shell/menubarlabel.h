@@ -28,7 +28,10 @@ class MenuBarLabel final : public QObject
     Q_OBJECT
 public:
     static double opacity(VpnStatus vpn);
+    // Drawn only when first shown.
     static QIcon icon(VpnStatus vpn);
+    // Pictures drawn in this run.
+    static int iconsDrawn();
 
     MenuBarLabel(AppModel& model, TrayIcon& tray, QObject* parent = nullptr);
 
@@ -37,4 +40,5 @@ private:
 
     AppModel& m_model;
     TrayIcon& m_tray;
+    double m_shownOpacity = -1;
 };

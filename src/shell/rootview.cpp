@@ -2,6 +2,7 @@
 
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/motion/quibcover.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "login/loginview.h"
@@ -40,6 +41,9 @@ RootView::RootView(AppModel& model, QWidget* parent)
     });
     m_splashView = new SplashView([this] { return m_model.ready(); }, [this] { finishSplash(); }, m_backdrop);
     connect(&m_model, &AppModel::readyChanged, m_splashView, &SplashView::readyChanged);
+    // What changes under the splash while it hides everything changes at once.
+    QuibCover::set(m_backdrop,
+                   [splash = QPointer<SplashView>(m_splashView)] { return splash && splash->covers(); });
     // The splash is only a picture: clicks reach the content below.
     m_splashView->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_model, &AppModel::statusChanged, this, &RootView::sync);
@@ -55,6 +59,7 @@ void RootView::finishSplash()
     if (!m_splash)
         return;
     m_splash = false;
+    QuibCover::clear(m_backdrop);
     if (m_splashView)
         m_splashView->deleteLater();
     m_splashView = nullptr;

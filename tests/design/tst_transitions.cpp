@@ -2,6 +2,7 @@
 
 #include "common/testmain.h"
 #include "design/motion/litegraphics.h"
+#include "design/motion/quibcover.h"
 #include "design/motion/quibframeclock.h"
 #include "design/motion/quibshake.h"
 #include "design/motion/quibswap.h"
@@ -160,6 +161,55 @@ private Q_SLOTS:
         QVERIFY(!swap.animating());
         QCOMPARE(qobject_cast<QLabel*>(swap.currentContent())->text(), QStringLiteral("Не защищено"));
         QCOMPARE(swap.findChildren<QLabel*>().size(), 1); // the old content is gone
+    }
+
+    // Under a cover (the launch splash) motion nobody sees ends at once: no frames and no
+    // snapshot; once the cover lifts, the same changes move again.
+    void coveredMotionEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("covered: at once") << true;
+        QTest::newRow("uncovered: moves") << false;
+    }
+    void coveredMotionEndsAtOnce()
+    {
+        QFETCH(bool, covered);
+        QWidget host;
+        bool covers = covered;
+        QuibCover::set(&host, [&covers] { return covers; });
+        auto* column = new QVBoxLayout(&host);
+        auto* layer = new QuibTransitionLayer(new QLabel(QStringLiteral("Блок")));
+        auto* swap = new QuibSwap([](const QVariant& v) { return new QLabel(v.toString()); },
+                                  QStringLiteral("Защищено"));
+        column->addWidget(layer);
+        column->addWidget(swap);
+        host.resize(200, 120);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        int finished = 0;
+        connect(layer, &QuibTransitionLayer::transitionFinished, this, [&finished] { ++finished; });
+
+        layer->setShown(false, QuibTransition::enterExit(false, true));
+        swap->setValue(QStringLiteral("Не защищено"));
+        QCOMPARE(QuibFrameClock::shared().activeCount() > 0, !covered);
+        QCOMPARE(layer->animating(), !covered);
+        QCOMPARE(finished, covered ? 1 : 0);
+        QVERIFY(!layer->content()->isVisible());
+        if (covered) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!swap->animating());
+            const auto labels = swap->findChildren<QLabel*>();
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first()->text(), QStringLiteral("Не защищено"));
+            QVERIFY(labels.first()->isVisible());
+        }
+        runClock();
+
+        covers = false;
+        layer->setShown(true, QuibTransition::enterExit(false, true));
+        QVERIFY(layer->animating());
+        runClock();
+        QVERIFY(layer->content()->isVisible());
     }
 
     // While a swap runs only the texts move: nothing paints the window colour behind them.

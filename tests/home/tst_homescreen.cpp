@@ -7,13 +7,16 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "home/crashbanner.h"
 #include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/servercard.h"
+#include "home/speedpanel.h"
 #include "home/statuspill.h"
 #include "homefixture.h"
 #include "platform/haptics.h"
+#include "screen/speedbutton.h"
 #include "switches/classicswitch.h"
 #include "switches/powercontrol.h"
 #include "switches/switchstyle.h"
@@ -173,6 +176,45 @@ private Q_SLOTS:
         QCOMPARE(screen.view->parts().power->state().pending, pending);
         QCOMPARE(screen.view->parts().speed->isShown(), on);
         QCOMPARE(screen.view->parts().speedTest->isShown(), !on);
+    }
+
+    // The blocks that are out as the screen opens are not built (nor their fonts loaded):
+    // each is made as it first comes in, and then takes its place in the column.
+    void blocksOutAtStartAreBuiltAsTheyCome_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("off: no speed panel") << false;
+        QTest::newRow("on: no speed test") << true;
+    }
+    void blocksOutAtStartAreBuiltAsTheyCome()
+    {
+        QFETCH(bool, on);
+        Phases::apply(*m_model, on ? QStringLiteral("on") : QStringLiteral("off"));
+        Screen screen(*m_model);
+        HomeView* view = screen.view;
+        screen.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.host));
+        QCOMPARE(bool(view->findChild<SpeedPanel*>()), on);
+        QCOMPARE(bool(view->findChild<SpeedButton*>()), !on);
+        QVERIFY(!view->findChild<CrashBanner*>());
+        QVERIFY(!view->parts().crash->content());
+
+        Phases::apply(*m_model, on ? QStringLiteral("off") : QStringLiteral("on"));
+        HomeSlot* came = on ? view->parts().speedTest : view->parts().speed;
+        QVERIFY(came->isShown());
+        QVERIFY(came->content());
+        QTRY_VERIFY(came->content()->isVisible());
+        QTRY_COMPARE(came->height(), came->heightForWidth(came->width()));
+        QVERIFY(came->height() > 0);
+        const QRect placed(came->content()->mapTo(came, QPoint()), came->content()->size());
+        QVERIFY2(came->rect().contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                               .arg(placed.x())
+                                                               .arg(placed.y())
+                                                               .arg(placed.width())
+                                                               .arg(placed.height())
+                                                               .arg(came->width())
+                                                               .arg(came->height())));
+        QCOMPARE(placed.width(), came->width());
     }
 
     void statusLinesAndCards()

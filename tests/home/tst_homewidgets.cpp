@@ -1,6 +1,7 @@
 // The home screen's parts on their own: the status pill's texts over virtual time, the
 // server card, ping badges and the fastest groups, the post-quantum retry view, the
 // special-mode quota and the speed panel's numbers.
+#include "common/handclock.h"
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/backdrop/logo.h"
@@ -9,7 +10,10 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
 #include "design/kit/pingbadge.h"
+#include "design/motion/quibcover.h"
 #include "design/motion/quibframeclock.h"
+#include "design/motion/quibtransition.h"
+#include "home/homeslot.h"
 #include "home/pingtop.h"
 #include "home/pqtriesview.h"
 #include "home/quotaline.h"
@@ -24,6 +28,7 @@
 #include <QJsonArray>
 #include <QPaintEvent>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QtMath>
 
 #include <functional>
@@ -550,6 +555,68 @@ private Q_SLOTS:
         QCOMPARE(figures.bottom(), panel.height() - 1);
         QCOMPARE(paintedBy([&] { m_model->setDownRate(987654321.0); }), panel.rect());
         QCOMPARE(paintedBy([&] { m_model->feed({{"killSwitch", false}}); }), panel.rect());
+    }
+
+    // A block that is out takes no room, so nothing measures it (measuring loads the fonts
+    // of its texts); it is measured and placed as it comes in.
+    void slotOutMeasuresNothing()
+    {
+        struct Block : QWidget
+        {
+            mutable int measured = 0;
+            QSize sizeHint() const override { return ++measured, QSize(120, 40); }
+            bool hasHeightForWidth() const override { return true; }
+            int heightForWidth(int) const override { return ++measured, 40; }
+        };
+        auto* block = new Block;
+        QWidget column;
+        auto* box = new QVBoxLayout(&column);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* slot = new HomeSlot(block, false);
+        slot->setGaps(8, 0);
+        box->addWidget(slot);
+        box->addStretch(1);
+        column.resize(300, 400);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        runPostedWork();
+        QCOMPARE(slot->heightForWidth(300), 0);
+        QCOMPARE(block->measured, 0);
+
+        slot->setShownNow(true);
+        box->activate();
+        QVERIFY(block->measured > 0);
+        QCOMPARE(slot->height(), 48);
+        QCOMPARE(block->mapTo(&column, QPoint()), QPoint(0, 8));
+        QCOMPARE(block->size(), QSize(300, 40));
+    }
+
+    // Under a cover (the launch splash) a block comes and goes at once, room and all.
+    void slotUnderCoverMovesAtOnce_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("covered") << true;
+        QTest::newRow("uncovered") << false;
+    }
+    void slotUnderCoverMovesAtOnce()
+    {
+        QFETCH(bool, covered);
+        HandClock hand;
+        QWidget column;
+        QuibCover::set(&column, [covered] { return covered; });
+        auto* box = new QVBoxLayout(&column);
+        auto* slot = new HomeSlot(new QLabel(QStringLiteral("Блок")), false);
+        box->addWidget(slot);
+        column.resize(300, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        slot->setShown(true, QuibTransition::enterExit(false, true), QuibTiming::spring(0.4, 1.0));
+        QCOMPARE(slot->room() == 1.0, covered);
+        QCOMPARE(slot->lift() == QuibLift::identity(), covered);
+        QCOMPARE(QuibFrameClock::shared().activeCount() > 0, !covered);
+        for (int i = 0; i < 120 && QuibFrameClock::shared().activeCount() > 0; ++i)
+            QuibFrameClock::shared().advance(1.0 / 60.0);
+        QCOMPARE(slot->room(), 1.0);
     }
 };
 

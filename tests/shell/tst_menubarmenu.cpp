@@ -5,9 +5,11 @@
 #include "shellfixture.h"
 
 #include "own/ownstore.h"
+#include "platform/trayicon.h"
 #include "shell/menubarlabel.h"
 #include "shell/menubarmenu.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 
@@ -203,6 +205,32 @@ private Q_SLOTS:
         // A write elsewhere shows at once.
         store.set(QStringLiteral("gameOverlay"), true);
         QVERIFY(overlay->isChecked());
+    }
+
+    // The tray's picture follows the tunnel, but it is drawn only when something shows it:
+    // with no tray host (as here) a launch and its changes of state draw none.
+    void trayPictureDrawnWhenShown()
+    {
+        auto model = m_f->make();
+        QMenu menu;
+        TrayIcon tray(&menu);
+        const int before = MenuBarLabel::iconsDrawn();
+        MenuBarLabel label(*model, tray);
+        tray.show();
+        model->feed(QJsonObject{{"state", "connected"}});
+        model->setVpn(VpnStatus::connected);
+        QVERIFY(!tray.icon().isNull());
+        QCOMPARE(MenuBarLabel::iconsDrawn(), before);
+
+        const QImage shown = tray.icon().pixmap(64).toImage();
+        QCOMPARE(MenuBarLabel::iconsDrawn(), before + 1);
+        int maxAlpha = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                maxAlpha = std::max(maxAlpha, qAlpha(shown.pixel(x, y)));
+        QCOMPARE(maxAlpha, 255); // connected: at full strength
+        tray.icon().pixmap(32);
+        QCOMPARE(MenuBarLabel::iconsDrawn(), before + 1);
     }
 
     void labelOpacity_data()

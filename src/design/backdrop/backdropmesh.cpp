@@ -18,32 +18,81 @@ struct Vec4
     Vec4 operator*(double k) const { return {{v[0] * k, v[1] * k, v[2] * k, v[3] * k}}; }
 };
 
-// Cubic Hermite through three values with central tangents, at s in [0, 2].
-Vec4 curve(const Vec4& a, const Vec4& b, const Vec4& c, double s)
+// Cubic Hermite through three values with central tangents, at s in [0, 2]: the weights
+// of the segment's two values and two tangents, and their slopes along s.
+struct Hermite
 {
-    const Vec4 m[3] = {b - a, (c - a) * 0.5, c - b};
-    const Vec4 v[3] = {a, b, c};
-    const int k = s < 1 ? 0 : 1;
-    const double u = std::clamp(s - k, 0.0, 1.0);
+    int k;
+    double w[4];
+    double d[4];
+};
+
+Hermite hermite(double s)
+{
+    Hermite h;
+    h.k = s < 1 ? 0 : 1;
+    const double u = std::clamp(s - h.k, 0.0, 1.0);
     const double u2 = u * u, u3 = u2 * u;
-    return v[k] * (2 * u3 - 3 * u2 + 1) + m[k] * (u3 - 2 * u2 + u) + v[k + 1] * (-2 * u3 + 3 * u2) +
-           m[k + 1] * (u3 - u2);
+    h.w[0] = 2 * u3 - 3 * u2 + 1;
+    h.w[1] = u3 - 2 * u2 + u;
+    h.w[2] = -2 * u3 + 3 * u2;
+    h.w[3] = u3 - u2;
+    h.d[0] = 6 * u2 - 6 * u;
+    h.d[1] = 3 * u2 - 4 * u + 1;
+    h.d[2] = -6 * u2 + 6 * u;
+    h.d[3] = 3 * u2 - 2 * u;
+    return h;
+}
+
+template <typename V> V curve(const V& a, const V& b, const V& c, int k, const double (&w)[4])
+{
+    const V m[3] = {b - a, (c - a) * 0.5, c - b};
+    const V v[3] = {a, b, c};
+    return v[k] * w[0] + m[k] * w[1] + v[k + 1] * w[2] + m[k + 1] * w[3];
 }
 
 Vec4 surface(const std::array<Vec4, 9>& grid, double s, double t)
 {
+    const Hermite hs = hermite(s), ht = hermite(t);
     Vec4 rows[3];
     for (int r = 0; r < 3; ++r)
-        rows[r] = curve(grid[r * 3], grid[r * 3 + 1], grid[r * 3 + 2], s);
-    return curve(rows[0], rows[1], rows[2], t);
+        rows[r] = curve(grid[r * 3], grid[r * 3 + 1], grid[r * 3 + 2], hs.k, hs.w);
+    return curve(rows[0], rows[1], rows[2], ht.k, ht.w);
+}
+
+struct Vec2
+{
+    double x = 0, y = 0;
+    Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
+    Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
+    Vec2 operator*(double k) const { return {x * k, y * k}; }
+};
+
+// Where (s, t) lies on the picture, and how that moves along s and along t.
+struct Place
+{
+    Vec2 at, alongS, alongT;
+};
+
+Place place(const std::array<Vec2, 9>& grid, double s, double t)
+{
+    const Hermite hs = hermite(s), ht = hermite(t);
+    Vec2 rows[3], slopes[3];
+    for (int r = 0; r < 3; ++r) {
+        rows[r] = curve(grid[r * 3], grid[r * 3 + 1], grid[r * 3 + 2], hs.k, hs.w);
+        slopes[r] = curve(grid[r * 3], grid[r * 3 + 1], grid[r * 3 + 2], hs.k, hs.d);
+    }
+    return {curve(rows[0], rows[1], rows[2], ht.k, ht.w), curve(slopes[0], slopes[1], slopes[2], ht.k, ht.w),
+            curve(rows[0], rows[1], rows[2], ht.k, ht.d)};
 }
 } // namespace
 
 QImage BackdropMesh::render(QSize size, const QColor& background) const
 {
-    std::array<Vec4, 9> where, paint;
+    std::array<Vec2, 9> where;
+    std::array<Vec4, 9> paint;
     for (int i = 0; i < 9; ++i) {
-        where[i] = {{points[i].x(), points[i].y(), 0, 0}};
+        where[i] = {points[i].x(), points[i].y()};
         const QColor c = colors[i].toRgb();
         const double a = c.alphaF();
         paint[i] = {{c.redF() * a, c.greenF() * a, c.blueF() * a, a}};
@@ -61,14 +110,12 @@ QImage BackdropMesh::render(QSize size, const QColor& background) const
                 s = 2 * px;
             // Newton steps from the neighbour's answer: the mesh bends gently.
             for (int i = 0; i < 6; ++i) {
-                const Vec4 p = surface(where, s, t);
-                const double ex = p.v[0] - px, ey = p.v[1] - py;
+                const Place p = place(where, s, t);
+                const double ex = p.at.x - px, ey = p.at.y - py;
                 if (std::abs(ex) < 1e-5 && std::abs(ey) < 1e-5)
                     break;
-                constexpr double e = 1e-4;
-                const Vec4 ps = surface(where, s + e, t), pt = surface(where, s, t + e);
-                const double a = (ps.v[0] - p.v[0]) / e, b = (pt.v[0] - p.v[0]) / e;
-                const double c = (ps.v[1] - p.v[1]) / e, d = (pt.v[1] - p.v[1]) / e;
+                const double a = p.alongS.x, b = p.alongT.x;
+                const double c = p.alongS.y, d = p.alongT.y;
                 const double det = a * d - b * c;
                 if (std::abs(det) < 1e-12)
                     break;

@@ -1,6 +1,7 @@
 #include "quibtransitionlayer.h"
 
 #include "design/motion/litegraphics.h"
+#include "design/motion/quibcover.h"
 #include "platform/imageblur.h"
 
 #include <QLayout>
@@ -54,6 +55,13 @@ void QuibTransitionLayer::setShown(bool shown, const QuibTransition& transition,
     if (shown == m_shown && !m_progress.animating())
         return;
     m_transition = transition;
+    if (QuibCover::covered(this)) {
+        // Nobody sees it move: it stands where it would end, with no snapshot taken. The
+        // jump is a change of progress, whose callback settles the content once.
+        m_shown = shown;
+        m_progress.jumpTo(shown ? 1.0 : 0.0);
+        return;
+    }
     m_shown = shown;
     if (m_snapshot.isNull() || !m_progress.animating())
         takeSnapshot();
