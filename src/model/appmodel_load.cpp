@@ -44,55 +44,47 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
 {
     QPointer<AppModel> self(this);
     const QString query = refresh ? QStringLiteral("refresh=1") : QString();
-    QByteArray reply;
+    // A request or a reading that fails leaves the list as it is and says why.
     try {
-        reply = co_await m_core.sendRaw(Endpoints::profiles, query);
+        const QByteArray reply = co_await m_core.sendRaw(Endpoints::profiles, query);
+        if (!self)
+            co_return;
+        for (;;) {
+            // The reply is told apart from the one before by its digest and from the list held
+            // by its servers; a new list is grouped and sorted by the results held there too.
+            // The GUI thread only takes the result.
+            QList<Profile> held = m_profiles;
+            // Built before the co_await: g++ 12 destroys a temporary inside one twice. What it
+            // reads is let go of there.
+            std::function<ReadServers()> work = [reply, held, last = m_profilesDigest,
+                                                 probe = m_probe]() mutable {
+                const QList<Profile> before = std::exchange(held, {});
+                const ProbeMap results = std::exchange(probe, {});
+                ReadServers out;
+                out.digest = replyDigest(reply);
+                if (last && *last == out.digest)
+                    return out;
+                ++decodes;
+                QList<Profile> fresh = decodeJson<ProfilesBody>(reply).profiles;
+                if (fresh != before)
+                    out.grouped.emplace(std::move(fresh), results);
+                return out;
+            };
+            ReadServers got = co_await Aside::run<ReadServers>(reply.size(), std::move(work));
+            if (!self)
+                co_return;
+            // The list changed while the reply was read: compared again with the one held now.
+            if (!m_profiles.isSharedWith(held))
+                continue;
+            held = {};
+            if (got.grouped)
+                setServers(std::move(*got.grouped));
+            m_profilesDigest = got.digest;
+            co_return;
+        }
     } catch (const std::exception&) {
         if (self)
             setMessage(failureText());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    for (;;) {
-        // The reply is told apart from the one before by its digest and from the list held
-        // by its servers; a new list is grouped and sorted by the results held there too.
-        // The GUI thread only takes the result.
-        QList<Profile> held = m_profiles;
-        // Built before the co_await: g++ 12 destroys a temporary inside one twice. What it
-        // reads is let go of there.
-        std::function<ReadServers()> work = [reply, held, last = m_profilesDigest,
-                                             probe = m_probe]() mutable {
-            const QList<Profile> before = std::exchange(held, {});
-            const ProbeMap results = std::exchange(probe, {});
-            ReadServers out;
-            out.digest = replyDigest(reply);
-            if (last && *last == out.digest)
-                return out;
-            ++decodes;
-            QList<Profile> fresh = decodeJson<ProfilesBody>(reply).profiles;
-            if (fresh != before)
-                out.grouped.emplace(std::move(fresh), results);
-            return out;
-        };
-        std::optional<ReadServers> got;
-        try {
-            got = co_await Aside::run<ReadServers>(reply.size(), std::move(work));
-        } catch (const std::exception&) {
-            if (self)
-                setMessage(failureText());
-            co_return;
-        }
-        if (!self)
-            co_return;
-        // The list changed while the reply was read: compared again with the one held now.
-        if (!m_profiles.isSharedWith(held))
-            continue;
-        held = {};
-        if (got->grouped)
-            setServers(std::move(*got->grouped));
-        m_profilesDigest = got->digest;
-        co_return;
     }
 }
 
