@@ -109,9 +109,9 @@ void RootView::sync()
 
 void RootView::swapContent(bool loggedIn)
 {
-    const bool first = !m_content;
-    // Under the splash nobody sees the swap: no fade, and no snapshots taken for one.
-    const bool fade = !first && !(m_splashView && m_splashView->covers());
+    // The first screen comes at once. Under the splash a swap's transitions end at once too
+    // (the backdrop is its cover), with no snapshots taken for them.
+    const bool fade = m_content != nullptr;
     if (m_content) {
         if (fade)
             m_content->setShown(false, QuibTransition::fade(), QuibMotion::contentFade());
