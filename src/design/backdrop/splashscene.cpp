@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 using namespace Splash;
 
@@ -89,6 +90,21 @@ std::pair<double, double> glowAt(double t)
     const double a = 1 - std::pow(1 - clamp01(t / 0.3), 3);
     const double g = clamp01((t - 0.76) / 0.4) * (1 - clamp01((t - 1.3) / 0.6));
     return {(0.85 + 0.15 * g) * a, 0.55 + 0.1 * g};
+}
+
+// The ring at t, while it shows: its progress u (0..1) and its radius in board units.
+std::optional<std::pair<double, double>> ringAt(double t)
+{
+    const double u = (t - 1.3) / 0.6;
+    if (u <= 0 || u >= 1)
+        return std::nullopt;
+    return std::pair{u, 12 + 60 * (1 - std::pow(1 - u, 3))};
+}
+
+// The mark's scale m clock units after it starts (m > 0): it pops in with a bounce.
+double markScale(double m)
+{
+    return std::max(0.001, 0.4 + 0.6 * (1 - std::cos(11 * m) * std::exp(-7 * m)));
 }
 
 // The bounds of each straight piece of a line between lengths d0 and d1.
@@ -282,15 +298,14 @@ QRegion SplashScene::changed(QSizeF area, double a, double b)
     }
     const QPointF c = board.map(centre);
     for (double t : {a, b}) {
-        const double u = (t - 1.3) / 0.6;
-        if (u > 0 && u < 1) {
-            const double r = (12 + 60 * (1 - std::pow(1 - u, 3))) * s + 1 + edge;
+        if (const auto ring = ringAt(t)) {
+            const double r = ring->second * s + 1 + edge;
             add(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
         }
         const double m = t - markStart;
         if (m > 0) {
             prepareMark(s);
-            const double scale = std::max(0.001, 0.4 + 0.6 * (1 - std::cos(11 * m) * std::exp(-7 * m)));
+            const double scale = markScale(m);
             const double pad = std::max(m_padWide, m_padTight);
             const double hw = (m_markImage.width() / 2.0 + pad) * scale + edge;
             const double hh = (m_markImage.height() / 2.0 + pad) * scale + edge;
@@ -410,12 +425,11 @@ void SplashScene::paintCanvas(QPainter& p, QSizeF area, double t, const QRegion&
         }
     }
 
-    const double u = (t - 1.3) / 0.6;
-    if (u > 0 && u < 1) {
-        const double r = (12 + 60 * (1 - std::pow(1 - u, 3))) * board.f;
+    if (const auto ring = ringAt(t)) {
+        const auto [u, radius] = *ring;
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(alpha(line(), 0.55 * (1 - u)), 2));
-        p.drawEllipse(board.map(centre), r, r);
+        p.drawEllipse(board.map(centre), radius * board.f, radius * board.f);
     }
 }
 
@@ -606,10 +620,9 @@ void SplashScene::paintMark(QPainter& p, QSizeF area, double t)
         return;
     const Board board = Board::cover(area);
     prepareMark(board.f);
-    const double bounce = 1 - std::cos(11 * m) * std::exp(-7 * m);
     const double appear = clamp01(m / 0.3);
     const double glow = appear * (1 - 0.5 * clamp01(2 * (t - 1.3)));
-    const double scale = std::max(0.001, 0.4 + 0.6 * bounce);
+    const double scale = markScale(m);
     const QPointF c(area.width() / 2, area.height() / 2);
     p.save();
     p.translate(c);
