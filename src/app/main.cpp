@@ -9,6 +9,7 @@
 #include "shell/quibapp.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -32,6 +33,9 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new QuibStyle);
     // Qt's own dialogs speak the interface's language; a missing catalogue leaves them English.
     installQtTranslations(app, isEnglishUI());
+    // What Qt formats by itself (a widget's numbers and dates) follows the interface's
+    // language, not the system's.
+    QLocale::setDefault(interfaceLocale());
     // Software painting splits every large fill across the global thread pool and waits
     // for it: for a window this size the hand-offs cost far more than they save (about
     // half of an animation's CPU time went to waking the pool's threads). With one

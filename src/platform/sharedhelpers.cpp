@@ -4,6 +4,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,7 +12,74 @@
 namespace {
 // The maker's site; ends with a slash.
 const QString legalBase = QStringLiteral("https://quib.example/legal/");
+
+// The language part of an identifier: "en" of "en-US" or "en_US".
+QStringView languageOf(QStringView identifier)
+{
+    const auto cut =
+        std::find_if(identifier.begin(), identifier.end(), [](QChar c) { return c == u'-' || c == u'_'; });
+    return identifier.left(cut - identifier.begin());
+}
+
+bool sameIdentifier(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i] == u'_' ? QChar(u'-') : a[i];
+        const QChar y = b[i] == u'_' ? QChar(u'-') : b[i];
+        if (x.toLower() != y.toLower())
+            return false;
+    }
+    return true;
+}
+
+// The interface is written in Russian; no other language ships.
+const QStringList ownLocalizations{QStringLiteral("ru")};
+
+struct Shipped
+{
+    QStringList languages = ownLocalizations;
+    // Bumped on each change, so a kept answer knows it is stale.
+    int generation = 0;
+};
+
+Shipped& shipped()
+{
+    static Shipped value;
+    return value;
+}
 } // namespace
+
+QStringList applicationLocalizations()
+{
+    return shipped().languages;
+}
+
+void setApplicationLocalizations(const QStringList& languages)
+{
+    shipped().languages = languages;
+    ++shipped().generation;
+}
+
+QStringList preferredLocalizations(const QStringList& shippedLanguages, const QStringList& userLanguages)
+{
+    QStringList preferred;
+    for (const QString& user : userLanguages) {
+        // The exact identifier first, else the first shipped one of the same language.
+        auto match = std::find_if(shippedLanguages.cbegin(), shippedLanguages.cend(),
+                                  [&](const QString& one) { return sameIdentifier(one, user); });
+        if (match == shippedLanguages.cend())
+            match = std::find_if(shippedLanguages.cbegin(), shippedLanguages.cend(), [&](const QString& one) {
+                return languageOf(one).compare(languageOf(user), Qt::CaseInsensitive) == 0;
+            });
+        if (match != shippedLanguages.cend() && !preferred.contains(*match))
+            preferred.append(*match);
+    }
+    if (preferred.isEmpty() && !shippedLanguages.isEmpty())
+        preferred.append(shippedLanguages.first());
+    return preferred;
+}
 
 bool isEnglishUI(const QStringList& preferredLanguages)
 {
@@ -21,12 +89,20 @@ bool isEnglishUI(const QStringList& preferredLanguages)
 bool isEnglishUI()
 {
     // Reading the languages builds a list each time, and texts ask on every paint: the
-    // answer is kept for the default locale it was read from.
-    thread_local std::optional<std::pair<QLocale, bool>> kept;
+    // answer is kept for the default locale and the shipped list it was read from.
+    struct Kept
+    {
+        QLocale locale;
+        int generation;
+        bool english;
+    };
+    thread_local std::optional<Kept> kept;
     const QLocale locale;
-    if (!kept || !(kept->first == locale))
-        kept.emplace(locale, isEnglishUI(locale.uiLanguages()));
-    return kept->second;
+    const int generation = shipped().generation;
+    if (!kept || !(kept->locale == locale) || kept->generation != generation)
+        kept.emplace(Kept{locale, generation,
+                          isEnglishUI(preferredLocalizations(shipped().languages, locale.uiLanguages()))});
+    return kept->english;
 }
 
 QLocale interfaceLocale()

@@ -9,9 +9,19 @@
 
 #include <optional>
 
-// True when the first preferred UI language starts with "en" (case-sensitive).
+// The languages the application ships its texts in, its own language first: Russian only.
+// A test gives another list to reach the English variants.
+QStringList applicationLocalizations();
+void setApplicationLocalizations(const QStringList& languages);
+// The application's preferred localizations: of the shipped languages, those the user
+// prefers, in the user's order; the application's own language when none of them is.
+QStringList preferredLocalizations(const QStringList& shipped, const QStringList& userLanguages);
+
+// True when the first of the application's preferred localizations (the shipped languages
+// matched against the default locale's UI languages) starts with "en" (case-sensitive):
+// the user's language alone never makes the interface English.
 bool isEnglishUI();
-bool isEnglishUI(const QStringList& preferredLanguages);
+bool isEnglishUI(const QStringList& preferredLocalizations);
 // The locale the interface speaks ("en_US" for an English UI, else "ru_RU"): times, dates
 // and numbers the user reads follow it, whatever the system's formats are.
 QLocale interfaceLocale();

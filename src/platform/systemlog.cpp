@@ -1,5 +1,6 @@
 #include "systemlog.h"
 
+#include <cerrno>
 #include <syslog.h>
 
 namespace {
@@ -45,13 +46,24 @@ QString SystemLog::clean(const QString& line)
     return out;
 }
 
+QString SystemLog::logged(const QString& line, const QString& ident)
+{
+    // syslog puts the program's name before each line itself.
+    const QString prefix = ident + QStringLiteral(": ");
+    if (!ident.isEmpty() && line.startsWith(prefix) && line.size() > prefix.size())
+        return line.mid(prefix.size());
+    return line;
+}
+
 void SystemLog::write(const QString& line)
 {
     const QString cleaned = clean(line);
-    const QByteArray utf8 = cleaned.toUtf8();
+    // With no openlog() the ident is the program's short name.
+    const QString text = logged(cleaned, QString::fromLocal8Bit(program_invocation_short_name));
+    const QByteArray utf8 = text.toUtf8();
     syslog(LOG_USER | LOG_ERR, "%s", utf8.constData());
     if (observer())
-        observer()(cleaned);
+        observer()(text);
 }
 
 void SystemLog::setObserver(std::function<void(const QString&)> o)

@@ -15,6 +15,9 @@ inline constexpr qsizetype maxLine = 1000;
 void write(const QString& line);
 // What write() makes of a line.
 QString clean(const QString& line);
-// Tests watch what reaches the log; pass an empty function to stop.
+// The text handed to syslog for a cleaned line: syslog names the program (`ident`) before
+// it, so a line that starts with that name and ": " loses them instead of reading twice.
+QString logged(const QString& line, const QString& ident);
+// Tests watch what reaches the log (after the program's name comes off); pass an empty function to stop.
 void setObserver(std::function<void(const QString&)> observer);
 } // namespace SystemLog

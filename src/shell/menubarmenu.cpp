@@ -5,6 +5,8 @@
 #include "own/ownstore.h"
 #include "platform/preferences.h"
 
+#include <QFontMetrics>
+
 QString MenuBarMenu::stateLine(AppModel::Phase phase, const std::optional<QString>& shownProfile)
 {
     switch (phase) {
@@ -62,7 +64,10 @@ MenuBarMenu::~MenuBarMenu() = default;
 
 void MenuBarMenu::refresh()
 {
-    m_state->setText(stateLine(m_model.phase(), m_model.shownProfile()));
+    // A long server name is cut, not the menu stretched across the screen.
+    m_state->setText(QFontMetrics(m_menu->font())
+                         .elidedText(stateLine(m_model.phase(), m_model.shownProfile()), Qt::ElideRight,
+                                     MenuBarMenuLook().stateLineWidth));
     const VpnStatus vpn = m_model.vpn();
     const bool up = vpn == VpnStatus::connected || vpn == VpnStatus::connecting;
     m_command->setText(L(up ? QStringLiteral("Отключить") : QStringLiteral("Подключить")));

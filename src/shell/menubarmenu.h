@@ -16,6 +16,12 @@
 class AppModel;
 class UserDefaults;
 
+struct MenuBarMenuLook
+{
+    // The widest the state line gets, in pixels of the menu's font.
+    int stateLineWidth = 320;
+};
+
 class MenuBarMenu final : public QObject
 {
     Q_OBJECT

@@ -87,6 +87,8 @@ void QUIBApp::openWindow()
         }
         m_window->installEventFilter(this);
     }
+    // A minimized window comes back: showing alone leaves it iconic.
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -272,6 +272,28 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(QuibGlyph::imagePath(s)), qPrintable(s));
     }
 
+    // The filled bell (unread notices) reads apart from the plain one: it covers
+    // clearly more of its square.
+    void filledBellIsFilled()
+    {
+        const auto covered = [](const QString& name) {
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            QuibGlyph(name, 48).paint(p, QRectF(image.rect()), Qt::black);
+            p.end();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += qAlpha(image.pixel(x, y)) > 128;
+            return n;
+        };
+        const int plain = covered(QStringLiteral("bell"));
+        const int filled = covered(QStringLiteral("bell.fill"));
+        QVERIFY(plain > 0);
+        QVERIFY2(2 * filled > 3 * plain, qPrintable(QStringLiteral("%1 vs %2").arg(filled).arg(plain)));
+    }
+
     void fallbackUsesPointEightyThreeOfTheSize()
     {
         const QuibGlyph g(QStringLiteral("chevron.right"), 20);

@@ -1,6 +1,7 @@
 #include "common/testmain.h"
 #include "model/countries.h"
 #include "model/servergroups.h"
+#include "platform/sharedhelpers.h"
 
 #include <QLocale>
 #include <QTest>
@@ -36,8 +37,11 @@ class TestCountries : public QObject
 {
     Q_OBJECT
 
+    // The English variants are reached only where English ships as well.
     void useLanguage(QLocale::Language language)
     {
+        setApplicationLocalizations(language == QLocale::English ? QStringList{"ru", "en"}
+                                                                 : QStringList{"ru"});
         QLocale::setDefault(
             QLocale(language, language == QLocale::English ? QLocale::UnitedStates : QLocale::Russia));
     }

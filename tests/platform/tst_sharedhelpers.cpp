@@ -39,8 +39,14 @@ class TestSharedHelpers : public QObject
 {
     Q_OBJECT
 
+    const QStringList m_shipped = applicationLocalizations();
+
 private Q_SLOTS:
-    void cleanup() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        setApplicationLocalizations(m_shipped);
+    }
 
     void isEnglishUI_data()
     {
@@ -60,12 +66,65 @@ private Q_SLOTS:
         QCOMPARE(::isEnglishUI(languages), english);
     }
 
+    // The application's list and the user's list are set apart: only a shipped language
+    // the user prefers can make the interface English.
+    void preferredLocalizations_data()
+    {
+        QTest::addColumn<QStringList>("shipped");
+        QTest::addColumn<QStringList>("user");
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<bool>("english");
+        const QStringList ru{"ru"};
+        const QStringList ruEn{"ru", "en"};
+        QTest::newRow("russian only, english user") << ru << QStringList{"en-US", "en"} << ru << false;
+        QTest::newRow("russian only, german user") << ru << QStringList{"de-DE", "de"} << ru << false;
+        QTest::newRow("russian only, C locale") << ru << QStringList{"C"} << ru << false;
+        QTest::newRow("russian only, russian user") << ru << QStringList{"ru-RU", "ru"} << ru << false;
+        QTest::newRow("english shipped, english user")
+            << ruEn << QStringList{"en-US", "en"} << QStringList{"en"} << true;
+        QTest::newRow("english shipped, german then british user")
+            << ruEn << QStringList{"de-DE", "en-GB"} << QStringList{"en"} << true;
+        QTest::newRow("english shipped, german user") << ruEn << QStringList{"de-DE"} << ru << false;
+        QTest::newRow("english shipped, russian then english user")
+            << ruEn << QStringList{"ru-RU", "en-US"} << ruEn << false;
+        QTest::newRow("exact region first")
+            << QStringList{"ru", "en", "en-GB"} << QStringList{"en_GB"} << QStringList{"en-GB"} << true;
+        QTest::newRow("nothing shipped") << QStringList{} << QStringList{"en-US"} << QStringList{} << false;
+    }
+    void preferredLocalizations()
+    {
+        QFETCH(QStringList, shipped);
+        QFETCH(QStringList, user);
+        QFETCH(QStringList, preferred);
+        QFETCH(bool, english);
+        QCOMPARE(::preferredLocalizations(shipped, user), preferred);
+        QCOMPARE(::isEnglishUI(::preferredLocalizations(shipped, user)), english);
+    }
+
+    void isEnglishUIFollowsLocale_data()
+    {
+        QTest::addColumn<QStringList>("shipped");
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<bool>("english");
+        const QStringList ru{"ru"};
+        const QStringList ruEn{"ru", "en"};
+        QTest::newRow("as shipped, en_US") << ru << QLocale("en_US") << false;
+        QTest::newRow("as shipped, en_GB") << ru << QLocale("en_GB") << false;
+        QTest::newRow("english shipped, en_GB") << ruEn << QLocale("en_GB") << true;
+        QTest::newRow("english shipped, de_DE") << ruEn << QLocale("de_DE") << false;
+    }
     void isEnglishUIFollowsLocale()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        QVERIFY(::isEnglishUI());
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QVERIFY(!::isEnglishUI());
+        QFETCH(QStringList, shipped);
+        QFETCH(QLocale, system);
+        QFETCH(bool, english);
+        QCOMPARE(applicationLocalizations(), QStringList{"ru"});
+        // Read once before the change: a kept answer must not outlive it.
+        ::isEnglishUI();
+        setApplicationLocalizations(shipped);
+        QLocale::setDefault(system);
+        QCOMPARE(::isEnglishUI(), english);
+        QCOMPARE(interfaceLocale().language(), english ? QLocale::English : QLocale::Russian);
     }
 
     void safeLink_data()
@@ -116,6 +175,7 @@ private Q_SLOTS:
         QFETCH(QLocale::Language, language);
         QFETCH(QString, path);
         QFETCH(QString, ending);
+        setApplicationLocalizations({"ru", "en"});
         QLocale::setDefault(QLocale(language));
         const QUrl url = ::legalURL(path);
         QVERIFY(url.isValid());

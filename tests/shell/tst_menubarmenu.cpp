@@ -133,6 +133,22 @@ private Q_SLOTS:
         QCOMPARE(menu->stateAction()->text(), QStringLiteral("Защищено · own:42"));
     }
 
+    // A very long server name is cut in the state line: the menu keeps its width.
+    void longNameKeepsMenuWidth()
+    {
+        const QString name = QString(200, u'Ш');
+        OwnStore::shared().setServers({OwnServer{42, name, {}, {}, {}, {}, {}, {}}});
+        auto model = m_f->make();
+        auto menu = makeMenu(*model);
+        model->feed(QJsonObject{{"state", "connected"}, {"profile", "own:42"}});
+        const QString line = menu->stateAction()->text();
+        OwnStore::shared().setServers({});
+        QVERIFY2(line.startsWith(QStringLiteral("Защищено · ШШШ")), qPrintable(line));
+        QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+        QVERIFY2(menu->menu()->sizeHint().width() <= MenuBarMenuLook().stateLineWidth + 120,
+                 qPrintable(QString::number(menu->menu()->sizeHint().width())));
+    }
+
     void commandEnabled_data()
     {
         QTest::addColumn<bool>("in");

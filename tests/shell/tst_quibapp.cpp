@@ -12,6 +12,7 @@
 #include "shell/rootview.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 class TestQuibApp : public QObject
@@ -57,6 +58,13 @@ private Q_SLOTS:
         QTest::newRow("1440") << std::optional<int>(1440) << QSize(440, 840);
         QTest::newRow("880") << std::optional<int>(880) << QSize(440, 840);
         QTest::newRow("no screen") << std::optional<int>() << QSize(440, 840);
+        // An output switched off leaves a screen with no usable height: the full height.
+        QTest::newRow("1") << std::optional<int>(1) << QSize(440, 840);
+        QTest::newRow("0") << std::optional<int>(0) << QSize(440, 840);
+        QTest::newRow("41") << std::optional<int>(41) << QSize(440, 840);
+        QTest::newRow("359") << std::optional<int>(359) << QSize(440, 840);
+        QTest::newRow("360") << std::optional<int>(360) << QSize(440, 320);
+        QTest::newRow("600") << std::optional<int>(600) << QSize(440, 560);
     }
     void windowSize()
     {
@@ -123,6 +131,66 @@ private Q_SLOTS:
         MainWindow* same = app->window();
         app->openWindow();
         QCOMPARE(app->window(), same);
+    }
+
+    // Built while no screen had a usable height, the window takes its height from the
+    // screen when it comes or changes.
+    void windowFollowsScreen()
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        auto model = m_f->make();
+        MainWindow window(*model, m_f->defaults.store(), m_f->desktop, 1);
+        QCOMPARE(window.size(), QSize(440, 840));
+        Q_EMIT screen->availableGeometryChanged(QRect(0, 0, 1280, 700));
+        QCOMPARE(window.size(), QSize(440, 660));
+        QCOMPARE(window.maximumSize(), QSize(440, 660));
+        Q_EMIT screen->availableGeometryChanged(QRect(0, 0, 1280, 20));
+        QCOMPARE(window.size(), QSize(440, 840));
+        // A screen that comes: the window is sized for the one it is on.
+        Q_EMIT qApp->screenAdded(screen);
+        QCOMPARE(window.size(), MainWindow::frameSize(screen->availableGeometry().height()));
+        Q_EMIT screen->availableGeometryChanged(QRect(0, 0, 1280, 900));
+        QCOMPARE(window.size(), QSize(440, 840));
+    }
+
+    // A fixed window offers no maximize button: it would do nothing.
+    void noMaximizeButton()
+    {
+        auto model = m_f->make();
+        MainWindow window(*model, m_f->defaults.store(), m_f->desktop, 900);
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
+    // Each way of opening brings a minimized window back.
+    void minimizedWindowComesBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("tray click") << "tray";
+        QTest::newRow("second launch") << "launch";
+    }
+    void minimizedWindowComesBack()
+    {
+        QFETCH(QString, way);
+        auto app = makeApp({"QUIB"});
+        app->launch();
+        QPointer<MainWindow> window = app->window();
+        QVERIFY(window);
+        window->showMinimized();
+        QVERIFY(window->isMinimized());
+        if (way == u"menu")
+            app->menu()->openAction()->trigger();
+        else if (way == u"tray")
+            Q_EMIT app->tray()->clicked();
+        else
+            app->openWindow(); // what the running client does when a second one asks
+        QCOMPARE(app->window(), window.data());
+        QVERIFY(!window->isMinimized());
+        QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+        QVERIFY(window->isVisible());
     }
 
     void oneModelForTheRun()

@@ -3,6 +3,7 @@
 
 #include "common/testmain.h"
 #include "core/jsoncodec.h"
+#include "platform/sharedhelpers.h"
 #include "support/doctorrecords.h"
 #include "support/lanproxy.h"
 #include "support/supportchat.h"
@@ -220,24 +221,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("englishShips");
         QTest::newRow("C") << "C"
-                           << "03:13";
+                           << "03:13" << false;
         QTest::newRow("en_US") << "en_US"
-                               << "3:13 AM";
+                               << "03:13" << false;
+        QTest::newRow("en_US, English shipped") << "en_US"
+                                                << "3:13 AM" << true;
         QTest::newRow("ru_RU") << "ru_RU"
-                               << "03:13";
+                               << "03:13" << false;
         QTest::newRow("de_DE") << "de_DE"
-                               << "03:13";
+                               << "03:13" << false;
         QTest::newRow("ar_EG") << "ar_EG"
-                               << "03:13";
+                               << "03:13" << false;
     }
     void timeLineFollowsInterface()
     {
         QFETCH(QString, system);
         QFETCH(QString, shown);
+        QFETCH(bool, englishShips);
         const QLocale before;
+        const QStringList shipped = applicationLocalizations();
         QLocale::setDefault(QLocale(system));
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        if (englishShips)
+            setApplicationLocalizations({"ru", "en"});
+        const auto restore = qScopeGuard([&] {
+            QLocale::setDefault(before);
+            setApplicationLocalizations(shipped);
+        });
         const QDateTime local(QDate(2026, 12, 17), QTime(3, 13, 0));
         const QString at = local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
         QString line = SupportRules::timeLine(at).value_or(QString());

@@ -3,6 +3,7 @@
 #include "platform/keptvalues.h"
 #include "platform/shapedline.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -69,6 +70,13 @@ const QHash<QString, QString>& ownImages()
         {"rectangle.portrait.and.arrow.right", "logout"},
     };
     return table;
+}
+
+// Filled symbols drawn from an outline image: its shapes take the fill as well, so the
+// bell with unread notices reads apart from the plain one.
+bool drawnFilled(const QString& name)
+{
+    return name == u"bell.fill";
 }
 
 // Every other symbol name the screens use, drawn from the Material Icons font.
@@ -174,22 +182,32 @@ struct GlyphImageKey
     QString suffix;
     int pixels = 0;
     QRgb color = 0;
+    bool filled = false;
     bool operator==(const GlyphImageKey&) const = default;
 };
 size_t qHash(const GlyphImageKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.suffix, k.pixels, k.color);
+    return qHashMulti(seed, k.suffix, k.pixels, k.color, k.filled);
 }
 // A few hundred icons of toolbar size; pool threads keep their own.
 constexpr qsizetype glyphImageBytes = 2 << 20;
 
 // The own image rendered at a pixel size and recoloured: the SVGs are drawn in
 // black and take the caller's colour through their alpha.
-QImage renderOwnImage(const QString& suffix, int pixels, const QColor& color)
+QImage renderOwnImage(const QString& suffix, int pixels, const QColor& color, bool filled)
 {
     QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QSvgRenderer svg(QuibGlyph::imagePath(suffix));
+    QSvgRenderer svg;
+    if (filled) {
+        // The outline images leave their shapes unfilled at the root.
+        QFile file(QuibGlyph::imagePath(suffix));
+        QByteArray source = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        source.replace(R"(fill="none")", R"(fill="#000")");
+        svg.load(source);
+    } else {
+        svg.load(QuibGlyph::imagePath(suffix));
+    }
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     svg.render(&p, QRectF(0, 0, pixels, pixels));
@@ -197,11 +215,11 @@ QImage renderOwnImage(const QString& suffix, int pixels, const QColor& color)
     p.fillRect(img.rect(), color);
     return img;
 }
-const QImage& ownImage(const QString& suffix, int pixels, const QColor& color)
+const QImage& ownImage(const QString& suffix, int pixels, const QColor& color, bool filled)
 {
     thread_local KeptValues<GlyphImageKey, QImage, KeptBytes> images(glyphImageBytes);
-    return images.get(GlyphImageKey{suffix, pixels, color.rgba()},
-                      [&] { return renderOwnImage(suffix, pixels, color); });
+    return images.get(GlyphImageKey{suffix, pixels, color.rgba(), filled},
+                      [&] { return renderOwnImage(suffix, pixels, color, filled); });
 }
 // The icon font has no atom (its nearest is a flask): three orbits round a nucleus,
 // drawn to fill the same square a font glyph of this size fills.
@@ -280,7 +298,7 @@ void QuibGlyph::paint(QPainter& painter, const QRectF& rect, const QColor& color
     if (const auto suffix = imageSuffix(m_name)) {
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const int pixels = std::max(1, int(std::ceil(m_size * dpr)));
-        const QImage& image = ownImage(*suffix, pixels, color);
+        const QImage& image = ownImage(*suffix, pixels, color, drawnFilled(m_name));
         const QRectF target(rect.center().x() - m_size / 2.0, rect.center().y() - m_size / 2.0, m_size,
                             m_size);
         painter.save();
