@@ -281,7 +281,10 @@ private Q_SLOTS:
         QCOMPARE(layouts, 4);
 
         const QLocale was;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Another locale than the one the test started in, whatever the system's is.
+        QLocale::setDefault(was.language() == QLocale::English
+                                ? QLocale(QLocale::German, QLocale::Germany)
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
         use(100);
         QLocale::setDefault(was);
         QCOMPARE(servers, 2);
