@@ -30,9 +30,10 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -93,7 +94,7 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange)
-            m_laid.reset();
+            m_laid.clear();
         QWidget::changeEvent(event);
     }
 
@@ -107,8 +108,11 @@ private:
 
     const Laid& laidOut(int width) const
     {
-        if (m_laid && m_laid->width == width)
-            return *m_laid;
+        for (auto it = m_laid.begin(); it != m_laid.end(); ++it)
+            if (it->width == width) {
+                std::rotate(m_laid.begin(), it, it + 1);
+                return m_laid.front();
+            }
         QString plain = m_text;
         plain.replace(u'\n', QChar::LineSeparator);
         auto layout = std::make_unique<QTextLayout>(plain, font());
@@ -125,12 +129,17 @@ private:
             y += line.height() + leading;
         }
         layout->endLayout();
-        m_laid = Laid{width, std::max(0.0, y - leading), std::move(layout)};
-        return *m_laid;
+        if (m_laid.size() == kept)
+            m_laid.pop_back();
+        m_laid.insert(m_laid.begin(), Laid{width, std::max(0.0, y - leading), std::move(layout)});
+        return m_laid.front();
     }
 
+    // The scroll area asks at the card's width and at its viewport's, with and without
+    // the scroll bar: each is laid out once.
+    static constexpr size_t kept = 3;
     QString m_text;
-    mutable std::optional<Laid> m_laid;
+    mutable std::vector<Laid> m_laid;
 };
 
 } // namespace
