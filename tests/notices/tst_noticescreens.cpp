@@ -1064,6 +1064,10 @@ private Q_SLOTS:
         auto* scroll = card->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The keys reach it too, from the focused button.
+        QTest::keyClick(host->parts().ok, Qt::Key_PageDown);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(host->current());
         savePicture(w.backdrop,
                     QStringLiteral("notices-popup-long-%1x%2").arg(size.width()).arg(size.height()));
     }
