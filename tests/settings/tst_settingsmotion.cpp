@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace settingstest;
 
@@ -135,6 +137,8 @@ private Q_SLOTS:
         AdvancedCard* card = v->parts().advancedCard;
         QWidget* column = v->parts().column;
         const int closedTop = resetTop();
+        // The card near the top of the window, so the pictures show the block moving.
+        v->parts().scrollArea->verticalScrollBar()->setValue(card->mapTo(column, QPoint()).y() - 120);
 
         card->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
