@@ -151,6 +151,8 @@ private Q_SLOTS:
             QVERIFY(reveal->animating());
             step(0.08);
             checkMidway(reveal, lite);
+            if (QTest::currentTestFailed())
+                return;
             const double turn = card->chevronTurn();
             QVERIFY(turn > 0.0 && turn < 1.0);
             // The sections below sit under the growing block, neither overlapped nor left behind.
@@ -160,6 +162,8 @@ private Q_SLOTS:
                 save(QStringLiteral("advanced-opening-80ms"));
                 step(0.12);
                 checkMidway(reveal, lite);
+                if (QTest::currentTestFailed())
+                    return;
                 save(QStringLiteral("advanced-opening-200ms"));
             }
             runToEnd([reveal] { return reveal->animating(); });
@@ -179,6 +183,8 @@ private Q_SLOTS:
             QVERIFY(reveal->animating());
             step(0.08);
             checkMidway(reveal, lite);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(v->parts().advanced);
             const int top = resetTop();
             QVERIFY(top > closedTop && top < openTop);
@@ -219,8 +225,11 @@ private Q_SLOTS:
                 QCOMPARE(banner->y(), restY);
             else
                 QVERIFY(banner->y() < restY);
-            if (!lite)
+            if (!lite) {
                 save(QStringLiteral("banner-coming-80ms"));
+                step(0.12);
+                save(QStringLiteral("banner-coming-200ms"));
+            }
             runToEnd([banner] { return banner->moving(); });
         }
         QVERIFY(!banner->moving());
@@ -259,6 +268,8 @@ private Q_SLOTS:
             QVERIFY(reveal->animating());
             step(0.1);
             checkMidway(reveal, lite);
+            if (QTest::currentTestFailed())
+                return;
             // The old route line fades out as the new one fades in.
             QVERIFY(v->routeFade() > 0.0 && v->routeFade() < 1.0);
             if (!lite)
@@ -275,6 +286,8 @@ private Q_SLOTS:
             QVERIFY(reveal->animating());
             step(0.1);
             checkMidway(reveal, lite);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(v->routeFade() > 0.0 && v->routeFade() < 1.0);
             if (!lite)
                 save(QStringLiteral("multihop-entry-leaving-100ms"));
