@@ -9,6 +9,8 @@
 #include "common/testmain.h"
 #include "settingsfixture.h"
 
+#include "account/accountcard.h"
+#include "account/cabinetlink.h"
 #include "core/l10n.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingschoice.h"
@@ -325,6 +327,17 @@ private Q_SLOTS:
             QVERIFY(QGuiApplication::clipboard()->text().contains(address));
             m_f->model->setMessage(std::nullopt);
         }
+        // The account card's "Продлить подписку" asks the service for its page first.
+        m_f->fake().on(Endpoints::cabinetLink,
+                       FakeService::Reply::json(QByteArray("{\"url\":\"https://cabinet.example/pay?x=1\"}")));
+        auto* card = static_cast<AccountCard*>(m_f->view->parts().accountCard);
+        awaitTask(card->renewal().open());
+        QCOMPARE(tried.last(), QUrl(QStringLiteral("https://cabinet.example/pay?x=1")));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->shownLabel(), L(UrlOpener::failureText(tried.last())));
+        QVERIFY(banner->shownLabel().contains(QStringLiteral("https://cabinet.example/pay?x=1")));
+        m_f->model->setMessage(std::nullopt);
+
         // A link that opens says nothing.
         opens = true;
         links.first()->click();
