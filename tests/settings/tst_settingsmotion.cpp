@@ -14,11 +14,14 @@
 #include "core/l10n.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingschoice.h"
+#include "design/kit/settingserror.h"
 #include "design/kit/settingssection.h"
 #include "design/motion/litegraphics.h"
 #include "platform/urlopener.h"
 #include "settings/advancedcard.h"
 #include "settings/helpsection.h"
+#include "settings/invitation.h"
+#include "settings/inviteview.h"
 #include "settings/multihopview.h"
 #include "settings/revealblock.h"
 
@@ -343,6 +346,30 @@ private Q_SLOTS:
         links.first()->click();
         QVERIFY(!m_f->model->message());
         QVERIFY(!banner->isVisible());
+    }
+
+    // The invitation screen has its own error line: that is where its terms link's failure shows.
+    void unopenedTermsAreSaid()
+    {
+        m_f->fake().on(
+            Endpoints::referral,
+            FakeService::Reply::json(QJsonDocument(QJsonObject{{"url", "https://quib.example/r/AB12"},
+                                                               {"code", "AB12"},
+                                                               {"invited", 0},
+                                                               {"activated", 0},
+                                                               {"terms", "https://quib.example/terms"}})
+                                         .toJson(QJsonDocument::Compact)));
+        m_f->openLoaded();
+        auto* v = new InviteView(*m_f->service.core);
+        m_f->stack->push(v);
+        QTRY_VERIFY(v->invitation().ref().has_value());
+        QVERIFY(v->parts().terms);
+        UrlOpener::setDesktop([](const QUrl&) { return false; });
+        v->parts().terms->click();
+        QVERIFY(v->parts().errorLine->isVisibleTo(v));
+        QCOMPARE(v->parts().errorLine->text(),
+                 L(UrlOpener::failureText(QUrl(QStringLiteral("https://quib.example/terms")))));
+        QVERIFY(v->parts().errorLine->text().contains(QStringLiteral("https://quib.example/terms")));
     }
 };
 
