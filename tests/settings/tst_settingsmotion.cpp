@@ -17,6 +17,7 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingssection.h"
 #include "design/motion/litegraphics.h"
+#include "login/loginview.h"
 #include "platform/urlopener.h"
 #include "settings/advancedcard.h"
 #include "settings/helpsection.h"
@@ -370,6 +371,23 @@ private Q_SLOTS:
         QCOMPARE(v->parts().errorLine->text(),
                  L(UrlOpener::failureText(QUrl(QStringLiteral("https://quib.example/terms")))));
         QVERIFY(v->parts().errorLine->text().contains(QStringLiteral("https://quib.example/terms")));
+    }
+
+    // The login screen's privacy link says it on the screen's message line.
+    void unopenedPrivacyIsSaid()
+    {
+        QList<QUrl> tried;
+        UrlOpener::setDesktop([&tried](const QUrl& url) {
+            tried << url;
+            return false;
+        });
+        LoginView login(*m_f->model);
+        login.resize(440, 760);
+        login.show();
+        login.parts().privacy->click();
+        QCOMPARE(tried.size(), 1);
+        QCOMPARE(m_f->model->message(), std::optional(UrlOpener::failureText(tried.last())));
+        QVERIFY(m_f->model->message()->contains(tried.last().toString()));
     }
 };
 
