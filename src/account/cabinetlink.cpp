@@ -6,6 +6,7 @@
 #include "platform/urlopener.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 // The maker's site; the legal pages live under it too.
@@ -24,7 +25,7 @@ template <> struct JsonFields<Link>
 };
 
 namespace {
-QCoro::Task<> openCabinetPage(Core& core, QString to, QUrl fallback)
+QCoro::Task<> openCabinetPage(Core& core, QString to, QUrl fallback, QPointer<QWidget> from)
 {
     std::optional<Link> link;
     try {
@@ -35,7 +36,7 @@ QCoro::Task<> openCabinetPage(Core& core, QString to, QUrl fallback)
     }
     // Only https reaches the browser: another scheme could start any local handler.
     const std::optional<QUrl> url = link ? safeLink(link->url) : std::nullopt;
-    UrlOpener::open(url.value_or(fallback));
+    UrlOpener::open(url.value_or(fallback), from);
 }
 } // namespace
 
@@ -66,7 +67,8 @@ QCoro::Task<> CabinetLink::open()
 {
     const QPointer<CabinetLink> self(this);
     setOpening(true);
-    co_await openCabinetPage(m_core, m_to, m_fallback);
+    // A link nothing can open is told to the screen of the widget that owns this link.
+    co_await openCabinetPage(m_core, m_to, m_fallback, qobject_cast<QWidget*>(parent()));
     if (self)
         self->setOpening(false);
 }

@@ -15,8 +15,9 @@ QUrl mainPage();
 
 // One cabinet page a button opens: the service is asked for the page `to` ("tariffs",
 // "cabinet") and its link opens in the browser, or `fallback` after any failure, a null
-// reply or a link that is not https. It never fails and shows nothing; the button shows
-// `opening` while the link is asked for.
+// reply or a link that is not https. It never fails; when nothing can open the link, the
+// screen of the widget that owns it is told (UrlOpener). The button shows `opening`
+// while the link is asked for.
 class CabinetLink final : public QObject
 {
     Q_OBJECT

@@ -226,8 +226,12 @@ void LoginView::buildForm()
     setTabOrder(m_parts.password, m_parts.main);
 
     connect(m_parts.back, &QAbstractButton::clicked, this, [this] { chooseMode(Mode::code); });
-    connect(m_parts.privacy, &QAbstractButton::clicked, this,
-            [] { UrlOpener::open(legalURL(QStringLiteral("privacy"))); });
+    connect(m_parts.privacy, &QAbstractButton::clicked, this, [this] {
+        // Nothing on the desktop took the link: the screen's message line says so.
+        const QUrl url = legalURL(QStringLiteral("privacy"));
+        if (!UrlOpener::open(url))
+            m_model.setMessage(UrlOpener::failureText(url));
+    });
     connect(m_parts.main, &QAbstractButton::clicked, this, &LoginView::runMain);
     connect(m_parts.email, &QLineEdit::returnPressed, this, [this] {
         if (m_mode == Mode::code)

@@ -1,6 +1,9 @@
 #include "urlopener.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QWidget>
 
 namespace {
 UrlOpener::Handler& handler()
@@ -8,17 +11,63 @@ UrlOpener::Handler& handler()
     static UrlOpener::Handler h;
     return h;
 }
+
+UrlOpener::Desktop& desktop()
+{
+    static UrlOpener::Desktop d;
+    return d;
+}
+
+bool systemOpen(const QUrl& url)
+{
+    // Qt says on stderr that it found no browser; the screen says it to the user instead.
+    QLoggingCategory* category = QLoggingCategory::defaultCategory();
+    const bool warned = category && category->isWarningEnabled();
+    if (warned)
+        category->setEnabled(QtWarningMsg, false);
+    const bool opened = QDesktopServices::openUrl(url);
+    if (warned)
+        category->setEnabled(QtWarningMsg, true);
+    return opened;
+}
 } // namespace
 
-void UrlOpener::open(const QUrl& url)
+QEvent::Type UrlOpener::FailedEvent::type()
 {
-    if (handler())
+    static const QEvent::Type t = QEvent::Type(QEvent::registerEventType());
+    return t;
+}
+
+bool UrlOpener::open(const QUrl& url, QWidget* from)
+{
+    if (handler()) {
         handler()(url);
-    else
-        QDesktopServices::openUrl(url);
+        return true;
+    }
+    const bool opened = desktop() ? desktop()(url) : systemOpen(url);
+    if (opened)
+        return true;
+    for (QWidget* w = from; w; w = w->parentWidget()) {
+        FailedEvent event(url);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(w, &event);
+        if (event.isAccepted())
+            break;
+    }
+    return false;
 }
 
 void UrlOpener::setHandler(Handler h)
 {
     handler() = std::move(h);
+}
+
+void UrlOpener::setDesktop(Desktop d)
+{
+    desktop() = std::move(d);
+}
+
+QString UrlOpener::failureText(const QUrl& url)
+{
+    return QStringLiteral("Не удалось открыть ссылку: ") + url.toString();
 }

@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingstexts.h"
+#include "design/motion/quibanimatedvalue.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,8 +27,10 @@ public:
         setFixedSize(16, 16);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+        turn.setCallback([this] { update(); });
     }
-    bool up = false;
+    // 0 points down, 1 up.
+    QuibAnimatedValue turn{0.0};
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -36,8 +39,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c = QRectF(rect()).center();
         p.translate(c);
-        if (up)
-            p.rotate(180);
+        p.rotate(180.0 * turn.value());
         p.translate(-c);
         // Caption size, semibold.
         QuibGlyph(QStringLiteral("chevron.down"), 12)
@@ -70,15 +72,23 @@ AdvancedCard::AdvancedCard(QWidget* parent)
     Accessibility::describe(this, a11y);
 }
 
-void AdvancedCard::setOpen(bool open)
+void AdvancedCard::setOpen(bool open, const std::optional<QuibTiming>& timing)
 {
     if (open == m_open)
         return;
     m_open = open;
     m_texts->title()->setText(L(open ? openTitle : closedTitle));
     setAccessibleName(m_texts->title()->text());
-    static_cast<Chevron*>(m_chevron)->up = open;
-    m_chevron->update();
+    QuibAnimatedValue& turn = static_cast<Chevron*>(m_chevron)->turn;
+    if (timing)
+        turn.animateTo(open ? 1.0 : 0.0, *timing);
+    else
+        turn.jumpTo(open ? 1.0 : 0.0);
+}
+
+double AdvancedCard::chevronTurn() const
+{
+    return static_cast<Chevron*>(m_chevron)->turn.value();
 }
 
 QString AdvancedCard::titleText() const

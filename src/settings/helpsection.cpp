@@ -53,7 +53,8 @@ QuibPlainButton* webRow(const QString& title, const QString& subtitle, const QSt
 {
     auto* button = trailingRow(title, subtitle, icon, QStringLiteral("arrow.up.right"));
     button->setProperty("quibUrlRow", true);
-    QObject::connect(button, &QAbstractButton::clicked, button, [url] { UrlOpener::open(url()); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [url, button] { UrlOpener::open(url(), button); });
     return button;
 }
 } // namespace

@@ -232,7 +232,12 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         termsLink->setFont(QuibFont::footnote());
         termsLink->setObjectName(QStringLiteral("terms"));
         const QUrl address = *terms;
-        connect(termsLink, &QAbstractButton::clicked, termsLink, [address] { UrlOpener::open(address); });
+        SettingsError* error = m_parts.errorLine;
+        connect(termsLink, &QAbstractButton::clicked, termsLink, [address, error] {
+            // Nothing on the desktop took the link: the screen's error line says so.
+            if (!UrlOpener::open(address))
+                error->setText(UrlOpener::failureText(address));
+        });
         column->addWidget(termsLink, 0, Qt::AlignHCenter);
         m_parts.terms = termsLink;
     }

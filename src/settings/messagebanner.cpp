@@ -4,14 +4,25 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/motion/litegraphics.h"
+#include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
 #include "platform/announcer.h"
+#include "platform/desktopprobes.h"
 #include "platform/scopedwait.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 AppModel::Sleeper& sleeperSlot()
@@ -54,6 +65,7 @@ MessageBanner::MessageBanner(AppModel& model, QWidget* parent)
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setGlass(bannerGlass(m_look.tint)); });
     connect(&m_model, &AppModel::messageChanged, this, &MessageBanner::follow);
+    m_presence.setCallback([this] { onFrame(); });
     hide();
     follow();
 }
@@ -82,13 +94,12 @@ void MessageBanner::follow()
     m_text = text;
     const quint64 wait = ++m_wait;
     if (!text) {
-        hide();
+        moveTo(false);
         Q_EMIT shownChanged(false);
         return;
     }
     m_label->setText(L(*text));
-    show();
-    raise();
+    moveTo(true);
     Q_EMIT shownChanged(true);
     Announcer::shared().announce(m_label->text(), this);
 
@@ -98,6 +109,53 @@ void MessageBanner::follow()
         if (self && self->m_wait == wait)
             self->clearIfStill(shown);
     });
+}
+
+void MessageBanner::setRestGeometry(const QRect& rest)
+{
+    m_rest = rest;
+    onFrame();
+}
+
+void MessageBanner::moveTo(bool shown)
+{
+    if (shown) {
+        show();
+        raise();
+    }
+    const double end = shown ? 1.0 : 0.0;
+    m_slides = !LiteGraphics::shared().value();
+    const bool unchanged = !m_presence.animating() && m_presence.value() == end;
+    const bool unseen = !parentWidget() || !parentWidget()->isVisible();
+    if (unchanged || unseen || DesktopProbes::shared().reduceMotion() || QuibFrameClock::shared().instant()) {
+        m_presence.jumpTo(end);
+        if (unchanged)
+            onFrame();
+        return;
+    }
+    m_presence.animateTo(end, QuibTiming::spring(m_look.response, m_look.damping));
+    onFrame();
+}
+
+void MessageBanner::onFrame()
+{
+    const double p = std::clamp(m_presence.value(), 0.0, 1.0);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (m_presence.animating()) {
+        if (!fade) {
+            // Only while it moves: at rest the banner draws straight to the window.
+            fade = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade);
+        }
+        fade->setOpacity(p);
+    } else if (fade) {
+        setGraphicsEffect(nullptr);
+    }
+    // From just above the top edge to its place.
+    const int above = m_slides ? int(std::lround((1.0 - p) * (m_rest.bottom() + 1))) : 0;
+    setGeometry(m_rest.translated(0, -above));
+    if (!m_presence.animating() && p == 0.0)
+        hide();
 }
 
 void MessageBanner::clearIfStill(const QString& text)
@@ -112,6 +170,19 @@ void MessageBanner::screenGone()
     ++m_wait;
     if (m_text)
         clearIfStill(*m_text);
+}
+
+void MessageBanner::copyShown() const
+{
+    QGuiApplication::clipboard()->setText(m_label->text());
+}
+
+void MessageBanner::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(L(QStringLiteral("Копировать")), this, &MessageBanner::copyShown);
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void MessageBanner::mousePressEvent(QMouseEvent* event)

@@ -8,15 +8,20 @@
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
+#include "design/motion/quibanimatedvalue.h"
+#include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
+#include "platform/desktopprobes.h"
 #include "settings/dividedrows.h"
 #include "settings/liverow.h"
+#include "settings/revealblock.h"
 #include "settings/sectionnote.h"
 #include "settings/settingsframe.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +29,8 @@ struct MultihopLook
 {
     double routeRadius = 22, routeTint = 0.08, routeMinScale = 0.7;
     int routePadY = 18, explainInset = 6;
+    // The column's spring whenever the mode changes.
+    double response = 0.5, damping = 1.0;
 };
 
 const QString neverId = QStringLiteral("never");
@@ -42,19 +49,50 @@ public:
     {
         setAlignment(Qt::AlignCenter);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_fade.setCallback([this] { update(); });
     }
     static QColor brandRole(const QuibPalette& p) { return p.brand; }
-    void setLine(const QString& text)
+    // A new text cross-fades with the old one along `timing`; without one it is there at once.
+    void setLine(const QString& text, const std::optional<QuibTiming>& timing = std::nullopt)
     {
+        if (text == this->text())
+            return;
+        if (timing && !this->text().isEmpty()) {
+            m_oldText = this->text();
+            m_oldFont = font();
+            m_fade.jumpTo(0.0);
+            m_fade.animateTo(1.0, *timing);
+        } else {
+            m_fade.jumpTo(1.0);
+        }
         setText(text);
         fit();
     }
+    // How far the cross-fade has gone: 1 when only the new text shows.
+    double fade() const { return m_fade.value(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QuibTextLabel::resizeEvent(event);
         fit();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_fade.animating()) {
+            QuibTextLabel::paintEvent(event);
+            return;
+        }
+        const double t = std::clamp(m_fade.value(), 0.0, 1.0);
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const int flags = int(alignment()) | Qt::TextSingleLine;
+        p.setOpacity(1.0 - t);
+        p.setFont(m_oldFont);
+        p.drawText(contentsRect(), flags, m_oldText);
+        p.setOpacity(t);
+        p.setFont(font());
+        p.drawText(contentsRect(), flags, text());
     }
 
 private:
@@ -78,6 +116,9 @@ private:
 
     QFont m_base;
     double m_min;
+    QString m_oldText;
+    QFont m_oldFont;
+    QuibAnimatedValue m_fade{1.0};
 };
 } // namespace
 
@@ -187,7 +228,14 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
     m_parts.modeSection = SettingsRows::section(
         QStringLiteral("Режим"), QStringLiteral("arrow.triangle.branch"), QString(), dividedRows(modeRows));
     m_parts.modeNote = sectionNote(m_parts.modeSection);
-    column->addWidget(m_parts.modeSection);
+    // The mode section and the entry section under it: the entry section holds the
+    // column's gap itself, so it grows and shrinks with it when it comes and goes.
+    auto* sections = new QWidget;
+    auto* sectionColumn = new QVBoxLayout(sections);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    sectionColumn->setSpacing(0);
+    sectionColumn->addWidget(m_parts.modeSection);
+    column->addWidget(sections);
 
     const auto servers = [m] { return entryServers(m->profiles()); };
     const auto entry = [m] { return m->settings().tunnel.multihopEntry; };
@@ -223,7 +271,8 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
         QStringLiteral(
             "Сервер выхода — тот, что выбран на главном экране. Применится при следующем подключении."),
         {m_parts.entry});
-    column->addWidget(m_parts.entrySection);
+    m_parts.entryReveal = new RevealBlock(m_parts.entrySection, false, column->spacing());
+    sectionColumn->addWidget(m_parts.entryReveal);
     column->addStretch(1);
 
     connect(&m_model, &AppModel::settingsChanged, this, &MultihopView::follow);
@@ -240,11 +289,26 @@ void MultihopView::follow()
 {
     SettingsRows::refresh(this);
     const QString mode = currentMode(m_model.settings().tunnel.multihop);
-    static_cast<FitLabel*>(m_parts.route)->setLine(L(routeLine(mode)));
+    // A change of mode moves the column with one spring; with reduced motion it jumps.
+    const MultihopLook look;
+    const QuibTiming timing = QuibTiming::spring(look.response, look.damping);
+    const bool moves = mode != m_mode && isVisible() && !DesktopProbes::shared().reduceMotion() &&
+                       !QuibFrameClock::shared().instant();
+    m_mode = mode;
+    static_cast<FitLabel*>(m_parts.route)
+        ->setLine(L(routeLine(mode)), moves ? std::optional(timing) : std::nullopt);
     const std::optional<QString> text = modeText(mode);
     if (m_parts.modeNote) {
         m_parts.modeNote->setText(text ? L(*text) : QString());
         m_parts.modeNote->setVisible(text.has_value());
     }
-    m_parts.entrySection->setVisible(mode != neverId);
+    if (moves)
+        m_parts.entryReveal->setShown(mode != neverId, timing);
+    else
+        m_parts.entryReveal->setShownNow(mode != neverId);
+}
+
+double MultihopView::routeFade() const
+{
+    return static_cast<FitLabel*>(m_parts.route)->fade();
 }

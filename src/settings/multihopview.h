@@ -13,6 +13,7 @@
 class AppModel;
 class LiveRow;
 class QuibTextLabel;
+class RevealBlock;
 class SettingsChoice;
 class SettingsFrame;
 class SettingsSection;
@@ -48,16 +49,22 @@ public:
         QuibTextLabel* modeNote = nullptr;
         QList<SettingsChoice*> modeRows;
         SettingsSection* entrySection = nullptr;
+        // Moves the entry section in and out.
+        RevealBlock* entryReveal = nullptr;
         // The entry card's rows, rebuilt when the servers change.
         LiveRow* entry = nullptr;
     };
     const Parts& parts() const { return m_parts; }
     // The entry card's rows as now built: "Автоматически" first, then one per server.
     QList<SettingsChoice*> entryRows() const;
+    // How far the route line's cross-fade has gone: 1 when only the current line shows.
+    double routeFade() const;
 
 private:
     void follow();
 
     AppModel& m_model;
     Parts m_parts;
+    // The mode shown last, so only a change of mode moves the column.
+    QString m_mode;
 };

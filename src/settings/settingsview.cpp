@@ -16,6 +16,8 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstoggle.h"
 #include "model/appmodel.h"
+#include "platform/desktopprobes.h"
+#include "platform/urlopener.h"
 #include "screen/scrollpage.h"
 #include "settings/accountrows.h"
 #include "settings/advancedcard.h"
@@ -26,6 +28,7 @@
 #include "settings/looksection.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
+#include "settings/revealblock.h"
 #include "settings/settingspage.h"
 #include "settings/signoutbutton.h"
 
@@ -91,14 +94,28 @@ void SettingsView::build()
         m_page->telemetry(), m_screens, [this] { setShowReport(true); }, m_parts.column);
     m_blocks->addWidget(m_parts.help);
 
-    m_parts.advancedCard = new AdvancedCard(m_parts.column);
+    // The card and the block under it: the block holds the column's gap itself, so the
+    // sections below follow its height while it comes and goes.
+    auto* advancedBox = new QWidget(m_parts.column);
+    auto* advancedColumn = new QVBoxLayout(advancedBox);
+    advancedColumn->setContentsMargins(0, 0, 0, 0);
+    advancedColumn->setSpacing(0);
+    m_parts.advancedCard = new AdvancedCard(advancedBox);
     connect(m_parts.advancedCard, &QAbstractButton::clicked, this, &SettingsView::tapAdvanced);
-    m_blocks->addWidget(m_parts.advancedCard);
-    auto* advancedArea = new QWidget(m_parts.column);
+    advancedColumn->addWidget(m_parts.advancedCard);
+    auto* advancedArea = new QWidget;
     m_advancedSlot = new QVBoxLayout(advancedArea);
     m_advancedSlot->setContentsMargins(0, 0, 0, 0);
-    m_blocks->addWidget(advancedArea);
-    advancedArea->hide();
+    m_parts.advancedReveal = new RevealBlock(advancedArea, false, look.spacing, advancedBox);
+    connect(m_parts.advancedReveal, &RevealBlock::finished, this, [this](bool shown) {
+        // The rows go away once the block has left; nothing of the settings changes.
+        if (!shown && m_parts.advanced) {
+            delete m_parts.advanced;
+            m_parts.advanced = nullptr;
+        }
+    });
+    advancedColumn->addWidget(m_parts.advancedReveal);
+    m_blocks->addWidget(advancedBox);
     m_parts.reset = new ResetSection(m_model, m_parts.column);
     m_blocks->addWidget(m_parts.reset);
 
@@ -125,7 +142,7 @@ void SettingsView::build()
                                self->setAdvancedOpen(true);
                        }}});
     if (advancedOpen())
-        setAdvancedOpen(true);
+        setAdvancedOpen(true, false);
 
     m_parts.banner = new MessageBanner(m_model, this);
     connect(m_parts.banner, &MessageBanner::shownChanged, this, &SettingsView::placeBanner);
@@ -219,20 +236,22 @@ void SettingsView::tapAdvanced()
         m_parts.askAdvanced->setPresented(true);
 }
 
-void SettingsView::setAdvancedOpen(bool open)
+void SettingsView::setAdvancedOpen(bool open, bool animated)
 {
     if (open != advancedOpen())
         Prefs::advanced.set(open);
-    m_parts.advancedCard->setOpen(open);
+    // Opening and closing each ride a spring of their own; with reduced motion they jump.
+    const QuibTiming timing = open ? QuibTiming::spring(0.4, 1.0) : QuibTiming::spring(0.35, 1.0);
+    const bool moves = animated && !DesktopProbes::shared().reduceMotion();
+    m_parts.advancedCard->setOpen(open, moves ? std::optional(timing) : std::nullopt);
     if (open && !m_parts.advanced) {
         m_parts.advanced = new AdvancedSettings(m_model);
         m_advancedSlot->addWidget(m_parts.advanced);
-    } else if (!open && m_parts.advanced) {
-        // The rows go away with the block; nothing of the settings changes.
-        delete m_parts.advanced;
-        m_parts.advanced = nullptr;
     }
-    m_advancedSlot->parentWidget()->setVisible(open);
+    if (moves)
+        m_parts.advancedReveal->setShown(open, timing);
+    else
+        m_parts.advancedReveal->setShownNow(open);
 }
 
 void SettingsView::setShowReport(bool show)
@@ -295,6 +314,12 @@ bool SettingsView::event(QEvent* event)
         event->accept();
         return true;
     }
+    if (event->type() == UrlOpener::FailedEvent::type()) {
+        // A link of this screen found nothing to open it: the banner says so, address and all.
+        m_model.setMessage(UrlOpener::failureText(static_cast<UrlOpener::FailedEvent*>(event)->url()));
+        event->accept();
+        return true;
+    }
     return QWidget::event(event);
 }
 
@@ -326,7 +351,7 @@ void SettingsView::placeBanner()
 {
     const SettingsLook look;
     const int width = std::max(0, this->width() - 2 * look.bannerSide);
-    m_parts.banner->setGeometry(look.bannerSide, look.bannerTop, width,
-                                m_parts.banner->heightForWidth(width));
+    m_parts.banner->setRestGeometry(
+        QRect(look.bannerSide, look.bannerTop, width, m_parts.banner->heightForWidth(width)));
     m_parts.banner->raise();
 }

@@ -23,6 +23,7 @@ class MessageBanner;
 class QuibAsk;
 class QScrollArea;
 class QVBoxLayout;
+class RevealBlock;
 class SettingsInfo;
 class SettingsPage;
 class SettingsToggle;
@@ -73,6 +74,8 @@ public:
         QuibAsk* askAdvanced = nullptr;
         // The advanced sections; null while closed.
         AdvancedSettings* advanced = nullptr;
+        // Holds them and moves them in and out.
+        RevealBlock* advancedReveal = nullptr;
         ResetSection* reset = nullptr;
         SignOutButton* signOut = nullptr;
         AccountRows* accountRows = nullptr;
@@ -89,7 +92,7 @@ private:
     void build();
     QWidget* basicSections();
     QWidget* appSection();
-    void setAdvancedOpen(bool open);
+    void setAdvancedOpen(bool open, bool animated = true);
     void followModel();
     void placeBanner();
     // Pushes a screen onto the enclosing navigation stack with a back button; false
