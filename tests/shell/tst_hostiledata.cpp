@@ -643,6 +643,7 @@ private Q_SLOTS:
                                     .arg(caret.center().x())
                                     .arg(promptLeft)
                                     .arg(promptLeft + prompt)));
+            shown.save(file + QStringLiteral("-empty"));
             // Typed, the code is centred as before.
             QTest::keyClicks(field, QStringLiteral("ABCD"));
             QCOMPARE(field->textMargins(), QMargins());
