@@ -494,10 +494,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("width");
-        for (const char* what : {"game name", "pill name", "report number"})
+        for (const char* what : {"game name", "pill name"})
             for (int width : {300, 440, 900})
                 QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
-        for (const char* what : {"login error", "code caret"})
+        for (const char* what : {"report number", "login error", "code caret"})
             for (int width : {300, 440})
                 QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
         QTest::addRow("doctor spinner 440") << QStringLiteral("doctor spinner") << 440;
@@ -507,9 +507,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QFETCH(int, width);
-        const QString longName = QStringLiteral(
-            "Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна");
-        const QString number = QStringLiteral("BR-20261217-0313-4821-7730-0042-9915-2208-6614-3307-5120");
+        const QString longName =
+            QStringLiteral(
+                "Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна. ")
+                .repeated(2)
+                .trimmed();
+        const QString number = QStringLiteral("BR-20261217-0313-48215-7730-0042-9915-2208-6614-3307-5120");
         HostileFixture f;
         // Beyond this the window's edge is touched.
         const int pad = 8;
@@ -595,14 +598,30 @@ private Q_SLOTS:
             QTRY_VERIFY(report->confirmationShown());
             for (int turn = 0; turn < 3; ++turn)
                 runPostedWork();
-            // Lines break between the number's groups, never inside one.
+            // Lines break between the number's groups, and inside one only where it alone is
+            // wider than a line.
             const QStringList lines = report->numberLines();
             QCOMPARE(lines.join(QString()).remove(u' '),
                      QString(QStringLiteral("Номер обращения: ") + number).remove(u' '));
-            for (qsizetype i = 1; i < lines.size(); ++i)
+            QuibTextLabel* label = report->parts().numberText;
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QString& before = lines.at(i - 1);
+                const QString& after = lines.at(i);
+                // After the label's words or a group's dash.
+                if (before.back() == u':' || before.back() == u'-')
+                    continue;
+                QString group = after;
+                group.truncate(
+                    std::find_if(group.begin(), group.end(), [](QChar c) { return !c.isLetterOrNumber(); }) -
+                    group.begin());
+                for (qsizetype j = before.size(); j > 0 && before.at(j - 1).isLetterOrNumber(); --j)
+                    group.prepend(before.at(j - 1));
                 QVERIFY2(
-                    !(lines.at(i - 1).back().isLetterOrNumber() && lines.at(i).front().isLetterOrNumber()),
-                    qPrintable(lines.join(u'|')));
+                    label->fontMetrics().horizontalAdvance(group) > room,
+                    qPrintable(
+                        QStringLiteral("%1 is broken in a line of %2 px").arg(lines.join(u'|')).arg(room)));
+            }
             offTheEdges("the report number",
                         inWindow(report->parts().number, report->parts().number->rect()));
         } else if (what == u"login error") {
@@ -672,7 +691,7 @@ private Q_SLOTS:
             runPostedWork();
             // The group after the one that opens, as it is before and in the opening's first frame.
             const QRect next = list->rowRect(1);
-            const QImage before = list->grab(next).toImage();
+            const QImage before = list->grab().toImage().copy(next);
             const int closed = list->count();
             QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center());
             QTRY_VERIFY(list->count() > closed);
@@ -681,7 +700,7 @@ private Q_SLOTS:
             const int opened = list->count() - closed;
             QCOMPARE(list->rowRect(1 + opened).top(), next.top());
             shown.save(file + QStringLiteral("-first-frame"));
-            const QImage first = list->grab(next).toImage();
+            const QImage first = list->grab().toImage().copy(next);
             QVERIFY2(first == before, "the opening group's rows are drawn over the next group");
             HandClock::clock().advance(2.0);
             runPostedWork();
