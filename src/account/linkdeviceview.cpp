@@ -46,20 +46,55 @@ void tintEmerald(QuibGlassButton* button)
 }
 
 // A centred line field hides its prompt while it has the focus; this one keeps it, so
-// the prompt is seen (and the caret sits in it) when the screen focuses the field.
+// the prompt is seen when the screen focuses the field. The caret then stands at the
+// prompt's start, as in a field aligned to the left, not in the middle of the prompt.
 class CodeField final : public QLineEdit
 {
+public:
+    CodeField() { connect(this, &QLineEdit::textChanged, this, &CodeField::placeCaret); }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        placeCaret();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        placeCaret();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            placeCaret();
+    }
     void paintEvent(QPaintEvent* event) override
     {
         QLineEdit::paintEvent(event);
-        if (!text().isEmpty() || !hasFocus() || placeholderText().isEmpty() ||
-            !(alignment() & Qt::AlignHCenter))
+        if (!promptShownFocused())
             return;
         QPainter p(this);
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.setFont(font());
-        p.drawText(contentsRect().marginsRemoved(textMargins()), Qt::AlignCenter, placeholderText());
+        // In the whole field: the margin only moves the caret.
+        p.drawText(contentsRect(), Qt::AlignCenter, placeholderText());
+    }
+
+private:
+    bool promptShownFocused() const
+    {
+        return text().isEmpty() && hasFocus() && !placeholderText().isEmpty() &&
+               (alignment() & Qt::AlignHCenter);
+    }
+    // An empty centred field centres its caret: a right margin as wide as the prompt moves
+    // that centre to where the prompt begins.
+    void placeCaret()
+    {
+        const int right = promptShownFocused() ? fontMetrics().horizontalAdvance(placeholderText()) : 0;
+        if (textMargins().right() != right)
+            setTextMargins(0, 0, right, 0);
     }
 };
 } // namespace

@@ -190,13 +190,13 @@ std::optional<GameModeChip::Line> GameModeChip::line(VpnStatus vpn, const std::o
     const bool shaky = samples > 0 && uneven;
     if (running.isEmpty()) {
         if (samples == 0)
-            return Line{QStringLiteral("ждёт игру"), false, std::nullopt};
-        return Line{ping, shaky, std::nullopt};
+            return Line{QStringLiteral("ждёт игру"), false, std::nullopt, {}};
+        return Line{ping, shaky, std::nullopt, {}};
     }
     const QString games = running.join(QStringLiteral(", "));
     if (samples == 0 && rtt == 0)
-        return Line{games + QStringLiteral(" · меряю пинг…"), false, hint};
-    return Line{games + QStringLiteral(" · ") + ping, shaky, hint};
+        return Line{games + QStringLiteral(" · меряю пинг…"), false, hint, games};
+    return Line{games + QStringLiteral(" · ") + ping, shaky, hint, games};
 }
 
 GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
@@ -204,7 +204,7 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
 {
     Parts& p = m_parts;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
     column->setSpacing(0); // the slots below take their spacing with them
 
     p.button = new GameModeButton(this);
@@ -256,7 +256,8 @@ void GameModeChip::render()
     if (l) {
         const QColor color = l->shaky ? SystemColors::yellow() : QuibTheme::shared().palette().hint;
         p.line->setColor(color);
-        p.line->setText(l->text);
+        // A long game name gives way; the ping after it stays whole.
+        p.line->setText(l->text, l->games.size());
     }
     show(p.lineSlot, l.has_value());
     const bool hinted = l && l->hint;

@@ -27,6 +27,7 @@ struct GameModeChipLook
     double glyph = 14;
     double onTint = 0.22, badgeOn = 0.35, badgeOff = 0.08, towardWhite = 0.35;
     int lineGlyph = 13, lineGap = 5;
+    int sidePad = 16; // the lines keep off the window's edges, as the home's blocks do
     double springResponse = 0.25, springDamping = 0.85; // how changes of `on` animate
     QColor purple{175, 82, 222};
 };
@@ -80,6 +81,8 @@ public:
         QString text;
         bool shaky = false;
         std::optional<QString> hint;
+        // The running games the text starts with: what shortens when the line is narrow.
+        QString games;
         bool operator==(const Line&) const = default;
     };
 

@@ -129,7 +129,7 @@ void StatusPill::refresh()
         update();
         Accessibility::nameChanged(this);
     } else if (timer != m_shownTimer) {
-        const PillLayout l = layout(m_shown, width());
+        const PillLayout l = layout(m_shown, room());
         if (l.size != m_laidOut.size)
             updateGeometry();
         if (l.differsInClockOnly(m_laidOut)) {
@@ -389,12 +389,18 @@ void StatusPill::drawClock(QPainter& p, const QRectF& r, const TextFace& face, c
 
 QSize StatusPill::sizeHint() const
 {
-    return layout(m_shown, std::numeric_limits<double>::infinity()).size.toSize();
+    return layout(m_shown, std::numeric_limits<double>::infinity()).size.toSize() +
+           QSize(2 * m_look.margin, 0);
 }
 
 QSize StatusPill::minimumSizeHint() const
 {
-    return layout(m_shown, 0.0).size.toSize();
+    return layout(m_shown, 0.0).size.toSize() + QSize(2 * m_look.margin, 0);
+}
+
+double StatusPill::room() const
+{
+    return std::max(0, width() - 2 * m_look.margin);
 }
 
 QRectF StatusPill::capsuleFor(const QSizeF& size) const
@@ -404,23 +410,23 @@ QRectF StatusPill::capsuleFor(const QSizeF& size) const
 
 QRectF StatusPill::capsuleRect() const
 {
-    return capsuleFor(layout(m_shown, width()).size);
+    return capsuleFor(layout(m_shown, room()).size);
 }
 
 QRectF StatusPill::timerRect() const
 {
-    const PillLayout l = layout(m_shown, width());
+    const PillLayout l = layout(m_shown, room());
     return l.timer.isNull() ? QRectF() : l.timer.translated(capsuleFor(l.size).topLeft());
 }
 
 QString StatusPill::drawnTitle() const
 {
-    return layout(m_shown, width()).title;
+    return layout(m_shown, room()).title;
 }
 
 QString StatusPill::drawnText() const
 {
-    return layout(m_shown, width()).text;
+    return layout(m_shown, room()).text;
 }
 
 void StatusPill::changeEvent(QEvent* event)
@@ -443,7 +449,7 @@ void StatusPill::updateSpinners()
         update(); // both contents are redrawn while they cross-fade
         return;
     }
-    const PillLayout l = layout(m_shown, width());
+    const PillLayout l = layout(m_shown, room());
     const QPointF at = capsuleFor(l.size).topLeft();
     for (const QRectF& r : {l.spinner, l.trailingSpinner})
         if (!r.isNull())
@@ -466,7 +472,7 @@ void StatusPill::paintEvent(QPaintEvent* event)
         tint.setAlphaF(float(m_look.tintOpacity));
         glass.tint = tint;
     }
-    m_laidOut = layout(m_shown, width());
+    m_laidOut = layout(m_shown, room());
     const QRectF capsule = capsuleFor(m_laidOut.size);
     quibGlassEffect(p, this, quibCapsule(capsule), glass);
     const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
@@ -483,7 +489,7 @@ void StatusPill::paintContent(QPainter& p, const PillContent& c, const QRectF& c
 {
     const QuibPalette& pal = QuibTheme::shared().palette();
     const QColor ink = m_model.vpn() == VpnStatus::connected ? pal.text : pal.hint;
-    const PillLayout l = layout(c, width());
+    const PillLayout l = layout(c, room());
     // Each content is centred in the capsule of the one shown.
     const QPointF at(capsule.center().x() - l.size.width() / 2, capsule.top());
     const auto place = [&](const QRectF& r) { return r.translated(at); };

@@ -17,6 +17,7 @@ class AppModel;
 struct StatusPillLook
 {
     double padX = 16, padY = 9, spacing = 8;
+    int margin = 16; // kept either side of the capsule, off the window's edges
     double flagSize = 20, dot = 5, trailingMinWidth = 40, spinner = 12, symbol = 15;
     double tintOpacity = 0.12;
     double fadeSeconds = 0.2;
@@ -99,6 +100,8 @@ private:
     double clockAdvance(const QFont& font, const QString& text) const;
     void drawClock(QPainter& p, const QRectF& r, const TextFace& face, const QString& text) const;
     QRectF capsuleFor(const QSizeF& size) const;
+    // How wide the capsule may be: the pill less its margins.
+    double room() const;
     // Repaints only what the spinners cover while nothing else moves.
     void updateSpinners();
     // Draws the parts of a content that reach `exposed` (the region being repainted).

@@ -52,6 +52,8 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(look.spacing);
     m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.iconSize, m_line);
+    // A text that wraps takes the whole line; the triangle keeps its size beside it.
+    m_icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_label = new MessageLabel(m_line);
     m_label->setFont(QuibFont::callout());
     m_label->setWordWrap(true);
@@ -107,6 +109,11 @@ void LoginMessage::setMessage(const std::optional<QString>& key)
     } else {
         m_layer->setShown(false, slideFromTop());
     }
+}
+
+QWidget* LoginMessage::icon() const
+{
+    return m_icon;
 }
 
 QString LoginMessage::shownText() const

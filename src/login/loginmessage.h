@@ -23,6 +23,7 @@ public:
     QString shownText() const;
     bool holdsMessage() const { return m_key.has_value(); }
     QLabel* label() const { return m_label; }
+    QWidget* icon() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

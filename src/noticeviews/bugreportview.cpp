@@ -20,8 +20,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -29,6 +32,65 @@
 #include <cmath>
 
 namespace {
+
+// The report's number is quoted to support group by group: a line too narrow for it breaks
+// after a dash, between groups, and inside a group only where one alone is wider than a line.
+// (Text layout keeps a dash and the digits after it together, as in a negative number.)
+class NumberLabel final : public QuibTextLabel
+{
+public:
+    using QuibTextLabel::QuibTextLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const int room = std::max(1, width - m.left() - m.right() - 2 * margin());
+        if (betweenWords(room))
+            return QuibTextLabel::heightForWidth(width);
+        return fontMetrics().boundingRect(QRect(0, 0, room, 100000), int(alignment()), lines(room)).height() +
+               m.top() + m.bottom() + 2 * margin();
+    }
+    QStringList shownNumberLines() const { return lines(contentsRect().width() - 2 * margin()).split(u'\n'); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        if (betweenWords(room.width())) {
+            QuibTextLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        const int flags =
+            int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextForceLeftToRight;
+        style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), lines(room.width()),
+                              foregroundRole());
+    }
+
+private:
+    // Whether the number fits whole on a line of its own.
+    bool betweenWords(int room) const
+    {
+        const int flags = int(alignment()) | Qt::TextWordWrap;
+        return fontMetrics().boundingRect(QRect(0, 0, room, 100000), flags, text()).width() <= room;
+    }
+    QString lines(int room) const
+    {
+        if (betweenWords(room))
+            return QuibTextLabel::brokenLines(text(), font(), room);
+        // The words before the number on lines of their own, as a label breaks them; the
+        // number from a new line, broken between its groups.
+        const qsizetype space = text().lastIndexOf(u' ');
+        const QString words = text().left(std::max<qsizetype>(0, space));
+        QString number = text().mid(space + 1);
+        number.replace(u'-', QStringLiteral("-\u200B"));
+        const QString numberLines = QuibTextLabel::brokenLines(number, font(), room).remove(QChar(0x200B));
+        return words.isEmpty() ? numberLines
+                               : QuibTextLabel::brokenLines(words, font(), room) + u'\n' + numberLines;
+    }
+};
 
 QColor orangeRole(const QuibPalette& p)
 {
@@ -226,9 +288,9 @@ QWidget* BugReportView::buildConfirmation()
     QFont mono = QuibFont::body();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    m_parts.numberText = new QuibTextLabel(QString(), mono, QuibTextLabel::textRole);
+    m_parts.numberText = new NumberLabel(QString(), mono, QuibTextLabel::textRole);
     m_parts.numberText->setTextFormat(Qt::PlainText);
-    // A long number wraps inside itself rather than widening the column; it stays selectable
+    // A long number wraps between its groups rather than widening the column; it stays selectable
     // (and copyable from the keyboard) for the user to quote it.
     m_parts.numberText->setWordWrap(true);
     m_parts.numberText->setAlignment(Qt::AlignHCenter);
@@ -364,4 +426,11 @@ bool BugReportView::confirmationShown() const
 QString BugReportView::numberLine() const
 {
     return m_parts.number->isVisibleTo(this) ? m_parts.numberText->text() : QString();
+}
+
+QStringList BugReportView::numberLines() const
+{
+    if (const auto* label = dynamic_cast<const NumberLabel*>(m_parts.numberText))
+        return label->shownNumberLines();
+    return m_parts.numberText->shownLines();
 }

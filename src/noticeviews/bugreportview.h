@@ -80,6 +80,8 @@ public:
     std::optional<QString> errorShown() const;
     // "Номер обращения: …" when it shows, else empty.
     QString numberLine() const;
+    // That line as drawn at its width, one entry per line.
+    QStringList numberLines() const;
 
 private:
     static QCoro::Task<> deliver(QPointer<BugReportView> self, QPointer<AppModel> model, BugRequest request);

@@ -146,7 +146,14 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
 
     if (f.repairable()) {
         if (m_doctor->fixing() == *f.action) {
-            line->addWidget(new SpinnerWheel(m_look.spinner), 0, Qt::AlignTop);
+            // Where the button was, centred in the room it took.
+            auto* place = new QWidget;
+            place->setObjectName(QStringLiteral("fixing"));
+            place->setFixedSize(QuibGlassButton(L(fixText), false).sizeHint());
+            auto* centre = new QHBoxLayout(place);
+            centre->setContentsMargins(0, 0, 0, 0);
+            centre->addWidget(new SpinnerWheel(m_look.spinner), 0, Qt::AlignCenter);
+            line->addWidget(place, 0, Qt::AlignTop);
             shown << QStringLiteral("spinner");
         } else {
             auto* button = new QuibGlassButton(L(fixText), false);

@@ -71,7 +71,8 @@ void JournalRows::paint(QPainter& p, const QRect& rect, const QModelIndex& index
     shape.addRoundedRect(shapeRect, m_look.groupRadius, m_look.groupRadius);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(body);
+    // Inside the clip the list set: a row that is opening shows only its top part.
+    p.setClipRect(body, Qt::IntersectClip);
     p.fillPath(shape, wash);
     p.restore();
 

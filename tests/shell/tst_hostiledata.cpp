@@ -10,16 +10,23 @@
 
 #include "account/accountcard.h"
 #include "account/linkdeviceview.h"
+#include "common/handclock.h"
 #include "common/shownscreen.h"
+#include "design/controls/liveline.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/controls/spinnerwheel.h"
+#include "design/kit/quiblist.h"
 #include "design/kit/settingspicker.h"
 #include "design/kit/settingstexts.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "games/iconcache.h"
+#include "home/gamemodechip.h"
 #include "home/homeview.h"
 #include "home/pqtriesview.h"
+#include "home/statuspill.h"
+#include "login/loginmessage.h"
 #include "login/loginview.h"
 #include "login/otpview.h"
 #include "noticeviews/bugreportview.h"
@@ -47,6 +54,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -146,6 +154,8 @@ struct HostileFixture : ShellFixture
     QString subscriptionId;
     // The status keeps the demo's usual texts, with traffic used: only the id is unusual.
     bool usualStatus = false;
+    // Changes the status last, when set.
+    std::function<void(QJsonObject&)> editStatus;
     std::unique_ptr<DemoService> demo;
     std::unique_ptr<OpenModel> model;
     std::unique_ptr<IconCache> icons;
@@ -172,6 +182,11 @@ struct HostileFixture : ShellFixture
                 if (usual)
                     sub[QStringLiteral("used")] = qint64(12'345'678'901);
                 o[QStringLiteral("subscription")] = sub;
+                reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+            }
+            if (reply.status == 200 && request.route() == u"/api/status" && editStatus) {
+                QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+                editStatus(o);
                 reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
             }
         });
@@ -471,6 +486,236 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
                                   500);
+    }
+
+    // A long text that arrives on a live screen: the block around it keeps off the window's
+    // edges, shortens or wraps only what may give way, and keeps in view what must show.
+    void longTextOnALiveScreen_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("width");
+        for (const char* what : {"game name", "pill name"})
+            for (int width : {300, 440, 900})
+                QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
+        for (const char* what : {"report number", "login error", "code caret"})
+            for (int width : {300, 440})
+                QTest::addRow("%s %d", what, width) << QString::fromLatin1(what) << width;
+        QTest::addRow("doctor spinner 440") << QStringLiteral("doctor spinner") << 440;
+        QTest::addRow("journal opening 440") << QStringLiteral("journal opening") << 440;
+    }
+    void longTextOnALiveScreen()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, width);
+        const QString longName =
+            QStringLiteral(
+                "Очень длинное название, которое сервис прислал целиком и не подумал о ширине окна. ")
+                .repeated(2)
+                .trimmed();
+        const QString number = QStringLiteral("BR-20261217-0313-48215-7730-0042-9915-2208-6614-3307-5120");
+        HostileFixture f;
+        // Beyond this the window's edge is touched.
+        const int pad = 8;
+        QWidget* view = nullptr;
+        if (what == u"game name" || what == u"pill name") {
+            f.usualStatus = true;
+            f.editStatus = [&](QJsonObject& o) {
+                if (what == u"pill name")
+                    o[QStringLiteral("profile")] = longName;
+                else
+                    o[QStringLiteral("game")] = QJsonObject{{"running", QJsonArray{longName}},
+                                                            {"rttMs", 31},
+                                                            {"jitterMs", 3},
+                                                            {"lost", 0},
+                                                            {"samples", 40}};
+            };
+            awaitTask(f.model->refreshStatus());
+            awaitTask(f.model->tick());
+            f.model->setVpnKnown(true);
+            view = new HomeView(*f.model, [] {});
+        } else if (what == u"report number") {
+            f.fake().on(Endpoints::bugReport,
+                        FakeService::Reply::json(QJsonDocument(QJsonObject{{"sent", true}, {"id", number}})
+                                                     .toJson(QJsonDocument::Compact)));
+            view = new BugReportView(*f.model);
+        } else if (what == u"login error") {
+            view = new LoginView(*f.model);
+        } else if (what == u"code caret") {
+            view = linkDeviceScreen(*f.service.core);
+        } else if (what == u"doctor spinner") {
+            f.fake().on(Endpoints::doctor, FakeService::Reply::json(R"({"findings":[
+                {"name":"DNS","ok":false,"fix":"Включите DNS","action":"dns"}]})"));
+            f.fake().on(Endpoints::doctorFix, FakeService::Reply::held(FakeService::Reply::json("{}")));
+            view = new DoctorView(std::make_unique<ConnectionDoctor>(*f.service.core));
+        } else {
+            view = new SiteJournalView(*f.service.core);
+        }
+        // The journal's group opens frame by frame; the rest takes its end at once.
+        std::optional<HandClock> clock;
+        if (what == u"journal opening")
+            clock.emplace();
+        ShownScreen shown(view, *f.model, QSize(width, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(shown.frame));
+        QVERIFY(f.service.settled());
+        for (int turn = 0; turn < 3; ++turn)
+            runPostedWork();
+        const auto inWindow = [&](const QWidget* w, const QRectF& r) {
+            return QRectF(r).translated(w->mapTo(shown.frame, QPoint()));
+        };
+        const auto offTheEdges = [&](const char* name, const QRectF& r) {
+            QVERIFY2(r.left() >= pad && r.right() <= width - pad,
+                     qPrintable(QStringLiteral("%1 at %2..%3 in a window %4 wide")
+                                    .arg(QLatin1String(name))
+                                    .arg(r.left())
+                                    .arg(r.right())
+                                    .arg(width)));
+        };
+        const QString file = QStringLiteral("live-%1-%2").arg(QString(what).replace(u' ', u'-')).arg(width);
+
+        if (what == u"game name") {
+            auto* chip = view->findChild<GameModeChip*>();
+            QVERIFY(chip);
+            LiveLine* line = chip->parts().line;
+            QTRY_VERIFY(chip->parts().lineSlot->isShown() && line->isVisible());
+            QCOMPARE(line->text(), longName + QStringLiteral(" · пинг 31 мс, скачки 3 мс"));
+            // The name gives way; the figures stay whole and the line keeps its padding.
+            const QString drawn = line->drawnText();
+            QVERIFY2(drawn.endsWith(QStringLiteral("… · пинг 31 мс, скачки 3 мс")) || drawn == line->text(),
+                     qPrintable(drawn));
+            offTheEdges("the game line", inWindow(line, line->contentRect()));
+            offTheEdges("the game mode button", inWindow(chip->parts().button, chip->parts().button->rect()));
+        } else if (what == u"pill name") {
+            auto* pill = view->findChild<StatusPill*>();
+            QVERIFY(pill);
+            QTRY_VERIFY(pill->shownText().startsWith(longName));
+            offTheEdges("the status pill", inWindow(pill, pill->capsuleRect()));
+            QVERIFY2(pill->drawnTitle() == longName || pill->drawnTitle().endsWith(QChar(0x2026)),
+                     qPrintable(pill->drawnTitle()));
+        } else if (what == u"report number") {
+            auto* report = qobject_cast<BugReportView*>(view);
+            report->parts().textField->setPlainText(QStringLiteral("Не подключается"));
+            report->send();
+            QTRY_VERIFY(report->confirmationShown());
+            for (int turn = 0; turn < 3; ++turn)
+                runPostedWork();
+            // Lines break between the number's groups, and inside one only where it alone is
+            // wider than a line.
+            const QStringList lines = report->numberLines();
+            QCOMPARE(lines.join(QString()).remove(u' '),
+                     QString(QStringLiteral("Номер обращения: ") + number).remove(u' '));
+            QuibTextLabel* label = report->parts().numberText;
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QString& before = lines.at(i - 1);
+                const QString& after = lines.at(i);
+                // After the label's words or a group's dash.
+                if (before.back() == u':' || before.back() == u'-')
+                    continue;
+                QString group = after;
+                group.truncate(
+                    std::find_if(group.begin(), group.end(), [](QChar c) { return !c.isLetterOrNumber(); }) -
+                    group.begin());
+                for (qsizetype j = before.size(); j > 0 && before.at(j - 1).isLetterOrNumber(); --j)
+                    group.prepend(before.at(j - 1));
+                QVERIFY2(
+                    label->fontMetrics().horizontalAdvance(group) > room,
+                    qPrintable(
+                        QStringLiteral("%1 is broken in a line of %2 px").arg(lines.join(u'|')).arg(room)));
+            }
+            offTheEdges("the report number",
+                        inWindow(report->parts().number, report->parts().number->rect()));
+        } else if (what == u"login error") {
+            f.model->setMessage(
+                QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает."));
+            auto* message = view->findChild<LoginMessage*>();
+            QVERIFY(message);
+            QTRY_VERIFY(message->label()->isVisible() && message->label()->width() > 0);
+            for (int turn = 0; turn < 3; ++turn)
+                runPostedWork();
+            QLabel* label = message->label();
+            QWidget* icon = message->icon();
+            // It wraps, with its triangle whole beside it.
+            QVERIFY(label->height() >= 2 * label->fontMetrics().lineSpacing());
+            QVERIFY(icon->isVisible());
+            QVERIFY2(
+                icon->size() == icon->sizeHint(),
+                qPrintable(QStringLiteral("the triangle is %1x%2").arg(icon->width()).arg(icon->height())));
+            QVERIFY(!icon->geometry().intersects(label->geometry()));
+            offTheEdges("the triangle", inWindow(icon, icon->rect()));
+        } else if (what == u"code caret") {
+            auto* link = qobject_cast<LinkDeviceView*>(view);
+            if (!link)
+                link = view->findChild<LinkDeviceView*>();
+            QVERIFY(link);
+            QLineEdit* field = link->parts().codeField;
+            shown.frame->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(shown.frame));
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+            runPostedWork();
+            // The prompt is drawn centred; the caret stands before it, not inside it.
+            const int prompt = field->fontMetrics().horizontalAdvance(field->placeholderText());
+            const double promptLeft = field->contentsRect().center().x() + 0.5 - prompt / 2.0;
+            const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(caret.center().x() <= promptLeft + 1,
+                     qPrintable(QStringLiteral("the caret at %1, the prompt from %2 to %3")
+                                    .arg(caret.center().x())
+                                    .arg(promptLeft)
+                                    .arg(promptLeft + prompt)));
+            shown.save(file + QStringLiteral("-empty"));
+            // Typed, the code is centred as before.
+            QTest::keyClicks(field, QStringLiteral("ABCD"));
+            QCOMPARE(field->textMargins(), QMargins());
+        } else if (what == u"doctor spinner") {
+            auto* doctor = qobject_cast<DoctorView*>(view);
+            QAbstractButton* fix = nullptr;
+            QTRY_VERIFY((fix = view->findChild<QAbstractButton*>(QStringLiteral("fix"))));
+            QWidget* results = doctor->parts().results;
+            const QPointF before = fix->mapTo(results, QRectF(fix->rect()).center());
+            QTest::mouseClick(fix, Qt::LeftButton);
+            QTRY_COMPARE(f.fake().heldCount(), 1);
+            runPostedWork();
+            auto* spinner = doctor->parts().results->findChild<SpinnerWheel*>();
+            QVERIFY(spinner);
+            const QPointF now = spinner->mapTo(doctor->parts().results, QRectF(spinner->rect()).center());
+            QVERIFY2(QLineF(before, now).length() <= 1.0,
+                     qPrintable(QStringLiteral("the button's centre %1,%2, the spinner's %3,%4")
+                                    .arg(before.x())
+                                    .arg(before.y())
+                                    .arg(now.x())
+                                    .arg(now.y())));
+        } else {
+            auto* journal = qobject_cast<SiteJournalView*>(view);
+            QuibList* list = journal->parts().rows;
+            QTRY_VERIFY(list->isVisible() && list->count() >= 2);
+            runPostedWork();
+            // The group after the one that opens, as it is before and in the opening's first frame.
+            const QRect next = list->rowRect(1);
+            const QImage before = list->grab().toImage().copy(next);
+            const int closed = list->count();
+            QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center());
+            QTRY_VERIFY(list->count() > closed);
+            runPostedWork();
+            QVERIFY(list->animating());
+            const int opened = list->count() - closed;
+            QCOMPARE(list->rowRect(1 + opened).top(), next.top());
+            shown.save(file + QStringLiteral("-first-frame"));
+            const QImage first = list->grab().toImage().copy(next);
+            QVERIFY2(first == before, "the opening group's rows are drawn over the next group");
+            HandClock::clock().advance(2.0);
+            runPostedWork();
+        }
+        shown.save(file);
+        const auto faults = [&] {
+            QStringList found = layoutaudit::faults(shown.frame);
+            if (shown.frame->width() != width)
+                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
+            return found;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
+                                  500);
+        if (what == u"doctor spinner")
+            f.fake().release();
     }
 };
 

@@ -23,10 +23,16 @@ LiveLine::LiveLine(const QString& symbol, double glyphSize, int gap, const QFont
     Accessibility::describe(this, a11y);
 }
 
-void LiveLine::setText(const QString& text)
+void LiveLine::setText(const QString& text, qsizetype shortens)
 {
-    if (text == m_text.text())
+    shortens = std::clamp<qsizetype>(shortens, 0, text.size());
+    if (text == m_text.text() && shortens == m_shortens)
         return;
+    m_shortens = shortens;
+    if (text == m_text.text()) {
+        update();
+        return;
+    }
     m_text = m_shaped.get(text, [&] { return shapedLine(text, font()); });
     update();
     Accessibility::nameChanged(this);
@@ -47,9 +53,23 @@ const QStaticText& LiveLine::drawn() const
     if (m_text.size().width() <= room)
         return m_text;
     const std::pair<QString, double> key{m_text.text(), room};
-    if (key != m_cutFor) {
+    if (key != m_cutFor || m_cutShortens != m_shortens) {
         m_cutFor = key;
-        m_cut = shapedLine(QFontMetricsF(font()).elidedText(m_text.text(), Qt::ElideRight, room), font());
+        m_cutShortens = m_shortens;
+        const QFontMetricsF metrics(font());
+        const QString& text = m_text.text();
+        QString cut;
+        if (m_shortens > 0) {
+            // The start gives way down to its ellipsis; what follows it stays whole if it can.
+            const QString rest = text.mid(m_shortens);
+            const double restWidth = metrics.horizontalAdvance(rest);
+            const QString start = metrics.elidedText(text.left(m_shortens), Qt::ElideRight, room - restWidth);
+            if (!start.isEmpty())
+                cut = start + rest;
+        }
+        if (cut.isEmpty())
+            cut = metrics.elidedText(text, Qt::ElideRight, room);
+        m_cut = shapedLine(cut, font());
     }
     return m_cut;
 }

@@ -16,7 +16,9 @@ class LiveLine final : public QWidget
 public:
     LiveLine(const QString& symbol, double glyphSize, int gap, const QFont& font, QWidget* parent = nullptr);
 
-    void setText(const QString& text);
+    // `shortens`: how many characters at the start give way first when the line is too
+    // narrow (a name before a figure); the rest is shortened only once they are gone.
+    void setText(const QString& text, qsizetype shortens = 0);
     QString text() const { return m_text.text(); }
     // The glyph's and the text's colour.
     void setColor(const QColor& color);
@@ -41,9 +43,11 @@ private:
     int m_gap;
     QColor m_color;
     QStaticText m_text;
+    qsizetype m_shortens = 0;
     // Figures come back (a ping wanders within a few values): each text is shaped once.
     KeptValues<QString, QStaticText> m_shaped{64};
     // The text cut to the room it had when it last did not fit, and that room.
     mutable QStaticText m_cut;
     mutable std::pair<QString, double> m_cutFor;
+    mutable qsizetype m_cutShortens = 0;
 };
