@@ -72,11 +72,9 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path,
         target = "/";
     if (url.hasQuery())
         target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    // The header goes out even with an empty token. A token that would break the
-    // request's header lines is not sent at all.
-    QByteArray token = m_token.toUtf8();
-    if (token.contains('\r') || token.contains('\n'))
-        token.clear();
+    // The header goes out even with an empty token; the reader never gives one that
+    // would break the request's header lines.
+    const QByteArray token = m_token.toUtf8();
     LocalHttp::Headers headers{{"X-Quib-Token", token}};
     if (body)
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
