@@ -17,6 +17,16 @@ const QString Core::noAnswerText =
 
 namespace {
 
+// The token file's text, or none when it yields no token. A text with a line break or
+// NUL inside cannot be a header value, so it is no token either.
+QString tokenText(const std::optional<ServiceToken>& token)
+{
+    if (!token || token->text.contains(u'\r') || token->text.contains(u'\n') ||
+        token->text.contains(QChar(0)))
+        return QString();
+    return token->text;
+}
+
 struct ErrorBody
 {
     std::optional<QString> error;
@@ -52,14 +62,13 @@ Core::~Core()
 
 QString Core::readToken(const QString& path)
 {
-    const std::optional<ServiceToken> token = readServiceToken(path);
-    return token ? token->text : QString();
+    return tokenText(readServiceToken(path));
 }
 
 void Core::rereadToken()
 {
     const std::optional<ServiceToken> token = readServiceToken(m_tokenPath);
-    m_token = token ? token->text : QString();
+    m_token = tokenText(token);
     m_tokenOwner = token ? token->owner : 0;
 }
 

@@ -33,12 +33,7 @@ std::optional<ServiceToken> readServiceToken(const QString& path)
     };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    // A token with a line break or NUL inside cannot be a header value: the file then
-    // holds no token, as one of white space alone does.
-    QString token = text.trimmed();
-    if (token.contains(u'\r') || token.contains(u'\n') || token.contains(QChar(0)))
-        token.clear();
-    return ServiceToken{token, st.st_uid};
+    return ServiceToken{text.trimmed(), st.st_uid};
 }
 
 std::optional<uid_t> peerSocketOwner(int descriptor)

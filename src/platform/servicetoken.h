@@ -23,8 +23,7 @@ struct ServiceToken
 };
 
 // The token file at `path`: UTF-8 text, trimmed. None when it is not a regular file of
-// at most serviceTokenMaxBytes, cannot be read or is not UTF-8. A text that cannot be sent
-// as a header value (a line break or NUL inside) gives an empty token.
+// at most serviceTokenMaxBytes, cannot be read or is not UTF-8.
 std::optional<ServiceToken> readServiceToken(const QString& path);
 
 // The owner of the socket at the other end of the connected loopback TCP socket
