@@ -40,6 +40,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -333,7 +334,10 @@ void print(const char* name, int rows, const Figures& f)
 }
 
 // Runs `until` through the event loop until `done` holds, and returns the GUI thread's CPU.
-double lastAside = 0; // the other threads' CPU during the last spin
+double lastAside = 0;     // the other threads' CPU during the last spin
+const char* section = ""; // the list being measured, for a wait that never ends
+constexpr int waitLimitMs = 120'000;
+pid_t servicePid = -1; // ended with the bench when a wait never ends
 
 template <typename Done> double spin(StallMeter& stall, Done done)
 {
@@ -345,8 +349,19 @@ template <typename Done> double spin(StallMeter& stall, Done done)
     // Wakes the loop now and then, so that `done` is asked even when nothing else happens.
     QTimer nudge;
     nudge.start(50);
-    while (!done() && wall.elapsed() < 600'000)
+    while (!done()) {
+        // Figures taken after a wait that never ended would mean nothing.
+        if (wall.elapsed() > waitLimitMs) {
+            std::fprintf(stderr, "bench_lists: %s: waited %d s for what never came; stopped\n", section,
+                         waitLimitMs / 1000);
+            if (servicePid > 0) {
+                ::kill(servicePid, SIGTERM);
+                ::waitpid(servicePid, nullptr, 0);
+            }
+            std::exit(3);
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // The paints the change asked for.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
@@ -363,6 +378,7 @@ int main(int argc, char** argv)
 {
     ServiceProcess service;
     service.start(argc, argv);
+    servicePid = service.pid;
     QApplication app(argc, argv);
     int rows = 10'000, rounds = 5;
     QString only; // "only=journal" runs one list
@@ -446,6 +462,7 @@ int main(int argc, char** argv)
 
     // Runs `round` once on a few rows, then `rounds` times on `rows`, and prints the medians.
     const auto repeated = [&](const char* name, auto round) {
+        section = name;
         round(10);
         QList<Figures> all;
         for (int r = 0; r < rounds; ++r)
@@ -649,10 +666,14 @@ int main(int argc, char** argv)
                 });
                 worst = stall.worst;
             };
-            // The delete button of a row in the middle.
+            // The delete button of a row in the middle: the row's own delete action.
             answered(
-                removed, [&] { view->parts().ownList->trigger(n / 2, QuibList::activateAction); }, f.flip,
-                f.flipStall);
+                removed,
+                [&] {
+                    QuibList* own = view->parts().ownList;
+                    own->trigger(n / 2, own->rowActions(n / 2).value(0));
+                },
+                f.flip, f.flipStall);
             // A reply in which 1 % of the entries are others.
             answered(
                 changed, [&] { tunnel.save(*tunnel.split()); }, f.changed, f.changedStall);

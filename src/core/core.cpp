@@ -17,6 +17,16 @@ const QString Core::noAnswerText =
 
 namespace {
 
+// The token file's text, or none when it yields no token. A text with a line break or
+// NUL inside cannot be a header value, so it is no token either.
+QString tokenText(const std::optional<ServiceToken>& token)
+{
+    if (!token || token->text.contains(u'\r') || token->text.contains(u'\n') ||
+        token->text.contains(QChar(0)))
+        return QString();
+    return token->text;
+}
+
 struct ErrorBody
 {
     std::optional<QString> error;
@@ -52,14 +62,13 @@ Core::~Core()
 
 QString Core::readToken(const QString& path)
 {
-    const std::optional<ServiceToken> token = readServiceToken(path);
-    return token ? token->text : QString();
+    return tokenText(readServiceToken(path));
 }
 
 void Core::rereadToken()
 {
     const std::optional<ServiceToken> token = readServiceToken(m_tokenPath);
-    m_token = token ? token->text : QString();
+    m_token = tokenText(token);
     m_tokenOwner = token ? token->owner : 0;
 }
 
@@ -72,11 +81,9 @@ HttpExchange* Core::request(const QByteArray& method, const QString& path,
         target = "/";
     if (url.hasQuery())
         target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    // The header goes out even with an empty token. A token that would break the
-    // request's header lines is not sent at all.
-    QByteArray token = m_token.toUtf8();
-    if (token.contains('\r') || token.contains('\n'))
-        token.clear();
+    // The header goes out even with an empty token; the reader never gives one that
+    // would break the request's header lines.
+    const QByteArray token = m_token.toUtf8();
     LocalHttp::Headers headers{{"X-Quib-Token", token}};
     if (body)
         headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));

@@ -56,8 +56,8 @@ public:
     // The largest token file read; a bigger one is no token.
     static constexpr qint64 maxTokenBytes = serviceTokenMaxBytes;
 
-    // Reads the token file: UTF-8, trimmed; empty on any failure, and for anything but a
-    // regular file of at most maxTokenBytes.
+    // Reads the token file: UTF-8, trimmed; empty on any failure, for anything but a
+    // regular file of at most maxTokenBytes, and for a text that cannot be a header value.
     static QString readToken(const QString& path = defaultTokenPath);
 
     QUrl base() const { return m_base; }

@@ -42,7 +42,9 @@ StreamSocket::Begun StreamSocket::beginConnection(int family, const sockaddr* ad
     if (::connect(fd, address, length) == 0)
         return {fd, true, 0};
     const int err = errno;
-    if (err == EINPROGRESS || err == EAGAIN)
+    // EAGAIN is no connection under way: a local socket's backlog is full (or, for TCP,
+    // no local port is free). It fails as a refused connection does, so the caller tries again.
+    if (err == EINPROGRESS)
         return {fd, false, 0};
     ::close(fd);
     return {-1, false, err};
@@ -238,6 +240,12 @@ void StreamSocket::onReadable()
     if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK || err == EINTR))
         return;
     fail(n == 0 ? 0 : err);
+}
+
+void StreamSocket::readWaiting()
+{
+    if (m_readNotifier && m_readNotifier->isEnabled())
+        onReadable();
 }
 
 void StreamSocket::resumeReading()

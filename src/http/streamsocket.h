@@ -55,6 +55,11 @@ public:
     // Up to and including the first newline, at most `maxBytes`.
     QByteArray readLine(qint64 maxBytes);
 
+    // Takes in what the system holds for the connection now, as the next turn of the
+    // event loop would (readyRead, or closed when the peer has hung up); nothing when
+    // nothing has come.
+    void readWaiting();
+
     // Ends the connection now; nothing is emitted afterwards.
     void close();
 

@@ -269,8 +269,6 @@ int SingleInstance::acceptPending()
             socket->deleteLater();
             continue;
         }
-        if (m_peers.size() >= maxPeers)
-            drop(m_peers.constFirst());
         m_peers.append(socket);
         connect(socket, &StreamSocket::closed, this, [this, socket] { drop(socket); });
         // A peer that never finishes its line is dropped.
@@ -287,6 +285,15 @@ int SingleInstance::acceptPending()
             }
             drop(socket);
         });
+        // A peer that sent its line before it was accepted is answered now, and one that
+        // has already hung up goes now: neither holds a place.
+        socket->readWaiting();
+        if (m_peers.size() > maxPeers) {
+            // The oldest is heard once more before it is let go for the newcomer.
+            StreamSocket* oldest = m_peers.constFirst();
+            oldest->readWaiting();
+            drop(oldest);
+        }
     }
     return accepted;
 }

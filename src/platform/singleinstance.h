@@ -58,8 +58,10 @@ public:
     void setOwner(uid_t uid) { m_owner = uid; }
 
     // A flood of connections (only the user can make one) is bounded rather than refused:
-    // each turn of the event loop accepts a few, the rest wait in the system's backlog; at
-    // most maxPeers are kept, the oldest going first; a peer that has not sent its line
+    // each turn of the event loop accepts a few, the rest wait in the system's backlog. A
+    // peer whose line is there when it is accepted is answered at once, one that has hung
+    // up goes at once; of those still silent at most maxPeers are kept, the oldest going
+    // first (what it has sent by then is still heard); a peer that has not sent its line
     // in peerIdleMs() is dropped.
     static constexpr int acceptsPerTurn = 8;
     static constexpr int maxPeers = 16;

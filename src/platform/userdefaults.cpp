@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 UserDefaults* installed = nullptr;
@@ -109,6 +110,44 @@ std::optional<QString> setAsideRefused(const QString& path)
     }
     return std::nullopt;
 }
+
+// Writes `bytes` to a new file "<path>.unreadable" (or ".unreadable-2" and on when that is
+// taken), never over another file; the name it got, or none with the reason in `why`.
+std::optional<QString> writeAside(const QString& path, const QByteArray& bytes, QString* why)
+{
+    for (int n = 1; n <= 20; ++n) {
+        const QString to =
+            path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        const QByteArray name = QFile::encodeName(to);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return std::nullopt;
+        }
+        qsizetype done = 0;
+        int err = 0;
+        while (done < bytes.size() && err == 0) {
+            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written > 0)
+                done += written;
+            else if (written == 0 || errno != EINTR)
+                err = written == 0 ? EIO : errno;
+        }
+        if (err == 0 && ::fsync(fd) != 0)
+            err = errno;
+        ::close(fd);
+        if (err == 0)
+            return to;
+        // A cut copy is no copy.
+        ::unlink(name.constData());
+        *why = QString::fromLocal8Bit(std::strerror(err));
+        return std::nullopt;
+    }
+    *why = QStringLiteral("все имена для копии заняты");
+    return std::nullopt;
+}
 } // namespace
 
 QByteArray UserDefaults::format(const QMap<QString, QJsonValue>& values)
@@ -121,7 +160,13 @@ QByteArray UserDefaults::format(const QMap<QString, QJsonValue>& values)
 
 QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text)
 {
+    return parse(text, nullptr);
+}
+
+QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text, qsizetype* unreadLines)
+{
     QMap<QString, QJsonValue> values;
+    qsizetype unread = 0;
     QString current = section;
     for (const QByteArray& rawLine : text.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
@@ -132,8 +177,10 @@ QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text)
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (current != section || equals <= 0)
+        if (current != section || equals <= 0) {
+            ++unread;
             continue;
+        }
         const QStringView raw = QStringView(line).mid(equals + 1).trimmed();
         QJsonValue value = unpack(unescape(raw));
         // Typed in by hand, unescaped.
@@ -141,7 +188,11 @@ QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text)
             value = unpack(raw.toString());
         if (!value.isUndefined())
             values.insert(line.left(equals).trimmed(), value);
+        else
+            ++unread;
     }
+    if (unreadLines)
+        *unreadLines = unread;
     return values;
 }
 
@@ -168,7 +219,11 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent) : QObject(p
     // Preferences are a few kilobytes; anything far larger or not a plain file is not ours.
     SmallFileFault fault;
     if (const auto text = readSmallFile(m_path, maxFileBytes, &fault)) {
-        m_values = parse(*text);
+        m_values = parse(*text, &m_unreadLines);
+        // The lines it could not read would be gone with the next save: the file as it
+        // was is kept aside just before that save.
+        if (m_unreadLines > 0)
+            m_partlyRead = *text;
         return;
     }
     struct stat st
@@ -300,6 +355,8 @@ bool UserDefaults::flush()
     const QFileInfo info(m_path);
     const QString target =
         info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : m_path;
+    if (!keepPartlyRead())
+        return false;
     QString error;
     if (replaceFileWhole(target, format(m_values), &error)) {
         m_dirty = false;
@@ -315,5 +372,30 @@ bool UserDefaults::flush()
                            "пропадут, а уже показанные уведомления придут снова")
                 .arg(m_path, error));
     }
+    return false;
+}
+
+bool UserDefaults::keepPartlyRead()
+{
+    if (m_partlyRead.isNull())
+        return true;
+    QString why;
+    if (const std::optional<QString> aside = writeAside(m_path, m_partlyRead, &why)) {
+        m_partlyRead = QByteArray();
+        SystemLog::write(QStringLiteral("QUIB: в файле настроек %1 не прочитано строк: %2; файл, каким он "
+                                        "был, сохранён как %3")
+                             .arg(m_path)
+                             .arg(m_unreadLines)
+                             .arg(*aside));
+        return true;
+    }
+    // Not written over what could not be kept.
+    m_kept = true;
+    SystemLog::write(QStringLiteral("QUIB: в файле настроек %1 не прочитано строк: %2, а копия не сохранена "
+                                    "(%3); он не будет перезаписан, новые значения сохранятся только до "
+                                    "выхода")
+                         .arg(m_path)
+                         .arg(m_unreadLines)
+                         .arg(why));
     return false;
 }

@@ -21,7 +21,9 @@ public:
     static void setStandard(UserDefaults* store);
 
     // A file at `filePath` that cannot be read (too big, not a plain file) is moved aside
-    // to "<filePath>.unreadable" and logged; the store then starts empty.
+    // to "<filePath>.unreadable" and logged; the store then starts empty. From a file with
+    // lines it cannot read, the rest is read; a copy of the file as it was goes to
+    // "<filePath>.unreadable" (logged) before the first save writes over it.
     explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 
@@ -53,6 +55,8 @@ public:
     // The file's text for the values, and the values read back from such a text.
     static QByteArray format(const QMap<QString, QJsonValue>& values);
     static QMap<QString, QJsonValue> parse(const QByteArray& text);
+    // The same, counting the lines that held something but gave no value.
+    static QMap<QString, QJsonValue> parse(const QByteArray& text, qsizetype* unreadLines);
 
 Q_SIGNALS:
     // Emitted after a write that changed what the key holds.
@@ -60,6 +64,9 @@ Q_SIGNALS:
 
 private:
     void changedNow(const QString& key);
+    // Keeps a copy of a partly read file before it is first written over; false when
+    // the copy could not be made (the file is then never written over).
+    bool keepPartlyRead();
 
     QString m_path;
     QMap<QString, QJsonValue> m_values;
@@ -68,4 +75,7 @@ private:
     bool m_failureLogged = false;
     // A file the reader refused that could not be moved aside: never written over.
     bool m_kept = false;
+    // The file as read, while it holds lines that gave no value and no copy was made yet.
+    QByteArray m_partlyRead;
+    qsizetype m_unreadLines = 0;
 };

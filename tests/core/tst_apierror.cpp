@@ -51,6 +51,9 @@ void TestApiError::human_data()
     QTest::newRow("mobile after a table row")
         << "mobile: предел устройств"
         << "В подписке уже максимум устройств. Отвяжите лишнее в Настройках → Устройства" << false;
+    // A Russian message that reads like a sentence is still the mobile failure.
+    QTest::newRow("mobile, Russian") << "mobile: Сервер не отвечает"
+                                     << "Не удалось подключиться" << false;
     QTest::newRow("mobile before network marker") << "mobile: dial tcp 10.0.0.1:443: i/o timeout"
                                                   << "Не удалось подключиться" << false;
     QTest::newRow("i/o timeout") << "read udp 1.2.3.4:53: i/o timeout" << reach << false;

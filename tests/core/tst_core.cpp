@@ -91,6 +91,11 @@ void TestCore::tokenFileContent_data()
     QTest::newRow("only white space") << QByteArray("  \n\n ") << Core::adminOnlyText << QByteArray();
     QTest::newRow("empty file") << QByteArray() << Core::adminOnlyText << QByteArray();
     QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\xfa") << Core::adminOnlyText << QByteArray();
+    // What cannot be a header value is no token: nothing is sent, not even an empty header.
+    QTest::newRow("line break inside") << QByteArray("test\ntoken\n") << Core::adminOnlyText << QByteArray();
+    QTest::newRow("carriage return inside")
+        << QByteArray("test\rtoken") << Core::adminOnlyText << QByteArray();
+    QTest::newRow("NUL inside") << QByteArray("test\0token", 10) << Core::adminOnlyText << QByteArray();
     QTest::newRow("no file") << QByteArray("<none>") << Core::notRunningText << QByteArray();
 }
 
@@ -229,6 +234,8 @@ void TestCore::retriesOnceAfter401_data()
     // The empty re-read is kept: the retry stops before sending, as with no token at all.
     QTest::newRow("401, then an emptied file")
         << statusJson() << 200 << Core::adminOnlyText << QByteArray("\n");
+    QTest::newRow("401, then the file removed")
+        << statusJson() << 200 << Core::notRunningText << QByteArray("<removed>");
 }
 
 void TestCore::retriesOnceAfter401()
@@ -246,15 +253,18 @@ void TestCore::retriesOnceAfter401()
             return FakeService::Reply::json(asked == 2 ? secondBody : statusJson(),
                                             asked == 2 ? secondStatus : 200);
         // The service has a new token by the time it refuses the old one.
-        if (tokenAfter401 != "<same>")
+        if (tokenAfter401 == "<removed>")
+            f.tokenFile.remove();
+        else if (tokenAfter401 != "<same>")
             f.tokenFile.write(tokenAfter401);
         return FakeService::Reply::json(R"({"error":"x"})", 401);
     });
 
     const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
     QCOMPARE(out.apiMessage, failure);
-    const QByteArray expectedToken =
-        tokenAfter401 == "<same>" ? ServiceFixture::token : tokenAfter401.trimmed();
+    const QByteArray expectedToken = tokenAfter401 == "<same>"      ? ServiceFixture::token
+                                     : tokenAfter401 == "<removed>" ? QByteArray()
+                                                                    : tokenAfter401.trimmed();
     QCOMPARE(f.core->token().toUtf8(), expectedToken);
     const auto requests = f.service.requests(Endpoints::status);
     QCOMPARE(requests.size(), expectedToken.isEmpty() ? 1 : 2);
@@ -523,6 +533,16 @@ void TestCore::dataReplies()
     QVERIFY(empty->isEmpty());
     QCOMPARE(awaitTask(f.core->data("/api/history", 5)).value_or("none"), QByteArray("[1,2]"));
     QVERIFY(!awaitTask(f.core->data("/api/missing", 5)).has_value()); // 404
+
+    // The token read before is sent as it is: the file is not read again for data.
+    f.tokenFile.write("other-token\n");
+    f.service.clearRequests();
+    QVERIFY(awaitTask(f.core->data("/api/history", 5)).has_value());
+    f.tokenFile.remove();
+    QVERIFY(awaitTask(f.core->data("/api/history", 5)).has_value());
+    QCOMPARE(f.service.requests().size(), 2);
+    for (const auto& r : f.service.requests())
+        QCOMPARE(r.header("X-Quib-Token"), ServiceFixture::token);
 
     // data never reads the token file and never retries: with no token it sends an empty header.
     f.tokenFile.remove();

@@ -75,16 +75,23 @@ void DemoOptions::declare(QCommandLineParser& parser)
 
 QStringList DemoOptions::withSizes(QStringList arguments)
 {
-    for (QString& a : arguments)
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        // "--many-apps 10000": the next argument is the size, and the parser takes it so.
+        const bool valueFollows = i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(u'-');
         for (const Size& s : sizes)
-            if (a == QStringLiteral("--") + QString::fromLatin1(s.name))
-                a += u'=' + QString::number(s.usual);
+            if (arguments.at(i) == QStringLiteral("--") + QString::fromLatin1(s.name) && !valueFollows)
+                arguments[i] += u'=' + QString::number(s.usual);
+    }
     return arguments;
 }
 
 DemoOptions DemoOptions::parse(const QCommandLineParser& parser, QString* error)
 {
     DemoOptions o = healthy();
+    // No option takes a word after it but the sizes and the post-quantum state: anything
+    // else there was meant as something and is not read.
+    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty())
+        *error = QStringLiteral("\"%1\" is not an option; see --help").arg(stray.first());
     for (const Flag& f : flags)
         o.*f.field = parser.isSet(QString::fromLatin1(f.name));
     for (const Size& s : sizes) {

@@ -37,8 +37,9 @@ struct DemoOptions
     // Declares every state as an option of `parser`.
     static void declare(QCommandLineParser& parser);
     // A list option given bare ("--many-notices") gets its usual size, since the parser
-    // wants a value for it.
+    // wants a value for it; one followed by a word ("--many-notices 2000") keeps it as its value.
     static QStringList withSizes(QStringList arguments);
-    // The states asked for on top of healthy(); an error text when a value is wrong.
+    // The states asked for on top of healthy(); an error text when a value is wrong or
+    // a word stands where no option takes one.
     static DemoOptions parse(const QCommandLineParser& parser, QString* error);
 };

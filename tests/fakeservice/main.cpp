@@ -79,12 +79,19 @@ int main(int argc, char* argv[])
     args.process(DemoOptions::withSizes(app.arguments()));
     QString wrong;
     const DemoOptions options = DemoOptions::parse(args, &wrong);
+    bool portRead = false;
+    quint16 listenPort = args.value(port).toUShort(&portRead);
+    bool stepRead = false;
+    const int stepMsValue = args.value(stepMs).toInt(&stepRead);
+    if (!portRead)
+        wrong = QStringLiteral("--port wants a port number, not \"%1\"").arg(args.value(port));
+    if (!stepRead || stepMsValue < 0)
+        wrong = QStringLiteral("--step-ms wants milliseconds, not \"%1\"").arg(args.value(stepMs));
     if (!wrong.isEmpty()) {
         std::fprintf(stderr, "fakeservice: %s\n", qPrintable(wrong));
         return 2;
     }
 
-    quint16 listenPort = args.value(port).toUShort();
     QString tokenPath = args.value(tokenFile);
     if (args.isSet(demo)) {
         listenPort = 8777;
@@ -116,7 +123,7 @@ int main(int argc, char* argv[])
         service.setToken(token);
     }
     DemoService state(service, options);
-    state.setStepMs(args.value(stepMs).toInt());
+    state.setStepMs(stepMsValue);
     std::printf("fakeservice: listening on %s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
     const int code = app.exec();

@@ -4,6 +4,8 @@
 #include "common/testmain.h"
 #include "http/streamsocket.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,7 +14,11 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,29 @@ quint16 closedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// A local socket at `path` that accepts nothing, its backlog filled by connections that
+// wait in it; every descriptor made is added to `held`.
+QString fillBacklog(const QString& path, std::vector<int>& held)
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    held.push_back(listener);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::copy_n(native.constData(), native.size(), address.sun_path);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 0) != 0)
+        qFatal("listen");
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        held.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EAGAIN)
+            return path;
+    }
+    qFatal("backlog never filled");
+    return path;
 }
 
 } // namespace
@@ -199,6 +228,8 @@ void TestStreamSocket::failedConnections_data()
     QTest::newRow("a name to look up") << "name" << EHOSTUNREACH;
     QTest::newRow("no local socket") << "missing" << ENOENT;
     QTest::newRow("local path too long") << "long" << ENAMETOOLONG;
+    // No connection under way: the caller is told at once and may try again.
+    QTest::newRow("local backlog full") << "full" << EAGAIN;
 }
 
 void TestStreamSocket::failedConnections()
@@ -206,6 +237,11 @@ void TestStreamSocket::failedConnections()
     QFETCH(QString, kind);
     QFETCH(int, error);
     QTemporaryDir dir;
+    std::vector<int> held;
+    const auto closeHeld = qScopeGuard([&held] {
+        for (int fd : held)
+            ::close(fd);
+    });
     StreamSocket* socket = nullptr;
     if (kind == "refused")
         socket = StreamSocket::connectTcp(QStringLiteral("127.0.0.1"), closedPort());
@@ -213,6 +249,8 @@ void TestStreamSocket::failedConnections()
         socket = StreamSocket::connectTcp(QStringLiteral("service.invalid"), 80);
     else if (kind == "missing")
         socket = StreamSocket::connectLocal(dir.filePath(QStringLiteral("none")));
+    else if (kind == "full")
+        socket = StreamSocket::connectLocal(fillBacklog(dir.filePath(QStringLiteral("full")), held));
     else
         socket = StreamSocket::connectLocal(dir.filePath(QString(200, u'x')));
     std::unique_ptr<StreamSocket> owner(socket);

@@ -245,6 +245,38 @@ private Q_SLOTS:
         QCOMPARE(s.list->paintedRows().size(), s.list->count());
     }
 
+    void paddingIsNoRow_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("both") << 12 << 7;
+        QTest::newRow("top only") << 9 << 0;
+        QTest::newRow("bottom only") << 0 << 9;
+        QTest::newRow("one pixel") << 1 << 1;
+    }
+    void paddingIsNoRow()
+    {
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        Shown s(numbered(5));
+        s.model.setData(s.model.index(2), QStringLiteral("taller\nnow"));
+        s.list->setPadding(top, bottom);
+        s.settle();
+        for (int y = 0; y < top; ++y)
+            QCOMPARE(s.list->rowAt(y), -1);
+        int y = top;
+        for (int i = 0; i < s.list->count(); ++i) {
+            const QRect r = s.list->rowRect(i);
+            QCOMPARE(r.top(), y);
+            for (const int at : {r.top(), r.center().y(), r.bottom()})
+                QCOMPARE(s.list->rowAt(at), i);
+            y += r.height();
+        }
+        QCOMPARE(s.list->height(), y + bottom);
+        for (; y < s.list->height(); ++y)
+            QCOMPARE(s.list->rowAt(y), -1);
+    }
+
     // A change that moves the list's height paints the list once, at its new height.
     void oneChangePaintsOnce_data()
     {

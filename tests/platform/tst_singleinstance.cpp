@@ -162,6 +162,16 @@ private Q_SLOTS:
     }
     void floodIsTakenAFewPerTurn();
 
+    void lineSentIsHeardInAFlood_data()
+    {
+        QTest::addColumn<bool>("acceptedFirst"); // the line comes after the peer was accepted
+        QTest::addColumn<bool>("hangUps");       // the flood's peers hang up at once
+        QTest::newRow("line before accept, idle flood") << false << false;
+        QTest::newRow("line before accept, connect-and-close storm") << false << true;
+        QTest::newRow("line after accept, idle flood") << true << false;
+    }
+    void lineSentIsHeardInAFlood();
+    void secondLaunchThroughAFullBacklog();
     void busyFirstKeepsRunningAlone();
     void leftBehindIsTakenOver_data();
     void leftBehindIsTakenOver();
@@ -407,6 +417,71 @@ void TestSingleInstance::floodIsTakenAFewPerTurn()
     QVERIFY(idle >= 0);
     peers.push_back(idle);
     QTRY_VERIFY(hungUp(idle));
+}
+
+void TestSingleInstance::lineSentIsHeardInAFlood()
+{
+    QFETCH(bool, acceptedFirst);
+    QFETCH(bool, hangUps);
+    SingleInstance first(name());
+    QVERIFY(first.listen());
+    first.setPeerIdleMs(3600 * 1000); // held until the cap drops them
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    std::vector<int> peers;
+    const auto closeAll = qScopeGuard([&peers] {
+        for (int fd : peers)
+            ::close(fd);
+    });
+    const int asker = connectRaw(name());
+    QVERIFY(asker >= 0);
+    peers.push_back(asker);
+    if (acceptedFirst)
+        QCOMPARE(first.acceptPending(), 1);
+    QCOMPARE(::write(asker, "raise\n", 6), ssize_t(6));
+    // More than the cap of others, all accepted before the loop turns once.
+    const int flood = 2 * SingleInstance::maxPeers;
+    for (int i = 0; i < flood; ++i) {
+        const int fd = connectRaw(name());
+        QVERIFY(fd >= 0);
+        if (hangUps)
+            ::close(fd);
+        else
+            peers.push_back(fd);
+    }
+    while (first.acceptPending() > 0) {
+    }
+    QCOMPARE(raised.count(), 1);
+    char reply[8] = {};
+    QCOMPARE(::recv(asker, reply, sizeof reply, MSG_DONTWAIT), ssize_t(3));
+    QCOMPARE(QByteArray(reply), QByteArray("ok\n"));
+    // Those that hung up hold no place.
+    QCOMPARE(first.peerCount(), hangUps ? 0 : SingleInstance::maxPeers);
+}
+
+void TestSingleInstance::secondLaunchThroughAFullBacklog()
+{
+    SingleInstance first(name());
+    QVERIFY(first.listen());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    // A same-user storm of connections that hang up at once fills the backlog: the system
+    // refuses the next one until the first client has taken some.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(name());
+    std::copy_n(native.constData(), native.size(), address.sun_path);
+    bool full = false;
+    for (int i = 0; i < 1 << 20 && !full; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        full = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EAGAIN;
+        ::close(fd);
+    }
+    QVERIFY(full);
+    // The first client is there: the second tries again until it is heard.
+    SingleInstance second(name());
+    QCOMPARE(second.start(60 * 1000), SingleInstance::Start::Raised);
+    QVERIFY(second.why().isEmpty());
+    QCOMPARE(raised.count(), 1);
 }
 
 void TestSingleInstance::busyFirstKeepsRunningAlone()

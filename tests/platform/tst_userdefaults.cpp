@@ -121,6 +121,72 @@ private Q_SLOTS:
             QCOMPARE(Prefs::noticesShown.stored(store), std::optional(QStringList{"a", "b"}));
     }
 
+    void partlyReadFileIsKeptOnce_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("kept"); // whether the save keeps a copy of the file as it was
+        const QByteArray good = "[General]\nliteGraphics=[1]\n";
+        QTest::newRow("theme typed without JSON") << good + "theme=day\n" << true;
+        QTest::newRow("damaged value") << good + "theme=\"[\\\"da\n" << true;
+        QTest::newRow("junk line") << good + "\x01\x02junk\n" << true;
+        QTest::newRow("key lost") << good + "=[2]\n" << true;
+        QTest::newRow("all read") << good + "; a note\n\ntheme=[\"day\"]\n" << false;
+    }
+    void partlyReadFileIsKeptOnce()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, kept);
+        QVERIFY(putPrefs(path(), text));
+        QStringList logged;
+        SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+        const QString aside = path() + QStringLiteral(".unreadable");
+        for (int run = 0; run < 2; ++run) {
+            UserDefaults store(path());
+            // The good lines are read as before.
+            QCOMPARE(Prefs::liteGraphics.stored(store), std::optional<qint64>(1));
+            // Nothing is copied while nothing is saved.
+            QCOMPARE(QFileInfo::exists(aside), run > 0 && kept);
+            Prefs::noticesShown.set(QStringList{QString::number(run)}, store);
+            QVERIFY(store.flush());
+            Prefs::noticesShown.set(QStringList{QStringLiteral("again")}, store);
+            QVERIFY(store.flush());
+        }
+        // One copy, of the file as it was, told once; the saved file holds the good values.
+        QCOMPARE(QFileInfo::exists(aside), kept);
+        if (kept)
+            QCOMPARE(prefsBytes(aside), text);
+        QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden).size(), kept ? 2 : 1);
+        QCOMPARE(logged.size(), kept ? 1 : 0);
+        if (kept) {
+            QVERIFY(logged.first().contains(path()));
+            QVERIFY(logged.first().contains(aside));
+        }
+        UserDefaults after(path());
+        QCOMPARE(Prefs::liteGraphics.stored(after), std::optional<qint64>(1));
+        QCOMPARE(Prefs::noticesShown.stored(after), std::optional(QStringList{"again"}));
+    }
+
+    void partlyReadFileThatCannotBeKeptIsNotWrittenOver()
+    {
+        const QByteArray text = "[General]\nliteGraphics=[1]\ntheme=day\n";
+        QVERIFY(putPrefs(path(), text));
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY(putPrefs(path() + ".unreadable" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()),
+                             "older"));
+        QStringList logged;
+        SystemLog::setObserver([&logged](const QString& line) { logged.append(line); });
+        {
+            UserDefaults store(path());
+            QCOMPARE(Prefs::liteGraphics.stored(store), std::optional<qint64>(1));
+            Prefs::liteGraphics.set(0, store);
+            QVERIFY(!store.flush());
+            QCOMPARE(Prefs::liteGraphics.stored(store), std::optional<qint64>(0));
+        }
+        QCOMPARE(prefsBytes(path()), text);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().contains(path()));
+    }
+
     void unwritableStoreSaysSoOnce()
     {
         // A path under a plain file cannot be written, not even by root.

@@ -307,6 +307,28 @@ private Q_SLOTS:
         m_f->save(QStringLiteral("devices-odd-names-%1").arg(width));
     }
 
+    // A load that ends after its screen has closed does not crash and changes nothing
+    // shown: the screen opened next keeps its own list.
+    void loadOutlivesTheScreen()
+    {
+        fake().on(Endpoints::devices,
+                  Reply::held(Reply::json(devicesJson({device("old", "Старый", "windows")}, 5))));
+        QVERIFY(m_f->show<DevicesView>());
+        QTRY_COMPARE(fake().heldCount(), 1);
+        m_f->window.reset();
+        fake().on(Endpoints::devices, Reply::json(devicesJson({device("new", "Новый", "android")}, 5)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->devices().body().has_value());
+        fake().release();
+        QTRY_COMPARE(fake().heldCount(), 0);
+        QVERIFY(m_f->service.drained());
+        QCOMPARE(v->devices().body()->devices.size(), 1);
+        QCOMPARE(v->devices().body()->devices.at(0).hwid, QStringLiteral("new"));
+        QVERIFY(unlinkButton(v, "new"));
+        QVERIFY(!unlinkButton(v, "old"));
+    }
+
     void failedFirstLoad()
     {
         fake().on(Endpoints::devices, Reply::json(R"({"devices":[]})"));

@@ -35,6 +35,18 @@ DemoOptions parsed(const QStringList& arguments)
     return options;
 }
 
+// What the demo program says is wrong with its command line; empty when nothing is.
+QString refusal(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    DemoOptions::declare(parser);
+    if (!parser.parse(DemoOptions::withSizes(QStringList{QStringLiteral("demo")} + arguments)))
+        return parser.errorText();
+    QString wrong;
+    DemoOptions::parse(parser, &wrong);
+    return wrong;
+}
+
 // What the window shows, in words a failure message can print.
 enum Shown {
     home = 1,
@@ -147,6 +159,25 @@ private Q_SLOTS:
         QTest::newRow("usual") << QStringList() << 30 << 4;
         QTest::newRow("bare sizes") << QStringList{"--many-servers", "--many-notices"} << 1000 << 10000;
         QTest::newRow("given sizes") << QStringList{"--many-servers=75", "--many-notices=300"} << 75 << 300;
+        QTest::newRow("sizes after a space")
+            << QStringList{"--many-servers", "75", "--many-notices", "300", "--connected"} << 75 << 300;
+    }
+    void unreadableOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named"); // what the error names
+        QTest::newRow("a size that is no count") << QStringList{"--many-apps", "lots"} << "lots";
+        QTest::newRow("a word after a given size") << QStringList{"--many-apps=5", "10000"} << "10000";
+        QTest::newRow("a word after a flag") << QStringList{"--connected", "yes"} << "yes";
+        QTest::newRow("an unknown option") << QStringList{"--many-things=5"} << "many-things";
+    }
+    void unreadableOptionsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        const QString error = refusal(arguments);
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY(refusal(QStringList{"--many-apps", "10000", "--post-quantum", "on"}).isEmpty());
     }
     void longLists()
     {

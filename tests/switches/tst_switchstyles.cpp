@@ -233,6 +233,9 @@ private Q_SLOTS:
         QCOMPARE(f.calls, 3);
         SwitchFixture::click(&toggle, toggle.frameRect().topLeft() + QPointF(14, 120));
         QCOMPARE(f.calls, 3);
+        // Nor does the place where the lifted cover lay, beside the lever.
+        SwitchFixture::click(&toggle, toggle.coverRect().topLeft() + QPointF(8, 8));
+        QCOMPARE(f.calls, 3);
         // The lamp blinks while pending and is steady as soon as it ends.
         toggle.setState(f.state(false));
         toggle.setState(f.state(false, true));
