@@ -22,9 +22,127 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The notice's text, which may be long: laid out once per width and drawn only where it
+// is in view, so neither a scroll step nor a repaint lays the whole text out again.
+class NoticeText final : public QWidget
+{
+public:
+    NoticeText(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        setFont(QuibFont::subheadline());
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
+        Accessibility::Description a11y;
+        a11y.role = QAccessible::StaticText;
+        a11y.name = [this] { return m_text; };
+        Accessibility::describe(this, a11y);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(laidOut(width).height)); }
+    QSize sizeHint() const override
+    {
+        const int w = int(ImportantNoticeLook().cardWidth);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const Laid& laid = laidOut(width());
+        QPainter p(this);
+        p.setPen(QuibTheme::shared().palette().hint);
+        // The first line reaching into the exposed part, then on while the lines are in it.
+        const QRect exposed = event->rect();
+        const int count = laid.layout->lineCount();
+        int first = 0;
+        for (int step = count; step > 0;) {
+            const int half = step / 2;
+            if (laid.layout->lineAt(first + half).rect().bottom() < exposed.top()) {
+                first += half + 1;
+                step -= half + 1;
+            } else {
+                step = half;
+            }
+        }
+        for (int i = first; i < count; ++i) {
+            const QTextLine line = laid.layout->lineAt(i);
+            if (line.rect().top() > exposed.bottom())
+                break;
+            line.draw(&p, QPointF(0, 0));
+        }
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_laid.clear();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    struct Laid
+    {
+        int width = -1;
+        double height = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    const Laid& laidOut(int width) const
+    {
+        for (auto it = m_laid.begin(); it != m_laid.end(); ++it)
+            if (it->width == width) {
+                std::rotate(m_laid.begin(), it, it + 1);
+                return m_laid.front();
+            }
+        QString plain = m_text;
+        plain.replace(u'\n', QChar::LineSeparator);
+        auto layout = std::make_unique<QTextLayout>(plain, font());
+        QTextOption option(Qt::AlignHCenter);
+        // A word wider than the card (a link, a key) breaks rather than running out of it.
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        const double leading = QFontMetricsF(font()).leading();
+        double y = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height() + leading;
+        }
+        layout->endLayout();
+        if (m_laid.size() == kept)
+            m_laid.pop_back();
+        m_laid.insert(m_laid.begin(), Laid{width, std::max(0.0, y - leading), std::move(layout)});
+        return m_laid.front();
+    }
+
+    // The scroll area asks at the card's width and at its viewport's, with and without
+    // the scroll bar: each is laid out once.
+    static constexpr size_t kept = 3;
+    QString m_text;
+    mutable std::vector<Laid> m_laid;
+};
+
+} // namespace
 
 ImportantNoticeHost::ImportantNoticeHost(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_shown(Prefs::noticePopupShown.value())
@@ -147,6 +265,15 @@ void ImportantNoticeHost::keyPressEvent(QKeyEvent* event)
             close(*notice);
         return;
     }
+    // A long text scrolls by the page from the keyboard too.
+    if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && m_layer) {
+        if (auto* scroll = m_layer->content()->findChild<QScrollArea*>(QStringLiteral("noticeText"))) {
+            scroll->verticalScrollBar()->triggerAction(event->key() == Qt::Key_PageUp
+                                                           ? QAbstractSlider::SliderPageStepSub
+                                                           : QAbstractSlider::SliderPageStepAdd);
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -193,11 +320,20 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
     texts->addWidget(title);
     m_text = notice.text;
     if (!notice.text.isEmpty()) {
-        auto* text = new QuibTextLabel(notice.text, QuibFont::subheadline(), QuibTextLabel::hintRole, card);
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignHCenter);
-        text->setWordWrap(true);
-        texts->addWidget(text);
+        // Scrolls inside the card where the card would not fit the window (placeCard).
+        auto* scroll = new QScrollArea(card);
+        scroll->setObjectName(QStringLiteral("noticeText"));
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(new NoticeText(notice.text, scroll));
+        // The card's glass shows through, as behind the title.
+        scroll->widget()->setAutoFillBackground(false);
+        texts->addWidget(scroll);
     }
     column->addLayout(texts);
 
@@ -226,8 +362,26 @@ void ImportantNoticeHost::placeCard(QuibTransitionLayer* layer)
         return;
     QWidget* card = layer->content();
     const int w = std::min(int(m_look.cardWidth), std::max(0, width() - 2 * m_look.sideMargin));
-    card->layout()->activate();
-    const int h = card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height();
+    const auto cardHeight = [card, w] {
+        card->layout()->activate();
+        return card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height();
+    };
+    int h = 0;
+    if (auto* scroll = card->findChild<QScrollArea*>(QStringLiteral("noticeText"))) {
+        // The text takes what the window leaves beside the icon, the title and the buttons,
+        // and scrolls past that: those stay in view.
+        scroll->setFixedHeight(0);
+        const int rest = cardHeight();
+        const int room = std::max(0, height() - 2 * m_look.sideMargin - rest);
+        const int textWidth = w - 2 * int(m_look.cardPadding);
+        int text = scroll->widget()->heightForWidth(textWidth);
+        if (text > room)
+            text = room;
+        scroll->setFixedHeight(text);
+        h = rest + text;
+    } else {
+        h = cardHeight();
+    }
     layer->setGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h));
 }
 

@@ -1,17 +1,23 @@
 // The choice picker: its label, picking (also the current option), dismissal
 // without a pick, and the list's size limits.
 
+#include "common/handclock.h"
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/popupplacement.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/motion/quibframeclock.h"
+#include "platform/compositing.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +27,19 @@ namespace {
 const QList<QuibChoiceOption> protocols = {{QStringLiteral("auto"), QStringLiteral("Автоматически")},
                                            {QStringLiteral("wg"), QStringLiteral("WireGuard")},
                                            {QStringLiteral("awg"), QStringLiteral("AmneziaWG")}};
+
+// Whatever lies under a click: counts the presses and releases it is given.
+class ClickTarget final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
 } // namespace
 
 class TestChoicePicker : public QObject
@@ -95,6 +114,121 @@ private Q_SLOTS:
         QTRY_VERIFY(!choice->isOpen());
         QCOMPARE(picks, 0);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The click that closes the list does only that: what lies under it gets neither its
+    // press nor its release, also where the window manager gave the window the focus
+    // before the press came. The click after it is an ordinary one.
+    void closingClickDoesNothingElse_data()
+    {
+        QTest::addColumn<bool>("focusFirst");
+        QTest::newRow("the press closes the list") << false;
+        QTest::newRow("the focus moved first") << true;
+    }
+    void closingClickDoesNothingElse()
+    {
+        QFETCH(bool, focusFirst);
+        // The clock stands still: "a moment after" cannot lapse on a slow machine.
+        HandClock hand;
+        QWidget window;
+        window.resize(300, 300);
+        auto* choice = new QuibChoice(QStringLiteral("Тема"), QStringLiteral("wg"), protocols, {}, &window);
+        choice->move(180, 10);
+        auto* under = new ClickTarget(&window);
+        under->setGeometry(10, 200, 280, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto open = [&] {
+            choice->click();
+            QVERIFY(QTest::qWaitForWindowActive(choice->popup()));
+            if (focusFirst) {
+                // The window manager activates the window; the list hears that it lost the
+                // focus (its style may count it active along with its window, so it is told).
+                window.activateWindow();
+                QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+                QEvent lost(QEvent::WindowDeactivate);
+                QApplication::sendEvent(choice->popup(), &lost);
+                QVERIFY(!choice->isOpen());
+            }
+        };
+        open();
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+        QVERIFY(!choice->isOpen());
+        QCOMPARE(under->presses, 0);
+        QCOMPARE(under->releases, 0);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+        QCOMPARE(under->presses, 1);
+        QCOMPARE(under->releases, 1);
+        if (!focusFirst)
+            return;
+        // A press long after the focus moved (the user came back to the window some other
+        // way) is another click.
+        open();
+        hand.clock().advance(2.0);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+        QCOMPARE(under->presses, 2);
+        QCOMPARE(under->releases, 2);
+    }
+
+    // The capsule's ring is for the keyboard: after a pick with the mouse the capsule has
+    // the focus back but shows no ring; after a pick with the keys it does.
+    void ringAfterPickOnlyFromKeyboard()
+    {
+        FocusScope::followInput();
+        QWidget window;
+        window.resize(300, 300);
+        auto* before = new QPushButton(QStringLiteral("до"), &window);
+        before->setGeometry(10, 10, 60, 30);
+        auto* choice = new QuibChoice(
+            QStringLiteral("Протокол"), QStringLiteral("wg"), protocols, [](const QString&) {}, &window);
+        choice->move(100, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->rect().center());
+        QuibChoicePopup* popup = choice->popup();
+        QVERIFY(QTest::qWaitForWindowActive(popup));
+        QTest::mouseClick(popup->parts().list, Qt::LeftButton, {}, popup->rowRects().at(2).center());
+        QVERIFY(!choice->isOpen());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(choice->hasFocus());
+        QVERIFY(!choice->focusRingShown());
+
+        before->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(choice->hasFocus());
+        QVERIFY(choice->focusRingShown());
+        QTest::keyClick(choice, Qt::Key_Space);
+        QVERIFY(choice->isOpen());
+        QVERIFY(QTest::qWaitForWindowActive(choice->popup()));
+        QTest::keyClick(choice->popup()->parts().list, Qt::Key_Return);
+        QVERIFY(!choice->isOpen());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(choice->focusRingShown());
+    }
+
+    // Without a compositing manager the list's window is cut to the panel's shape: what
+    // lies beside its round corners and its arrow is not part of it (it would show black).
+    void cutToShapeWithoutCompositor()
+    {
+        Compositing::setOverride(false);
+        const auto restore = qScopeGuard([] { Compositing::setOverride(std::nullopt); });
+        QWidget window;
+        window.resize(300, 300);
+        auto* choice =
+            new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols, {}, &window);
+        choice->move(100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->setOpen(true);
+        QuibChoicePopup* popup = choice->popup();
+        const QRegion shape = popup->mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape.contains(popup->rect().center()));
+        QVERIFY(!shape.contains(QPoint(0, 0)));
+        QVERIFY(!shape.contains(QPoint(0, popup->height() - 1)));
+        QVERIFY(!shape.contains(QPoint(popup->width() - 1, popup->height() - 1)));
+        popup->close();
     }
 
     void listSize_data()

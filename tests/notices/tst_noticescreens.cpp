@@ -1017,6 +1017,61 @@ private Q_SLOTS:
         QVERIFY(!host->current());
     }
 
+    // A long text scrolls inside the card: the title and both buttons stay inside a window
+    // too short for the whole card, also when the window shrinks under a card on screen.
+    void longNoticeKeepsTitleAndButtonsInView_data()
+    {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("560 high") << QSize(440, 560) << QSize(440, 560);
+        QTest::newRow("narrow") << QSize(320, 480) << QSize(320, 480);
+        QTest::newRow("shrinks while shown") << QSize(440, 900) << QSize(440, 560);
+    }
+    void longNoticeKeepsTitleAndButtonsInView()
+    {
+        QFETCH(QSize, first);
+        QFETCH(QSize, size);
+        ShownNotice notice{"long", "warn"};
+        notice.title = "Плановые работы на серверах";
+        notice.url = "https://quib.example/works";
+        notice.text.clear();
+        while (notice.text.size() < 3200)
+            notice.text += "Сервисы будут недоступны короткое время, подключение вернётся само. ";
+        load({notice});
+        Window w(new QWidget, first);
+        auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
+        host->setGeometry(w.backdrop.rect());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.backdrop));
+        w.backdrop.resize(size);
+        host->setGeometry(w.backdrop.rect());
+        settle(w.backdrop);
+
+        QWidget* card = host->card();
+        QVERIFY(card);
+        const auto inView = [host](const QWidget* part) {
+            return host->rect().contains(QRect(part->mapTo(host, QPoint()), part->size()));
+        };
+        QVERIFY(inView(card));
+        QuibTextLabel* title = nullptr;
+        for (auto* label : card->findChildren<QuibTextLabel*>())
+            if (label->text() == notice.title)
+                title = label;
+        QVERIFY(title);
+        QVERIFY(inView(title));
+        QVERIFY(inView(host->parts().ok));
+        QVERIFY(inView(host->parts().more));
+        // The rest of the text is there, a scroll away.
+        auto* scroll = card->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The keys reach it too, from the focused button.
+        QTest::keyClick(host->parts().ok, Qt::Key_PageDown);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(host->current());
+        savePicture(w.backdrop,
+                    QStringLiteral("notices-popup-long-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
     // The memory keeps the last 100 ids: after 101 closes the first is offered again.
     void popupMemoryOfHundred()
     {

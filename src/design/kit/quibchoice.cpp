@@ -6,16 +6,23 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/returnkey.h"
+#include "design/kit/focusscope.h"
 #include "design/kit/quibchoicepopup.h"
 #include "platform/accessibility.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
 
 namespace {
 const QString chevrons = QStringLiteral("chevron.up.chevron.down");
+
+bool isKeyboardReason(Qt::FocusReason r)
+{
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
 }
+} // namespace
 
 QuibChoice::QuibChoice(QString title, QString value, QList<QuibChoiceOption> options,
                        std::function<void(QString)> set, QWidget* parent)
@@ -76,7 +83,12 @@ void QuibChoice::setOpen(bool open)
     m_popup = new QuibChoicePopup(m_title, m_value, m_options, this);
     m_popup->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_popup, &QuibChoicePopup::picked, this, &QuibChoice::pick);
-    connect(m_popup, &QuibChoicePopup::closed, this, [this] { Q_EMIT openChanged(false); });
+    connect(m_popup, &QuibChoicePopup::closed, this, [this] {
+        // The focus comes back from the list: the ring shows only if the keyboard picked.
+        m_keyboardFocus = isKeyboardReason(FocusScope::reason());
+        update();
+        Q_EMIT openChanged(false);
+    });
     m_popup->popUp();
     Q_EMIT openChanged(true);
 }
@@ -126,7 +138,7 @@ void QuibChoice::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, textW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shownLabel());
     glyph.paint(p, QRectF(x + textW + m_look.gap, (height() - gs.height()) / 2.0, gs.width(), gs.height()),
                 pal.brand);
-    if (hasFocus()) {
+    if (focusRingShown()) {
         p.setOpacity(1.0);
         quibFocusCapsule(p, QRectF(rect()));
     }
@@ -136,4 +148,19 @@ void QuibChoice::keyPressEvent(QKeyEvent* event)
 {
     if (!quibReturnPress(this, event))
         QAbstractButton::keyPressEvent(event);
+}
+
+void QuibChoice::focusInEvent(QFocusEvent* event)
+{
+    // Coming back with its window keeps what the focus was.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_keyboardFocus = isKeyboardReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void QuibChoice::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

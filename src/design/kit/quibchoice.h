@@ -38,6 +38,8 @@ public:
     bool isOpen() const;
     void setOpen(bool open);
     QuibChoicePopup* popup() const;
+    // The focus ring shows for focus the keyboard gave, not after a click.
+    bool focusRingShown() const { return m_keyboardFocus && hasFocus(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -49,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void pick(const QString& key);
@@ -59,4 +63,5 @@ private:
     QList<QuibChoiceOption> m_options;
     std::function<void(QString)> m_set;
     QPointer<QuibChoicePopup> m_popup;
+    bool m_keyboardFocus = false;
 };

@@ -7,7 +7,9 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/popupplacement.h"
+#include "design/motion/quibframeclock.h"
 #include "platform/accessibility.h"
+#include "platform/compositing.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 // The heading and the option rows, painted in one widget.
@@ -203,6 +206,78 @@ private:
     QSize m_size;
     int m_focused = 0;
 };
+
+// What is left of the click that closed a list: its press, where the window manager moved the
+// focus before the press arrived, and its release. Neither reaches what lies under it. A
+// press still to come counts only for a moment after the list closed, and not after a key
+// or once the application lost the focus: it was then another click.
+class ClosingClick final : public QObject
+{
+public:
+    // `pressed`: the button of a press already taken, else the press is still to come.
+    static void arm(QWidget* window, std::optional<Qt::MouseButton> pressed)
+    {
+        delete s_armed.data();
+        s_armed = new ClosingClick(window, pressed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!watched->isWidgetType())
+                return false;
+            if (!m_pressed) {
+                if (QuibFrameClock::shared().now() - m_since > pressWithin) {
+                    done();
+                    return false;
+                }
+                m_pressed = static_cast<QMouseEvent*>(event)->button();
+            }
+            return true;
+        case QEvent::MouseMove:
+            return m_pressed && watched->isWidgetType();
+        case QEvent::MouseButtonRelease:
+            if (!m_pressed || !watched->isWidgetType())
+                return false;
+            if (static_cast<QMouseEvent*>(event)->button() == *m_pressed)
+                done();
+            return true;
+        case QEvent::KeyPress:
+            if (!m_pressed)
+                done();
+            return false;
+        case QEvent::ApplicationStateChange:
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                done();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Long enough for the press the window manager passes on after the focus change.
+    static constexpr double pressWithin = 0.5;
+
+    ClosingClick(QWidget* window, std::optional<Qt::MouseButton> pressed)
+        : QObject(window), m_pressed(pressed), m_since(QuibFrameClock::shared().now())
+    {
+        qApp->installEventFilter(this);
+    }
+
+    void done()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    static inline QPointer<ClosingClick> s_armed;
+    std::optional<Qt::MouseButton> m_pressed;
+    double m_since;
+};
 } // namespace
 
 QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value,
@@ -273,6 +348,11 @@ void QuibChoicePopup::popUp()
     resize(size);
     m_parts.scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
     move(at);
+    // Without a compositing manager the transparent corners would show black.
+    if (Compositing::active(m_anchor ? m_anchor->screen() : screen()))
+        clearMask();
+    else
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
     show();
     activateWindow();
     m_parts.list->setFocus(Qt::PopupFocusReason);
@@ -281,14 +361,15 @@ void QuibChoicePopup::popUp()
 
 bool QuibChoicePopup::eventFilter(QObject* watched, QEvent* event)
 {
-    // A press anywhere else in the application closes the list, as a popup's would.
+    // A press anywhere else in the application closes the list, as a popup's would, and
+    // does nothing else: neither it nor its release reaches what lies under it (on the
+    // capsule, its click would open the list again).
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->window() != this && isVisible()) {
+            ClosingClick::arm(w->window(), static_cast<QMouseEvent*>(event)->button());
             close();
-            // A press on the capsule only closes: its click must not open the list again.
-            if (m_anchor && (w == m_anchor || m_anchor->isAncestorOf(w)))
-                return true;
+            return true;
         }
     }
     return false;
@@ -296,8 +377,13 @@ bool QuibChoicePopup::eventFilter(QObject* watched, QEvent* event)
 
 bool QuibChoicePopup::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        // A window manager gives the focus to the window clicked before the press arrives:
+        // the list closes here, and the press that follows is the closing one.
+        if (QWidget* now = QApplication::activeWindow(); now && now != this)
+            ClosingClick::arm(now, std::nullopt);
         close();
+    }
     return QWidget::event(event);
 }
 
@@ -307,11 +393,8 @@ void QuibChoicePopup::mousePressEvent(QMouseEvent* event)
         close();
 }
 
-void QuibChoicePopup::paintEvent(QPaintEvent*)
+QPainterPath QuibChoicePopup::shape() const
 {
-    const QuibPalette& pal = QuibTheme::shared().palette();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double arrow = m_look.arrow;
     const QRectF body =
         m_arrowUp ? QRectF(0, arrow, width(), height() - arrow) : QRectF(0, 0, width(), height() - arrow);
@@ -329,14 +412,24 @@ void QuibChoicePopup::paintEvent(QPaintEvent*)
         tip.lineTo(cx + arrow, height() - arrow - 1);
     }
     tip.closeSubpath();
-    shape = shape.united(tip);
+    return shape.united(tip);
+}
+
+void QuibChoicePopup::paintEvent(QPaintEvent*)
+{
+    const QuibPalette& pal = QuibTheme::shared().palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = shape();
     QColor fill = pal.background;
-    fill.setAlphaF(float(pal.dark ? m_look.panelFillDark : m_look.panelFillLight));
-    p.fillPath(shape, fill);
+    // Cut to its shape, the list has nothing behind it to let through.
+    if (mask().isEmpty())
+        fill.setAlphaF(float(pal.dark ? m_look.panelFillDark : m_look.panelFillLight));
+    p.fillPath(outline, fill);
     QColor edge = pal.ink;
     edge.setAlphaF(0.12f);
     p.setPen(QPen(edge, 0.75));
-    p.drawPath(shape);
+    p.drawPath(outline);
 }
 
 void QuibChoicePopup::hideEvent(QHideEvent* event)

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QPainterPath;
 class QScrollArea;
 
 class QuibChoicePopup final : public QWidget
@@ -44,6 +45,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The panel with its arrow, in the list's own coordinates.
+    QPainterPath shape() const;
+
     QuibChoiceLook m_look;
     QPointer<QWidget> m_anchor;
     Parts m_parts;
