@@ -206,6 +206,12 @@ private Q_SLOTS:
         }
         if (QTest::currentTestFailed())
             return;
+        // A picture of each screen saying it.
+        const QString picture = QStringLiteral("unopened-link-") + QString(screen).replace(u' ', u'-');
+        if (shown)
+            shown->save(picture);
+        else
+            QVERIFY(window.grab().save(testOutputDir() + u'/' + picture + QStringLiteral(".png")));
 
         QCOMPARE(m_tried.size(), 1);
         const QString address = m_tried.first().toString();
