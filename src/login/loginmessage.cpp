@@ -4,6 +4,7 @@
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copymenu.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "platform/accessibility.h"
@@ -71,6 +72,8 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     a11y.name = [this] { return shownText(); };
     a11y.combined = true;
     Accessibility::describe(m_line, a11y);
+    // An address the desktop could not open is copied from here.
+    CopyMenu::offer(m_line, [this] { return shownText(); });
     m_layer = new QuibTransitionLayer(m_line, this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

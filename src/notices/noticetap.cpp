@@ -1,5 +1,6 @@
 #include "noticetap.h"
 
+#include "core/l10n.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 
@@ -24,7 +25,18 @@ void NoticeTap::didReceive(const QVariantMap& userInfo)
     if (!url)
         return;
     QMetaObject::invokeMethod(
-        this, [u = *url] { UrlOpener::open(u); }, Qt::QueuedConnection);
+        this,
+        [u = *url] {
+            if (UrlOpener::open(u))
+                return;
+            // No screen asked: the desktop's notifications say it, with the address.
+            LocalNotification said;
+            said.identifier = QStringLiteral("quib.link");
+            said.title = L(UrlOpener::failureTitle());
+            said.body = u.toString();
+            NotificationCenter::current().add(said);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QUrl> NoticeTap::link(const QVariantMap& userInfo)

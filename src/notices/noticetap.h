@@ -1,6 +1,6 @@
 #pragma once
 // What a click on a notice's system notification does: open the notice's link, and only
-// when it is an https link.
+// when it is an https link. When nothing on the desktop opens it, a notification says so.
 
 #include "platform/notifications.h"
 

@@ -10,6 +10,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/settingserror.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibbezier.h"
 #include "design/motion/quibtransition.h"
@@ -234,6 +235,7 @@ void ImportantNoticeHost::sync(bool closing)
     m_cardId = id;
     m_parts.ok = nullptr;
     m_parts.more = nullptr;
+    m_parts.failure = nullptr;
     for (QShortcut* key : {m_return, m_enter})
         key->setEnabled(bool(notice));
     setAttribute(Qt::WA_TransparentForMouseEvents, !notice);
@@ -336,6 +338,9 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
         texts->addWidget(scroll);
     }
     column->addLayout(texts);
+    // Says a link nothing on the desktop could open; the card then stays, address and all.
+    m_parts.failure = new SettingsError(std::nullopt, card);
+    column->addWidget(m_parts.failure);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(m_look.buttonSpacing);
@@ -347,8 +352,13 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
         m_parts.more = new QuibGlassButton(L(QStringLiteral("Подробнее")), false, card);
         const QUrl link = *url;
         connect(m_parts.more, &QAbstractButton::clicked, this, [this, notice, link] {
-            UrlOpener::open(link);
-            close(notice);
+            if (UrlOpener::open(link)) {
+                close(notice);
+                return;
+            }
+            // Closing would look as if it had opened: the card says so and stays.
+            m_parts.failure->setText(UrlOpener::failureText(link));
+            placeCard(m_layer);
         });
         buttons->addWidget(m_parts.more);
     }

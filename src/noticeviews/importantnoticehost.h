@@ -3,6 +3,7 @@
 // a dimmed window, newest first, each notice once per computer. Closing a card ("Понятно",
 // "Подробнее", Return, Escape, or a click beside it) remembers the id under "noticePopupShown"
 // (the last 100) and tells the service the notice was seen; the next one comes up at once.
+// A "Подробнее" nothing on the desktop can open leaves the card up, saying so.
 // While a card shows it holds the keyboard: its first button has the focus, Tab walks
 // its buttons and Return presses the focused one.
 // With no card the layer hides, so the window below stays usable.
@@ -20,6 +21,7 @@ class AppModel;
 class QShortcut;
 class QuibGlassButton;
 class QuibTransitionLayer;
+class SettingsError;
 
 struct ImportantNoticeLook
 {
@@ -48,6 +50,8 @@ public:
     {
         QPointer<QuibGlassButton> ok;
         QPointer<QuibGlassButton> more;
+        // Says "Подробнее" found nothing to open its link; hidden until then.
+        QPointer<SettingsError> failure;
     };
     const Parts& parts() const { return m_parts; }
 

@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/settingserror.h"
 #include "model/appmodel.h"
 #include "noticerows.h"
 #include "noticesmodel.h"
@@ -71,6 +72,9 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     group->addWidget(m_picker);
     group->box()->addSpacing(m_look.pickerBelow);
     connect(m_picker, &SegmentedPicker::picked, this, &NoticesView::setTab);
+    // Says a "Подробнее" nothing on the desktop could open, with the address to copy.
+    m_failure = new SettingsError(std::nullopt);
+    group->addWidget(m_failure);
 
     m_empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(m_empty);
@@ -205,8 +209,10 @@ void NoticesView::openLink(int row)
 {
     if (row < 0 || row >= m_rows->rowCount())
         return;
-    if (const auto url = NoticesModel::link(m_rows->row(row)))
-        UrlOpener::open(*url);
+    if (const auto url = NoticesModel::link(m_rows->row(row))) {
+        const bool opened = UrlOpener::open(*url);
+        m_failure->setText(opened ? std::nullopt : std::optional(UrlOpener::failureText(*url)));
+    }
 }
 
 void NoticesView::runAction(int row, const QString& action)

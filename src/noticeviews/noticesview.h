@@ -26,6 +26,7 @@ class QuibList;
 class QuibTextLabel;
 class QScrollArea;
 class SegmentedPicker;
+class SettingsError;
 class SwapFade;
 
 struct NoticesViewLook
@@ -77,6 +78,8 @@ public:
     QString emptyTitle() const;
     QString emptyDescription() const;
     QString emptySymbol() const;
+    // The line that says a link could not be opened; hidden while there is nothing to say.
+    SettingsError* failureLine() const { return m_failure; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,5 +112,6 @@ private:
     QuibList* m_list;
     QScrollArea* m_scroll;
     SwapFade* m_fade;
+    SettingsError* m_failure;
     bool m_swapping = false; // the rows change for the tab, under the fade
 };

@@ -8,6 +8,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/settingserror.h"
 #include "model/appmodel.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
@@ -82,8 +83,14 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     m_parts.update = update;
     box->addSpacing(m_look.buttonTop);
     box->addWidget(update);
-    connect(update, &QAbstractButton::clicked, this,
-            [this] { UrlOpener::open(link(m_model.status().update)); });
+    // A download page nothing on the desktop could open is said under the button.
+    m_parts.failure = new SettingsError(std::nullopt, column);
+    box->addWidget(m_parts.failure);
+    connect(update, &QAbstractButton::clicked, this, [this] {
+        const QUrl url = link(m_model.status().update);
+        const bool opened = UrlOpener::open(url);
+        m_parts.failure->setText(opened ? std::nullopt : std::optional(UrlOpener::failureText(url)));
+    });
 
     m_parts.later = new QuibPlainButton(L(QStringLiteral("Позже")), column);
     box->addWidget(m_parts.later, 0, Qt::AlignHCenter);

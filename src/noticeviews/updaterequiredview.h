@@ -14,6 +14,7 @@ class AppModel;
 class QAbstractButton;
 class QuibTextLabel;
 class QuibPlainButton;
+class SettingsError;
 
 struct UpdateRequiredLook
 {
@@ -41,6 +42,8 @@ public:
         QuibTextLabel* note = nullptr;
         QAbstractButton* update = nullptr;
         QuibPlainButton* later = nullptr;
+        // Says the download page could not be opened; hidden otherwise.
+        SettingsError* failure = nullptr;
     };
     const Parts& parts() const { return m_parts; }
 

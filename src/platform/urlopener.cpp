@@ -69,5 +69,10 @@ void UrlOpener::setDesktop(Desktop d)
 
 QString UrlOpener::failureText(const QUrl& url)
 {
-    return QStringLiteral("Не удалось открыть ссылку: ") + url.toString();
+    return failureTitle() + QStringLiteral(": ") + url.toString();
+}
+
+QString UrlOpener::failureTitle()
+{
+    return QStringLiteral("Не удалось открыть ссылку");
 }

@@ -28,6 +28,8 @@ public:
     // What a screen shows for a link it could not open (a display key ending in the whole
     // address, which the user can copy from there).
     static QString failureText(const QUrl& url);
+    // Its lead alone, where the address stands apart (a desktop notification's body).
+    static QString failureTitle();
 
     class FailedEvent final : public QEvent
     {

@@ -77,13 +77,15 @@ void Invitation::shareByCopy()
         QGuiApplication::clipboard()->setText(InviteTexts::shareMessage(m_ref->url));
 }
 
-void Invitation::shareByMail()
+std::optional<QUrl> Invitation::shareByMail()
 {
     if (!m_ref)
-        return;
+        return std::nullopt;
     QUrl mail(QStringLiteral("mailto:"));
     mail.setQuery(QStringLiteral("body=") +
                       QString::fromLatin1(QUrl::toPercentEncoding(InviteTexts::shareMessage(m_ref->url))),
                   QUrl::StrictMode);
-    UrlOpener::open(mail);
+    if (UrlOpener::open(mail))
+        return std::nullopt;
+    return mail;
 }

@@ -40,7 +40,8 @@ public:
     void copy();
     // The share menu's two ways.
     void shareByCopy();
-    void shareByMail();
+    // The new e-mail's link when nothing on the desktop took it.
+    std::optional<QUrl> shareByMail();
 
 Q_SIGNALS:
     // The record or the error line changed.

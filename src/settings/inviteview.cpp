@@ -155,8 +155,8 @@ void InviteView::openShareMenu(QWidget* button)
         m_parts.shareMenu->close();
         if (way == u"copy")
             m_invitation->shareByCopy();
-        else
-            m_invitation->shareByMail();
+        else if (const auto unopened = m_invitation->shareByMail())
+            m_parts.errorLine->setText(UrlOpener::failureText(*unopened)); // the screen's error line
     });
     m_parts.shareMenu->popUp();
 }

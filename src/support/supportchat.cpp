@@ -106,6 +106,12 @@ QCoro::Task<> SupportChat::load(Ptr self, bool force)
     Q_EMIT self->stateChanged();
 }
 
+void SupportChat::tellError(const QString& error)
+{
+    m_error = error;
+    Q_EMIT stateChanged();
+}
+
 QCoro::Task<> SupportChat::send(Ptr self)
 {
     const QString text = self->sendable();

@@ -54,6 +54,9 @@ public:
     void setTiming(Clock clock, Sleeper sleeper);
 
     void setDraft(const QString& draft);
+    // Puts `error` on the error line, as a failed send does, until the next send (a link
+    // of the conversation that nothing on the desktop could open).
+    void tellError(const QString& error);
     // The draft trimmed of white space and line breaks: what a send would send.
     QString sendable() const { return m_draft.trimmed(); }
     bool canSend() const { return !m_waiting && !sendable().isEmpty(); }

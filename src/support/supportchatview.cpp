@@ -11,6 +11,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copymenu.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "platform/announcer.h"
@@ -176,9 +177,9 @@ public:
         m_column->addWidget(m_sender);
         m_body = new BubbleText(look.bubbleText);
         // Only the https links of bodyHtml are anchors; the check is repeated on the way out.
-        QObject::connect(m_body, &QTextBrowser::anchorClicked, m_body, [](const QUrl& link) {
+        QObject::connect(m_body, &QTextBrowser::anchorClicked, m_body, [this](const QUrl& link) {
             if (const auto url = safeLink(link.toString()))
-                UrlOpener::open(*url);
+                UrlOpener::open(*url, m_body);
         });
         QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, [this] { fillBody(); });
         m_column->addWidget(m_body);
@@ -554,6 +555,7 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     m_parts.error->setTextFormat(Qt::PlainText);
     m_parts.error->setWordWrap(true);
     m_parts.error->setAlignment(Qt::AlignHCenter);
+    CopyMenu::offer(m_parts.error, [label = m_parts.error] { return label->text(); });
     panel->addWidget(m_parts.error);
     m_parts.humanDone = new QWidget;
     auto* done = new QHBoxLayout(m_parts.humanDone);
@@ -639,6 +641,16 @@ void SupportChatView::hideEvent(QHideEvent* event)
     if (event->spontaneous())
         return;
     delete std::exchange(m_polling, nullptr);
+}
+
+bool SupportChatView::event(QEvent* event)
+{
+    if (event->type() == UrlOpener::FailedEvent::type()) {
+        m_chat->tellError(L(UrlOpener::failureText(static_cast<UrlOpener::FailedEvent*>(event)->url())));
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool SupportChatView::eventFilter(QObject* watched, QEvent* event)

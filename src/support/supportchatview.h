@@ -106,6 +106,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A link of a message that nothing on the desktop could open: the error line says so.
+    bool event(QEvent* event) override;
 
 private:
     void renderMessages();

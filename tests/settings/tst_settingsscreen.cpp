@@ -93,7 +93,10 @@ private Q_SLOTS:
             // Between the reset place and "Приложение": right after the advanced area.
             const auto* column = m_f->view->parts().column;
             const int row = column->layout()->indexOf(m_f->view->parts().emailRow);
-            QVERIFY(row > column->layout()->indexOf(m_f->view->parts().advancedCard));
+            // The card sits in a box with its block: the box is what the column holds.
+            const int advanced = column->layout()->indexOf(m_f->view->parts().advancedCard->parentWidget());
+            QVERIFY(advanced >= 0);
+            QVERIFY(row > advanced);
             // ...and before "Приложение", which comes just before the sign-out button.
             QCOMPARE(row, column->layout()->indexOf(m_f->view->parts().signOut) - 2);
         }

@@ -3,6 +3,8 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibtextlabel.h"
+#include "design/kit/copymenu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +25,13 @@ SettingsError::SettingsError(const std::optional<QString>& text, QWidget* parent
     auto* row = new QHBoxLayout(this);
     const int glyphW = int(std::ceil(warningGlyph().naturalSize().width()));
     row->setContentsMargins(m_look.errorInset + glyphW + 6, 0, m_look.errorInset, 0);
-    m_label = new QLabel;
-    m_label->setFont(QuibFont::footnote());
+    // A long word (an address) breaks inside the line rather than widening the screen.
+    m_label = new QuibTextLabel(QString(), QuibFont::footnote(),
+                                [orange = m_look.systemOrange](const QuibPalette&) { return orange; });
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::PlainText);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, m_look.systemOrange);
-    m_label->setPalette(pal);
     row->addWidget(m_label, 1);
+    // What the line says may be needed elsewhere: an address the desktop could not open.
+    CopyMenu::offer(this, [this] { return m_label->text(); });
     setText(text);
 }
 

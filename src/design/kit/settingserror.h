@@ -1,6 +1,6 @@
 #pragma once
 // A warning line under a form: the triangle symbol and the text in orange. Without a
-// text it is hidden and takes no space.
+// text it is hidden and takes no space. Its context menu copies the text.
 
 #include "design/kit/settingsrowslook.h"
 
