@@ -8,18 +8,19 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
+#include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "settings/destructivebutton.h"
-#include "settings/dividedrows.h"
 #include "settings/elidedline.h"
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
@@ -96,7 +97,7 @@ void DevicesView::askRemove(const AccountDevice& device)
     m_parts.question->setPresented(true);
 }
 
-QWidget* DevicesView::row(const AccountDevice& device)
+QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidget** unlinkOut)
 {
     const SettingsRowsLook kit;
     const DevicesLook look;
@@ -113,7 +114,6 @@ QWidget* DevicesView::row(const AccountDevice& device)
     auto* title = new ElidedLine(DeviceTexts::name(device), QuibFont::body(), QuibTextLabel::textRole);
     title->setObjectName(QStringLiteral("name"));
     texts->addWidget(title);
-    const QString sub = DeviceTexts::subtitle(device);
     auto* subtitle =
         new ElidedLine(sub, QuibFont::caption(),
                        current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
@@ -122,6 +122,7 @@ QWidget* DevicesView::row(const AccountDevice& device)
     subtitle->setVisible(!sub.isEmpty());
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
+    *unlinkOut = nullptr;
     if (!current) {
         auto* unlink = new DestructiveButton(L(QStringLiteral("Отвязать")));
         unlink->setFont(QuibFont::subheadline());
@@ -136,12 +137,13 @@ QWidget* DevicesView::row(const AccountDevice& device)
             if (self)
                 self->askRemove(device);
         });
-        // The list may be drawn again under the question: the focus then comes back to the
-        // device's new button.
+        // The row may go under the question: the focus then comes back to the device's
+        // button if it is still listed.
         FocusScope::setReplacement(unlink, [self, hwid = device.hwid]() -> QWidget* {
             return self ? self->unlinkButton(hwid) : nullptr;
         });
         line->addWidget(unlink, 0, Qt::AlignVCenter);
+        *unlinkOut = unlink;
     }
     return box;
 }
@@ -154,67 +156,125 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
-    // The keyboard on a row's button stays in the list as it is drawn again.
-    SettingsSection* old = std::exchange(m_parts.section, nullptr);
-    QWidget* focus = QApplication::focusWidget();
-    const bool focusInList = old && focus && old->isAncestorOf(focus);
-    const QString focusedHwid = focusInList ? focus->property("hwid").toString() : QString();
-    const qsizetype focusedRow = focusInList ? unlinkButtons(old).indexOf(focus) : -1;
     if (body) {
         m_parts.header->setText(DeviceTexts::header(*body));
-        QList<QWidget*> rows;
-        for (const AccountDevice& d : body->devices)
-            rows << row(d);
-        m_parts.section =
-            SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
-                                  std::nullopt, dividedRows(rows));
-        m_sectionSlot->layout()->addWidget(m_parts.section);
+        if (!m_parts.section) {
+            m_parts.section = SettingsRows::section(
+                QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"), std::nullopt, {});
+            m_sectionSlot->layout()->addWidget(m_parts.section);
+        }
+        renderRows(body->devices);
         // Shown now, not on the layout's turn: the focus may go into it at once, also from
         // a question that closes over it.
         m_parts.section->show();
-    }
-    if (focusInList)
-        moveFocusFrom(old, focusedHwid, focusedRow);
-    if (old) {
+    } else if (m_parts.section) {
+        renderRows({});
+        SettingsSection* old = std::exchange(m_parts.section, nullptr);
         old->hide();
         old->deleteLater();
     }
 }
 
+void DevicesView::renderRows(const QList<AccountDevice>& devices)
+{
+    // Rows are kept by device: a reload or an unlink builds only the rows of devices that
+    // are new or read differently, and lays out the list again only when its order changed.
+    QHash<QString, qsizetype> was;
+    was.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        was.insert(m_rows.at(i).first, i);
+    QList<bool> kept(m_rows.size(), false);
+    QList<std::pair<QString, Row>> next;
+    next.reserve(devices.size());
+    QHash<QString, int> seen;
+    const QDateTime now = QDateTime::currentDateTime();
+    bool reordered = devices.size() != m_rows.size();
+    for (const AccountDevice& d : devices) {
+        const QString key = d.hwid + QChar(0x1f) + QString::number(seen[d.hwid]++);
+        const QString subtitle = DeviceTexts::subtitle(d, now);
+        const auto it = was.constFind(key);
+        if (it != was.cend() && m_rows.at(*it).second.device == d &&
+            m_rows.at(*it).second.subtitle == subtitle) {
+            kept[*it] = true;
+            reordered = reordered || *it != next.size();
+            next.append({key, m_rows.at(*it).second});
+            continue;
+        }
+        reordered = true;
+        Row r;
+        r.device = d;
+        r.subtitle = subtitle;
+        r.widget = row(d, subtitle, &r.unlink);
+        r.divider = SettingsRows::divider();
+        next.append({key, r});
+    }
+
+    // The keyboard on a row that goes moves to the row that took its place, the one before
+    // it at the end, else the screen's first control; before the row goes, so that Qt does
+    // not hand the focus on to a stranger first.
+    QWidget* focus = QApplication::focusWidget();
+    qsizetype focusedGone = -1, focusedButton = -1;
+    for (qsizetype i = 0, button = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows.at(i).second;
+        if (!kept.at(i) && focus && r.widget->isAncestorOf(focus)) {
+            focusedGone = i;
+            focusedButton = button;
+        }
+        button += r.unlink ? 1 : 0;
+    }
+
+    QVBoxLayout* column = m_parts.section->parts().rows;
+    if (reordered) {
+        while (column->count() > 0)
+            delete column->takeAt(0);
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const Row& r = next.at(i).second;
+            column->addWidget(r.divider);
+            r.divider->setVisible(i > 0);
+            column->addWidget(r.widget);
+            r.widget->show();
+        }
+    }
+    std::swap(m_rows, next);
+    if (focusedGone >= 0) {
+        const QList<QWidget*> buttons = unlinkButtons();
+        QWidget* target = nullptr;
+        if (!buttons.isEmpty())
+            target = buttons.at(std::clamp<qsizetype>(focusedButton, 0, buttons.size() - 1));
+        if (!target) {
+            const QWidget* gone = next.at(focusedGone).second.widget;
+            const QList<QWidget*> chain = FocusScope::chain(this);
+            const auto first = std::find_if(chain.begin(), chain.end(), [gone](QWidget* w) {
+                return w != gone && !gone->isAncestorOf(w);
+            });
+            target = first == chain.end() ? nullptr : *first;
+        }
+        if (target)
+            target->setFocus(FocusScope::reason());
+    }
+    for (qsizetype i = 0; i < next.size(); ++i)
+        if (!kept.at(i)) {
+            const Row& r = next.at(i).second;
+            for (QWidget* w : {r.widget, r.divider}) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+}
+
 QWidget* DevicesView::unlinkButton(const QString& hwid) const
 {
-    const QList<QWidget*> buttons = m_parts.section ? unlinkButtons(m_parts.section) : QList<QWidget*>();
-    const auto it = std::find_if(buttons.begin(), buttons.end(),
-                                 [&hwid](QWidget* b) { return b->property("hwid").toString() == hwid; });
-    return it == buttons.end() ? nullptr : *it;
+    for (const auto& [key, r] : m_rows)
+        if (r.unlink && r.device.hwid == hwid)
+            return r.unlink;
+    return nullptr;
 }
 
-QList<QWidget*> DevicesView::unlinkButtons(const QWidget* section)
+QList<QWidget*> DevicesView::unlinkButtons() const
 {
     QList<QWidget*> buttons;
-    for (DestructiveButton* b : section->findChildren<DestructiveButton*>())
-        buttons << b;
+    for (const auto& [key, r] : m_rows)
+        if (r.unlink)
+            buttons << r.unlink;
     return buttons;
-}
-
-void DevicesView::moveFocusFrom(const QWidget* old, const QString& hwid, qsizetype row)
-{
-    // Before the old list goes, so that Qt does not hand the focus on to a stranger first:
-    // the same device's button, else (the device gone) the one that took its row, the one
-    // before it at the end, else the screen's first control.
-    QWidget* target = nullptr;
-    if (m_parts.section) {
-        const QList<QWidget*> buttons = unlinkButtons(m_parts.section);
-        target = unlinkButton(hwid);
-        if (!target && !buttons.isEmpty())
-            target = buttons.at(std::clamp<qsizetype>(row, 0, buttons.size() - 1));
-    }
-    if (!target) {
-        const QList<QWidget*> chain = FocusScope::chain(this);
-        const auto first =
-            std::find_if(chain.begin(), chain.end(), [old](QWidget* w) { return !old->isAncestorOf(w); });
-        target = first == chain.end() ? nullptr : *first;
-    }
-    if (target)
-        target->setFocus(FocusScope::reason());
 }

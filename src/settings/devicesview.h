@@ -44,14 +44,26 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A device's row on screen, kept while the device reads the same.
+    struct Row
+    {
+        AccountDevice device;
+        QString subtitle;
+        QWidget* widget = nullptr;
+        QWidget* divider = nullptr; // above the row; hidden on the first
+        QWidget* unlink = nullptr;  // none for this device
+    };
+
     void render();
-    QWidget* row(const AccountDevice& device);
+    void renderRows(const QList<AccountDevice>& devices);
+    QWidget* row(const AccountDevice& device, const QString& subtitle, QWidget** unlink);
     // The unlink button of the device `hwid` in the list on screen, else null.
     QWidget* unlinkButton(const QString& hwid) const;
-    static QList<QWidget*> unlinkButtons(const QWidget* section);
-    void moveFocusFrom(const QWidget* old, const QString& hwid, qsizetype row);
+    QList<QWidget*> unlinkButtons() const;
 
     LinkedDevices* m_devices;
     Parts m_parts;
     QWidget* m_sectionSlot;
+    // In list order; a key is the hwid with its count among equal hwids before it.
+    QList<std::pair<QString, Row>> m_rows;
 };

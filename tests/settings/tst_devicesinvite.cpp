@@ -241,6 +241,47 @@ private Q_SLOTS:
         m_f->save(QStringLiteral("devices-reload-failed"));
     }
 
+    // An unlink or a reload builds only the rows of devices that are new or read otherwise:
+    // the others keep their widgets, in the list's new order.
+    void rowsStayAcrossChanges()
+    {
+        const QJsonArray before{device("me", "Mac", "macos", {{"current", true}}),
+                                device("a", "Альфа", "windows"), device("b", "Бета", "linux"),
+                                device("c", "Гамма", "android")};
+        const QJsonArray after{device("me", "Mac", "macos", {{"current", true}}),
+                               device("c", "Гамма 2", "android"), device("a", "Альфа", "windows")};
+        fake().on(Endpoints::devices, Reply::json(devicesJson(before, 5)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->devices().body().has_value());
+        const QPointer<QWidget> a = unlinkButton(v, "a");
+        const QPointer<QWidget> b = unlinkButton(v, "b");
+        const QPointer<QWidget> c = unlinkButton(v, "c");
+        const QPointer<SettingsSection> section = v->parts().section;
+        QVERIFY(a && b && c);
+
+        fake().on(Endpoints::deviceRemove, Reply::json(devicesJson(after, 5)));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(after, 5)));
+        b->setFocus(Qt::TabFocusReason);
+        v->askRemove(v->devices().body()->devices.at(2));
+        AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+        QTRY_COMPARE(v->devices().body()->devices.size(), 3);
+        QVERIFY(m_f->service.settled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(v->parts().section, section.data());
+        QCOMPARE(unlinkButton(v, "a"), a.data());
+        QVERIFY(!b);
+        QVERIFY(!c); // renamed: its row is new
+        QVERIFY(unlinkButton(v, "c"));
+        // In the order shown, top to bottom.
+        QCoreApplication::processEvents();
+        QMap<int, QString> names;
+        for (auto* label : v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name")))
+            if (label->isVisibleTo(v))
+                names.insert(label->mapTo(v, QPoint()).y(), label->fullText());
+        QCOMPARE(names.values(), (QStringList{"Mac", "Гамма 2", "Альфа"}));
+    }
+
     // Names from the service of any length and script never widen the screen: each row's
     // "Отвязать" stays inside the window and reachable, a name is shown whole or cut with
     // "…", and no control character reaches the screen.
