@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int countries = 150;
@@ -109,6 +111,14 @@ struct Figures
                     ms.isEmpty() ? 0.0 : ms[ms.size() / 2], ms.isEmpty() ? 0.0 : ms.last());
     }
 };
+
+double rssMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // The events a change posted, and the paints it asked for.
 void settle()
@@ -219,6 +229,8 @@ int main(int argc, char** argv)
                 std::printf("  rows built at most: %lld\n", qlonglong(built));
             model.setSelected(std::nullopt);
         }
+        std::printf("  the reply: %.1f MB; the process holds %.0f MB (RSS) with it taken\n",
+                    double(first.size()) / (1024 * 1024), rssMb());
         open.print("open the tab (construct, lay out, paint)");
         pick.print("pick a country (rows, card, paint)");
         pickHeld.print("  the window held by the pick (wall time)");

@@ -539,9 +539,9 @@ void TestFaultMatrix::brokenProtocol_data()
     // service keeps, a record for far more than one.
     const Endpoint* profiles = &Endpoints::profiles;
     const Endpoint* referral = &Endpoints::referral;
-    row("server list over its cap", profiles, false, Answer::Sized, profiles->maxReply + 1, noAnswer, 1);
+    row("server list over its cap", profiles, false, Answer::Real, profiles->maxReply + 1, noAnswer, 1);
     row("server list at its cap", profiles, false, Answer::Real, profiles->maxReply, value, 1);
-    row("record over its cap", referral, false, Answer::Sized, referral->maxReply + 1, noAnswer, 1);
+    row("record over its cap", referral, false, Answer::Real, referral->maxReply + 1, noAnswer, 1);
     row("record at its cap", referral, false, Answer::Real, referral->maxReply, value, 1);
 }
 
