@@ -21,12 +21,15 @@
 #include "settings/devicesview.h"
 #include "settings/elidedline.h"
 #include "settings/inviteview.h"
+#include "settings/settingsframe.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 
 using namespace settingstest;
@@ -280,6 +283,53 @@ private Q_SLOTS:
             if (label->isVisibleTo(v))
                 names.insert(label->mapTo(v, QPoint()).y(), label->fullText());
         QCOMPARE(names.values(), (QStringList{"Mac", "Гамма 2", "Альфа"}));
+    }
+
+    // A long list builds the rows near what is on screen, each at its place in the list;
+    // scrolling builds the others, and a far device's button is there when asked for.
+    void longListBuildsRowsAsTheyShow()
+    {
+        QJsonArray list{device("me", "Mac", "macos", {{"current", true}})};
+        for (int i = 1; i < 300; ++i)
+            list.append(
+                device(QStringLiteral("d%1").arg(i), QStringLiteral("Устройство %1").arg(i), "linux"));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 301)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->parts().section);
+        QCoreApplication::processEvents();
+        const auto shown = [v] {
+            QWidget* viewport = v->parts().frame->scroll()->viewport();
+            QMap<int, QString> names;
+            for (auto* label : v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name"))) {
+                const QRect box(label->mapTo(viewport, QPoint()), label->size());
+                if (label->isVisibleTo(v) && viewport->rect().intersects(box))
+                    names.insert(box.y(), label->fullText());
+            }
+            return names.values();
+        };
+        const auto built = [v] {
+            return v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name")).size();
+        };
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+        QStringList top = shown();
+        QVERIFY(top.size() > 2);
+        QCOMPARE(top.mid(0, 3), (QStringList{"Mac", "Устройство 1", "Устройство 2"}));
+
+        QScrollBar* bar = v->parts().frame->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QStringList bottom = shown();
+        QVERIFY(bottom.size() > 2);
+        QCOMPARE(bottom.last(), QStringLiteral("Устройство 299"));
+        // Consecutive devices, none left out or doubled.
+        for (qsizetype i = 1; i < bottom.size(); ++i)
+            QCOMPARE(bottom.at(i), QStringLiteral("Устройство %1").arg(299 - bottom.size() + 1 + i));
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), top);
     }
 
     // Names from the service of any length and script never widen the screen: each row's
