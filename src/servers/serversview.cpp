@@ -152,6 +152,7 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     connect(&model, &AppModel::profilesChanged, this, rows);
     connect(&model, &AppModel::probeChanged, this, rows);
     connect(&model, &AppModel::probingChanged, this, rows);
+    connect(&model, &AppModel::sortedGroupsChanged, this, rows);
     // A pick moves the check mark only: the rows and their order stay.
     connect(&model, &AppModel::selectedChanged, this, &ServersView::syncSelection);
     connect(&LiteGraphics::shared(), &LiteGraphics::changed, this, &ServersView::placeToast);
