@@ -6,6 +6,10 @@
 
 #include <QThreadPool>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <memory>
 
@@ -17,13 +21,25 @@ std::atomic<quint64> decodes{0};
 
 // A long list replaced is let go of on a worker: its thousands of small blocks are freed
 // there, not on the GUI thread. Nothing waits for it.
+// The allocator keeps the freed pages of a long list's reading for reuse; they go back to
+// the system, as a list this long comes seldom.
+void giveBackMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 template <typename T> void releaseAside(T old, qsizetype size)
 {
     if (size < asideServers)
         return;
     static QThreadPool* const pool = Aside::newSerialPool();
     // The job holds the only reference, so the list always dies on the worker.
-    pool->start([held = std::make_shared<T>(std::move(old))]() mutable { held.reset(); });
+    pool->start([held = std::make_shared<T>(std::move(old))]() mutable {
+        held.reset();
+        giveBackMemory();
+    });
 }
 
 void releaseAside(ServerGrouping old)
@@ -80,6 +96,8 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
                 QList<Profile> fresh = decodeJson<ProfilesBody>(reply).profiles;
                 if (fresh != before)
                     out.grouped.emplace(std::move(fresh), results);
+                if (reply.size() >= Aside::from)
+                    giveBackMemory();
                 return out;
             };
             ReadServers got = co_await Aside::run<ReadServers>(reply.size(), std::move(work));
