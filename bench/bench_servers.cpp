@@ -4,7 +4,8 @@
 // (decoding the service's list, the rows follow, leave and enter again) and scrolling.
 // Figures are GUI-thread CPU time (and, for a pick, the wall time the window is held); the
 // first round also loads fonts and fills caches and is reported on its own.
-// Run by hand: build/bench/bench_servers [servers=1000] [runs=9] [read=here]
+// Run by hand: build/bench/bench_servers [servers=1000] [runs=9] [read=here] [flags=no]
+// (flags=no: names without a country, so each server stands alone as a group.)
 // (read=here reads the refreshed list on the GUI thread, as this bench once did: what is
 // freed there then makes the GUI thread's next allocations pay for it.)
 
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int countries = 150;
@@ -45,7 +48,8 @@ public:
     using AppModel::setServers;
 };
 
-QByteArray listJson(int servers, int offset)
+// With `flags` false no name says its country: each server is a group of its own.
+QByteArray listJson(int servers, int offset, bool flags = true)
 {
     QStringList codes;
     for (char a = 'A'; a <= 'Z'; ++a)
@@ -57,13 +61,15 @@ QByteArray listJson(int servers, int offset)
     codes = codes.mid(0, countries);
     QJsonArray list;
     for (int i = 0; i < servers; ++i)
-        list.append(QJsonObject{{"name", flagOf(codes[(i + offset) % codes.size()]) +
-                                             QStringLiteral(" Город ") + QString::number(i)},
-                                {"protocol", "awg"},
-                                {"transport", "udp"},
-                                {"address", "203.0.113.1"},
-                                {"port", 443},
-                                {"masked", false}});
+        list.append(
+            QJsonObject{{"name", flags ? flagOf(codes[(i + offset) % codes.size()]) +
+                                             QStringLiteral(" Город ") + QString::number(i)
+                                       : QStringLiteral("Узел ") + QString::number((i + offset) % servers)},
+                        {"protocol", "awg"},
+                        {"transport", "udp"},
+                        {"address", "203.0.113.1"},
+                        {"port", 443},
+                        {"masked", false}});
     return QJsonDocument(QJsonObject{{"profiles", list}}).toJson(QJsonDocument::Compact);
 }
 
@@ -106,6 +112,14 @@ struct Figures
     }
 };
 
+double rssMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // The events a change posted, and the paints it asked for.
 void settle()
 {
@@ -124,8 +138,10 @@ int main(int argc, char** argv)
     QuibFrameClock::shared().setInstant(true);
     QList<int> sizes{100, 1000, 10000, 30000};
     int runs = 9;
-    bool readHere = false;
+    bool readHere = false, flags = true;
     for (const QString& a : app.arguments()) {
+        if (a == QStringLiteral("flags=no"))
+            flags = false;
         if (a.startsWith(QStringLiteral("servers=")))
             sizes = {a.mid(8).toInt()};
         if (a.startsWith(QStringLiteral("runs=")))
@@ -136,8 +152,8 @@ int main(int argc, char** argv)
     Core core(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("/nonexistent/ui-token"));
     for (const int servers : sizes) {
         BenchModel model(core);
-        const QByteArray first = listJson(servers, 0);
-        const QByteArray second = listJson(servers, 7);
+        const QByteArray first = listJson(servers, 0, flags);
+        const QByteArray second = listJson(servers, 7, flags);
         model.setProfiles(decodeJson<ProfilesBody>(first).profiles);
         model.setProbe(probeOf(model.profiles()));
         std::printf("%lld servers in %lld countries\n", qlonglong(model.profiles().size()),
@@ -162,7 +178,9 @@ int main(int argc, char** argv)
             open.add(guiCpuMs() - t);
 
             // A country picked: its row takes the check mark and the card the country.
-            const QList<ServerRow*> rows = view->countryRows();
+            // One of the rows built (those near the screen).
+            QList<ServerRow*> rows = view->findChildren<ServerRow*>();
+            rows.removeAll(view->parts().automatic);
             ServerRow* target = rows.value((run * 37) % std::max<qsizetype>(1, rows.size()));
             t = guiCpuMs();
             QElapsedTimer held;
@@ -197,19 +215,22 @@ int main(int argc, char** argv)
             window.grab();
             refresh.add(guiCpuMs() - t);
 
-            // Scrolling: one step repaints the visible rows; nothing is built.
+            // Scrolling: one step repaints the visible rows and builds those coming near.
             QScrollBar* bar = view->parts().scroll->verticalScrollBar();
-            const int widgets = int(view->findChildren<QWidget*>().size());
+            qsizetype built = view->builtRows();
             t = guiCpuMs();
             for (int step = 1; step <= 20; ++step) {
                 bar->setValue(bar->maximum() * step / 20);
                 view->parts().scroll->viewport()->grab();
             }
             scroll.add((guiCpuMs() - t) / 20);
-            if (view->findChildren<QWidget*>().size() != widgets)
-                std::printf("scrolling built widgets!\n");
+            built = std::max(built, view->builtRows());
+            if (run == 0)
+                std::printf("  rows built at most: %lld\n", qlonglong(built));
             model.setSelected(std::nullopt);
         }
+        std::printf("  the reply: %.1f MB; the process holds %.0f MB (RSS) with it taken\n",
+                    double(first.size()) / (1024 * 1024), rssMb());
         open.print("open the tab (construct, lay out, paint)");
         pick.print("pick a country (rows, card, paint)");
         pickHeld.print("  the window held by the pick (wall time)");

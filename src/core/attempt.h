@@ -14,11 +14,13 @@ template <class T> struct Attempt
 };
 
 template <class T, class Body = Core::NoBody>
-QCoro::Task<Attempt<T>> attempt(Core& core, QString method, QString path, Body body, double timeout)
+QCoro::Task<Attempt<T>> attempt(Core& core, QString method, QString path, Body body, double timeout,
+                                qsizetype maxReply = HttpResponseParser::maxBodyBytes)
 {
     Attempt<T> out;
     try {
-        out.value = co_await core.send<T>(std::move(method), std::move(path), std::move(body), timeout);
+        out.value = co_await core.send<T>(std::move(method), std::move(path), std::move(body), timeout, false,
+                                          maxReply);
     } catch (const std::exception&) {
         out.failure = describeCurrentError();
     }
@@ -35,5 +37,5 @@ template <class T> QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path,
 template <class T, class Body = Core::NoBody>
 QCoro::Task<Attempt<T>> attempt(Core& core, const Endpoint& to, Body body = {}, const QString& query = {})
 {
-    return attempt<T>(core, to.methodName(), to.target(query), std::move(body), to.timeout);
+    return attempt<T>(core, to.methodName(), to.target(query), std::move(body), to.timeout, to.maxReply);
 }

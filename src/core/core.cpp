@@ -152,9 +152,9 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> Core::data(QString path, double timeout)
+QCoro::Task<std::optional<QByteArray>> Core::data(QString path, double timeout, qsizetype maxReply)
 {
-    HttpExchange* reply = request("GET", path, std::nullopt, timeout);
+    HttpExchange* reply = request("GET", path, std::nullopt, timeout, maxReply);
     co_await await(reply);
 
     const int status = reply->status();

@@ -70,7 +70,8 @@ public:
     // A JSON request. Throws APIError for a refused or failed exchange, DecodeError for
     // a 2xx reply that is not a T. With T = std::optional<X>, a null reply gives none.
     template <class T, class Body = NoBody>
-    QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false)
+    QCoro::Task<T> send(QString method, QString path, Body body, double timeout, bool retried = false,
+                        qsizetype maxReply = HttpResponseParser::maxBodyBytes)
     {
         std::optional<QByteArray> bytes;
         if constexpr (!std::is_same_v<Body, NoBody>) {
@@ -87,7 +88,7 @@ public:
             bytes = co_await Aside::run<QByteArray>(size, std::move(encode));
         }
         QByteArray reply = co_await exchange(std::move(method), std::move(path), std::move(bytes), timeout,
-                                             retried, replyCap<T>());
+                                             retried, std::min(maxReply, replyCap<T>()));
         // A large reply is decoded off the GUI thread; the record comes back whole.
         const qsizetype size = reply.size();
         std::function<T()> decode = [reply = std::move(reply)] { return decodeJson<T>(reply); };
@@ -98,27 +99,28 @@ public:
     template <class T, class Body = NoBody>
     QCoro::Task<T> send(const Endpoint& to, Body body = {}, const QString& query = {})
     {
-        return send<T>(to.methodName(), to.target(query), std::move(body), to.timeout);
+        return send<T>(to.methodName(), to.target(query), std::move(body), to.timeout, false, to.maxReply);
     }
 
     // A raw GET: the body of a 2xx reply, none otherwise. Never reads the token file, never retries.
-    QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout);
+    QCoro::Task<std::optional<QByteArray>> data(QString path, double timeout,
+                                                qsizetype maxReply = HttpResponseParser::maxBodyBytes);
     QCoro::Task<std::optional<QByteArray>> data(const Endpoint& from, const QString& query = {})
     {
-        return data(from.target(query), from.timeout);
+        return data(from.target(query), from.timeout, from.maxReply);
     }
 
     // A GET whose 2xx reply comes back unread, for a caller that reads it elsewhere (off
     // the GUI thread, or not at all when it is the one it had); the token and failures are
     // handled as send does.
-    QCoro::Task<QByteArray> sendRaw(QString path, double timeout)
+    QCoro::Task<QByteArray> sendRaw(QString path, double timeout,
+                                    qsizetype maxReply = HttpResponseParser::maxBodyBytes)
     {
-        return exchange(QStringLiteral("GET"), std::move(path), std::nullopt, timeout, false,
-                        HttpResponseParser::maxBodyBytes);
+        return exchange(QStringLiteral("GET"), std::move(path), std::nullopt, timeout, false, maxReply);
     }
     QCoro::Task<QByteArray> sendRaw(const Endpoint& from, const QString& query = {})
     {
-        return sendRaw(from.target(query), from.timeout);
+        return sendRaw(from.target(query), from.timeout, from.maxReply);
     }
 
     // Requests sent whose reply has not come back yet. Once it is 0 with no task of the

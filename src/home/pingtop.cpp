@@ -28,6 +28,7 @@ PingTop::PingTop(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     for (auto& v : m_rise)
         v.setCallback([this] { update(); });
     connect(&model, &AppModel::probeChanged, this, &PingTop::refresh);
+    connect(&model, &AppModel::sortedGroupsChanged, this, &PingTop::refresh);
     connect(&model, &AppModel::probingChanged, this, &PingTop::refresh);
     connect(&model, &AppModel::profilesChanged, this, &PingTop::refresh);
     connect(&model, &AppModel::selectedChanged, this, &PingTop::refresh);

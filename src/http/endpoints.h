@@ -12,11 +12,14 @@
 
 #include <QString>
 
+#include <string_view>
+
 struct Endpoint
 {
     const char* method;
-    const char* path; // without a query
-    double timeout;   // seconds
+    const char* path;   // without a query
+    double timeout;     // seconds
+    qsizetype maxReply; // the largest reply body taken, in bytes; a longer one fails the request
 
     QString methodName() const { return QString::fromLatin1(method); }
     // The path with a query ("refresh=1"), or bare for an empty one.
@@ -99,8 +102,31 @@ struct Endpoint
 
 namespace Endpoints {
 
+// How long a reply may be, by what it can hold, with room to spare: a record of its own
+// is small; a list grows with what the service keeps (30,000 servers take about 3 MB).
+// Anything not named here is one record.
+inline constexpr qsizetype recordReply = 1 << 20;
+inline constexpr std::pair<std::string_view, qsizetype> longReplies[] = {
+    {"profiles", 16 << 20},   {"probe", 16 << 20},          {"own", 4 << 20},
+    {"overrides", 8 << 20},   {"overridesImport", 8 << 20}, {"overridesClear", 8 << 20},
+    {"devices", 4 << 20},     {"deviceRemove", 4 << 20},    {"notices", 16 << 20},
+    {"supportChat", 8 << 20}, {"doctor", 4 << 20},          {"connections", 16 << 20},
+    {"history", 16 << 20},    {"split", 8 << 20},           {"splitWrite", 8 << 20},
+    {"gamesSplit", 8 << 20},  {"splitPolicy", 4 << 20},     {"apps", 16 << 20},
+    {"appsRescan", 16 << 20}, {"appsWrite", 16 << 20},      {"appIcon", 4 << 20},
+    {"gameIcon", 4 << 20},    {"games", 8 << 20},           {"gamesRescan", 8 << 20},
+    {"gamesSwitch", 8 << 20}, {"siteHosts", 4 << 20},
+};
+constexpr qsizetype replyCapOf(std::string_view name)
+{
+    for (const auto& [entry, cap] : longReplies)
+        if (entry == name)
+            return cap;
+    return recordReply;
+}
+
 #define QUIB_ENDPOINT_ENTRY(name, method, path, timeout)                                                     \
-    inline constexpr Endpoint name{method, path, timeout};
+    inline constexpr Endpoint name{method, path, timeout, replyCapOf(#name)};
 QUIB_ENDPOINTS(QUIB_ENDPOINT_ENTRY)
 #undef QUIB_ENDPOINT_ENTRY
 

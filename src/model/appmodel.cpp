@@ -140,7 +140,7 @@ void AppModel::setUpdateBlocked(bool value)
 void AppModel::setProbe(ProbeMap value)
 {
     m_probe = std::move(value);
-    m_sortedGroups.reset();
+    dropSorted();
     m_groupProbes.clear();
     Q_EMIT probeChanged();
 }

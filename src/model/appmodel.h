@@ -291,6 +291,8 @@ Q_SIGNALS:
     void selectedChanged();
     void lastProfileChanged();
     void probeChanged();
+    // A long list's order by the test's results, worked out aside, has come.
+    void sortedGroupsChanged();
     void probingChanged();
     // Settings sync.
     void settingsChanged();
@@ -396,6 +398,14 @@ private:
     // Read back from the grouping above; emptied when the profiles, the test or its
     // running change.
     mutable std::optional<QList<ServerGroup>> m_sortedGroups;
+    // A long list is sorted on a worker: meanwhile m_sortedGroups is the order shown before
+    // (stale), and the sort awaited is known by its generation.
+    static constexpr qsizetype asideSortServers = 1000;
+    mutable bool m_sortStale = false;
+    mutable bool m_sortPending = false;
+    quint64 m_sortGeneration = 0;
+    QCoro::Task<> sortAside(quint64 generation);
+    void dropSorted();
     mutable QHash<QString, std::optional<ProbeResult>> m_groupProbes;
     double m_upRate = 0;
     double m_downRate = 0;

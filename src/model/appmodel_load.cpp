@@ -6,6 +6,10 @@
 
 #include <QThreadPool>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <memory>
 
@@ -17,13 +21,37 @@ std::atomic<quint64> decodes{0};
 
 // A long list replaced is let go of on a worker: its thousands of small blocks are freed
 // there, not on the GUI thread. Nothing waits for it.
-void releaseAside(ServerGrouping old)
+// The allocator keeps the freed pages of a long list's reading for reuse; they go back to
+// the system, as a list this long comes seldom.
+void giveBackMemory()
 {
-    if (old.profiles().size() < asideServers)
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+template <typename T> void releaseAside(T old, qsizetype size)
+{
+    if (size < asideServers)
         return;
     static QThreadPool* const pool = Aside::newSerialPool();
     // The job holds the only reference, so the list always dies on the worker.
-    pool->start([held = std::make_shared<ServerGrouping>(std::move(old))]() mutable { held.reset(); });
+    pool->start([held = std::make_shared<T>(std::move(old))]() mutable {
+        held.reset();
+        giveBackMemory();
+    });
+}
+
+void releaseAside(ServerGrouping old)
+{
+    const qsizetype size = old.profiles().size();
+    releaseAside(std::move(old), size);
+}
+
+void releaseAside(QList<ServerGroup> old)
+{
+    const qsizetype size = old.size();
+    releaseAside(std::move(old), size);
 }
 
 // What a reply of the server list came to, worked out where it was read.
@@ -68,6 +96,8 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
                 QList<Profile> fresh = decodeJson<ProfilesBody>(reply).profiles;
                 if (fresh != before)
                     out.grouped.emplace(std::move(fresh), results);
+                if (reply.size() >= Aside::from)
+                    giveBackMemory();
                 return out;
             };
             ReadServers got = co_await Aside::run<ReadServers>(reply.size(), std::move(work));
@@ -91,13 +121,51 @@ QCoro::Task<> AppModel::loadProfiles(bool refresh)
 void AppModel::setServers(ServerGrouping grouped)
 {
     // Grouped once, before anyone hears of the change.
-    m_sortedGroups.reset();
+    dropSorted();
+    if (m_sortedGroups)
+        releaseAside(*std::exchange(m_sortedGroups, std::nullopt));
+    m_sortStale = false;
     m_groupProbes.clear();
     m_profilesDigest.reset();
     ServerGrouping old = std::exchange(m_grouping, std::move(grouped));
     m_profiles = m_grouping.profiles();
     releaseAside(std::move(old));
     Q_EMIT profilesChanged();
+}
+
+void AppModel::dropSorted()
+{
+    // A sort under way is for the list and results it was started with.
+    ++m_sortGeneration;
+    m_sortPending = false;
+    if (!m_sortedGroups)
+        return;
+    if (m_grouping.servers() < asideSortServers) {
+        m_sortedGroups.reset();
+        return;
+    }
+    // A long list keeps its order on screen until the new one comes.
+    m_sortStale = true;
+}
+
+QCoro::Task<> AppModel::sortAside(quint64 generation)
+{
+    const QPointer<AppModel> self(this);
+    std::function<QList<ServerGroup>()> work = [grouping = m_grouping, probe = m_probe] {
+        return sortedServerGroups(grouping, probe);
+    };
+    QList<ServerGroup> sorted = co_await Aside::run<QList<ServerGroup>>(Aside::from, std::move(work));
+    if (!self || m_sortGeneration != generation) {
+        releaseAside(std::move(sorted));
+        co_return;
+    }
+    m_sortPending = false;
+    m_sortStale = false;
+    m_groupProbes.clear();
+    std::optional<QList<ServerGroup>> old = std::exchange(m_sortedGroups, std::move(sorted));
+    if (old)
+        releaseAside(std::move(*old));
+    Q_EMIT sortedGroupsChanged();
 }
 
 QCoro::Task<> AppModel::loadSettings()

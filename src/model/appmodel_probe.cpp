@@ -88,7 +88,8 @@ std::optional<ProbeResult> AppModel::groupProbe(const ServerGroup& group) const
         return std::nullopt;
     std::optional<ProbeResult> best;
     const std::less<const ServerGroup*> before;
-    if (m_sortedGroups && !group.profiles.isEmpty() && !before(&group, m_sortedGroups->constData()) &&
+    if (m_sortedGroups && !m_sortStale && !group.profiles.isEmpty() &&
+        !before(&group, m_sortedGroups->constData()) &&
         before(&group, m_sortedGroups->constData() + m_sortedGroups->size())) {
         // A group of sortedGroups(): its first server is the fastest usable one, the
         // first of equal pings, if any is.
@@ -173,12 +174,28 @@ QList<Profile> AppModel::sortedProfiles() const
 
 const QList<ServerGroup>& AppModel::sortedGroups() const
 {
-    if (m_sortedGroups)
+    if (m_sortedGroups && !m_sortStale)
         return *m_sortedGroups;
+    const auto take = [this](QList<ServerGroup> groups) -> const QList<ServerGroup>& {
+        m_sortStale = false;
+        return m_sortedGroups.emplace(std::move(groups));
+    };
     if (m_probe.isEmpty())
-        return m_sortedGroups.emplace(m_grouping.groups());
+        return take(m_grouping.groups());
     // A list read from the service comes sorted by the results held when it was read.
     if (const QList<ServerGroup>* ready = m_grouping.sortedFor(m_probe))
-        return m_sortedGroups.emplace(*ready);
-    return m_sortedGroups.emplace(sortedServerGroups(m_grouping, m_probe));
+        return take(*ready);
+    if (m_grouping.servers() < asideSortServers)
+        return take(sortedServerGroups(m_grouping, m_probe));
+    // A long list is sorted on a worker; meanwhile it shows in the order it had.
+    if (!m_sortPending) {
+        m_sortPending = true;
+        auto task = const_cast<AppModel*>(this)->sortAside(m_sortGeneration);
+        Q_UNUSED(task);
+    }
+    if (!m_sortedGroups) {
+        m_sortedGroups.emplace(m_grouping.groups());
+        m_sortStale = true;
+    }
+    return *m_sortedGroups;
 }

@@ -62,6 +62,8 @@ struct Kept
     static constexpr qsizetype faces = 24;
     static constexpr qsizetype bytes = 24 * 1024 * 1024;
     static constexpr qsizetype seenKeys = 64;
+    // Pieces larger than this (in pixels) are drawn in part, never kept.
+    static constexpr qint64 largeArea = 4 * 1024 * 1024;
 };
 
 std::list<Face>& faces()
@@ -110,11 +112,13 @@ void paintGlass(QPainter& painter, const QRectF& widgetRect, const QPainterPath&
 // Every glass that lands on whole pixels is drawn this way, kept or not: drawn straight
 // onto the window, the same glass rounds differently from a face, and differently again
 // under the clip of a partial repaint, so a repaint of a part would not match the rest.
-Face makeFace(const FaceKey& key, const QPixmap& backdrop)
+Face makeFace(const FaceKey& key, const QPixmap& backdrop, const QRect& within = {})
 {
-    // The shape and its hairline, in whole pixels.
+    // The shape and its hairline, in whole pixels; of a very large piece only the part asked for.
     const double margin = (key.material.edge ? key.material.edgeWidth : 0.0) + 1.0;
-    const QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    QRect bounds = key.shape.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    if (within.isValid())
+        bounds &= within;
     if (bounds.isEmpty())
         return {};
     Face face{key, bounds,
@@ -184,6 +188,18 @@ void GlassPainter::paint(QPainter& painter, const QWidget* widget, const QPainte
                           dpr,
                           shape,
                           material};
+        // A piece far larger than a screen (a card under a long list) is drawn only where it
+        // shows: a face of it whole would cost its whole area at each change. A part lands on
+        // the same pixels as the whole would, each whole pixel being drawn alike.
+        if (qint64(widget->width()) * widget->height() > Kept::largeArea) {
+            const QRect shown = widget->visibleRegion().boundingRect();
+            if (shown.isEmpty())
+                return;
+            const Face part = makeFace(key, slice.pixmap, shown);
+            if (!part.image.isNull())
+                painter.drawImage(part.bounds.topLeft(), part.image);
+            return;
+        }
         Face once;
         if (const Face* face = faceFor(key, slice.pixmap, once)) {
             painter.drawImage(face->bounds.topLeft(), face->image);

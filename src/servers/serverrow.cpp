@@ -122,15 +122,21 @@ void ServerRow::keyPressEvent(QKeyEvent* event)
         QAbstractButton::keyPressEvent(event);
 }
 
+int ServerRow::heightFor(const ServerRowData& data)
+{
+    const ServerRowLook look;
+    double text = QFontMetricsF(titleFont()).height();
+    if (!data.subtitle.isEmpty())
+        text += look.textSpacing + QFontMetricsF(subtitleFont()).height();
+    double height = std::max(look.mark, text);
+    if (data.probe)
+        height = std::max(height, PingBadge::measure(*data.probe).height());
+    return int(std::ceil(height + 2 * look.pad));
+}
+
 QSize ServerRow::sizeHint() const
 {
-    double text = QFontMetricsF(titleFont()).height();
-    if (!m_data.subtitle.isEmpty())
-        text += m_look.textSpacing + QFontMetricsF(subtitleFont()).height();
-    double height = std::max(m_look.mark, text);
-    if (m_data.probe)
-        height = std::max(height, PingBadge::measure(*m_data.probe).height());
-    return QSize(320, int(std::ceil(height + 2 * m_look.pad)));
+    return QSize(320, heightFor(m_data));
 }
 
 QSize ServerRow::minimumSizeHint() const

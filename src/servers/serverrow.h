@@ -52,6 +52,8 @@ public:
     double entranceTarget() const { return m_entrance.target(); }
     double checkShown() const { return m_check.value(); }
 
+    // The height a row of `data` takes (a list places rows it has not built by it).
+    static int heightFor(const ServerRowData& data);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // What the row reads as: the title, the subtitle and the ping.

@@ -24,6 +24,7 @@
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -49,6 +50,26 @@ bool nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 } // namespace
+
+// The column's room for the country rows: it tells when the layout moves or sizes it.
+class RowsSpace final : public QSpacerItem
+{
+public:
+    explicit RowsSpace(std::function<void()> moved)
+        : QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), m_moved(std::move(moved))
+    {
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        const bool changed = rect != geometry();
+        QSpacerItem::setGeometry(rect);
+        if (changed)
+            m_moved();
+    }
+
+private:
+    std::function<void()> m_moved;
+};
 
 QString ServersView::failedText()
 {
@@ -97,11 +118,17 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_parts.automatic = new ServerRow(automatic);
     connect(m_parts.automatic, &QAbstractButton::clicked, this, [this] { pick(std::nullopt); });
     m_column->addWidget(padBelow(m_parts.automatic, m_look.automaticBelow));
-    m_firstRowIndex = m_column->count();
+    // Room for every country row: the rows built sit in it at their group's place, as
+    // blocks of the column like the others.
+    m_content = content;
+    m_rowsSpace = new RowsSpace([this] { placeRows(); });
+    m_column->addItem(m_rowsSpace);
     m_column->addStretch(1);
 
     m_parts.scroll->setWidget(content);
     outer->addWidget(m_parts.scroll, 1);
+    m_parts.scroll->viewport()->installEventFilter(this);
+    connect(m_parts.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ServersView::placeRows);
 
     m_parts.toast = new RefreshToast;
     m_parts.toastLayer = new QuibTransitionLayer(m_parts.toast, this);
@@ -125,6 +152,7 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     connect(&model, &AppModel::profilesChanged, this, rows);
     connect(&model, &AppModel::probeChanged, this, rows);
     connect(&model, &AppModel::probingChanged, this, rows);
+    connect(&model, &AppModel::sortedGroupsChanged, this, rows);
     // A pick moves the check mark only: the rows and their order stay.
     connect(&model, &AppModel::selectedChanged, this, &ServersView::syncSelection);
     connect(&LiteGraphics::shared(), &LiteGraphics::changed, this, &ServersView::placeToast);
@@ -207,74 +235,189 @@ void ServersView::syncSelection()
         mark(*it, selected == it.key());
 }
 
+ServerRowData ServersView::rowData(const ServerGroup& group) const
+{
+    ServerRowData data;
+    data.flag = plainFlag(group.id);
+    data.title = plainTitle(group.id);
+    data.subtitle = group.profiles.first().own.value_or(false) ? QStringLiteral("своё")
+                                                               : serversCount(group.profiles.size());
+    data.selected = m_model.selected() == group.id;
+    data.probe = m_model.groupProbe(group);
+    return data;
+}
+
 void ServersView::syncRows()
 {
     ServerRowData automatic = m_parts.automatic->data();
     automatic.selected = !m_model.selected().has_value();
     m_parts.automatic->setData(automatic);
 
-    const QList<ServerGroup>& groups = m_model.sortedGroups();
-    QStringList order;
-    order.reserve(groups.size());
-    QHash<QString, ServerRow*> kept;
-    kept.reserve(groups.size());
-    const bool reduce = reduceMotion();
-    for (const ServerGroup& group : groups) {
-        ServerRowData data;
-        data.flag = plainFlag(group.id);
-        data.title = plainTitle(group.id);
-        data.subtitle = group.profiles.first().own.value_or(false) ? QStringLiteral("своё")
-                                                                   : serversCount(group.profiles.size());
-        data.selected = m_model.selected() == group.id;
-        data.probe = m_model.groupProbe(group);
-        ServerRow* row = m_rows.take(group.id);
-        if (row) {
-            row->setData(std::move(data));
-        } else {
-            row = new ServerRow(std::move(data));
-            row->setEntered(m_shown, 0, false, reduce);
-            const QString id = group.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });
-        }
-        kept.insert(group.id, row);
-        order.append(group.id);
+    m_groups = m_model.sortedGroups();
+    const qsizetype n = m_groups.size();
+    // Every country row has a subtitle; a ping badge may make a row taller, so each place
+    // is as tall as the tallest kind.
+    ServerRowData sample;
+    sample.subtitle = QStringLiteral(" ");
+    const int plain = ServerRow::heightFor(sample);
+    sample.probe = ProbeResult{};
+    m_slot = std::max(plain, ServerRow::heightFor(sample));
+    // An empty item takes no spacing of the column's: the room holds each row's own.
+    const qint64 height = qint64(n) * rowStep();
+    m_rowsSpace->changeSize(0, int(std::min<qint64>(height, QWIDGETSIZE_MAX)), QSizePolicy::Minimum,
+                            QSizePolicy::Fixed);
+    m_column->invalidate();
+
+    // Rows of groups still near the screen stay (a short list keeps all of them) and
+    // follow their group; the others go.
+    QHash<QString, ServerRow*> old = std::exchange(m_rows, {});
+    m_at.clear();
+    if (n <= m_look.keptRows) {
+        for (qsizetype i = 0; i < n && !old.isEmpty(); ++i)
+            if (old.contains(m_groups.at(i).id))
+                rowAt(i, &old);
     }
-    // Rows of groups that went away.
-    for (ServerRow* gone : std::as_const(m_rows)) {
-        m_column->removeWidget(gone);
+    const auto [first, last] = rowWindow();
+    for (qsizetype i = first; i <= last; ++i)
+        rowAt(i, &old);
+    for (ServerRow* gone : std::as_const(old)) {
         gone->hide();
         gone->deleteLater();
     }
-    m_rows = std::move(kept);
-    if (order != m_order) {
-        // The layout follows the new order; rows keep their state.
-        for (const QString& id : std::as_const(m_order))
-            if (ServerRow* row = m_rows.value(id))
-                m_column->removeWidget(row);
-        int at = m_firstRowIndex;
-        for (const QString& id : std::as_const(order))
-            m_column->insertWidget(at++, m_rows.value(id));
-        m_order = std::move(order);
-        // The keyboard and a screen reader meet the rows in the order they are shown:
-        // the focus chain follows it, and so does the order of the column's children
-        // (raising only restacks rows that never overlap).
-        QWidget* before = m_parts.automatic;
-        for (const QString& id : std::as_const(m_order)) {
-            ServerRow* row = m_rows.value(id);
-            row->raise();
-            QWidget::setTabOrder(before, row);
-            before = row;
+    chainRows();
+}
+
+std::pair<qsizetype, qsizetype> ServersView::rowWindow() const
+{
+    const qsizetype n = m_groups.size();
+    if (n == 0 || m_slot <= 0)
+        return {0, -1};
+    const QWidget* viewport = m_parts.scroll->viewport();
+    // The visible band in the block's own pixels, with room around it.
+    const int top = -m_content->mapTo(viewport, rowTop(0)).y();
+    const int near = std::max(viewport->height(), m_look.nearRows);
+    const qint64 from = qint64(top) - near, to = qint64(top) + viewport->height() + near;
+    const qint64 first = std::clamp<qint64>(from / rowStep(), 0, n - 1);
+    const qint64 last = std::clamp<qint64>(to / rowStep(), 0, n - 1);
+    return {first, std::max(first, last)};
+}
+
+ServerRow* ServersView::rowAt(qsizetype index, QHash<QString, ServerRow*>* reuse)
+{
+    const ServerGroup& group = m_groups.at(index);
+    ServerRow* row = m_rows.value(group.id);
+    if (!row && reuse)
+        if ((row = reuse->take(group.id)))
+            row->setData(rowData(group));
+    if (!row) {
+        row = new ServerRow(rowData(group), m_content);
+        row->setEntered(m_shown, 0, false, reduceMotion());
+        const QString id = group.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });
+    }
+    m_rows.insert(group.id, row);
+    m_at.insert(group.id, index);
+    row->setGeometry(QRect(rowTop(index), QSize(m_rowsSpace->geometry().width(), m_slot)));
+    row->show();
+    return row;
+}
+
+void ServersView::placeRows()
+{
+    if (m_groups.isEmpty())
+        return;
+    const auto [first, last] = rowWindow();
+    const qsizetype built = m_rows.size();
+    for (qsizetype i = first; i <= last; ++i)
+        rowAt(i);
+    if (m_groups.size() > m_look.keptRows) {
+        // A long list holds only the rows near the screen (and the one with the focus).
+        for (auto it = m_at.begin(); it != m_at.end();) {
+            ServerRow* row = m_rows.value(it.key());
+            if ((*it >= first && *it <= last) || row->hasFocus()) {
+                ++it;
+                continue;
+            }
+            m_rows.remove(it.key());
+            it = m_at.erase(it);
+            row->hide();
+            row->deleteLater();
         }
     }
+    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
+        if (*it < first || *it > last)
+            m_rows.value(it.key())->setGeometry(
+                QRect(rowTop(*it), QSize(m_rowsSpace->geometry().width(), m_slot)));
+    if (m_rows.size() != built || m_chain.size() != m_rows.size())
+        chainRows();
+}
+
+void ServersView::chainRows()
+{
+    QList<std::pair<qsizetype, ServerRow*>> rows;
+    rows.reserve(m_at.size());
+    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
+        rows.append({*it, m_rows.value(it.key())});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<ServerRow*> chain;
+    chain.reserve(rows.size());
+    for (const auto& [index, row] : rows)
+        chain.append(row);
+    if (chain == m_chain)
+        return;
+    m_chain = std::move(chain);
+    // The keyboard and a screen reader meet the rows in the order they are shown: the
+    // focus chain follows it, and so does the order of the block's children (raising only
+    // restacks rows that never overlap).
+    QWidget* before = m_parts.automatic;
+    for (ServerRow* row : std::as_const(m_chain)) {
+        row->raise();
+        QWidget::setTabOrder(before, row);
+        before = row;
+    }
+}
+
+bool ServersView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_parts.scroll->viewport() && event->type() == QEvent::Resize)
+        placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+QPoint ServersView::rowTop(qsizetype index) const
+{
+    const QRect room = m_rowsSpace->geometry();
+    return {room.x(),
+            int(std::min<qint64>(room.y() + m_look.spacing + qint64(index) * rowStep(), QWIDGETSIZE_MAX))};
 }
 
 QList<ServerRow*> ServersView::countryRows() const
 {
+    auto* self = const_cast<ServersView*>(this);
+    const qsizetype built = m_rows.size();
     QList<ServerRow*> rows;
-    rows.reserve(m_order.size());
-    for (const QString& id : m_order)
-        rows.append(m_rows.value(id));
+    rows.reserve(m_groups.size());
+    for (qsizetype i = 0; i < m_groups.size(); ++i) {
+        ServerRow* row = m_rows.value(m_groups.at(i).id);
+        rows.append(row ? row : self->rowAt(i));
+    }
+    if (m_rows.size() != built)
+        self->chainRows();
     return rows;
+}
+
+ServerRow* ServersView::countryRow(const QString& id) const
+{
+    if (ServerRow* row = m_rows.value(id))
+        return row;
+    for (qsizetype i = 0; i < m_groups.size(); ++i)
+        if (m_groups.at(i).id == id) {
+            auto* self = const_cast<ServersView*>(this);
+            ServerRow* row = self->rowAt(i);
+            self->chainRows();
+            return row;
+        }
+    return nullptr;
 }
 
 void ServersView::pick(std::optional<QString> value)
@@ -296,9 +439,8 @@ void ServersView::setShown(bool shown)
         return;
     m_shown = shown;
     const bool reduce = reduceMotion();
-    int index = 0;
-    for (const QString& id : std::as_const(m_order))
-        m_rows.value(id)->setEntered(shown, index++, true, reduce);
+    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
+        m_rows.value(it.key())->setEntered(shown, int(std::min<qsizetype>(*it, 1 << 20)), true, reduce);
     Q_EMIT shownChanged(shown);
 }
 

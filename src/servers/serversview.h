@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppModel;
+class RowsSpace;
 class ElidedNote;
 class GlyphLine;
 class QLabel;
@@ -37,6 +38,10 @@ struct ServersLook
     int toastTop = 8;
     double toastIn = 0.4, toastInDamping = 0.85, toastOut = 0.5, toastOutDamping = 1.0;
     std::chrono::milliseconds toastFor{2500}, replayPause{120};
+    // Rows are built this far beyond the visible part, at least `nearRows` pixels; a list of
+    // up to `keptRows` groups keeps every row once built.
+    int nearRows = 600;
+    qsizetype keptRows = 200;
 };
 
 class ServersView final : public QWidget
@@ -61,9 +66,12 @@ public:
     bool shown() const { return m_shown; }
     const std::optional<QString>& toast() const { return m_toast; }
 
-    // Country rows in list order.
+    // Country rows in list order. The screen builds only the rows near what is on screen;
+    // these build the others for inspection, a row per group that has none yet.
     QList<ServerRow*> countryRows() const;
-    ServerRow* countryRow(const QString& id) const { return m_rows.value(id); }
+    ServerRow* countryRow(const QString& id) const;
+    // The country rows built now, whatever they show.
+    qsizetype builtRows() const { return m_rows.size(); }
 
     struct Parts
     {
@@ -86,6 +94,7 @@ Q_SIGNALS:
     void toastChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +104,15 @@ private:
     QWidget* buildSpeedBlock(QWidget* parent);
     void refreshBlocks();
     void syncRows();
+    // The rows near the visible part of the list: built, filled and placed; far ones go.
+    void placeRows();
+    std::pair<qsizetype, qsizetype> rowWindow() const;
+    int rowStep() const { return m_slot + m_look.spacing; }
+    // The top left corner of the row at `index`, in the scrolled page.
+    QPoint rowTop(qsizetype index) const;
+    ServerRowData rowData(const ServerGroup& group) const;
+    ServerRow* rowAt(qsizetype index, QHash<QString, ServerRow*>* reuse = nullptr);
+    void chainRows();
     void syncSelection();
     void pick(std::optional<QString> value);
     void setShown(bool shown);
@@ -118,9 +136,15 @@ private:
     QWidget* m_toolbar = nullptr;
     QVBoxLayout* m_column = nullptr;
     SpeedButton* m_speedButton = nullptr;
+    // The groups on screen in order; rows exist for some of them, each at its group's place.
+    QList<ServerGroup> m_groups;
+    QWidget* m_content = nullptr;
+    RowsSpace* m_rowsSpace = nullptr;
+    int m_slot = 0;
     QHash<QString, ServerRow*> m_rows;
-    QStringList m_order;
-    int m_firstRowIndex = 0;
+    QHash<QString, qsizetype> m_at;
+    // The built rows in list order, as the focus chain and the stacking have them.
+    QList<ServerRow*> m_chain;
     // Deleted to end a wait: the appearance load, the result line's stay.
     QPointer<QObject> m_appearScope;
     QPointer<QObject> m_toastScope;

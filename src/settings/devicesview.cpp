@@ -8,29 +8,37 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
+#include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingsrowslook.h"
 #include "design/kit/settingssection.h"
 #include "settings/destructivebutton.h"
-#include "settings/dividedrows.h"
 #include "settings/elidedline.h"
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
 struct DevicesLook
 {
     int headerInset = 6, rowPadY = 10, lineSpacing = 2;
+    // Rows are built this far beyond the visible part, at least `nearRows` pixels; a list of
+    // up to `keptRows` devices is built whole.
+    int nearRows = 600;
+    qsizetype keptRows = 40;
 };
 } // namespace
 
@@ -70,6 +78,9 @@ DevicesView::DevicesView(Core& core, QWidget* parent)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, m_devices, &LinkedDevices::load);
     }
+    m_parts.frame->scroll()->viewport()->installEventFilter(this);
+    connect(m_parts.frame->scroll()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &DevicesView::placeRows);
     connect(m_devices, &LinkedDevices::changed, this, &DevicesView::render);
     render();
 }
@@ -96,7 +107,7 @@ void DevicesView::askRemove(const AccountDevice& device)
     m_parts.question->setPresented(true);
 }
 
-QWidget* DevicesView::row(const AccountDevice& device)
+QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidget** unlinkOut)
 {
     const SettingsRowsLook kit;
     const DevicesLook look;
@@ -113,7 +124,6 @@ QWidget* DevicesView::row(const AccountDevice& device)
     auto* title = new ElidedLine(DeviceTexts::name(device), QuibFont::body(), QuibTextLabel::textRole);
     title->setObjectName(QStringLiteral("name"));
     texts->addWidget(title);
-    const QString sub = DeviceTexts::subtitle(device);
     auto* subtitle =
         new ElidedLine(sub, QuibFont::caption(),
                        current ? QuibTextLabel::Role([](const QuibPalette& p) { return p.brand; })
@@ -122,6 +132,7 @@ QWidget* DevicesView::row(const AccountDevice& device)
     subtitle->setVisible(!sub.isEmpty());
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
+    *unlinkOut = nullptr;
     if (!current) {
         auto* unlink = new DestructiveButton(L(QStringLiteral("Отвязать")));
         unlink->setFont(QuibFont::subheadline());
@@ -136,12 +147,13 @@ QWidget* DevicesView::row(const AccountDevice& device)
             if (self)
                 self->askRemove(device);
         });
-        // The list may be drawn again under the question: the focus then comes back to the
-        // device's new button.
+        // The row may go under the question: the focus then comes back to the device's
+        // button if it is still listed.
         FocusScope::setReplacement(unlink, [self, hwid = device.hwid]() -> QWidget* {
             return self ? self->unlinkButton(hwid) : nullptr;
         });
         line->addWidget(unlink, 0, Qt::AlignVCenter);
+        *unlinkOut = unlink;
     }
     return box;
 }
@@ -154,67 +166,251 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
-    // The keyboard on a row's button stays in the list as it is drawn again.
-    SettingsSection* old = std::exchange(m_parts.section, nullptr);
-    QWidget* focus = QApplication::focusWidget();
-    const bool focusInList = old && focus && old->isAncestorOf(focus);
-    const QString focusedHwid = focusInList ? focus->property("hwid").toString() : QString();
-    const qsizetype focusedRow = focusInList ? unlinkButtons(old).indexOf(focus) : -1;
     if (body) {
         m_parts.header->setText(DeviceTexts::header(*body));
-        QList<QWidget*> rows;
-        for (const AccountDevice& d : body->devices)
-            rows << row(d);
-        m_parts.section =
-            SettingsRows::section(QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"),
-                                  std::nullopt, dividedRows(rows));
-        m_sectionSlot->layout()->addWidget(m_parts.section);
+        if (!m_parts.section) {
+            m_parts.section = SettingsRows::section(
+                QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"), std::nullopt, {});
+            m_room = new QWidget;
+            m_room->installEventFilter(this);
+            m_parts.section->addRow(m_room);
+            m_sectionSlot->layout()->addWidget(m_parts.section);
+        }
+        renderRows(body->devices);
         // Shown now, not on the layout's turn: the focus may go into it at once, also from
         // a question that closes over it.
         m_parts.section->show();
-    }
-    if (focusInList)
-        moveFocusFrom(old, focusedHwid, focusedRow);
-    if (old) {
+    } else if (m_parts.section) {
+        renderRows({});
+        m_room = nullptr;
+        SettingsSection* old = std::exchange(m_parts.section, nullptr);
         old->hide();
         old->deleteLater();
     }
 }
 
-QWidget* DevicesView::unlinkButton(const QString& hwid) const
+int DevicesView::rowHeight(const Row& r)
 {
-    const QList<QWidget*> buttons = m_parts.section ? unlinkButtons(m_parts.section) : QList<QWidget*>();
-    const auto it = std::find_if(buttons.begin(), buttons.end(),
-                                 [&hwid](QWidget* b) { return b->property("hwid").toString() == hwid; });
-    return it == buttons.end() ? nullptr : *it;
+    // Rows of a kind are alike in height (one line each, cut to the width): measured once on
+    // a row of that kind.
+    int& height = m_heights[r.subtitle.isEmpty() ? 1 : 0];
+    if (height <= 0) {
+        QWidget* unlink = nullptr;
+        std::unique_ptr<QWidget> sample(row(r.device, r.subtitle, &unlink));
+        sample->setParent(m_room);
+        sample->ensurePolished();
+        height = std::max(1, sample->sizeHint().height());
+    }
+    if (m_dividerHeight < 0) {
+        std::unique_ptr<QWidget> sample(SettingsRows::divider());
+        sample->setParent(m_room);
+        m_dividerHeight = std::max(0, sample->sizeHint().height());
+    }
+    return height;
 }
 
-QList<QWidget*> DevicesView::unlinkButtons(const QWidget* section)
+void DevicesView::build(qsizetype index)
 {
-    QList<QWidget*> buttons;
-    for (DestructiveButton* b : section->findChildren<DestructiveButton*>())
-        buttons << b;
-    return buttons;
+    Row& r = m_rows[index].second;
+    if (!r.widget) {
+        r.widget = row(r.device, r.subtitle, &r.unlink);
+        r.widget->setParent(m_room);
+    }
+    if (index > 0 && !r.divider) {
+        r.divider = SettingsRows::divider();
+        r.divider->setParent(m_room);
+    }
+    const int width = m_room->width();
+    if (r.divider) {
+        r.divider->setGeometry(0, r.top - m_dividerHeight, width, m_dividerHeight);
+        r.divider->setVisible(index > 0);
+    }
+    r.widget->setGeometry(0, r.top, width, rowHeight(r));
+    r.widget->show();
 }
 
-void DevicesView::moveFocusFrom(const QWidget* old, const QString& hwid, qsizetype row)
+void DevicesView::drop(Row& r)
 {
-    // Before the old list goes, so that Qt does not hand the focus on to a stranger first:
-    // the same device's button, else (the device gone) the one that took its row, the one
-    // before it at the end, else the screen's first control.
-    QWidget* target = nullptr;
-    if (m_parts.section) {
-        const QList<QWidget*> buttons = unlinkButtons(m_parts.section);
-        target = unlinkButton(hwid);
-        if (!target && !buttons.isEmpty())
-            target = buttons.at(std::clamp<qsizetype>(row, 0, buttons.size() - 1));
+    for (QWidget* w : {r.widget, r.divider})
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    r.widget = r.divider = r.unlink = nullptr;
+}
+
+void DevicesView::placeRows()
+{
+    if (!m_room || m_rows.isEmpty())
+        return;
+    const QWidget* viewport = m_parts.frame->scroll()->viewport();
+    // The visible band in the room's own pixels, with room around it; a short list is
+    // built whole.
+    const bool whole = m_rows.size() <= DevicesLook().keptRows;
+    const int top = -m_room->mapTo(viewport, QPoint(0, 0)).y();
+    const int near = std::max(viewport->height(), DevicesLook().nearRows);
+    const int from = top - near, to = top + viewport->height() + near;
+    const auto first =
+        whole ? m_rows.begin() : std::partition_point(m_rows.begin(), m_rows.end(), [&](const auto& keyed) {
+            return keyed.second.top + m_heights[0] + m_heights[1] < from;
+        });
+    QList<qsizetype> built;
+    for (auto it = first; it != m_rows.end() && (whole || it->second.top <= to); ++it)
+        built.append(it - m_rows.begin());
+    const QWidget* focus = QApplication::focusWidget();
+    for (const qsizetype i : std::as_const(m_built)) {
+        if (i >= m_rows.size() || std::binary_search(built.cbegin(), built.cend(), i))
+            continue;
+        Row& r = m_rows[i].second;
+        if (r.widget && focus && r.widget->isAncestorOf(focus))
+            built.insert(std::lower_bound(built.begin(), built.end(), i), i);
+        else
+            drop(r);
     }
-    if (!target) {
-        const QList<QWidget*> chain = FocusScope::chain(this);
-        const auto first =
-            std::find_if(chain.begin(), chain.end(), [old](QWidget* w) { return !old->isAncestorOf(w); });
-        target = first == chain.end() ? nullptr : *first;
+    for (const qsizetype i : std::as_const(built))
+        build(i);
+    if (built != m_built) {
+        m_built = std::move(built);
+        chainRows();
     }
-    if (target)
-        target->setFocus(FocusScope::reason());
+}
+
+void DevicesView::chainRows()
+{
+    // The keyboard and a screen reader meet the rows in the order they are shown: the focus
+    // chain follows it, and so does the order of the room's children.
+    QWidget* before = nullptr;
+    for (const qsizetype i : std::as_const(m_built)) {
+        const Row& r = m_rows.at(i).second;
+        if (r.divider)
+            r.divider->raise();
+        r.widget->raise();
+        if (r.unlink) {
+            if (before)
+                QWidget::setTabOrder(before, r.unlink);
+            before = r.unlink;
+        }
+    }
+}
+
+bool DevicesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_room && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) ||
+        (watched == m_parts.frame->scroll()->viewport() && event->type() == QEvent::Resize))
+        placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DevicesView::renderRows(const QList<AccountDevice>& devices)
+{
+    // Rows are kept by device: a reload or an unlink builds only the rows of devices that
+    // are new or read differently, and only near what is on screen.
+    QHash<QString, qsizetype> was;
+    was.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        was.insert(m_rows.at(i).first, i);
+    QList<bool> kept(m_rows.size(), false);
+    QList<std::pair<QString, Row>> next;
+    next.reserve(devices.size());
+    QHash<QString, int> seen;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const AccountDevice& d : devices) {
+        const QString key = d.hwid + QChar(0x1f) + QString::number(seen[d.hwid]++);
+        const QString subtitle = DeviceTexts::subtitle(d, now);
+        const auto it = was.constFind(key);
+        if (it != was.cend() && m_rows.at(*it).second.device == d &&
+            m_rows.at(*it).second.subtitle == subtitle) {
+            kept[*it] = true;
+            next.append({key, m_rows.at(*it).second});
+            continue;
+        }
+        Row r;
+        r.device = d;
+        r.subtitle = subtitle;
+        next.append({key, r});
+    }
+
+    // The keyboard on a row that goes moves to the row that took its place, the one before
+    // it at the end, else the screen's first control; before the row goes, so that Qt does
+    // not hand the focus on to a stranger first.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* focusedGone = nullptr;
+    qsizetype focusedButton = -1;
+    QList<Row> gone;
+    for (qsizetype i = 0, button = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows.at(i).second;
+        if (!kept.at(i)) {
+            if (focus && r.widget && r.widget->isAncestorOf(focus)) {
+                focusedGone = r.widget;
+                focusedButton = button;
+            }
+            gone.append(r);
+        }
+        button += r.device.current.value_or(false) ? 0 : 1;
+    }
+
+    std::swap(m_rows, next);
+    // Kept rows are known by their widgets from here: the old places mean nothing now.
+    m_built.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).second.widget)
+            m_built.append(i);
+    if (m_room) {
+        int bottom = 0;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            Row& r = m_rows[i].second;
+            const int height = rowHeight(r);
+            r.top = bottom + (i > 0 ? m_dividerHeight : 0);
+            bottom = r.top + height;
+        }
+        m_room->setFixedHeight(bottom);
+        // Rows kept place themselves anew; the old first row may now need its divider.
+        for (const qsizetype i : std::as_const(m_built))
+            build(i);
+        placeRows();
+        chainRows();
+    }
+    if (focusedGone) {
+        QWidget* target = nullptr;
+        QList<qsizetype> buttons;
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            if (!m_rows.at(i).second.device.current.value_or(false))
+                buttons.append(i);
+        if (!buttons.isEmpty()) {
+            const qsizetype i = buttons.at(std::clamp<qsizetype>(focusedButton, 0, buttons.size() - 1));
+            if (!m_rows.at(i).second.widget) {
+                build(i);
+                m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), i), i);
+                chainRows();
+            }
+            target = m_rows.at(i).second.unlink;
+        }
+        if (!target) {
+            const QList<QWidget*> chain = FocusScope::chain(this);
+            const auto first = std::find_if(chain.begin(), chain.end(), [focusedGone](QWidget* w) {
+                return w != focusedGone && !focusedGone->isAncestorOf(w);
+            });
+            target = first == chain.end() ? nullptr : *first;
+        }
+        if (target)
+            target->setFocus(FocusScope::reason());
+    }
+    for (Row& r : gone)
+        drop(r);
+}
+
+QWidget* DevicesView::unlinkButton(const QString& hwid)
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows.at(i).second;
+        if (r.device.hwid != hwid || r.device.current.value_or(false))
+            continue;
+        if (!r.widget && m_room) {
+            build(i);
+            m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), i), i);
+            chainRows();
+        }
+        return r.unlink;
+    }
+    return nullptr;
 }

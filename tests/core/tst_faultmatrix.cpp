@@ -57,7 +57,8 @@ QCoro::Task<Outcome> readAs(Core& core, Endpoint entry, QString query, Body body
 {
     Outcome out;
     try {
-        T value = co_await core.send<T>(entry.methodName(), entry.target(query), std::move(body), timeout);
+        T value = co_await core.send<T>(entry.methodName(), entry.target(query), std::move(body), timeout,
+                                        false, entry.maxReply);
         if constexpr (json::IsOptional<T>::value)
             out.end = value ? End::Value : End::None;
     } catch (const APIError& e) {
@@ -72,7 +73,7 @@ QCoro::Task<Outcome> readAs(Core& core, Endpoint entry, QString query, Body body
 // A raw GET, read by the screen itself.
 QCoro::Task<Outcome> readRaw(Core& core, Endpoint entry, QString query, double timeout)
 {
-    const std::optional<QByteArray> body = co_await core.data(entry.target(query), timeout);
+    const std::optional<QByteArray> body = co_await core.data(entry.target(query), timeout, entry.maxReply);
     co_return Outcome{body ? End::Value : End::None, {}};
 }
 
@@ -123,7 +124,7 @@ template <class T> Row sendAs(const char* name, const Endpoint& entry, QString q
             return readAs<T>(core, entry, query, Core::NoBody{}, timeout);
         return readAs<T>(core, entry, query, QJsonObject{}, timeout);
     };
-    return {name, &entry, read, call, replyCap<T>()};
+    return {name, &entry, read, call, std::min(entry.maxReply, replyCap<T>())};
 }
 
 Row rawOf(const char* name, const Endpoint& entry, QString query = {})
@@ -131,7 +132,7 @@ Row rawOf(const char* name, const Endpoint& entry, QString query = {})
     const Call call = [entry, query](Core& core, double timeout) {
         return readRaw(core, entry, query, timeout);
     };
-    return {name, &entry, Read::Raw, call, HttpResponseParser::maxBodyBytes};
+    return {name, &entry, Read::Raw, call, entry.maxReply};
 }
 
 Row asOverlay(const char* name, const Endpoint& entry)
@@ -534,6 +535,14 @@ void TestFaultMatrix::brokenProtocol_data()
     row("status over its cap", status, false, Answer::Sized, cap + 1, noAnswer, 1);
     row("status of 42 MB", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, noAnswer, 1);
     row("status at its cap", status, false, Answer::Real, cap, value, 1);
+    // Each entry takes what its reply can hold: a list has room for far more than the
+    // service keeps, a record for far more than one.
+    const Endpoint* profiles = &Endpoints::profiles;
+    const Endpoint* referral = &Endpoints::referral;
+    row("server list over its cap", profiles, false, Answer::Real, profiles->maxReply + 1, noAnswer, 1);
+    row("server list at its cap", profiles, false, Answer::Real, profiles->maxReply, value, 1);
+    row("record over its cap", referral, false, Answer::Real, referral->maxReply + 1, noAnswer, 1);
+    row("record at its cap", referral, false, Answer::Real, referral->maxReply, value, 1);
 }
 
 void TestFaultMatrix::brokenProtocol()
@@ -553,6 +562,8 @@ void TestFaultMatrix::brokenProtocol()
     if (isStatus && answer == Answer::Real && size > 0) // a report padded to exactly `size`
         service.realBody =
             statusJson(R"("pad":")" + QByteArray(size - statusJson(R"("pad":"")").size(), 'x') + '"');
+    else if (answer == Answer::Real && size > 0)
+        service.realBody = R"({"pad":")" + QByteArray(size - 10, 'x') + R"("})";
     TokenFile tokenFile;
     tokenFile.write(ServiceFixture::token);
     Core core(service.base(), tokenFile.path());
@@ -572,8 +583,10 @@ void TestFaultMatrix::brokenProtocol()
             awaitTask(core.send<Status>(entry->methodName(), entry->target(), Core::NoBody{}, replyTimeout))
                 .loggedIn);
     } else {
+        const bool get = QByteArrayView(entry->method) == "GET";
         const Outcome out =
             awaitTask(isStatus ? readAs<Status>(core, *entry, {}, Core::NoBody{}, replyTimeout)
+                      : get    ? readAs<TunnelFacet::Ignored>(core, *entry, {}, Core::NoBody{}, replyTimeout)
                                : readAs<TunnelFacet::Ignored>(core, *entry, {}, body, replyTimeout));
         QCOMPARE(int(out.end), end);
         QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());

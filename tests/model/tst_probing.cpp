@@ -262,6 +262,43 @@ private Q_SLOTS:
         QCOMPARE(model->sortedGroups(), serverGroups(model->sortedProfiles()));
     }
 
+    // A long list is sorted by new results on a worker: meanwhile the screens read the
+    // order they had (each group's ping still its fastest), then the sorted one comes.
+    void longListSortsAside()
+    {
+        const auto model = m_fx->make();
+        QList<Profile> list;
+        QList<ProbeResult> results;
+        for (int i = 0; i < 3000; ++i) {
+            list.append(profileNamed(QStringLiteral("S%1").arg(i)));
+            results.append(probeResult(10 + (i * 7919) % 3001, std::nullopt, list.last().name));
+        }
+        model->setProfiles(list);
+        QSignalSpy sorted(model.get(), &AppModel::sortedGroupsChanged);
+        const quint64 sorts = serverSortPasses();
+        model->setProbe(probes(results));
+        const QList<ServerGroup> meanwhile = model->sortedGroups();
+        QCOMPARE(meanwhile, model->groups());
+        QCOMPARE(model->groupProbe(meanwhile.at(5))->rtt, results.at(5).rtt);
+        QTRY_COMPARE(sorted.size(), 1);
+        QCOMPARE(serverSortPasses(), sorts + 1);
+        QCOMPARE(model->sortedGroups(), serverGroups(model->sortedProfiles()));
+        QCOMPARE(model->groupProbe(model->sortedGroups().at(0))->rtt, 10);
+
+        // Results replaced while a sort runs: only the sort for the newest counts.
+        std::reverse(results.begin(), results.end());
+        for (qsizetype i = 0; i < results.size(); ++i)
+            results[i].rtt = 5000 - i;
+        model->setProbe(probes(results));
+        (void)model->sortedGroups();
+        results[0].rtt = 1;
+        model->setProbe(probes(results));
+        (void)model->sortedGroups();
+        QTRY_COMPARE(sorted.size(), 2);
+        QCOMPARE(model->sortedGroups(), serverGroups(model->sortedProfiles()));
+        QCOMPARE(model->sortedGroups().at(0).id, results.at(0).name);
+    }
+
     void canFindWorking_data()
     {
         QTest::addColumn<OptText>("message");

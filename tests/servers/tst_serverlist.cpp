@@ -570,6 +570,73 @@ private Q_SLOTS:
         QCOMPARE(view->findChildren<QWidget*>().size(), children);
     }
 
+    // Servers without a country stand alone, each a group: a long list builds only the
+    // rows near the screen, each at its group's place with its group's texts, and scrolling
+    // builds the rows that come into view instead of holding every one.
+    void longListBuildsWhatIsInView()
+    {
+        auto model = m_f->make();
+        QList<Profile> list;
+        for (int i = 0; i < 5000; ++i)
+            list.append(server(QStringLiteral("Узел %1").arg(i, 4, 10, QChar(u'0'))));
+        model->setProfiles(list);
+        auto view = makeView(*model);
+        view->resize(440, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QWidget* viewport = view->parts().scroll->viewport();
+        QScrollBar* bar = view->parts().scroll->verticalScrollBar();
+        const auto rowUnder = [&](int y) {
+            QWidget* at = viewport->childAt(viewport->width() / 2, y);
+            while (at && !qobject_cast<ServerRow*>(at))
+                at = at->parentWidget();
+            return qobject_cast<ServerRow*>(at);
+        };
+        const auto rowsBuilt = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return view->findChildren<ServerRow*>().size() - 1; // the automatic row
+        };
+        const qsizetype first = rowsBuilt();
+        QVERIFY2(first > 0 && first < 100, QByteArray::number(first));
+        QCOMPARE(view->builtRows(), first);
+
+        // Top to bottom of the screen, the rows of the first groups in order, none missing.
+        QStringList seen;
+        for (int y = 0; y < viewport->height(); y += 4)
+            if (ServerRow* row = rowUnder(y);
+                row && row != view->parts().automatic && (seen.isEmpty() || seen.last() != row->data().title))
+                seen.append(row->data().title);
+        QVERIFY(seen.size() >= 5);
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen.at(i), QStringLiteral("Узел %1").arg(i, 4, 10, QChar(u'0')));
+        QCOMPARE(rowUnder(viewport->height() / 2)->data().subtitle, QStringLiteral("1 сервер"));
+
+        // The end of the list: its last group, and still only the rows near the screen.
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        ServerRow* last = rowUnder(viewport->height() - 80);
+        QVERIFY(last);
+        QCOMPARE(last->data().title, QStringLiteral("Узел 4999"));
+        QVERIFY2(rowsBuilt() < 2 * first + 10, QByteArray::number(rowsBuilt()));
+
+        // Picked where it is; a new order puts the new group at that place.
+        QTest::mouseClick(last, Qt::LeftButton);
+        QCOMPARE(model->selected(), QStringLiteral("Узел 4999"));
+        QVERIFY(last->data().selected);
+        std::reverse(list.begin(), list.end());
+        model->setProfiles(list);
+        QApplication::processEvents();
+        ServerRow* now = rowUnder(viewport->height() - 80);
+        QVERIFY(now);
+        QCOMPARE(now->data().title, QStringLiteral("Узел 0000"));
+        QVERIFY(!now->data().selected);
+        QVERIFY2(rowsBuilt() < 2 * first + 10, QByteArray::number(rowsBuilt()));
+        bar->setValue(0);
+        QApplication::processEvents();
+        QCOMPARE(rowUnder(viewport->height() / 2)->data().title.left(6), QStringLiteral("Узел 4"));
+        QVERIFY(view->countryRow(QStringLiteral("Узел 4999"))->data().selected);
+    }
+
     void pictures()
     {
         QuibFrameClock::shared().setInstant(true);

@@ -21,12 +21,15 @@
 #include "settings/devicesview.h"
 #include "settings/elidedline.h"
 #include "settings/inviteview.h"
+#include "settings/settingsframe.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 
 using namespace settingstest;
@@ -239,6 +242,94 @@ private Q_SLOTS:
         QCOMPARE(v->devices().body()->devices.size(), 2);
         QVERIFY(v->parts().errorLine->isVisible());
         m_f->save(QStringLiteral("devices-reload-failed"));
+    }
+
+    // An unlink or a reload builds only the rows of devices that are new or read otherwise:
+    // the others keep their widgets, in the list's new order.
+    void rowsStayAcrossChanges()
+    {
+        const QJsonArray before{device("me", "Mac", "macos", {{"current", true}}),
+                                device("a", "Альфа", "windows"), device("b", "Бета", "linux"),
+                                device("c", "Гамма", "android")};
+        const QJsonArray after{device("me", "Mac", "macos", {{"current", true}}),
+                               device("c", "Гамма 2", "android"), device("a", "Альфа", "windows")};
+        fake().on(Endpoints::devices, Reply::json(devicesJson(before, 5)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->devices().body().has_value());
+        const QPointer<QWidget> a = unlinkButton(v, "a");
+        const QPointer<QWidget> b = unlinkButton(v, "b");
+        const QPointer<QWidget> c = unlinkButton(v, "c");
+        const QPointer<SettingsSection> section = v->parts().section;
+        QVERIFY(a && b && c);
+
+        fake().on(Endpoints::deviceRemove, Reply::json(devicesJson(after, 5)));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(after, 5)));
+        b->setFocus(Qt::TabFocusReason);
+        v->askRemove(v->devices().body()->devices.at(2));
+        AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+        QTRY_COMPARE(v->devices().body()->devices.size(), 3);
+        QVERIFY(m_f->service.settled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(v->parts().section, section.data());
+        QCOMPARE(unlinkButton(v, "a"), a.data());
+        QVERIFY(!b);
+        QVERIFY(!c); // renamed: its row is new
+        QVERIFY(unlinkButton(v, "c"));
+        // In the order shown, top to bottom.
+        QCoreApplication::processEvents();
+        QMap<int, QString> names;
+        for (auto* label : v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name")))
+            if (label->isVisibleTo(v))
+                names.insert(label->mapTo(v, QPoint()).y(), label->fullText());
+        QCOMPARE(names.values(), (QStringList{"Mac", "Гамма 2", "Альфа"}));
+    }
+
+    // A long list builds the rows near what is on screen, each at its place in the list;
+    // scrolling builds the others, and a far device's button is there when asked for.
+    void longListBuildsRowsAsTheyShow()
+    {
+        QJsonArray list{device("me", "Mac", "macos", {{"current", true}})};
+        for (int i = 1; i < 300; ++i)
+            list.append(
+                device(QStringLiteral("d%1").arg(i), QStringLiteral("Устройство %1").arg(i), "linux"));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 301)));
+        auto* v = m_f->show<DevicesView>();
+        QVERIFY(v);
+        QTRY_VERIFY(v->parts().section);
+        QCoreApplication::processEvents();
+        const auto shown = [v] {
+            QWidget* viewport = v->parts().frame->scroll()->viewport();
+            QMap<int, QString> names;
+            for (auto* label : v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name"))) {
+                const QRect box(label->mapTo(viewport, QPoint()), label->size());
+                if (label->isVisibleTo(v) && viewport->rect().intersects(box))
+                    names.insert(box.y(), label->fullText());
+            }
+            return names.values();
+        };
+        const auto built = [v] {
+            return v->parts().section->findChildren<ElidedLine*>(QStringLiteral("name")).size();
+        };
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+        QStringList top = shown();
+        QVERIFY(top.size() > 2);
+        QCOMPARE(top.mid(0, 3), (QStringList{"Mac", "Устройство 1", "Устройство 2"}));
+
+        QScrollBar* bar = v->parts().frame->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QStringList bottom = shown();
+        QVERIFY(bottom.size() > 2);
+        QCOMPARE(bottom.last(), QStringLiteral("Устройство 299"));
+        // Consecutive devices, none left out or doubled.
+        for (qsizetype i = 1; i < bottom.size(); ++i)
+            QCOMPARE(bottom.at(i), QStringLiteral("Устройство %1").arg(299 - bottom.size() + 1 + i));
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), top);
     }
 
     // Names from the service of any length and script never widen the screen: each row's

@@ -863,11 +863,13 @@ private Q_SLOTS:
             const qsizetype mark = told.mark();
             if (job == QLatin1String("unlink-redrawn")) {
                 // The list is read again under the question (a reload asked for before it
-                // lands now): the button that asked is drawn anew.
+                // lands now): the device reads the same, so its row and button stay.
                 QPointer<QWidget> asked = settingstest::unlinkButton(view, QStringLiteral("tv-1"));
                 view->devices().load();
                 QVERIFY(f.service.drained());
-                QTRY_VERIFY(!asked);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY(asked);
+                QCOMPARE(settingstest::unlinkButton(view, QStringLiteral("tv-1")), asked.data());
                 QVERIFY(AskCenter::shared().current());
             }
             if (cancel) {
