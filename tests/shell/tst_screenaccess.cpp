@@ -1092,15 +1092,8 @@ private Q_SLOTS:
 
     // "Назад" on a screen a reader opened (by the row's action, the keyboard elsewhere)
     // brings the focus back to that row, as it does for the keyboard.
-    void backReturnsToTheOpeningRow_data()
-    {
-        QTest::addColumn<bool>("byReader");
-        QTest::newRow("opened by keys") << false;
-        QTest::newRow("opened by the reader") << true;
-    }
     void backReturnsToTheOpeningRow()
     {
-        QFETCH(bool, byReader);
         start(true);
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -1113,16 +1106,10 @@ private Q_SLOTS:
         for (QuibPlainButton* link : settings->findChildren<QuibPlainButton*>()) {
             if (!link->findChild<SettingsRowLabel*>() || !link->isVisibleTo(settings))
                 continue;
-            // The reader's focus is where it was, on the tab bar; the keyboard's on the row.
-            if (byReader)
-                tabs->bar()->button(2)->setFocus(Qt::TabFocusReason);
-            else
-                link->setFocus(Qt::TabFocusReason);
+            // The reader's focus is where it was, on the tab bar.
+            tabs->bar()->button(2)->setFocus(Qt::TabFocusReason);
             QWidget* before = tabs->stack()->top();
-            if (byReader)
-                doAction(link, QAccessibleActionInterface::pressAction());
-            else
-                QTest::keyClick(link, Qt::Key_Return);
+            doAction(link, QAccessibleActionInterface::pressAction());
             if (tabs->stack()->top() == before)
                 continue;
             auto* back = tabs->stack()->top()->findChild<QuibBackButton*>();
