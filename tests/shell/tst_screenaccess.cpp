@@ -9,6 +9,7 @@
 #include "common/testmain.h"
 
 #include "account/accountcard.h"
+#include "account/approvedview.h"
 #include "account/capsulebutton.h"
 #include "account/linkdeviceview.h"
 #include "common/handclock.h"
@@ -56,7 +57,10 @@
 #include "servers/refreshbutton.h"
 #include "servers/serverrow.h"
 #include "servers/serversview.h"
+#include "settings/accountbutton.h"
+#include "settings/accountrows.h"
 #include "settings/settingsview.h"
+#include "settings/signoutbutton.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
@@ -1257,6 +1261,118 @@ private Q_SLOTS:
         QTRY_COMPARE(view.picker()->labels(),
                      (QStringList{QStringLiteral("Активные · 1"), QStringLiteral("Прочитанные · 1")}));
         QCOMPARE(renamed, view.picker()->labels());
+    }
+
+    // A job run by keys moves the focus from the control pressed straight to the one that
+    // follows: each stop on the way is named and shows, and none is "Назад" or a control
+    // the job does not touch (a reader hears every one).
+    void jobsMoveTheFocusStraight_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("link: a code asked about") << "ask" << QStringList{"Разрешить вход"};
+        // While the approval runs, what holds the focus reads as its button.
+        QTest::newRow("link: allowed") << "allow" << QStringList{"Разрешить вход", "Готово"};
+        QTest::newRow("link: the question cancelled") << "cancel" << QStringList{"Код входа"};
+        QTest::newRow("link: another device") << "again" << QStringList{"Код входа"};
+        QTest::newRow("sign out") << "signout"
+                                  << QStringList{"Выйти из аккаунта", "Выйти из аккаунта", "Почта"};
+        QTest::newRow("account deleted")
+            << "delete" << QStringList{"Удалить аккаунт", "Удалить аккаунт", "Почта"};
+        QTest::newRow("a code sent") << "code" << QStringList{"Получить код", "Код из письма"};
+    }
+    void jobsMoveTheFocusStraight()
+    {
+        QFETCH(QString, job);
+        QFETCH(QStringList, stops);
+        start(job != u"code");
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        FocusScope::followInput();
+        QStringList had;
+        QObject follow; // the record stops with this scope, whatever fails
+        const auto record = [&] {
+            connect(qApp, &QApplication::focusChanged, &follow, [&](QWidget*, QWidget* now) {
+                if (now)
+                    had << readName(now) + (now->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+            });
+        };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        QWidget* end = nullptr;
+        if (job == u"code") {
+            LoginView* login = m_window->root()->login();
+            QVERIFY(login);
+            login->parts().email->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(login->parts().email, QStringLiteral("me@example.com"));
+            record();
+            press(Qt::Key_Return);
+            QTRY_VERIFY(login->parts().otp);
+            end = login->parts().otp->findChild<QLineEdit*>();
+        } else {
+            MainTabs* tabs = m_window->root()->tabs();
+            tabs->setTab(MainTabs::Item::settings);
+            auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
+            QTRY_VERIFY(m_model->settingsLoaded());
+            if (job == u"signout" || job == u"delete") {
+                QWidget* button = job == u"delete" ? settings->findChild<AccountRows*>()->parts().button
+                                                   : settings->parts().signOut->parts().button;
+                button->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Return);
+                QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
+                press(Qt::Key_Backtab);
+                record();
+                press(Qt::Key_Return);
+                LoginView* login = nullptr;
+                QTRY_VERIFY((login = m_window->root()->login()));
+                end = login->parts().email;
+            } else {
+                QTRY_VERIFY(settings->parts().accountCard->isVisible());
+                auto* card = settings->parts().accountCard->findChild<AccountCard*>();
+                if (!card)
+                    card = qobject_cast<AccountCard*>(settings->parts().accountCard);
+                QVERIFY(card);
+                card->parts().qr->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Return);
+                auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
+                QVERIFY(view);
+                QTRY_COMPARE(QApplication::focusWidget(), view->parts().codeField);
+                QTest::keyClicks(view->parts().codeField, QStringLiteral("abcd2345"));
+                if (job == u"ask")
+                    record();
+                press(Qt::Key_Return);
+                QTRY_COMPARE(QApplication::focusWidget(), view->parts().allow);
+                if (job == u"ask") {
+                    end = view->parts().allow;
+                } else if (job == u"cancel") {
+                    press(Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), view->parts().cancel);
+                    record();
+                    press(Qt::Key_Return);
+                    end = view->parts().codeField;
+                } else {
+                    if (job == u"allow")
+                        record();
+                    press(Qt::Key_Return);
+                    QTRY_VERIFY(view->parts().approved);
+                    QWidget* finish = view->parts().approved->parts().finish;
+                    QTRY_COMPARE(QApplication::focusWidget(), finish);
+                    end = finish;
+                    if (job == u"again") {
+                        press(Qt::Key_Tab);
+                        QCOMPARE(readName(QApplication::focusWidget()),
+                                 QStringLiteral("Ещё одно устройство"));
+                        record();
+                        press(Qt::Key_Return);
+                        end = view->parts().codeField;
+                    }
+                }
+            }
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), end);
+        QTRY_VERIFY(m_f->service.drained());
+        runPostedWork();
+        QCOMPARE(QApplication::focusWidget(), end);
+        QCOMPARE(had, stops);
     }
 
     // A user who logs in sees the tabs fade in: the focus lands on the new screen once
