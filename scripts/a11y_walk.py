@@ -780,7 +780,7 @@ def job_chat(j):
             "the reply is not announced; told: %s" % ("; ".join(heard_text(TOLD.since(mark))) or "nothing"))
 
 
-ROWS = ("list item", "tree item", "table cell")
+ROWS = ("list item", "tree item", "table cell", "check box")
 
 
 def into_list(j, what, limit=20):

@@ -20,6 +20,7 @@
 #include "screen/screenparts.h"
 #include "screen/scrollpage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -341,50 +342,94 @@ void LinkDeviceView::render()
 {
     const bool done = m_flow.done();
     const bool asking = !done && m_flow.asking().has_value();
-    m_parts.entry->setVisible(!done && !asking);
-    m_parts.questionBlock->setVisible(asking);
-    m_parts.disc->setVisible(!done);
-    m_parts.intro->setVisible(!done);
-    m_parts.confirm->setBusy(m_flow.busy());
-    m_parts.confirm->setEnabled(m_flow.canAsk());
-    m_parts.allow->setBusy(m_flow.busy());
-    m_parts.allow->setEnabled(!m_flow.busy());
+    const bool busy = m_flow.busy();
     if (asking) {
         m_parts.question->setText(m_flow.question());
         // Focus lands on the answer: it carries the question for the reader.
         m_parts.allow->setAccessibleDescription(m_flow.question());
     }
-    showApproved(done);
-    m_parts.errorLine->setText(m_flow.error());
-    m_parts.column->updateGeometry();
-}
-
-// The confirmation comes in after an approval and goes when another device is begun.
-void LinkDeviceView::showApproved(bool done)
-{
-    if (done && !m_parts.approved) {
-        QPointer<LinkDeviceView> self(this);
-        m_parts.approved = new ApprovedView(
-            m_flow.approved(),
-            [self] {
-                if (self)
-                    self->again();
-            },
-            [self] {
-                if (self && self->m_dismiss)
-                    self->m_dismiss();
-            });
-        m_parts.approved->setAccessibleName(L(QStringLiteral("Вход разрешён")));
-        auto* column = static_cast<QVBoxLayout*>(m_parts.column->layout());
-        column->insertWidget(column->indexOf(m_parts.errorLine), m_parts.approved);
-        // Shown now, not after the layout's turn: the focus moves to it as this change ends.
-        m_parts.approved->show();
-        Announcer::shared().announce(L(QStringLiteral("Вход разрешён")), m_parts.approved);
-    } else if (!done && m_parts.approved) {
-        m_parts.approved->hide();
+    const bool approvedNow = done && !m_parts.approved;
+    if (approvedNow)
+        showApproved();
+    // One step at a time shows: the code, the question, the confirmation. The step that
+    // comes shows before the one that goes hides, and the focus moves straight from one to
+    // the other: a step hidden with the focus hands it on down the chain first ("Назад"
+    // above it), and a reader hears every stop on the way.
+    struct Step
+    {
+        QWidget* part;
+        bool shown;
+        std::function<void()> states;
+    };
+    const Step steps[] = {
+        {m_parts.entry, !done && !asking,
+         [this, busy] {
+             m_parts.confirm->setBusy(busy);
+             m_parts.confirm->setEnabled(m_flow.canAsk());
+         }},
+        {m_parts.questionBlock, asking,
+         [this, busy] {
+             m_parts.allow->setBusy(busy);
+             m_parts.allow->setEnabled(!busy);
+         }},
+        {m_parts.approved, done, {}},
+    };
+    // A step that shows is set first (the focus may land in it); one that goes only once
+    // hidden: its waiting button enabled while it still showed would take the focus back.
+    for (const Step& step : steps)
+        if (step.part && step.shown) {
+            if (step.states)
+                step.states();
+            step.part->show();
+        }
+    QWidget* next = done           ? m_parts.approved->parts().finish
+                    : asking       ? static_cast<QWidget*>(m_parts.allow)
+                    : m_parts.scan ? static_cast<QWidget*>(m_parts.scan)
+                                   : m_parts.codeField;
+    QWidget* focus = QApplication::focusWidget();
+    for (const Step& step : steps)
+        if (step.part && !step.shown && focus && (focus == step.part || step.part->isAncestorOf(focus)) &&
+            FocusScope::tabbable(next)) {
+            next->setFocus(FocusScope::reason());
+            break;
+        }
+    for (const Step& step : steps)
+        if (step.part && !step.shown) {
+            step.part->hide();
+            if (step.states)
+                step.states();
+        }
+    if (!done && m_parts.approved) {
         m_parts.approved->deleteLater();
         m_parts.approved = nullptr;
     }
+    m_parts.disc->setVisible(!done);
+    m_parts.intro->setVisible(!done);
+    m_parts.errorLine->setText(m_flow.error());
+    m_parts.column->updateGeometry();
+    // Told once the focus is on "Готово", not cut short by its move there.
+    if (approvedNow)
+        Announcer::shared().announce(L(QStringLiteral("Вход разрешён")), m_parts.approved);
+}
+
+// The confirmation comes in after an approval (render shows it and takes it away again
+// when another device is begun).
+void LinkDeviceView::showApproved()
+{
+    QPointer<LinkDeviceView> self(this);
+    m_parts.approved = new ApprovedView(
+        m_flow.approved(),
+        [self] {
+            if (self)
+                self->again();
+        },
+        [self] {
+            if (self && self->m_dismiss)
+                self->m_dismiss();
+        });
+    m_parts.approved->setAccessibleName(L(QStringLiteral("Вход разрешён")));
+    auto* column = static_cast<QVBoxLayout*>(m_parts.column->layout());
+    column->insertWidget(column->indexOf(m_parts.errorLine), m_parts.approved);
 }
 
 QWidget* linkDeviceScreen(Core& core)

@@ -83,7 +83,8 @@ private:
     QWidget* buildWarningPanel();
     void buildScanner();
     void render();
-    void showApproved(bool done);
+    // The confirmation, made and shown after an approval.
+    void showApproved();
     // Where a fresh entry starts: the scanner where there is a camera, else the field.
     void startEntry();
     void again();

@@ -17,6 +17,7 @@
 #include "login/shrinklabel.h"
 #include "login/slidestage.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 #include "platform/desktopprobes.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
@@ -71,6 +72,13 @@ LoginView::LoginView(AppModel& model, QWidget* parent) : QWidget(parent), m_mode
     outer->addWidget(m_stage);
     buildForm();
     m_stage->addPage(m_parts.form);
+
+    // While a request runs the view itself holds the focus (no field keeps it): it reads
+    // then as the request its button sent, busy, not as a filler without a name.
+    Accessibility::Description waiting;
+    waiting.name = [this] { return hasFocus() ? Accessibility::readText(m_parts.main) : QString(); };
+    waiting.busy = [this] { return hasFocus(); };
+    Accessibility::describe(this, waiting);
 
     // The glass of a field shows where the keyboard focus is.
     connect(qApp, &QApplication::focusChanged, this, &LoginView::syncFocus);

@@ -63,7 +63,13 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
     m_parts.envelope = new EnvelopeBadge(content);
     column->addWidget(m_parts.envelope, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(L(QStringLiteral("Введите код")), content);
+    // The screen's heading; described before it has a text, whose change would make Qt
+    // give the label its own interface first.
+    auto* title = new QLabel(content);
+    Accessibility::Description heading;
+    heading.role = QAccessible::Heading;
+    Accessibility::describe(title, heading);
+    title->setText(L(QStringLiteral("Введите код")));
     title->setFont(titleFont(look.titlePixels));
     title->setAlignment(Qt::AlignCenter);
     auto* titles = new QVBoxLayout;

@@ -1,5 +1,7 @@
 #include "shrinklabel.h"
 
+#include "platform/accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,6 +12,10 @@ ShrinkLabel::ShrinkLabel(const QFont& font, double minimumScale, QWidget* parent
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));
+    // A line of text it draws itself: read as text, named by it.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::StaticText;
+    Accessibility::describe(this, a11y);
 }
 
 void ShrinkLabel::setText(const QString& text)

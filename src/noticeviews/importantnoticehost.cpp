@@ -246,6 +246,8 @@ void ImportantNoticeHost::sync(bool closing)
         return;
     }
     m_layer = new QuibTransitionLayer(buildCard(*notice), this);
+    // Its button takes the focus as the card comes, not once it stands.
+    m_layer->setLiveInsertion(true);
     placeCard(m_layer);
     m_layer->setShownNow(false);
     m_layer->show();
@@ -299,6 +301,8 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
     a11y.role = QAccessible::Dialog;
     const QString name = notice.title.isEmpty() ? L(QStringLiteral("Важно")) : notice.title;
     a11y.name = [name] { return name; };
+    // Its text is read with its name when the card takes the focus.
+    a11y.description = [text = notice.text] { return text; };
     a11y.modal = true;
     Accessibility::describe(card, a11y);
     const int pad = int(m_look.cardPadding);

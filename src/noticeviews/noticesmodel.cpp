@@ -168,6 +168,9 @@ QVariant NoticesModel::data(const QModelIndex& index, int role) const
             parts << r.text;
         return parts.join(QStringLiteral(", "));
     }
+    case Qt::AccessibleDescriptionRole:
+        // The unread dot, said: a reader cannot see it.
+        return r.dot ? L(QStringLiteral("Новое")) : QString();
     case QuibList::keyRole:
         return r.id;
     case QuibList::actionsRole: {

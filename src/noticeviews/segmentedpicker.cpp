@@ -52,9 +52,24 @@ void SegmentedPicker::setLabels(const QStringList& labels)
 {
     if (labels == m_labels)
         return;
-    m_labels = labels;
+    const QStringList before = std::exchange(m_labels, labels);
     updateGeometry();
-    Accessibility::itemsChanged(this);
+    if (before.size() != labels.size()) {
+        Accessibility::itemsChanged(this);
+    } else {
+        // A count in a segment changed: a reader keeps the names it read until told.
+        QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+        const int first = self ? self->childCount() - int(labels.size()) : 0;
+        for (int i = 0; i < labels.size(); ++i) {
+            if (labels[i] == before[i])
+                continue;
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            renamed.setChild(first + i);
+            Accessibility::send(renamed);
+        }
+    }
+    if (accessibleName().isEmpty() && before.value(m_current) != labels.value(m_current))
+        Accessibility::nameChanged(this);
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/settingserror.h"
 #include "model/appmodel.h"
+#include "platform/accessibility.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 
@@ -66,6 +67,9 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
                                     QuibFont::rounded(m_look.titlePixels, QFont::ExtraBold),
                                     QuibTextLabel::textRole, column);
     title->setObjectName(QStringLiteral("title"));
+    Accessibility::Description heading;
+    heading.role = QAccessible::Heading;
+    Accessibility::describe(title, heading);
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     box->addWidget(title);
@@ -105,6 +109,14 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     };
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, recolour);
     recolour();
+    // A screen over everything that holds the keyboard until it goes: a dialog to a
+    // reader, named by its title and described by its sentence.
+    Accessibility::Description a11y;
+    a11y.role = QAccessible::Dialog;
+    a11y.name = [title] { return title->text(); };
+    a11y.description = [this] { return m_parts.sentence->text(); };
+    a11y.modal = true;
+    Accessibility::describe(this, a11y);
     connect(&m_model, &AppModel::statusChanged, this, &UpdateRequiredView::refresh);
     refresh();
 }
@@ -112,7 +124,12 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
 void UpdateRequiredView::refresh()
 {
     const Status& s = m_model.status();
-    m_parts.sentence->setText(text(s.update, s.version));
+    const QString sentence = text(s.update, s.version);
+    if (sentence != m_parts.sentence->text()) {
+        m_parts.sentence->setText(sentence);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        Accessibility::send(described);
+    }
     const QString note = s.update && s.update->note ? *s.update->note : QString();
     m_parts.note->setText(displayableText(note));
     m_parts.note->setVisible(!note.isEmpty());

@@ -297,8 +297,10 @@ public:
     {
         const Description* d = desc();
         // A toggle's value is its state in words: as a number interface it would read 0
-        // and offer Increase and Decrease.
-        if (type == QAccessible::ValueInterface && d && d->value && !d->checked)
+        // and offer Increase and Decrease. A pop-up button's value is its option, told as
+        // text: there is no number to step.
+        if (type == QAccessible::ValueInterface && d && d->value && !d->checked &&
+            roleFor(widget()) != QAccessible::ComboBox)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }

@@ -1,5 +1,6 @@
 #include "accountrows.h"
 
+#include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
 #include "model/appmodel.h"
 #include "settings/accountbutton.h"
@@ -22,6 +23,9 @@ AccountRows::AccountRows(AppModel& model, QWidget* parent) : QWidget(parent), m_
         {QuibAskAction{QStringLiteral("Удалить аккаунт"), true,
                        [target] { auto task = target->deleteAccount(); }}});
     connect(m_parts.button, &QAbstractButton::clicked, this, [this] { m_parts.confirm->setPresented(true); });
+    // Disabled while the deletion runs, with the focus the question gave back: it waits
+    // here for the login screen instead of moving on to a control a reader would hear.
+    FocusScope::holdThroughDisable(m_parts.button);
     const auto follow = [this] { m_parts.button->setEnabled(!m_model.busy()); };
     connect(&m_model, &AppModel::busyChanged, this, follow);
     follow();

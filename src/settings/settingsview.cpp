@@ -288,7 +288,7 @@ void SettingsView::followModel()
     m_parts.version->setValue(m_page->serviceVersion());
 }
 
-bool SettingsView::pushScreen(QWidget* screen)
+bool SettingsView::pushScreen(QWidget* screen, QWidget* opener)
 {
     NavStack* nav = nullptr;
     for (QWidget* w = parentWidget(); w && !nav; w = w->parentWidget())
@@ -301,15 +301,16 @@ bool SettingsView::pushScreen(QWidget* screen)
         if (stack && pushed && stack->top() == pushed)
             stack->pop();
     });
-    nav->push(screen);
+    nav->push(screen, opener);
     return true;
 }
 
 bool SettingsView::event(QEvent* event)
 {
     if (event->type() == SettingsRows::PushEvent::type()) {
-        QWidget* screen = static_cast<SettingsRows::PushEvent*>(event)->build();
-        if (screen && !pushScreen(screen))
+        auto* push = static_cast<SettingsRows::PushEvent*>(event);
+        QWidget* screen = push->build();
+        if (screen && !pushScreen(screen, push->from()))
             delete screen;
         event->accept();
         return true;

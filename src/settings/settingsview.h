@@ -97,7 +97,7 @@ private:
     void placeBanner();
     // Pushes a screen onto the enclosing navigation stack with a back button; false
     // without a stack or a screen.
-    bool pushScreen(QWidget* screen);
+    bool pushScreen(QWidget* screen, QWidget* opener = nullptr);
 
     AppModel& m_model;
     SettingsPage* m_page;

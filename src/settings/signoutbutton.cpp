@@ -1,5 +1,6 @@
 #include "signoutbutton.h"
 
+#include "design/kit/focusscope.h"
 #include "design/kit/quibask.h"
 #include "model/appmodel.h"
 #include "settings/accountbutton.h"
@@ -22,6 +23,10 @@ SignOutButton::SignOutButton(AppModel& model, QWidget* parent) : QWidget(parent)
                                "подключения останутся. Войти снова можно по почте."),
                 {QuibAskAction{QStringLiteral("Выйти"), true, [target] { auto task = target->signOut(); }}});
     connect(m_parts.button, &QAbstractButton::clicked, this, [this] { m_parts.confirm->setPresented(true); });
+    // Answered, the question gives the focus back here, and the button is disabled while
+    // the sign-out runs: the focus waits with it for the login screen instead of moving on
+    // to the next control, which a reader would hear.
+    FocusScope::holdThroughDisable(m_parts.button);
     connect(&m_model, &AppModel::busyChanged, this, &SignOutButton::follow);
     follow();
 }

@@ -142,6 +142,8 @@ void RootView::setUpdateShown(bool shown)
         return;
     }
     m_update = new QuibTransitionLayer(new UpdateRequiredView(m_model), m_backdrop);
+    // Its first button takes the focus as the screen comes, not once it stands.
+    m_update->setLiveInsertion(true);
     m_update->setGeometry(m_backdrop->rect());
     m_update->show();
     m_update->setShownNow(false);

@@ -18,7 +18,10 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstexts.h"
+#include "platform/accessibility.h"
 #include "supportparts.h"
+
+#include "design/controls/spinnerwheel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,6 +59,20 @@ bool present(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
+// A spinner stands for the work a reader waits on: named by it and busy. It holds the
+// focus of the control it replaced until that comes back, so it is named as that control.
+SpinnerWheel* busyWheel(int side, const QString& name)
+{
+    auto* wheel = new SpinnerWheel(side);
+    wheel->setAccessibleName(name);
+    Accessibility::Description d;
+    d.role = QAccessible::ProgressBar;
+    d.name = [name] { return name; };
+    d.busy = [] { return true; };
+    Accessibility::describe(wheel, d);
+    return wheel;
+}
+
 } // namespace
 
 DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent)
@@ -88,7 +105,8 @@ DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent
     m_parts.spinner = new QWidget;
     auto* spin = new QHBoxLayout(m_parts.spinner);
     spin->setContentsMargins(0, 0, 0, 0);
-    spin->addWidget(new SpinnerWheel(look.spinner), 0, Qt::AlignHCenter);
+    m_parts.wheel = busyWheel(look.spinner, L(checkText));
+    spin->addWidget(m_parts.wheel, 0, Qt::AlignHCenter);
     column->addWidget(m_parts.spinner);
     connect(m_doctor.get(), &ConnectionDoctor::changed, this, &DoctorView::render);
     render();
@@ -146,13 +164,13 @@ QWidget* DoctorView::finding(const DoctorFinding& f)
 
     if (f.repairable()) {
         if (m_doctor->fixing() == *f.action) {
-            // Where the button was, centred in the room it took.
+            // Where the button was, centred in the room it took; it reads as the repair, busy.
             auto* place = new QWidget;
             place->setObjectName(QStringLiteral("fixing"));
             place->setFixedSize(QuibGlassButton(L(fixText), false).sizeHint());
             auto* centre = new QHBoxLayout(place);
             centre->setContentsMargins(0, 0, 0, 0);
-            centre->addWidget(new SpinnerWheel(m_look.spinner), 0, Qt::AlignCenter);
+            centre->addWidget(busyWheel(m_look.spinner, L(fixText) + u' ' + f.name), 0, Qt::AlignCenter);
             line->addWidget(place, 0, Qt::AlignTop);
             shown << QStringLiteral("spinner");
         } else {
@@ -182,16 +200,12 @@ void DoctorView::render()
     // The results are rebuilt whole; the old block may hold the button being clicked,
     // whose twin in the new block (the same repair, once it can run again) gets the focus.
     QWidget* focus = QApplication::focusWidget();
-    const bool inOld = focus && m_parts.results && m_parts.results->isAncestorOf(focus);
-    if (inOld)
+    QWidget* old = std::exchange(m_parts.results, nullptr);
+    const bool inOld = focus && old && old->isAncestorOf(focus);
+    // The check's spinner waits with the focus while a check runs; it goes when it ends.
+    const bool onWheel = focus && focus == m_parts.wheel && !d.checking();
+    if (inOld || onWheel)
         m_refocus = focus->accessibleName();
-    if (QWidget* old = std::exchange(m_parts.results, nullptr)) {
-        old->hide();
-        if (inOld)
-            m_handedTo = QApplication::focusWidget();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
     m_parts.findings.clear();
     m_parts.summary.clear();
     m_parts.summaryRed = false;
@@ -229,7 +243,38 @@ void DoctorView::render()
     m_parts.spinner->setVisible(d.checking());
     // The result is what the check button tells after its name.
     m_parts.check->setAccessibleDescription(m_parts.summary);
+    // The focus goes from what leaves straight to what takes its place, before the old
+    // block hides: else Qt hands it on down the chain first and a reader hears each stop.
+    if ((inOld || onWheel) && handOver(m_refocus))
+        m_refocus.clear();
+    if (old) {
+        old->hide();
+        if (inOld)
+            m_handedTo = QApplication::focusWidget();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     refocus();
+}
+
+bool DoctorView::handOver(const QString& name)
+{
+    // The same repair in the new rows (its button, or its spinner while it runs), else the
+    // check, else the check's spinner while a check runs.
+    QWidget* to = nullptr;
+    if (m_parts.results)
+        for (auto* w : m_parts.results->findChildren<QWidget*>())
+            if (w->accessibleName() == name && w->isVisibleTo(this) && w->isEnabled() &&
+                (FocusScope::tabbable(w) || qobject_cast<SpinnerWheel*>(w)))
+                to = w;
+    if (!to && FocusScope::tabbable(m_parts.check))
+        to = m_parts.check;
+    if (!to && m_parts.wheel->isVisible())
+        to = m_parts.wheel;
+    if (!to || !to->isVisible())
+        return false;
+    to->setFocus(FocusScope::reason());
+    return QApplication::focusWidget() == to;
 }
 
 void DoctorView::refocus()

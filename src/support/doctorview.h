@@ -47,6 +47,7 @@ public:
         QuibTextLabel* note = nullptr;
         SettingsError* error = nullptr;
         QWidget* spinner = nullptr;
+        SpinnerWheel* wheel = nullptr; // the check's, in `spinner`
         // One entry per finding row: "ok"/"fail", name, detail, advice, "button"/"spinner"/"" joined by "|".
         QStringList findings;
         QString summary; // empty when no summary row
@@ -66,6 +67,8 @@ private:
     QWidget* finding(const DoctorFinding& f);
     void render();
     void refocus();
+    // Moves the focus from a control about to go straight to what stands in its place.
+    bool handOver(const QString& name);
 
     std::unique_ptr<ConnectionDoctor> m_doctor;
     DoctorLook m_look;

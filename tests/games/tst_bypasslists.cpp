@@ -333,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), QAccessible::List);
         QCOMPARE(iface->childCount(), names.size());
         for (int i = 0; i < names.size(); ++i) {
-            QCOMPARE(iface->child(i)->role(), QAccessible::ListItem);
+            // An app's row is a switch and reads as one; a site's is a plain item.
+            QCOMPARE(iface->child(i)->role(), s->apps ? QAccessible::CheckBox : QAccessible::ListItem);
             QCOMPARE(iface->child(i)->text(QAccessible::Name), s->spoken(names.at(i)));
             // An app's row is a switch the reader hears as checked or not.
             QCOMPARE(bool(iface->child(i)->state().checkable), s->apps != nullptr);

@@ -11,6 +11,7 @@
 #include "design/backdrop/logo.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/pingbadge.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/pingtop.h"
@@ -106,11 +107,11 @@ private Q_SLOTS:
         QTest::newRow("connecting") << "connecting"
                                     << "Подключение…" << false << true << "Подключаюсь…"
                                     << "Германия"
-                                    << "Германия, Подключаюсь…, Пинг 42 миллисекунд" << false;
+                                    << "Германия, Подключаюсь…, Пинг 42 миллисекунды" << false;
         QTest::newRow("on") << "on"
                             << "Включена" << true << false << "Защищено"
                             << "Германия"
-                            << "Германия, Сменить страну, Пинг 42 миллисекунд" << true;
+                            << "Германия, Сменить страну, Пинг 42 миллисекунды" << true;
     }
     void homeInEachState()
     {
@@ -167,12 +168,12 @@ private Q_SLOTS:
         // Down: the ping test and the fastest servers, each row a button.
         const Element* speed = find(all, QAccessible::Button, QStringLiteral("Проверить пинг"));
         QCOMPARE(speed != nullptr, !speedPanel);
-        const Element* row = find(all, QAccessible::Button, QStringLiteral("Германия, Пинг 42 миллисекунд"));
+        const Element* row = find(all, QAccessible::Button, QStringLiteral("Германия, Пинг 42 миллисекунды"));
         QCOMPARE(row != nullptr, !speedPanel);
         if (row) {
             QVERIFY(find(all, QAccessible::StaticText, QStringLiteral("Быстрее всего сейчас")));
             QVERIFY(find(all, QAccessible::StaticText, QStringLiteral("отвечают 2 из 2")));
-            QVERIFY(find(all, QAccessible::Button, QStringLiteral("Нидерланды, Пинг 61 миллисекунд")));
+            QVERIFY(find(all, QAccessible::Button, QStringLiteral("Нидерланды, Пинг 61 миллисекунда")));
         }
         // Up: the rates as one element each and the kill-switch shield.
         const auto startsWith = [&](const QString& prefix) {
@@ -196,6 +197,24 @@ private Q_SLOTS:
             QVERIFY2(!qobject_cast<Logo*>(e.object), "the logo is decoration");
             QVERIFY2(!(e.role == QAccessible::Graphic && e.name.isEmpty()), "an unnamed image");
         }
+    }
+
+    // A ping's name counts as Russian counts: the noun follows the number.
+    void pingNameFollowsTheNumber_data()
+    {
+        QTest::addColumn<qint64>("rtt");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1") << qint64(1) << "Пинг 1 миллисекунда";
+        QTest::newRow("2") << qint64(2) << "Пинг 2 миллисекунды";
+        QTest::newRow("21") << qint64(21) << "Пинг 21 миллисекунда";
+        QTest::newRow("42") << qint64(42) << "Пинг 42 миллисекунды";
+        QTest::newRow("91") << qint64(91) << "Пинг 91 миллисекунда";
+    }
+    void pingNameFollowsTheNumber()
+    {
+        QFETCH(qint64, rtt);
+        QFETCH(QString, name);
+        QCOMPARE(PingBadge::accessibleText(probeResult(rtt, std::nullopt, QStringLiteral("x"))), name);
     }
 
     void stateChangesAreAnnounced()
@@ -241,8 +260,8 @@ private Q_SLOTS:
                 (w->focusPolicy() & Qt::TabFocus))
                 expected << readName(w);
         expected << QStringLiteral("Автоматически, Самый быстрый сервер") << QStringLiteral("Проверить пинг")
-                 << QStringLiteral("Германия, Пинг 42 миллисекунд")
-                 << QStringLiteral("Нидерланды, Пинг 61 миллисекунд") << QStringLiteral("Защита")
+                 << QStringLiteral("Германия, Пинг 42 миллисекунды")
+                 << QStringLiteral("Нидерланды, Пинг 61 миллисекунда") << QStringLiteral("Защита")
                  << QStringLiteral("Серверы")
                  << QStringLiteral("Настройки")
                  // ... and round again to the toolbar.

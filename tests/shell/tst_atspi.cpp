@@ -541,7 +541,7 @@ private Q_SLOTS:
         };
         QVERIFY(has(QStringLiteral("page tab \"Защита\" selected focusable")));
         // A row the block paints itself is a button of its own.
-        QVERIFY(has(QStringLiteral("push button \"Германия, Пинг 42 миллисекунд\" focusable")));
+        QVERIFY(has(QStringLiteral("push button \"Германия, Пинг 42 миллисекунды\" focusable")));
         // Its default action over the bus connects.
         bus.call(power->ref, "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
         QTRY_COMPARE(model->connectCalls, 1);

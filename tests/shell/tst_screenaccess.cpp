@@ -9,19 +9,23 @@
 #include "common/testmain.h"
 
 #include "account/accountcard.h"
+#include "account/approvedview.h"
 #include "account/capsulebutton.h"
 #include "account/linkdeviceview.h"
+#include "common/handclock.h"
 #include "common/testsupport.h"
 #include "design/controls/focushalo.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/spinnerwheel.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
+#include "design/kit/quiblist.h"
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
@@ -32,11 +36,15 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
+#include "design/motion/quibtransitionlayer.h"
 #include "fakeservice/demoservice.h"
+#include "games/appsview.h"
+#include "games/iconcache.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
+#include "noticeviews/noticesview.h"
 #include "noticeviews/segmentedpicker.h"
 #include "noticeviews/updaterequiredview.h"
 #include "own/ownaction.h"
@@ -49,7 +57,10 @@
 #include "servers/refreshbutton.h"
 #include "servers/serverrow.h"
 #include "servers/serversview.h"
+#include "settings/accountbutton.h"
+#include "settings/accountrows.h"
 #include "settings/settingsview.h"
+#include "settings/signoutbutton.h"
 #include "shell/maintabbar.h"
 #include "shell/maintabs.h"
 #include "shell/mainwindow.h"
@@ -411,6 +422,8 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(picker->choice())->text(QAccessible::Value),
                  QStringLiteral("443"));
         QVERIFY(posted(QAccessible::ValueChanged, picker->choice()));
+        // Its value is an option, not a number: a reader is offered nothing to step.
+        QVERIFY(!QAccessible::queryAccessibleInterface(picker->choice())->valueInterface());
 
         // An information row tells a new value; it reads as text, with nothing to step.
         info->setValue(QStringLiteral("1.2.4"));
@@ -443,8 +456,8 @@ private Q_SLOTS:
         };
         const QList<Row> rows{
             {QStringLiteral("Автоматически, Самый быстрый сервер"), false},
-            {QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд"), false},
-            {QStringLiteral("Нидерланды, 1 сервер, Пинг 61 миллисекунд"), true},
+            {QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунды"), false},
+            {QStringLiteral("Нидерланды, 1 сервер, Пинг 61 миллисекунда"), true},
         };
         for (const Row& row : rows) {
             const Element* e = find(all, QAccessible::Button, row.name);
@@ -485,13 +498,13 @@ private Q_SLOTS:
         model->setProbe(probes);
         QTRY_COMPARE(view.countryRows().first()->data().title, QStringLiteral("Нидерланды"));
         view.countryRows().first()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(readName(tab()), QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд"));
+        QCOMPARE(readName(tab()), QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунды"));
         QStringList order;
         for (const QString& line : condensed(tree(&view)))
             if (line.contains(QStringLiteral("Пинг")))
                 order << line.section(u'"', 1, 1);
         QCOMPARE(order, (QStringList{QStringLiteral("Нидерланды, 1 сервер, Пинг 12 миллисекунд"),
-                                     QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунд")}));
+                                     QStringLiteral("Германия, 2 сервера, Пинг 42 миллисекунды")}));
     }
 
     // A server picked by keys in the running window: home comes back with the focus on
@@ -584,6 +597,11 @@ private Q_SLOTS:
         all = tree(login);
         const Element* code = find(all, QAccessible::EditableText, QStringLiteral("Код из письма"));
         QVERIFY2(code, qPrintable(condensed(all).join(u'\n')));
+        // Its title reads as the screen's heading, the address line as text.
+        QVERIFY2(find(all, QAccessible::Heading, QStringLiteral("Введите код")),
+                 qPrintable(condensed(all).join(u'\n')));
+        QVERIFY2(find(all, QAccessible::StaticText, QStringLiteral("Отправили на me@example.com")),
+                 qPrintable(condensed(all).join(u'\n')));
         QTest::keyClicks(login->parts().otp->findChild<QLineEdit*>(), QStringLiteral("12"));
         QCOMPARE(find(tree(login), QAccessible::EditableText, QStringLiteral("Код из письма"))->value,
                  QStringLiteral("12"));
@@ -669,6 +687,69 @@ private Q_SLOTS:
         QTRY_VERIFY(inTree(m_window.get(), tabs));
         QVERIFY2(focusFault(tabs).isEmpty(), qPrintable(focusFault(tabs)));
         QCOMPARE(m_f->count(Endpoints::connect), 0);
+    }
+
+    // A cover gives its first control the focus as it comes, while it still fades in,
+    // with the ring when the last input was a key; its element names and describes it.
+    void coversTakeTheFocusAsTheyCome_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("important notice after a key") << "notice" << true;
+        QTest::newRow("important notice") << "notice" << false;
+        QTest::newRow("update screen after a key") << "update" << true;
+    }
+    void coversTakeTheFocusAsTheyCome()
+    {
+        QFETCH(QString, cover);
+        QFETCH(bool, byKey);
+        m_f->fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        QVERIFY(tabs);
+        auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
+        home->parts().power->setFocus(Qt::TabFocusReason);
+        FocusScope::followInput();
+        if (byKey)
+            QTest::keyClick(home->parts().power, Qt::Key_Shift);
+        else
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(2, 2));
+        HandClock hand; // the cover stays mid-fade until the clock is stepped
+        QWidget* first = nullptr;
+        QAccessibleInterface* element = nullptr;
+        QuibTransitionLayer* layer = nullptr;
+        if (cover == u"notice") {
+            m_f->fake().on(Endpoints::notices, FakeService::Reply::json(warnNotice()));
+            awaitTask(m_model->loadNotices());
+            QWidget* card = m_window->root()->noticeHost()->card();
+            QVERIFY(card);
+            first = m_window->root()->noticeHost()->parts().ok;
+            element = QAccessible::queryAccessibleInterface(card);
+            QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Работы на сервере"));
+            QCOMPARE(element->text(QAccessible::Description), QStringLiteral("Ночью возможны перерывы"));
+            layer = qobject_cast<QuibTransitionLayer*>(card->parentWidget());
+        } else {
+            m_model->feed(updateRequired());
+            UpdateRequiredView* view = m_window->root()->updateView();
+            QVERIFY(view);
+            first = view->parts().update;
+            element = QAccessible::queryAccessibleInterface(view);
+            QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Нужно обновить QUIB"));
+            QCOMPARE(element->text(QAccessible::Description), view->sentence());
+            const QList<Element> all = tree(view);
+            QVERIFY(find(all, QAccessible::Heading, QStringLiteral("Нужно обновить QUIB")));
+            layer = qobject_cast<QuibTransitionLayer*>(view->parentWidget());
+        }
+        QCOMPARE(element->role(), QAccessible::Dialog);
+        QVERIFY(element->state().modal);
+        QVERIFY(layer && layer->animating());
+        runPostedWork();
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(FocusHalo::of(first) && FocusHalo::of(first)->shown(), byKey);
+        QVERIFY(QAccessible::queryAccessibleInterface(first)->state().focused);
     }
 
     // Every stop of a tab's Tab round shows where the keyboard is.
@@ -1011,6 +1092,287 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{QStringLiteral("Исправить Адреса сайтов"),
                                      QStringLiteral("Исправить Туннель")}));
         QVERIFY2(faults(&view).isEmpty(), qPrintable(faults(&view).join(u'\n')));
+    }
+
+    // "Назад" on a screen a reader opened (by the row's action, the keyboard elsewhere)
+    // brings the focus back to that row, as it does for the keyboard.
+    void backReturnsToTheOpeningRow()
+    {
+        start(true);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MainTabs* tabs = m_window->root()->tabs();
+        tabs->setTab(MainTabs::Item::settings);
+        auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
+        QTRY_VERIFY(m_model->settingsLoaded());
+        QVERIFY(m_f->service.drained());
+        int opened = 0;
+        for (QuibPlainButton* link : settings->findChildren<QuibPlainButton*>()) {
+            if (!link->findChild<SettingsRowLabel*>() || !link->isVisibleTo(settings))
+                continue;
+            // The reader's focus is where it was, on the tab bar.
+            tabs->bar()->button(2)->setFocus(Qt::TabFocusReason);
+            QWidget* before = tabs->stack()->top();
+            doAction(link, QAccessibleActionInterface::pressAction());
+            if (tabs->stack()->top() == before)
+                continue;
+            auto* back = tabs->stack()->top()->findChild<QuibBackButton*>();
+            QVERIFY(back);
+            doAction(back, QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(tabs->stack()->top(), before);
+            QVERIFY(m_f->service.drained());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(link));
+            if (++opened == 3)
+                break;
+        }
+        QCOMPARE(opened, 3);
+    }
+
+    // A repair run by keys: the focus goes from its button straight to the spinner that
+    // takes its place (named as the repair, busy) and from there straight to what follows,
+    // with no stop a reader would hear on the way.
+    void repairMovesTheFocusStraight()
+    {
+        m_f->fake().on(
+            Endpoints::doctor,
+            FakeService::Reply::json(R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},
+                           {"name":"Сеть","ok":true}]})"));
+        m_f->fake().on(
+            Endpoints::doctorFix,
+            FakeService::Reply::held(FakeService::Reply::json(
+                R"({"findings":[{"name":"Адреса сайтов","ok":true},{"name":"Сеть","ok":true}]})")));
+        auto model = m_f->make();
+        DoctorView view(std::make_unique<ConnectionDoctor>(model->core()));
+        QVERIFY(showActive(view, QSize(440, 700)));
+        QWidget* fix = nullptr;
+        QTRY_VERIFY(view.parts().results &&
+                    (fix = view.parts().results->findChild<QWidget*>(QStringLiteral("fix"))));
+        // While the first check ran, its spinner read as busy.
+        QAccessibleInterface* wheel = QAccessible::queryAccessibleInterface(view.parts().wheel);
+        QCOMPARE(wheel->text(QAccessible::Name), QStringLiteral("Проверить соединение"));
+        QVERIFY(wheel->state().busy);
+
+        fix->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> focused;
+        QObject follow; // the record stops with this scope, whatever fails
+        connect(qApp, &QApplication::focusChanged, &follow, [&](QWidget*, QWidget* now) { focused << now; });
+        QTest::keyClick(fix, Qt::Key_Space);
+        QTRY_COMPARE(m_f->fake().heldCount(), 1);
+        runPostedWork();
+        QWidget* standIn = QApplication::focusWidget();
+        QVERIFY(qobject_cast<SpinnerWheel*>(standIn));
+        QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(standIn);
+        QCOMPARE(spinner->text(QAccessible::Name), QStringLiteral("Исправить Адреса сайтов"));
+        QVERIFY(spinner->state().busy);
+        QVERIFY(spinner->state().focused);
+        m_f->fake().release();
+        // The same repair, offered again by the new report, takes the focus back.
+        QWidget* again = nullptr;
+        QTRY_VERIFY((again = QApplication::focusWidget()) && again != standIn && again->isVisible());
+        QVERIFY(m_f->service.drained());
+        runPostedWork();
+        QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Исправить Адреса сайтов"));
+        QVERIFY(view.parts().results->isAncestorOf(QApplication::focusWidget()));
+        // Every control the focus met on the way, and nothing else.
+        QCOMPARE(focused, (QList<QWidget*>{standIn, QApplication::focusWidget()}));
+    }
+
+    // App rows are switches: each says it can be checked, on or off, and none reads as
+    // picked, before the keyboard walks a list or after.
+    void appRowsReadAsSwitches()
+    {
+        QJsonArray apps;
+        for (const auto& [id, kind, on] : {std::tuple{"a", "media", false}, std::tuple{"b", "media", true},
+                                           std::tuple{"c", "other", false}, std::tuple{"d", "other", true}})
+            apps.append(QJsonObject{
+                {"id", id}, {"name", QString::fromLatin1(id).toUpper()}, {"kind", kind}, {"direct", on}});
+        m_f->fake().on(
+            Endpoints::apps,
+            FakeService::Reply::json(
+                QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact)));
+        m_f->fake().on(Endpoints::apps, QStringLiteral("refresh=1"), FakeService::Reply::json("null"));
+        auto model = m_f->make();
+        IconCache icons(model->core());
+        AppsView view(model->core(), icons);
+        QVERIFY(showActive(view, QSize(440, 900)));
+        QTRY_COMPARE(view.parts().placed.size(), 2);
+        QVERIFY(m_f->service.drained());
+        const auto check = [&](const char* when) {
+            for (const QString& kind : view.parts().placed) {
+                QAccessibleInterface* list =
+                    QAccessible::queryAccessibleInterface(view.parts().sections[kind].list);
+                QCOMPARE(list->childCount(), 2);
+                for (int i = 0; i < 2; ++i) {
+                    const QAccessible::State st = list->child(i)->state();
+                    const QString what = QStringLiteral("%1 %2 %3").arg(when, kind).arg(i);
+                    QVERIFY2(st.checkable, qPrintable(what));
+                    // The bus has no checkable state: the role says it is a switch.
+                    QVERIFY2(list->child(i)->role() == QAccessible::CheckBox, qPrintable(what));
+                    QVERIFY2(bool(st.checked) == (i == 1), qPrintable(what));
+                    QVERIFY2(!st.selected, qPrintable(what));
+                }
+            }
+        };
+        check("shown");
+        QuibList* first = view.parts().sections[view.parts().placed.first()].list;
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Down);
+        QVERIFY(QAccessible::queryAccessibleInterface(first)->child(1)->state().focused);
+        check("walked");
+        view.parts().sections[view.parts().placed.last()].list->setFocus(Qt::TabFocusReason);
+        check("left");
+    }
+
+    // An unread notice says so in its row; the tabs' counts tell a reader they changed.
+    void noticesTellUnreadAndCounts()
+    {
+        QJsonArray list;
+        for (const auto& [id, seen] : {std::pair{"n1", false}, std::pair{"n2", true}})
+            list.append(QJsonObject{{"id", id},
+                                    {"at", "2026-12-01T10:00:00Z"},
+                                    {"title", QStringLiteral("Заголовок ") + QLatin1String(id)},
+                                    {"text", "Текст"},
+                                    {"seen", seen}});
+        m_f->fake().on(Endpoints::notices,
+                       FakeService::Reply::json(QJsonDocument(QJsonObject{{"notices", list}}).toJson()));
+        for (const Endpoint& e : {Endpoints::noticesDismiss, Endpoints::noticesSeen})
+            m_f->fake().on(e, FakeService::Reply::json(R"({"ok":true})"));
+        auto model = m_f->make();
+        NoticesView view(*model);
+        QVERIFY(showActive(view, QSize(440, 800)));
+        QTRY_COMPARE(view.list()->count(), 2);
+        QVERIFY(m_f->service.drained());
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view.list());
+        QStringList descriptions;
+        for (int i = 0; i < rows->childCount(); ++i)
+            descriptions << rows->child(i)->text(QAccessible::Description);
+        QCOMPARE(view.shownIds(), (QStringList{"n1", "n2"}));
+        QCOMPARE(descriptions, (QStringList{QStringLiteral("Новое"), QString()}));
+
+        // A card read: both counts change, and each tab's element says its new name.
+        QStringList renamed;
+        Accessibility::observe([&](const QAccessibleEvent& e) {
+            if (e.type() == QAccessible::NameChanged && e.object() == view.picker() && e.child() >= 0)
+                renamed << QAccessible::queryAccessibleInterface(view.picker())
+                               ->child(e.child())
+                               ->text(QAccessible::Name);
+        });
+        view.move(0);
+        QTRY_COMPARE(view.picker()->labels(),
+                     (QStringList{QStringLiteral("Активные · 1"), QStringLiteral("Прочитанные · 1")}));
+        QCOMPARE(renamed, view.picker()->labels());
+    }
+
+    // A job run by keys moves the focus from the control pressed straight to the one that
+    // follows: each stop on the way is named and shows, and none is "Назад" or a control
+    // the job does not touch (a reader hears every one).
+    void jobsMoveTheFocusStraight_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("link: a code asked about") << "ask" << QStringList{"Разрешить вход"};
+        // While the approval runs, what holds the focus reads as its button.
+        QTest::newRow("link: allowed") << "allow" << QStringList{"Разрешить вход", "Готово"};
+        QTest::newRow("link: the question cancelled") << "cancel" << QStringList{"Код входа"};
+        QTest::newRow("link: another device") << "again" << QStringList{"Код входа"};
+        QTest::newRow("sign out") << "signout"
+                                  << QStringList{"Выйти из аккаунта", "Выйти из аккаунта", "Почта"};
+        QTest::newRow("account deleted")
+            << "delete" << QStringList{"Удалить аккаунт", "Удалить аккаунт", "Почта"};
+        QTest::newRow("a code sent") << "code" << QStringList{"Получить код", "Код из письма"};
+    }
+    void jobsMoveTheFocusStraight()
+    {
+        QFETCH(QString, job);
+        QFETCH(QStringList, stops);
+        start(job != u"code");
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        FocusScope::followInput();
+        QStringList had;
+        QObject follow; // the record stops with this scope, whatever fails
+        const auto record = [&] {
+            connect(qApp, &QApplication::focusChanged, &follow, [&](QWidget*, QWidget* now) {
+                if (now)
+                    had << readName(now) + (now->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+            });
+        };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        QWidget* end = nullptr;
+        if (job == u"code") {
+            LoginView* login = m_window->root()->login();
+            QVERIFY(login);
+            login->parts().email->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(login->parts().email, QStringLiteral("me@example.com"));
+            record();
+            press(Qt::Key_Return);
+            QTRY_VERIFY(login->parts().otp);
+            end = login->parts().otp->findChild<QLineEdit*>();
+        } else {
+            MainTabs* tabs = m_window->root()->tabs();
+            tabs->setTab(MainTabs::Item::settings);
+            auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
+            QTRY_VERIFY(m_model->settingsLoaded());
+            if (job == u"signout" || job == u"delete") {
+                QWidget* button = job == u"delete" ? settings->findChild<AccountRows*>()->parts().button
+                                                   : settings->parts().signOut->parts().button;
+                button->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Return);
+                QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
+                press(Qt::Key_Backtab);
+                record();
+                press(Qt::Key_Return);
+                LoginView* login = nullptr;
+                QTRY_VERIFY((login = m_window->root()->login()));
+                end = login->parts().email;
+            } else {
+                QTRY_VERIFY(settings->parts().accountCard->isVisible());
+                auto* card = settings->parts().accountCard->findChild<AccountCard*>();
+                if (!card)
+                    card = qobject_cast<AccountCard*>(settings->parts().accountCard);
+                QVERIFY(card);
+                card->parts().qr->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Return);
+                auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
+                QVERIFY(view);
+                QTRY_COMPARE(QApplication::focusWidget(), view->parts().codeField);
+                QTest::keyClicks(view->parts().codeField, QStringLiteral("abcd2345"));
+                if (job == u"ask")
+                    record();
+                press(Qt::Key_Return);
+                QTRY_COMPARE(QApplication::focusWidget(), view->parts().allow);
+                if (job == u"ask") {
+                    end = view->parts().allow;
+                } else if (job == u"cancel") {
+                    press(Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), view->parts().cancel);
+                    record();
+                    press(Qt::Key_Return);
+                    end = view->parts().codeField;
+                } else {
+                    if (job == u"allow")
+                        record();
+                    press(Qt::Key_Return);
+                    QTRY_VERIFY(view->parts().approved);
+                    QWidget* finish = view->parts().approved->parts().finish;
+                    QTRY_COMPARE(QApplication::focusWidget(), finish);
+                    end = finish;
+                    if (job == u"again") {
+                        press(Qt::Key_Tab);
+                        QCOMPARE(readName(QApplication::focusWidget()),
+                                 QStringLiteral("Ещё одно устройство"));
+                        record();
+                        press(Qt::Key_Return);
+                        end = view->parts().codeField;
+                    }
+                }
+            }
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), end);
+        QTRY_VERIFY(m_f->service.drained());
+        runPostedWork();
+        QCOMPARE(QApplication::focusWidget(), end);
+        QCOMPARE(had, stops);
     }
 
     // A user who logs in sees the tabs fade in: the focus lands on the new screen once

@@ -1066,9 +1066,19 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key_Space);
         QTRY_COMPARE(fake().heldCount(), 1);
         QVERIFY(!view->parts().check->isEnabled());
-        // Waiting inside the section of the check, not on another control.
-        QTRY_VERIFY(QApplication::focusWidget() &&
-                    QApplication::focusWidget()->isAncestorOf(view->parts().check));
+        // Waiting inside the section of the check, not on another control; a repair's
+        // focus waits on the spinner that took its button's place, named as it and busy.
+        if (check) {
+            QTRY_VERIFY(QApplication::focusWidget() &&
+                        QApplication::focusWidget()->isAncestorOf(view->parts().check));
+        } else {
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != button &&
+                        view->parts().results->isAncestorOf(QApplication::focusWidget()));
+            QAccessibleInterface* waiting =
+                QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+            QCOMPARE(waiting->text(QAccessible::Name), name);
+            QVERIFY(waiting->state().busy);
+        }
         fake().release();
         QTRY_VERIFY(!view->doctor().checking() && view->doctor().fixing().isEmpty());
         QTRY_VERIFY(QApplication::focusWidget());

@@ -47,6 +47,10 @@ void BusyGlassButton::setBusy(bool busy)
         return;
     m_busy = busy;
     setText(busy ? m_busyText : m_idle);
+    // A spinner without words still reads as what it does: a reader waiting on it, or on
+    // what holds the focus for it, hears its name.
+    if (m_busyText.isEmpty())
+        setAccessibleName(busy ? m_idle : QString());
     m_spinner->setVisible(busy);
     placeSpinner();
 }

@@ -16,11 +16,16 @@ NavStack::NavStack(QWidget* root, QWidget* parent) : QWidget(parent), m_layout(n
     m_layout->addWidget(root);
 }
 
-void NavStack::push(QWidget* screen)
+void NavStack::push(QWidget* screen, QWidget* opener)
 {
     // The control that opened the screen gets the focus back when it is popped.
     QWidget* had = QApplication::focusWidget();
-    m_openers.append(had && isAncestorOf(had) ? had : nullptr);
+    // A reader presses a row without moving the keyboard there: the row is still the
+    // place to come back to.
+    if (opener && isAncestorOf(opener))
+        m_openers.append(opener);
+    else
+        m_openers.append(had && isAncestorOf(had) ? had : nullptr);
     // The layout would hand the focus on itself, always without a ring: we give it below,
     // with the ring when the user is on the keyboard.
     if (had && isAncestorOf(had))
@@ -71,7 +76,7 @@ bool NavStack::event(QEvent* event)
 {
     if (event->type() == SettingsRows::PushEvent::type()) {
         if (QWidget* screen = static_cast<SettingsRows::PushEvent*>(event)->build())
-            push(screen);
+            push(screen, static_cast<SettingsRows::PushEvent*>(event)->from());
         event->accept();
         return true;
     }

@@ -16,8 +16,9 @@ class NavStack final : public QWidget
 public:
     explicit NavStack(QWidget* root, QWidget* parent = nullptr);
 
-    // The stack takes ownership of the screen and shows it on top.
-    void push(QWidget* screen);
+    // The stack takes ownership of the screen and shows it on top. The focus comes back to
+    // `opener` when the screen goes (else to the control that had the focus).
+    void push(QWidget* screen, QWidget* opener = nullptr);
     // Removes the top screen (never the root); false when only the root is left.
     bool pop();
     void popToRoot();

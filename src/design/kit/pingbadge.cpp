@@ -65,7 +65,13 @@ QString PingBadge::accessibleText(const ProbeResult& result)
 {
     if (result.failed())
         return L(QStringLiteral("Нет связи с сервером"));
-    return L(QStringLiteral("Пинг %lld миллисекунд"), {QString::number(*result.rtt)});
+    // The noun follows the number as Russian counts: 1 миллисекунда, 2 миллисекунды, 5 миллисекунд.
+    const qint64 rtt = *result.rtt;
+    const PluralForm form = russianPlural(rtt);
+    const QString key = form == PluralForm::one   ? QStringLiteral("Пинг %lld миллисекунда")
+                        : form == PluralForm::few ? QStringLiteral("Пинг %lld миллисекунды")
+                                                  : QStringLiteral("Пинг %lld миллисекунд");
+    return L(key, {QString::number(rtt)});
 }
 
 QSizeF PingBadge::measure(const ProbeResult& result)

@@ -76,20 +76,30 @@ public:
         const QRect r = m_list->rowRect(m_row);
         return QRect(m_list->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        // A row that is a switch reads as one: the bus carries no "checkable" state, so
+        // an item that is off would not say it can be turned on.
+        if (isValid() && m_list->model()->index(m_row, 0).data(Qt::CheckStateRole).isValid())
+            return QAccessible::CheckBox;
+        return QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         s.focusable = true;
-        s.selectable = true;
         if (!isValid())
             return s;
         const bool current = m_list->currentRow() == m_row;
-        s.selected = current;
         const QModelIndex index = m_list->model()->index(m_row, 0);
         if (const QVariant checked = index.data(Qt::CheckStateRole); checked.isValid()) {
+            // A switch: on or off is its state; the keyboard's row is told by the focus
+            // alone, or every list of switches would read its last row as picked.
             s.checkable = true;
             s.checked = checked.toInt() == Qt::Checked;
+        } else {
+            s.selectable = true;
+            s.selected = current;
         }
         if (const QVariant open = index.data(QuibList::expandedRole); open.isValid()) {
             s.expandable = true;

@@ -115,7 +115,7 @@ void refresh(QWidget* root)
 bool push(QWidget* from, std::function<QWidget*()> build)
 {
     for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        PushEvent event(build);
+        PushEvent event(build, from);
         event.setAccepted(false);
         QCoreApplication::sendEvent(w, &event);
         if (event.isAccepted())

@@ -30,16 +30,22 @@ class SettingsToggle;
 namespace SettingsRows {
 
 // Sent up the parent chain by a link: the first ancestor that accepts it (the screen's
-// navigation stack) pushes the screen built by `build`.
+// navigation stack) pushes the screen built by `build`. `from` is the link, where the
+// focus comes back when the screen goes, whoever pressed it.
 class PushEvent final : public QEvent
 {
 public:
-    explicit PushEvent(std::function<QWidget*()> build) : QEvent(type()), m_build(std::move(build)) {}
+    explicit PushEvent(std::function<QWidget*()> build, QWidget* from = nullptr)
+        : QEvent(type()), m_build(std::move(build)), m_from(from)
+    {
+    }
     static QEvent::Type type();
     QWidget* build() const { return m_build(); }
+    QWidget* from() const { return m_from; }
 
 private:
     std::function<QWidget*()> m_build;
+    QWidget* m_from;
 };
 
 SettingsSection* section(const QString& title, const QString& icon,

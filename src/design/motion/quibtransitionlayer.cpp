@@ -4,6 +4,7 @@
 #include "design/motion/quibcover.h"
 #include "platform/imageblur.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
 
@@ -65,7 +66,7 @@ void QuibTransitionLayer::setShown(bool shown, const QuibTransition& transition,
     m_shown = shown;
     if (m_snapshot.isNull() || !m_progress.animating())
         takeSnapshot();
-    m_content->hide();
+    stowContent();
     // Progress is how present the content is; a reversal carries on from where it is.
     const auto& own = shown ? transition.insertion : transition.removal;
     m_progress.animateTo(shown ? 1.0 : 0.0, own.value_or(fallback));
@@ -73,6 +74,21 @@ void QuibTransitionLayer::setShown(bool shown, const QuibTransition& transition,
         onFrame(); // ended at once (motion switched off): settle the content now
     else
         update();
+}
+
+void QuibTransitionLayer::stowContent()
+{
+    if (!(m_liveInsertion && m_shown)) {
+        m_content->hide();
+        return;
+    }
+    // The snapshot draws it while it moves in; the live widgets keep the focus.
+    if (!qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect())) {
+        auto* clear = new QGraphicsOpacityEffect(m_content);
+        clear->setOpacity(0.0);
+        m_content->setGraphicsEffect(clear);
+    }
+    m_content->show();
 }
 
 void QuibTransitionLayer::setShownNow(bool shown)
@@ -87,6 +103,8 @@ void QuibTransitionLayer::onFrame()
     if (!m_progress.animating()) {
         m_snapshot = QPixmap();
         m_blurred = QPixmap();
+        if (m_liveInsertion && m_content->graphicsEffect())
+            m_content->setGraphicsEffect(nullptr);
         m_content->setVisible(m_shown);
         update();
         Q_EMIT transitionFinished(m_shown);

@@ -26,6 +26,9 @@ public:
     void setShown(bool shown, const QuibTransition& transition,
                   const QuibTiming& fallback = QuibTiming::easeOut(0.2));
     void setShownNow(bool shown);
+    // A cover that takes the keyboard as it comes: while it moves in, its content stays
+    // on screen, drawing nothing, so its first control holds the focus from the start.
+    void setLiveInsertion(bool live) { m_liveInsertion = live; }
 
     // The appear effect: the first time the layer comes on screen, the content fades
     // in (and, without reduced graphics, scales and sharpens).
@@ -43,12 +46,15 @@ protected:
 private:
     void takeSnapshot();
     void onFrame();
+    // The content out of sight for the move: hidden, or shown and drawing nothing.
+    void stowContent();
 
     QWidget* m_content;
     QuibAnimatedValue m_progress{1.0};
     QuibTransition m_transition = QuibTransition::fade();
     bool m_shown = true;
     bool m_appear = false;
+    bool m_liveInsertion = false;
     QPixmap m_snapshot;
     QPixmap m_blurred;
 };
