@@ -26,7 +26,6 @@ void Announcer::announce(const QString& text, QWidget* source)
 {
     m_announced.append(text);
     if (source) {
-        source->setAccessibleName(text);
         QWidget* window = source->window();
         QWidget* live = liveElement(window);
         if (!live) {
@@ -41,9 +40,12 @@ void Announcer::announce(const QString& text, QWidget* source)
             d.name = [live] { return live->property("text").toString(); };
             Accessibility::describe(live, std::move(d));
         }
-        // Showing again is what a reader hears, so the same text twice is heard twice.
+        // Showing again is what a reader hears, so the same text twice is heard twice. A
+        // reader keeps the names it has read: the new one is told before the element
+        // shows, or it would read the last announcement again.
         live->hide();
         live->setProperty("text", text);
+        Accessibility::nameChanged(live);
         live->lower();
         live->show();
     }

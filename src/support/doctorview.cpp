@@ -18,6 +18,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstexts.h"
+#include "platform/announcer.h"
 #include "supportparts.h"
 
 #include <QAbstractButton>
@@ -223,6 +224,23 @@ void DoctorView::render()
     // The result is what the check button tells after its name.
     m_parts.check->setAccessibleDescription(m_parts.summary);
     refocus();
+    announceResult();
+}
+
+void DoctorView::announceResult()
+{
+    // Once, as the screen shows it: a check's summary (or its error), a repair's result
+    // line (or its error, or the line saying the state changed and a new check runs).
+    const ConnectionDoctor& d = *m_doctor;
+    const bool checkEnded = std::exchange(m_wasChecking, d.checking()) && !d.checking();
+    const bool fixEnded = std::exchange(m_wasFixing, !d.fixing().isEmpty()) && d.fixing().isEmpty();
+    QString said;
+    if (checkEnded)
+        said = d.error() ? *d.error() : !m_parts.summary.isEmpty() ? m_parts.summary : L(checkedText);
+    else if (fixEnded)
+        said = d.note().value_or(d.error().value_or(QString()));
+    if (!said.isEmpty())
+        Announcer::shared().announce(said, m_parts.check);
 }
 
 void DoctorView::refocus()
