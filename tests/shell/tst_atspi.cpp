@@ -37,6 +37,7 @@
 #include "settings/unlinkbutton.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
+#include "support/connectiondoctor.h"
 #include "support/doctorview.h"
 #include "support/lanproxyview.h"
 #include "traffic/splitmodel.h"
@@ -977,15 +978,19 @@ private Q_SLOTS:
         // it when the reader has read what the press said, and the state it reaches shows
         // at the next poll.
         auto tunnel = std::make_shared<QString>(QStringLiteral("offline"));
-        f.fake().on(Endpoints::status, [tunnel](const FakeService::Request&) {
-            return FakeService::Reply::json(compactJson({{"connected", *tunnel == QLatin1String("connected")},
-                                                         {"killSwitch", false},
-                                                         {"loggedIn", true},
-                                                         {"version", "1.0"},
-                                                         {"state", *tunnel}}));
-        });
-        for (const Endpoint* e : {&Endpoints::connect, &Endpoints::disconnect})
-            f.fake().on(*e, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        const bool pressesPower = job == QLatin1String("connect") || job.endsWith(QLatin1String("-cancel"));
+        if (pressesPower)
+            f.fake().on(Endpoints::status, [tunnel](const FakeService::Request&) {
+                return FakeService::Reply::json(
+                    compactJson({{"connected", *tunnel == QLatin1String("connected")},
+                                 {"killSwitch", false},
+                                 {"loggedIn", true},
+                                 {"version", "1.0"},
+                                 {"state", *tunnel}}));
+            });
+        if (pressesPower)
+            for (const Endpoint* e : {&Endpoints::connect, &Endpoints::disconnect})
+                f.fake().on(*e, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         // Home's switch, pressed by Space: the state it reaches is the last thing said.
         const auto power = [&](bool on) {
             const QString state = on ? QStringLiteral("Защищено") : QStringLiteral("Не защищено");
@@ -1057,11 +1062,15 @@ private Q_SLOTS:
             QTRY_VERIFY(AskCenter::shared().current() && focusedIs(QStringLiteral("Отмена")));
             HEARD(key(Qt::Key_Escape), !AskCenter::shared().current() && focusedIs(asker));
         } else if (job == QLatin1String("split")) {
-            QVERIFY(openSetting(SplitView::titleText));
-            auto* view = screenOf<SplitView>(root->tabs()->stack()->top());
-            QVERIFY(view);
+            // Pushed as the settings push it, on the test's service (the settings' own
+            // screen talks to the service at its fixed address).
+            QVERIFY(openSetting(QString()));
+            auto* view = new SplitView(*f.service.core);
+            root->tabs()->stack()->push(view);
             WAIT_VERIFY(view->tunnel().split() && f.service.drained(), answerWait,
-                        "the entries did not come");
+                        qPrintable(QStringLiteral("the entries did not come: ") +
+                                   view->tunnel().error().value_or(QString()) + u' ' +
+                                   QString::number(f.service.core->openExchanges())));
             QLineEdit* field = view->parts().input;
             field->setFocus(Qt::TabFocusReason);
             const auto listed = [&](const QString& text) {
@@ -1088,13 +1097,12 @@ private Q_SLOTS:
             HEARD(key(Qt::Key_Return), view->emptyTitle() == QStringLiteral("Новых нет"),
                   QStringLiteral("Новых нет"));
         } else if (job == QLatin1String("doctor")) {
-            // The check the screen starts as it opens, then a repair.
-            HEARD(QVERIFY(openSetting(QStringLiteral("Проверить и починить"))),
-                  screenOf<DoctorView>(root->tabs()->stack()->top()) &&
-                      screenOf<DoctorView>(root->tabs()->stack()->top())->doctor().report() &&
-                      !screenOf<DoctorView>(root->tabs()->stack()->top())->doctor().checking(),
+            // The check the screen starts as it opens (pushed as the settings push it, on the
+            // test's service), then a repair.
+            QVERIFY(openSetting(QString()));
+            auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(*f.service.core));
+            HEARD(root->tabs()->stack()->push(view), view->doctor().report() && !view->doctor().checking(),
                   QStringLiteral("Найдены проблемы"));
-            auto* view = screenOf<DoctorView>(root->tabs()->stack()->top());
             QVERIFY(tabTo(QStringLiteral("Исправить Адреса сайтов")));
             HEARD(key(Qt::Key_Return), view->doctor().note() && view->doctor().fixing().isEmpty(),
                   QStringLiteral("Адреса сайтов: исправлено"));
