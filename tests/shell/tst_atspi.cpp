@@ -274,7 +274,8 @@ private:
 
 // A reader as it reads announcements: it keeps the name of each element it has read and
 // reads it again only after a name change (as screen readers do), and reads out a
-// notification that shows. Events are read in their order, as they come.
+// notification that shows. Events are read in their order, as they come, or, when it is
+// late (as a reader in its own process may be), only when asked what it read.
 class CachingReader : public QObject
 {
     Q_OBJECT
@@ -294,6 +295,8 @@ public:
             c.call(m, QDBus::BlockWithGui, 5000);
         }
     }
+
+    void setLate(bool late) { m_late = late; }
 
     // Every name change seen so far for the element at `path`.
     int nameChanges(const QString& path) const { return m_nameChanges.value(path); }
@@ -331,7 +334,8 @@ private Q_SLOTS:
             m_events << Event{Ref{m.service(), QDBusObjectPath(m.path())}, false, {}};
         }
         // Read at once, as a reader does: a name asked for later may be a later one.
-        read();
+        if (!m_late)
+            read();
     }
 
 private:
@@ -378,6 +382,7 @@ private:
     QList<Event> m_events;
     qsizetype m_read = 0;
     bool m_reading = false;
+    bool m_late = false;
     QHash<QString, QString> m_names, m_roles;
     QHash<QString, int> m_nameChanges;
     QStringList m_said;
@@ -868,6 +873,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("job");
         QTest::newRow("the state found at start: nothing") << "start";
         QTest::newRow("connect, then disconnect: each state with its own text") << "connect";
+        QTest::newRow("disconnect told at once, read late: each with its own text, none twice")
+            << "disconnect-late";
         QTest::newRow("sign-out asked and cancelled: nothing said again") << "sign-out-cancel";
         QTest::newRow("unlink asked and cancelled: nothing said again") << "unlink-cancel";
         QTest::newRow("split entries added and deleted: each heard once") << "split";
@@ -978,7 +985,9 @@ private Q_SLOTS:
         // it when the reader has read what the press said, and the state it reaches shows
         // at the next poll.
         auto tunnel = std::make_shared<QString>(QStringLiteral("offline"));
-        const bool pressesPower = job == QLatin1String("connect") || job.endsWith(QLatin1String("-cancel"));
+        const bool pressesPower = job == QLatin1String("connect") ||
+                                  job == QLatin1String("disconnect-late") ||
+                                  job.endsWith(QLatin1String("-cancel"));
         if (pressesPower)
             f.fake().on(Endpoints::status, [tunnel](const FakeService::Request&) {
                 return FakeService::Reply::json(
@@ -992,15 +1001,21 @@ private Q_SLOTS:
             for (const Endpoint* e : {&Endpoints::connect, &Endpoints::disconnect})
                 f.fake().on(*e, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
         // Home's switch, pressed by Space: the state it reaches is the last thing said.
+        bool late = false;
         const auto power = [&](bool on) {
             const QString state = on ? QStringLiteral("Защищено") : QStringLiteral("Не защищено");
             auto* home = window.findChild<HomeView*>();
             if (!home)
                 return false;
             home->parts().power->setFocus(Qt::TabFocusReason);
+            const qsizetype before = announced.size();
             key(Qt::Key_Space);
+            // A late reader is not waited for: the state comes a few ms after the press.
             if (!QTest::qWaitFor(
-                    [&] { return f.fake().heldCount() > 0 && reader.mark() >= announced.size(); },
+                    [&] {
+                        return f.fake().heldCount() > 0 &&
+                               (late ? announced.size() > before : reader.mark() >= announced.size());
+                    },
                     answerWait))
                 return false;
             *tunnel = on ? QStringLiteral("connected") : QStringLiteral("offline");
@@ -1041,6 +1056,11 @@ private Q_SLOTS:
             QCOMPARE(reader.since(0).join(u'|'), QString());
         } else if (job == QLatin1String("connect")) {
             HEARD(QVERIFY(power(true)), true, QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено"));
+            HEARD(QVERIFY(power(false)), true, QStringLiteral("Отключаюсь…"), QStringLiteral("Не защищено"));
+        } else if (job == QLatin1String("disconnect-late")) {
+            HEARD(QVERIFY(power(true)), true, QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено"));
+            late = true;
+            reader.setLate(true);
             HEARD(QVERIFY(power(false)), true, QStringLiteral("Отключаюсь…"), QStringLiteral("Не защищено"));
         } else if (job == QLatin1String("sign-out-cancel") || job == QLatin1String("unlink-cancel")) {
             // Something was said before the question: it is not said again when it goes.
