@@ -926,12 +926,16 @@ def job_lists(j, downs=3):
 
 
 def job_split(j):
+    # The entry's row: the notification that told of it starts with the same text.
+    def entry():
+        return find("walk.example", "list item")
+
     if not open_setting(j, "Сайты мимо туннеля"):
         return
     # The field is the stop before "Добавить".
     j.step(("to", "Добавить"), ("key", "Tab", ("Shift",)))
     j.step(("type", "walk.example"), ("key", "Return"), ("wait", 1.0))
-    j.check(until(lambda: find("walk.example") is not None), "the entry was not added")
+    j.check(until(lambda: entry() is not None), "the entry was not added")
     j.announced("walk.example, сайт")
     j.mark = len(TOLD.events)
     if not into_list(j, "Мои сайты") or not j.check(down_to("walk.example"), "no row walk.example"):
@@ -939,24 +943,24 @@ def job_split(j):
     before = snapshot()
     for k in ("Return", "space"):
         j.step(("key", k), ("wait", 0.6))
-        j.check(find("walk.example") is not None, "%s on the row deleted the entry" % k)
-    if find("walk.example") is None:
+        j.check(entry() is not None, "%s on the row deleted the entry" % k)
+    if entry() is None:
         return
     j.same(before)
-    node = find("walk.example")
+    node = entry()
     try:
         node.queryAction().doAction(0)
     except Exception:
         pass
     pump(0.6)
-    j.check(find("walk.example") is not None, "the reader's first action on the row deleted the entry")
+    j.check(entry() is not None, "the reader's first action on the row deleted the entry")
     # Deleting is the row's own named action, as its trash button is named.
     j.mark = len(TOLD.events)
     rows = count("", "list item")
-    if not j.check(named_action(find("walk.example"), "Удалить walk.example"),
+    if not j.check(named_action(entry(), "Удалить walk.example"),
                    "the row offers no action Удалить walk.example"):
         return
-    j.check(until(lambda: find("walk.example") is None), "Удалить did not delete")
+    j.check(until(lambda: entry() is None), "Удалить did not delete")
     j.announced("Удалено: walk.example")
     j.check(count("", "list item") == rows - 1, "deleting took other rows too")
     # The next row is current, and the reader is on it.
