@@ -203,6 +203,7 @@ class Walk:
     def __init__(self, out, options):
         self.out = out
         self.rows = []
+        self.told_from = len(TOLD.events)  # what the reader is told from the client's start on
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.demo = subprocess.Popen([os.path.join(BUILD, "tests", "quib-fakeservice"), "--demo",
                                       "--step-ms", "300"] + options,
@@ -497,17 +498,36 @@ def snapshot():
     return lines
 
 
+def keys_text(steps):
+    """The steps as a user would say them: "Tab to Тема, Space, type abc"."""
+    said = []
+    for step in steps:
+        kind, arg = step[0], step[1] if len(step) > 1 else None
+        if kind == "to":
+            said.append("Tab to " + arg)
+        elif kind == "back-to":
+            said.append("Shift+Tab to " + arg)
+        elif kind == "key":
+            mods = "+".join(step[2]) + "+" if len(step) > 2 else ""
+            said.append(mods + {"space": "Space", "BackSpace": "Backspace"}.get(arg, arg))
+        elif kind == "type":
+            said.append('type "%s"' % arg)
+    return said
+
+
 class Job:
     def __init__(self, walk, name):
         self.walk = walk
         self.name = name
         self.faults = []
-        self.mark = len(TOLD.events)
+        self.start = self.mark = len(TOLD.events)
         self.log = []
+        self.keys = []
 
     # Steps.
     def step(self, *steps):
         self.mark = len(TOLD.events)
+        self.keys += keys_text(steps)
         ok, why = self.walk.do(steps)
         if not ok:
             self.fault(why)
@@ -516,6 +536,7 @@ class Job:
     def press(self, prefix, role=None):
         """The reader's default action on an element found by name."""
         self.mark = len(TOLD.events)
+        self.keys.append("reader's press on " + prefix)
         node = find(prefix, role)
         if node is None:
             self.fault("no element named %s" % prefix)
@@ -566,6 +587,23 @@ class Job:
             return False
         return True
 
+    def announced(self, *texts, timeout=4.0):
+        """Since the step, the reader read exactly these announcements, each with its own
+        text and once. A reader that keeps what it read says an element's old name when
+        no name change came before it showed."""
+        def said():
+            return [n for k, r, n, _ in TOLD.since(self.mark) if k == "showing"]
+        until(lambda: len(said()) >= len(texts), timeout)
+        pump(0.8)  # anything said after them
+        if said() != list(texts):
+            self.fault("announced %s, not %s" % (said() or "nothing", list(texts) or "nothing"))
+            return False
+        return True
+
+    def announcements(self):
+        """What the reader read out as announcements since the job began."""
+        return [n for k, r, n, _ in TOLD.since(self.start) if k == "showing"]
+
     def state(self, kind, prefix, value, timeout=4.0):
         """A state event (checked, expanded) for the element named prefix."""
         def told():
@@ -612,7 +650,8 @@ def run_jobs(walk, jobs):
                 f.write("focus: %s\n%s\n\ntold:\n%s\n\n" % (describe(FOCUS.node), "\n".join(job.faults),
                                                               "\n".join(heard_text(TOLD.since(0))[-40:])))
                 f.write("\n".join(tree_lines(walk_tree())) + "\n")
-        rows.append({"job": name, "ok": not job.faults, "faults": job.faults})
+        rows.append({"job": name, "ok": not job.faults, "faults": job.faults, "keys": job.keys,
+                     "heard": job.announcements()})
         print("%-34s %s" % (name, "ok" if not job.faults else "FAIL: " + " | ".join(job.faults)), flush=True)
         back_home(walk)
     return rows
@@ -663,17 +702,34 @@ def question_name():
     return None
 
 
+def job_start(j):
+    # The state the client finds at its start is no change: nothing is announced.
+    j.start = j.mark = j.walk.told_from
+    j.announced()
+
+
 def job_connect(j):
     j.step(("to", "Защита", "check box"))
     if not j.check(FOCUS.node is not None and FOCUS.node.getRoleName() in ("check box", "toggle button"),
                    "the power control is %s" % describe(FOCUS.node)):
         return
     j.step(("key", "space"))
-    j.heard("Защищено", timeout=10)
+    j.announced("Подключаюсь…", "Защищено", timeout=10)
     j.state("checked", "Защита", True, timeout=10)
     j.focus("Защита")
     # And off again, so the next jobs start alike.
-    j.step(("key", "space"), ("wait", 2.0))
+    j.step(("key", "space"))
+    j.announced("Не защищено", timeout=6)
+
+
+def job_cancel_question(j):
+    # A question cancelled leaves what was said last unsaid again.
+    j.step(("to", "Настройки", "page tab"), ("key", "space"), ("wait", 1.0), ("to", "Выйти из аккаунта"),
+           ("key", "Return"), ("wait", 0.8))
+    j.focus("Отмена")
+    j.step(("key", "Escape"), ("wait", 1.0))
+    j.announced()
+    j.focus("Выйти из аккаунта")
 
 
 def job_pick_server(j):
@@ -724,6 +780,11 @@ def job_unlink(j):
     if not open_setting(j, "Устройства"):
         return
     rows = count("Отвязать ")
+    # Cancelled first: nothing is said again.
+    j.step(("to", "Отвязать "), ("key", "Return"), ("wait", 1.0))
+    j.focus("Отмена")
+    j.step(("key", "Escape"), ("wait", 1.0))
+    j.announced()
     j.step(("to", "Отвязать "), ("key", "Return"), ("wait", 1.0))
     j.focus("Отмена")
     target = question_name()
@@ -741,6 +802,7 @@ def job_notices(j):
     # Down to the first notice row: the reader lands on the row, not on the list.
     j.step(("to", "Прочитать все"))
     j.press("Прочитать все")
+    j.announced("Новых нет")
     j.focus_not("Назад")
     j.press("Прочитанные")
     # The pick is heard as the tab's selection; the tab list still reads as its current tab.
@@ -864,36 +926,42 @@ def job_lists(j, downs=3):
 
 
 def job_split(j):
+    # The entry's row: the notification that told of it starts with the same text.
+    def entry():
+        return find("walk.example", "list item")
+
     if not open_setting(j, "Сайты мимо туннеля"):
         return
     # The field is the stop before "Добавить".
     j.step(("to", "Добавить"), ("key", "Tab", ("Shift",)))
     j.step(("type", "walk.example"), ("key", "Return"), ("wait", 1.0))
-    j.check(until(lambda: find("walk.example") is not None), "the entry was not added")
+    j.check(until(lambda: entry() is not None), "the entry was not added")
+    j.announced("walk.example, сайт")
     j.mark = len(TOLD.events)
     if not into_list(j, "Мои сайты") or not j.check(down_to("walk.example"), "no row walk.example"):
         return
     before = snapshot()
     for k in ("Return", "space"):
         j.step(("key", k), ("wait", 0.6))
-        j.check(find("walk.example") is not None, "%s on the row deleted the entry" % k)
-    if find("walk.example") is None:
+        j.check(entry() is not None, "%s on the row deleted the entry" % k)
+    if entry() is None:
         return
     j.same(before)
-    node = find("walk.example")
+    node = entry()
     try:
         node.queryAction().doAction(0)
     except Exception:
         pass
     pump(0.6)
-    j.check(find("walk.example") is not None, "the reader's first action on the row deleted the entry")
+    j.check(entry() is not None, "the reader's first action on the row deleted the entry")
     # Deleting is the row's own named action, as its trash button is named.
     j.mark = len(TOLD.events)
     rows = count("", "list item")
-    if not j.check(named_action(find("walk.example"), "Удалить walk.example"),
+    if not j.check(named_action(entry(), "Удалить walk.example"),
                    "the row offers no action Удалить walk.example"):
         return
-    j.check(until(lambda: find("walk.example") is None), "Удалить did not delete")
+    j.check(until(lambda: entry() is None), "Удалить did not delete")
+    j.announced("Удалено: walk.example")
     j.check(count("", "list item") == rows - 1, "deleting took other rows too")
     # The next row is current, and the reader is on it.
     j.focus("", role="list item")
@@ -929,13 +997,18 @@ def job_doctor(j):
         return
     # Tab follows the screen from the top: "Назад", the check, then the repairs.
     j.check(until(lambda: find("Исправить", "push button") is not None, 15), "no repair offered")
+    j.announced("Найдены проблемы")
     j.step(("to", "Проверить соединение"), ("key", "Tab", ("Shift",)))
     j.focus("Назад", timeout=1)
     j.step(("key", "Tab"), ("key", "Tab"))
     j.focus("Исправить", timeout=1)
     j.step(("to", "Проверить соединение"), ("key", "Return"), ("wait", 1.0))
     j.focus_not("Назад")
-    j.check(until(lambda: find("Проверить соединение") is not None, 15), "the check never ends")
+    j.check(until(lambda: find("Исправить", "push button") is not None, 15), "the check never ends")
+    j.announced("Найдены проблемы")
+    # A repair: its result line is heard.
+    j.step(("to", "Исправить Адреса сайтов"), ("key", "Return"))
+    j.announced("Адреса сайтов: исправлено", timeout=8)
 
 
 def job_sign_out_in(j):
@@ -952,7 +1025,7 @@ def job_login(j):
     j.step(("to", "Почта"), ("type", "me@example.com"), ("key", "Return"), ("wait", 1.5))
     j.focus("Код из письма")
     j.step(("type", "111111"), ("wait", 1.5))
-    j.heard("Код не подошёл")
+    j.announced("Код не подошёл")
     j.focus("Код из письма")
     j.step(("type", "123456"), ("wait", 3.0))
     j.check(until(lambda: find("Защита", "page tab") is not None, 8), "not logged in")
@@ -972,7 +1045,8 @@ def jobs_logged_in(out):
     try:
         if FOCUS.node is None:
             key("Tab")
-        return run_jobs(w, [("connect", job_connect), ("pick a server", job_pick_server),
+        return run_jobs(w, [("start", job_start), ("connect", job_connect),
+                            ("cancel a question", job_cancel_question), ("pick a server", job_pick_server),
                             ("change a setting", job_setting), ("link a device", job_link_device),
                             ("unlink a device", job_unlink), ("read and mark notices", job_notices),
                             ("send in chat", job_chat), ("long lists, open a group", job_lists),
@@ -1035,10 +1109,13 @@ def main():
                                                          ", ".join(r["unnamed"]) or "none",
                                                          "; ".join(faults) or "none", ", ".join(r["repeated"]) or "none"))
     if jobs:
-        text += ["", "| job | result | what went wrong |", "|---|---|---|"]
+        text += ["", "| job | keys | the reader heard | result | what went wrong |", "|---|---|---|---|---|"]
         for r in jobs:
-            text.append("| %s | %s | %s |" % (r["job"], "done" if r["ok"] else "FAILED",
-                                              "; ".join(f.replace("|", "/") for f in r["faults"]) or "-"))
+            text.append("| %s | %s | %s | %s | %s |" % (
+                r["job"], ", ".join(r["keys"]).replace("|", "/") or "-",
+                "; ".join('"%s"' % h for h in r["heard"]).replace("|", "/") or "nothing",
+                "done" if r["ok"] else "FAILED",
+                "; ".join(f.replace("|", "/") for f in r["faults"]) or "-"))
     with open(os.path.join(out, "table.md"), "w") as f:
         f.write("\n".join(text) + "\n")
     print("\n".join(text))

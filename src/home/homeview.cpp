@@ -338,10 +338,13 @@ void HomeView::refresh()
 
     m_title->setValue(titleText());
     if (titleText() != m_shownTitle) {
-        // A screen reader hears the new state without leaving the control it is on.
+        // A screen reader hears the new state without leaving the control it is on. The
+        // first state known, at start, is no change.
+        const bool known = !m_shownTitle.trimmed().isEmpty();
         m_shownTitle = titleText();
         Accessibility::nameChanged(m_title);
-        Announcer::shared().announce(m_shownTitle, m_title);
+        if (known)
+            Announcer::shared().announce(m_shownTitle, m_title);
     }
     if (m_parts.card->accessibleText() != m_cardName) {
         m_cardName = m_parts.card->accessibleText();

@@ -104,8 +104,10 @@ void LoginMessage::setMessage(const std::optional<QString>& key)
     m_key = key;
     if (key) {
         m_label->setText(L(*key));
-        // Readers hear a refusal even when the focus stays in the field.
-        Announcer::shared().announce(m_label->text(), m_line);
+        // Readers hear a refusal even when the focus stays in the field; once, from the
+        // form on screen (the form a code screen slid over shows the same message).
+        if (!parentWidget() || parentWidget()->isVisible())
+            Announcer::shared().announce(m_label->text(), m_line);
         show();
         updateGeometry();
         m_layer->setShown(true, slideFromTop());

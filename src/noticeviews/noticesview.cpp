@@ -13,6 +13,7 @@
 #include "model/appmodel.h"
 #include "noticerows.h"
 #include "noticesmodel.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
@@ -46,8 +47,10 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     m_bar->setMinimumHeight(barMargins.top() + barMargins.bottom() +
                             std::max({screen.title->sizeHint().height(), m_readAll->sizeHint().height(),
                                       m_clear->sizeHint().height()}));
-    connect(m_readAll, &QAbstractButton::clicked, this,
-            [this] { AppModel::detach(m_model.dismissNotices({}, false)); });
+    connect(m_readAll, &QAbstractButton::clicked, this, [this] {
+        m_sayEmpty = true;
+        AppModel::detach(m_model.dismissNotices({}, false));
+    });
     connect(m_clear, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.clearDismissedNotices()); });
     // Either button goes with what it did: the keyboard stays on the screen, on its tabs.
@@ -150,6 +153,7 @@ void NoticesView::setTab(int tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
+    m_sayEmpty = false;
     // The cards of one tab fade into the other's in the picker's spring; reduced motion
     // and a long feed, whose rows are made aside, swap them at once.
     const bool animate = isVisible() && !DesktopProbes::shared().reduceMotion();
@@ -305,6 +309,8 @@ void NoticesView::refresh()
         }
         m_emptyText->setVisible(!m_emptyText->text().isEmpty());
     }
+    if (empty && std::exchange(m_sayEmpty, false))
+        Announcer::shared().announce(m_emptyTitle->text(), m_empty);
 }
 
 QuibBarButton* NoticesView::toolbarButton() const

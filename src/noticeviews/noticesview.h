@@ -99,6 +99,8 @@ private:
     QSet<QString> m_newAtOpen;
     // The row whose card was moved away with the keyboard on it, until its rows are shown.
     int m_moved = -1;
+    // "Прочитать все" was pressed: the empty tab it leads to is told to a reader.
+    bool m_sayEmpty = false;
     NoticesModel* m_rows;
     std::unique_ptr<NoticeRows> m_painter;
     QWidget* m_bar;

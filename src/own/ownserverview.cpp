@@ -70,6 +70,8 @@ OwnCopiedBadge::OwnCopiedBadge(QWidget* parent) : QWidget(parent)
 void OwnCopiedBadge::setText(const QString& text)
 {
     m_text = text;
+    // It paints its text: a reader finds it by this name.
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -4,9 +4,14 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto liveName = "quib-announcement";
+constexpr auto saidName = "quib-announcement-said";
+// Elements already said, kept so a reader that asks late still gets their own text.
+constexpr qsizetype keptSaid = 4;
 
 } // namespace
 
@@ -26,24 +31,33 @@ void Announcer::announce(const QString& text, QWidget* source)
 {
     m_announced.append(text);
     if (source) {
-        source->setAccessibleName(text);
         QWidget* window = source->window();
-        QWidget* live = liveElement(window);
-        if (!live) {
-            live = new QWidget(window);
-            live->setObjectName(QLatin1String(liveName));
-            live->setFocusPolicy(Qt::NoFocus);
-            live->setAttribute(Qt::WA_TransparentForMouseEvents);
-            live->setGeometry(0, 0, 1, 1);
-            live->hide();
-            Accessibility::Description d;
-            d.role = QAccessible::Notification;
-            d.name = [live] { return live->property("text").toString(); };
-            Accessibility::describe(live, std::move(d));
+        // A reader asks for the name when it gets to the event, perhaps after the next
+        // announcement: each one has an element of its own whose name never changes.
+        if (QWidget* previous = liveElement(window)) {
+            previous->hide();
+            previous->setObjectName(QLatin1String(saidName));
         }
-        // Showing again is what a reader hears, so the same text twice is heard twice.
-        live->hide();
-        live->setProperty("text", text);
+        // Oldest first (lowering reorders the children, so they carry their number).
+        QList<QWidget*> byAge =
+            window->findChildren<QWidget*>(QLatin1String(saidName), Qt::FindDirectChildrenOnly);
+        std::sort(byAge.begin(), byAge.end(), [](const QWidget* a, const QWidget* b) {
+            return a->property("seq").toULongLong() < b->property("seq").toULongLong();
+        });
+        for (qsizetype i = 0; i + keptSaid < byAge.size(); ++i)
+            delete byAge[i];
+
+        auto* live = new QWidget(window);
+        live->setObjectName(QLatin1String(liveName));
+        live->setProperty("seq", ++m_shownCount);
+        live->setFocusPolicy(Qt::NoFocus);
+        live->setAttribute(Qt::WA_TransparentForMouseEvents);
+        live->setGeometry(0, 0, 1, 1);
+        Accessibility::Description d;
+        d.role = QAccessible::Notification;
+        d.name = [text] { return text; };
+        Accessibility::describe(live, std::move(d));
+        // Showing is what a reader hears, so the same text twice is heard twice.
         live->lower();
         live->show();
     }

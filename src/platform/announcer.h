@@ -1,10 +1,11 @@
 #pragma once
 // Spoken announcements for assistive technology. Qt 6.4 has no announcement event and
 // its bridge drops an alert event; what reaches a reader is a notification element
-// that shows. Each window gets one such element, out of sight and out of the Tab chain:
-// an announcement names it with the text and shows it again, which the bridge sends as
-// "showing" on a notification, read out even while the focus stays where it is.
-// Every announcement is also recorded, for tests.
+// that shows. Each announcement gets such an element of its own in its window, out of
+// sight and out of the Tab chain, named with the text for good; showing it is sent as
+// "showing" on a notification, read out even while the focus stays where it is. The
+// previous one hides, and stays a while: a reader that asks for a name after the next
+// announcement still gets its own text. Every announcement is also recorded, for tests.
 
 #include <QObject>
 #include <QStringList>
@@ -17,11 +18,12 @@ class Announcer final : public QObject
 public:
     static Announcer& shared();
 
+    // Said in `source`'s window; the source itself is left as it is (its name included).
     void announce(const QString& text, QWidget* source);
     const QStringList& announced() const { return m_announced; }
     void clear() { m_announced.clear(); }
 
-    // The element that speaks for `window`, once something was announced there.
+    // The element that speaks the last announcement in `window`, if any.
     static QWidget* liveElement(const QWidget* window);
 
 Q_SIGNALS:
@@ -30,4 +32,5 @@ Q_SIGNALS:
 private:
     Announcer() = default;
     QStringList m_announced;
+    quint64 m_shownCount = 0;
 };

@@ -19,6 +19,7 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstexts.h"
 #include "platform/accessibility.h"
+#include "platform/announcer.h"
 #include "supportparts.h"
 
 #include "design/controls/spinnerwheel.h"
@@ -255,6 +256,23 @@ void DoctorView::render()
         old->deleteLater();
     }
     refocus();
+    announceResult();
+}
+
+void DoctorView::announceResult()
+{
+    // Once, as the screen shows it: a check's summary (or its error), a repair's result
+    // line (or its error, or the line saying the state changed and a new check runs).
+    const ConnectionDoctor& d = *m_doctor;
+    const bool checkEnded = std::exchange(m_wasChecking, d.checking()) && !d.checking();
+    const bool fixEnded = std::exchange(m_wasFixing, !d.fixing().isEmpty()) && d.fixing().isEmpty();
+    QString said;
+    if (checkEnded)
+        said = d.error() ? *d.error() : !m_parts.summary.isEmpty() ? m_parts.summary : L(checkedText);
+    else if (fixEnded)
+        said = d.note().value_or(d.error().value_or(QString()));
+    if (!said.isEmpty())
+        Announcer::shared().announce(said, m_parts.check);
 }
 
 bool DoctorView::handOver(const QString& name)

@@ -36,6 +36,8 @@ public:
         QStringLiteral("Сеть, адреса сайтов, сервер и туннель по очереди. Занимает до минуты");
     static inline const QString checkingNote = QStringLiteral("Проверяю…");
     static inline const QString fixText = QStringLiteral("Исправить");
+    // What a reader hears when a check ends with no summary to show.
+    static inline const QString checkedText = QStringLiteral("Проверка завершена");
 
     // What the screen is made of, and what its rows show.
     struct Parts
@@ -69,6 +71,7 @@ private:
     void refocus();
     // Moves the focus from a control about to go straight to what stands in its place.
     bool handOver(const QString& name);
+    void announceResult();
 
     std::unique_ptr<ConnectionDoctor> m_doctor;
     DoctorLook m_look;
@@ -77,4 +80,7 @@ private:
     // The focused repair (by its name) while its block is rebuilt, until it lands.
     QString m_refocus;
     QPointer<QWidget> m_handedTo;
+    // What the last drawing found running: a reader is told what it ended with.
+    bool m_wasChecking = false;
+    bool m_wasFixing = false;
 };

@@ -31,6 +31,8 @@ void JournalToast::showText(const QString& text)
 {
     m_text = text;
     m_drawn = text;
+    // It paints its text: a reader finds it by this name.
+    setAccessibleName(text);
     changed();
     QWidget::show();
     raise();

@@ -116,25 +116,28 @@ QCoro::Task<> SplitTunnel::write(SplitState state, std::optional<SplitState> pre
     update();
 }
 
-bool SplitTunnel::add(SplitState state, const QString& typed)
+std::optional<SplitTunnel::Entry> SplitTunnel::add(SplitState state, const QString& typed)
 {
     const QString text = trimSpacesAndTabs(typed).toLower();
     if (text.isEmpty())
-        return false;
+        return std::nullopt;
+    Entry added;
     if (SplitEntries::isAddress(text)) {
         QStringList list = state.cidrs.value_or(QStringList{});
         list.append(text);
         state.cidrs = SplitEntries::sortedUnique(std::move(list));
+        added = {text, true};
     } else {
         const QString site = SplitEntries::domain(text);
         if (site.isEmpty())
-            return false;
+            return std::nullopt;
         QStringList list = state.domains.value_or(QStringList{});
         list.append(site);
         state.domains = SplitEntries::sortedUnique(std::move(list));
+        added = {site, false};
     }
     save(std::move(state));
-    return true;
+    return added;
 }
 
 void SplitTunnel::remove(SplitState state, const QString& value, bool cidr)

@@ -24,9 +24,15 @@ public:
     // an older one still running.
     QCoro::Task<> read();
     void save(SplitState state);
-    // Adds a typed site or address to `state` and saves it; false when the text names
+    // What an add puts in the list.
+    struct Entry
+    {
+        QString text;
+        bool cidr = false; // an address or range, else a site
+    };
+    // Adds a typed site or address to `state` and saves it; none when the text names
     // nothing to add (blank, or no host in it).
-    bool add(SplitState state, const QString& typed);
+    std::optional<Entry> add(SplitState state, const QString& typed);
     void remove(SplitState state, const QString& value, bool cidr);
     // Removes the user's entry shown in that row.
     void removeRow(int row);

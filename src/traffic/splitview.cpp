@@ -16,6 +16,7 @@
 #include "design/kit/settingssection.h"
 #include "design/kit/settingsswitch.h"
 #include "design/kit/settingstoggle.h"
+#include "platform/announcer.h"
 #include "screen/screenparts.h"
 #include "splitmodel.h"
 #include "splittunnel.h"
@@ -235,7 +236,12 @@ SplitView::SplitView(Core& core, QWidget* parent) : QWidget(parent), m_tunnel(ne
     // The keyboard and the reader go on from the row that takes the deleted one's place.
     connect(ui.ownList, &QuibList::actionTriggered, m_tunnel, [this](int row) {
         m_parts.ownList->setFocus(Qt::OtherFocusReason);
+        const QString text =
+            row >= 0 && row < m_tunnel->own().rowCount() ? m_tunnel->own().row(row).text : QString();
         m_tunnel->removeRow(row);
+        // The row is gone from under the reader: it hears which.
+        if (!text.isEmpty())
+            Announcer::shared().announce(L(removedText, {text}), m_parts.ownList);
     });
     ui.ownBox = splitListSection(ownTitle, QStringLiteral("list.bullet"), ui.ownList);
     blocks->addWidget(ui.ownBox);
@@ -279,8 +285,14 @@ void SplitView::addFromField()
 
 void SplitView::add(SplitState state)
 {
-    if (m_tunnel->add(std::move(state), m_parts.input->text()))
+    if (const auto added = m_tunnel->add(std::move(state), m_parts.input->text())) {
         m_parts.input->clear();
+        // The reader hears the new row as the list reads it, the focus staying in the field.
+        Announcer::shared().announce(
+            added->text + QStringLiteral(", ") +
+                L(added->cidr ? SplitEntriesModel::addressNote : SplitEntriesModel::siteNote),
+            m_parts.input);
+    }
 }
 
 void SplitView::render()

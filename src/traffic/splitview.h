@@ -38,6 +38,8 @@ public:
     static inline const QString siteNote = QStringLiteral("сайт");
     static inline const QString addressNote = QStringLiteral("адреса");
     static inline const QString removeText = QStringLiteral("Удалить %@");
+    // What a reader hears once an entry has gone from the list.
+    static inline const QString removedText = QStringLiteral("Удалено: %@");
     // What the entry field is for, as the reader names it (its placeholder is an example).
     static inline const QString fieldName = QStringLiteral("Новый сайт или адрес");
 

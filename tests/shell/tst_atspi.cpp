@@ -24,6 +24,7 @@
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/quiblist.h"
 #include "fakeservice/demoservice.h"
+#include "home/homeview.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
 #include "noticeviews/noticesview.h"
@@ -36,8 +37,11 @@
 #include "settings/unlinkbutton.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
+#include "support/connectiondoctor.h"
 #include "support/doctorview.h"
 #include "support/lanproxyview.h"
+#include "traffic/splitmodel.h"
+#include "traffic/splittunnel.h"
 #include "traffic/splitview.h"
 
 #include "common/testsupport.h"
@@ -268,6 +272,122 @@ private:
     QList<Event> m_events;
 };
 
+// A reader as it reads announcements: it keeps the name of each element it has read and
+// reads it again only after a name change (as screen readers do), and reads out a
+// notification that shows. Events are read in their order, as they come, or, when it is
+// late (as a reader in its own process may be), only when asked what it read.
+class CachingReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CachingReader(const Bus& bus) : m_bus(bus)
+    {
+        QDBusConnection c = bus.connection();
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                  QStringLiteral("StateChanged"), this, SLOT(onEvent(QDBusMessage)));
+        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                  QStringLiteral("PropertyChange"), this, SLOT(onEvent(QDBusMessage)));
+        for (const char* kind : {"object:state-changed:showing", "object:property-change:accessible-name"}) {
+            QDBusMessage m = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            m << QString::fromLatin1(kind) << QStringList() << QString();
+            c.call(m, QDBus::BlockWithGui, 5000);
+        }
+    }
+
+    void setLate(bool late) { m_late = late; }
+
+    // Every name change seen so far for the element at `path`.
+    int nameChanges(const QString& path) const { return m_nameChanges.value(path); }
+
+    qsizetype mark()
+    {
+        read();
+        return m_said.size();
+    }
+
+    // What it read out since `from`.
+    QStringList since(qsizetype from)
+    {
+        read();
+        return m_said.mid(from);
+    }
+
+private Q_SLOTS:
+    void onEvent(const QDBusMessage& m)
+    {
+        const QVariantList args = m.arguments();
+        if (args.size() < 4)
+            return;
+        const QString kind = args[0].toString();
+        if (m.member() == QLatin1String("PropertyChange") && kind == QLatin1String("accessible-name")) {
+            ++m_nameChanges[m.path()];
+            // The new name when the event carries it; else the kept one is dropped and read
+            // again when next needed.
+            const QVariant data = qvariant_cast<QDBusVariant>(args[3]).variant();
+            m_events << Event{Ref{m.service(), QDBusObjectPath(m.path())}, true,
+                              data.typeId() == QMetaType::QString ? std::optional(data.toString())
+                                                                  : std::nullopt};
+        } else if (m.member() == QLatin1String("StateChanged") && kind == QLatin1String("showing") &&
+                   args[1].toInt()) {
+            m_events << Event{Ref{m.service(), QDBusObjectPath(m.path())}, false, {}};
+        }
+        // Read at once, as a reader does: a name asked for later may be a later one.
+        if (!m_late)
+            read();
+    }
+
+private:
+    struct Event
+    {
+        Ref source;
+        bool rename; // else: the element shows
+        std::optional<QString> name;
+    };
+
+    // Reads the events that came, in order. Asking the bus runs the event loop, which may
+    // bring more: they wait their turn.
+    void read()
+    {
+        if (m_reading)
+            return;
+        m_reading = true;
+        while (m_read < m_events.size()) {
+            const Event e = m_events[m_read++];
+            const QString path = e.source.path.path();
+            if (e.rename) {
+                if (e.name)
+                    m_names.insert(path, *e.name);
+                else
+                    m_names.remove(path);
+                continue;
+            }
+            if (!m_roles.contains(path)) {
+                const QDBusMessage role = m_bus.call(e.source, accessible, QStringLiteral("GetRoleName"));
+                m_roles.insert(path,
+                               role.arguments().isEmpty() ? QString() : role.arguments().first().toString());
+            }
+            const QString role = m_roles.value(path);
+            if (role != QLatin1String("notification") && role != QLatin1String("alert"))
+                continue;
+            if (!m_names.contains(path))
+                m_names.insert(path, m_bus.property(e.source, QStringLiteral("Name")));
+            m_said << m_names.value(path);
+        }
+        m_reading = false;
+    }
+
+    const Bus& m_bus;
+    QList<Event> m_events;
+    qsizetype m_read = 0;
+    bool m_reading = false;
+    bool m_late = false;
+    QHash<QString, QString> m_names, m_roles;
+    QHash<QString, int> m_nameChanges;
+    QStringList m_said;
+};
+
 bool hasState(const Node& n, int bit)
 {
     const int word = bit / 32;
@@ -477,6 +597,19 @@ private Q_SLOTS:
         quib::tests::runOnVirtualDesktop(
             {quib::tests::ownCommand() + QStringList{QStringLiteral("homeOverTheBus"),
                                                      QStringLiteral("keyboardWalk"), QStringLiteral("jobs")},
+             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
+             QSize(1440, 900)});
+    }
+
+    // The announcements over the bus, in a run of their own.
+    void announcedOnTheDesktop()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QSKIP("this run is on the desktop already");
+        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            QSKIP("no accessibility bus launcher here");
+        quib::tests::runOnVirtualDesktop(
+            {quib::tests::ownCommand() + QStringList{QStringLiteral("announcements")},
              {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
              QSize(1440, 900)});
     }
@@ -729,6 +862,274 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->parts().email));
         STEP(root->login());
 #undef STEP
+    }
+
+    // The jobs that announce, as a reader that keeps what it read hears them: at each
+    // step, what it reads out equals what was announced (each announcement with its own
+    // text, nothing twice, nothing from before said again) and that is what the screen
+    // shows for the step's result.
+    void announcements_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("the state found at start: nothing") << "start";
+        QTest::newRow("connect, then disconnect: each state with its own text") << "connect";
+        QTest::newRow("disconnect told at once, read late: each with its own text, none twice")
+            << "disconnect-late";
+        QTest::newRow("sign-out asked and cancelled: nothing said again") << "sign-out-cancel";
+        QTest::newRow("unlink asked and cancelled: nothing said again") << "unlink-cancel";
+        QTest::newRow("split entries added and deleted: each heard once") << "split";
+        QTest::newRow("all notices read: the empty tab's title") << "read-all";
+        QTest::newRow("a refused code: heard once, and once again for the next") << "refused-code";
+        QTest::newRow("the doctor: the check's summary, then the repair's result") << "doctor";
+    }
+
+    void announcements()
+    {
+        QFETCH(QString, job);
+        const std::unique_ptr<Bus> busHolder = openBus();
+        if (!busHolder)
+            return;
+        const Bus& bus = *busHolder;
+        CachingReader reader(bus);
+        ShellFixture f;
+        DemoService demo(f.fake());
+        demo.setLoggedIn(job != QLatin1String("refused-code"));
+        demo.setStepMs(0);
+        // A feed of two notices not yet read, kept as the service marks them; for the
+        // other jobs none, so no notice pops up over them.
+        auto notices = std::make_shared<QJsonArray>();
+        if (job == QLatin1String("read-all"))
+            for (const char* id : {"n1", "n2"})
+                notices->append(QJsonObject{{"id", id},
+                                            {"at", "2026-12-01T10:00:00Z"},
+                                            {"title", QStringLiteral("Новость ") + QLatin1String(id)},
+                                            {"text", "Текст"},
+                                            {"seen", true}});
+        f.fake().on(Endpoints::notices, [notices](const FakeService::Request&) {
+            return FakeService::Reply::json(compactJson({{"notices", *notices}}));
+        });
+        f.fake().on(Endpoints::noticesDismiss, [notices](const FakeService::Request& r) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            const QJsonArray ids = body.value(QStringLiteral("ids")).toArray();
+            for (QJsonValueRef v : *notices) {
+                QJsonObject n = v.toObject();
+                if (ids.contains(n.value(QStringLiteral("id"))))
+                    n[QStringLiteral("dismissed")] = !body.value(QStringLiteral("undo")).toBool();
+                v = n;
+            }
+            return FakeService::Reply::json(R"({"ok":true})");
+        });
+        auto model = f.make<OpenModel>();
+        // At start the window comes before the first status, as the client starts.
+        if (job != QLatin1String("start"))
+            awaitTask(model->refreshStatus());
+        Announcer::shared().clear();
+        MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+        window.show();
+        window.root()->finishSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Ref app;
+        ourApp(bus, app);
+        RootView* root = window.root();
+        const QStringList& announced = Announcer::shared().announced();
+        // The end of a step on the bus: a name change of the window, read after every event
+        // before it (signals keep their order).
+        const QString windowPath = refOf(app, &window).path.path();
+        const auto endOfStep = [&] {
+            const int before = reader.nameChanges(windowPath);
+            Accessibility::nameChanged(&window);
+            return QTest::qWaitFor([&] { return reader.nameChanges(windowPath) > before; }, 5000);
+        };
+        // Runs `act`, waits for `done`, and compares what was announced and what the reader
+        // read out since with the texts given.
+#define HEARD(act, done, ...)                                                                                \
+    do {                                                                                                     \
+        const QStringList expected{__VA_ARGS__};                                                             \
+        const qsizetype said = announced.size();                                                             \
+        const qsizetype read = reader.mark();                                                                \
+        act;                                                                                                 \
+        WAIT_VERIFY(                                                                                         \
+            announced.size() >= said + expected.size() && f.service.drained() && (done), answerWait,         \
+            qPrintable(QStringLiteral("announced: ") + announced.mid(said).join(QStringLiteral("; "))));     \
+        QVERIFY2(endOfStep(), "the step's end never came over the bus");                                     \
+        QCOMPARE(announced.mid(said).join(u'|'), expected.join(u'|'));                                       \
+        QCOMPARE(reader.since(read).join(u'|'), expected.join(u'|'));                                        \
+    } while (false)
+
+        const auto focusedIs = [](const QString& name) {
+            QWidget* w = QApplication::focusWidget();
+            return w && readName(w) == name;
+        };
+        // A row of the settings tab, opened by keys.
+        const auto openSetting = [&](const QString& row) {
+            const QList<QWidget*> chain = FocusScope::chain(&window);
+            const auto settings = std::find_if(chain.begin(), chain.end(), [](QWidget* w) {
+                return readName(w) == QStringLiteral("Настройки");
+            });
+            if (settings == chain.end())
+                return false;
+            (*settings)->setFocus(Qt::TabFocusReason);
+            key(Qt::Key_Space);
+            if (!QTest::qWaitFor([&] { return root->tabs()->tab() == MainTabs::Item::settings; }))
+                return false;
+            if (row.isEmpty())
+                return true;
+            if (!tabTo(row))
+                return false;
+            key(Qt::Key_Return);
+            return QTest::qWaitFor([&] { return root->tabs()->stack()->depth() == 2; });
+        };
+        // The tunnel as this test moves it: the service takes a press at once and answers
+        // it when the reader has read what the press said, and the state it reaches shows
+        // at the next poll.
+        auto tunnel = std::make_shared<QString>(QStringLiteral("offline"));
+        const bool pressesPower = job == QLatin1String("connect") ||
+                                  job == QLatin1String("disconnect-late") ||
+                                  job.endsWith(QLatin1String("-cancel"));
+        if (pressesPower)
+            f.fake().on(Endpoints::status, [tunnel](const FakeService::Request&) {
+                return FakeService::Reply::json(
+                    compactJson({{"connected", *tunnel == QLatin1String("connected")},
+                                 {"killSwitch", false},
+                                 {"loggedIn", true},
+                                 {"version", "1.0"},
+                                 {"state", *tunnel}}));
+            });
+        if (pressesPower)
+            for (const Endpoint* e : {&Endpoints::connect, &Endpoints::disconnect})
+                f.fake().on(*e, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
+        // Home's switch, pressed by Space: the state it reaches is the last thing said.
+        bool late = false;
+        const auto power = [&](bool on) {
+            const QString state = on ? QStringLiteral("Защищено") : QStringLiteral("Не защищено");
+            auto* home = window.findChild<HomeView*>();
+            if (!home)
+                return false;
+            home->parts().power->setFocus(Qt::TabFocusReason);
+            const qsizetype before = announced.size();
+            key(Qt::Key_Space);
+            // A late reader is not waited for: the state comes a few ms after the press.
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return f.fake().heldCount() > 0 &&
+                               (late ? announced.size() > before : reader.mark() >= announced.size());
+                    },
+                    answerWait))
+                return false;
+            *tunnel = on ? QStringLiteral("connected") : QStringLiteral("offline");
+            f.fake().release();
+            // The model's polls wait on the test's sleeper.
+            return QTest::qWaitFor(
+                [&] {
+                    f.sleeper.wakeAll();
+                    return announced.value(announced.size() - 1) == state;
+                },
+                answerWait);
+        };
+
+        if (job == QLatin1String("refused-code")) {
+            QTRY_VERIFY(root->login());
+            if (!QApplication::focusWidget())
+                key(Qt::Key_Tab);
+            QVERIFY(tabTo(QStringLiteral("Почта")));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("me@example.com"));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(focusedIs(QStringLiteral("Код из письма")));
+            for (const QString& code : {QStringLiteral("111111"), QStringLiteral("222222")})
+                HEARD(QTest::keyClicks(QApplication::focusWidget(), code),
+                      focusedIs(QStringLiteral("Код из письма")), QStringLiteral("Код не подошёл"));
+            QVERIFY(root->login() && !root->tabs());
+            return;
+        }
+        QTRY_VERIFY(root->tabs());
+        if (!QApplication::focusWidget())
+            QTest::keyClick(&window, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget());
+
+        if (job == QLatin1String("start")) {
+            // The first status lands, home shows the state: no change to tell.
+            WAIT_VERIFY(model->vpnKnown() && f.service.drained(), answerWait, "the first status never came");
+            QVERIFY(endOfStep());
+            QCOMPARE(announced.join(u'|'), QString());
+            QCOMPARE(reader.since(0).join(u'|'), QString());
+        } else if (job == QLatin1String("connect")) {
+            HEARD(QVERIFY(power(true)), true, QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено"));
+            HEARD(QVERIFY(power(false)), true, QStringLiteral("Отключаюсь…"), QStringLiteral("Не защищено"));
+        } else if (job == QLatin1String("disconnect-late")) {
+            HEARD(QVERIFY(power(true)), true, QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено"));
+            late = true;
+            reader.setLate(true);
+            HEARD(QVERIFY(power(false)), true, QStringLiteral("Отключаюсь…"), QStringLiteral("Не защищено"));
+        } else if (job == QLatin1String("sign-out-cancel") || job == QLatin1String("unlink-cancel")) {
+            // Something was said before the question: it is not said again when it goes.
+            HEARD(QVERIFY(power(true)), true, QStringLiteral("Подключаюсь…"), QStringLiteral("Защищено"));
+            QString asker;
+            if (job == QLatin1String("sign-out-cancel")) {
+                QVERIFY(openSetting(QString()));
+                asker = QStringLiteral("Выйти из аккаунта");
+            } else {
+                QVERIFY(openSetting(QStringLiteral("Устройства")));
+                auto* view = screenOf<DevicesView>(root->tabs()->stack()->top());
+                QVERIFY(view);
+                WAIT_VERIFY(view->devices().body() && f.service.drained(), answerWait,
+                            "the list of devices did not come");
+                asker = readName(settingstest::unlinkButton(view, QStringLiteral("tv-1")));
+            }
+            QVERIFY(tabTo(asker));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(AskCenter::shared().current() && focusedIs(QStringLiteral("Отмена")));
+            HEARD(key(Qt::Key_Escape), !AskCenter::shared().current() && focusedIs(asker));
+        } else if (job == QLatin1String("split")) {
+            // Pushed as the settings push it, on the test's service (the settings' own
+            // screen talks to the service at its fixed address).
+            QVERIFY(openSetting(QString()));
+            auto* view = new SplitView(*f.service.core);
+            root->tabs()->stack()->push(view);
+            WAIT_VERIFY(view->tunnel().split() && f.service.drained(), answerWait,
+                        qPrintable(QStringLiteral("the entries did not come: ") +
+                                   view->tunnel().error().value_or(QString()) + u' ' +
+                                   QString::number(f.service.core->openExchanges())));
+            QLineEdit* field = view->parts().input;
+            field->setFocus(Qt::TabFocusReason);
+            const auto listed = [&](const QString& text) {
+                return view->tunnel().own().texts().contains(text);
+            };
+            // The entry as the list reads it, whether a site or an address.
+            HEARD((QTest::keyClicks(field, QStringLiteral(" A.Example ")), key(Qt::Key_Return)),
+                  listed(QStringLiteral("a.example")), QStringLiteral("a.example, сайт"));
+            HEARD((QTest::keyClicks(field, QStringLiteral("10.0.0.0/8")), key(Qt::Key_Return)),
+                  listed(QStringLiteral("10.0.0.0/8")), QStringLiteral("10.0.0.0/8, адреса"));
+            // Deleted from the list by the Delete key on its row.
+            QuibList* list = view->parts().ownList;
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentRow(int(view->tunnel().own().texts().indexOf(QStringLiteral("a.example"))));
+            HEARD(key(Qt::Key_Delete), !listed(QStringLiteral("a.example")),
+                  QStringLiteral("Удалено: a.example"));
+        } else if (job == QLatin1String("read-all")) {
+            QVERIFY(tabTo(QStringLiteral("Уведомления")));
+            key(Qt::Key_Return);
+            NoticesView* view = nullptr;
+            QTRY_VERIFY((view = window.findChild<NoticesView*>()) && view->isVisible());
+            WAIT_VERIFY(view->toolbarButton() && f.service.drained(), answerWait, "the notices did not come");
+            QVERIFY(tabTo(QStringLiteral("Прочитать все")));
+            HEARD(key(Qt::Key_Return), view->emptyTitle() == QStringLiteral("Новых нет"),
+                  QStringLiteral("Новых нет"));
+        } else if (job == QLatin1String("doctor")) {
+            // The check the screen starts as it opens (pushed as the settings push it, on the
+            // test's service), then a repair.
+            QVERIFY(openSetting(QString()));
+            auto* view = new DoctorView(std::make_unique<ConnectionDoctor>(*f.service.core));
+            HEARD(root->tabs()->stack()->push(view), view->doctor().report() && !view->doctor().checking(),
+                  QStringLiteral("Найдены проблемы"));
+            QVERIFY(tabTo(QStringLiteral("Исправить Адреса сайтов")));
+            HEARD(key(Qt::Key_Return), view->doctor().note() && view->doctor().fixing().isEmpty(),
+                  QStringLiteral("Адреса сайтов: исправлено"));
+        } else {
+            QFAIL("no such job");
+        }
+#undef HEARD
     }
 
     // Jobs done by keys on the demo service, each checked after its action as a reader

@@ -245,9 +245,10 @@ private Q_SLOTS:
         m_demo.reset();
     }
 
-    // An announcement reaches a reader as its window's notification element showing with
-    // the text: once per announcement, the same text twice included, and the focus and
-    // the Tab chain left alone.
+    // An announcement reaches a reader as a notification element of its own showing with
+    // the text: once per announcement, the same text twice included, each element keeping
+    // its own text after the next one (a reader may ask late), only the last one shown,
+    // and the focus and the Tab chain left alone.
     void announcementShowsANotification()
     {
         QWidget window;
@@ -277,13 +278,17 @@ private Q_SLOTS:
         qApp->removeEventFilter(&counter);
         const QList<QObject*>& shown = counter.shown;
 
-        QWidget* live = Announcer::liveElement(&window);
-        QVERIFY(live);
-        QCOMPARE(shown, (QList<QObject*>{live, live, live}));
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(live);
-        QCOMPARE(iface->role(), QAccessible::Notification);
-        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Скопировано"));
-        QVERIFY(!iface->state().invisible);
+        QCOMPARE(shown.size(), texts.size());
+        QCOMPARE(QSet<QObject*>(shown.begin(), shown.end()).size(), texts.size());
+        QCOMPARE(static_cast<QObject*>(Announcer::liveElement(&window)), shown.last());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            auto* element = qobject_cast<QWidget*>(shown[i]);
+            QVERIFY(element);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(element);
+            QCOMPARE(iface->role(), QAccessible::Notification);
+            QCOMPARE(iface->text(QAccessible::Name), texts[i]);
+            QCOMPARE(element->isVisible(), i == shown.size() - 1);
+        }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));

@@ -22,6 +22,7 @@
 
 #include "design/kit/focusscope.h"
 #include "platform/accessibility.h"
+#include "platform/announcer.h"
 
 QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
     : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)
@@ -271,10 +272,13 @@ void QuibAskHost::mouseReleaseEvent(QMouseEvent* event)
 
 void QuibAskHost::coverBelow(bool cover)
 {
-    // What the dialog covers leaves the reader's tree while it stands.
+    // What the dialog covers leaves the reader's tree while it stands. The element that
+    // speaks announcements is no part of it: given back, it would show again, and a reader
+    // would hear the last announcement a second time.
     if (cover) {
+        const QWidget* live = Announcer::liveElement(window());
         for (QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w != this && !w->isWindow() && w->isVisible() && !FocusScope::covered(w)) {
+            if (w != this && w != live && !w->isWindow() && w->isVisible() && !FocusScope::covered(w)) {
                 FocusScope::setCovered(w, true);
                 m_covered << w;
             }
