@@ -12,12 +12,6 @@ UrlOpener::Handler& handler()
     return h;
 }
 
-UrlOpener::Desktop& desktop()
-{
-    static UrlOpener::Desktop d;
-    return d;
-}
-
 bool systemOpen(const QUrl& url)
 {
     // Qt says on stderr that it found no browser; the screen says it to the user instead.
@@ -40,11 +34,7 @@ QEvent::Type UrlOpener::FailedEvent::type()
 
 bool UrlOpener::open(const QUrl& url, QWidget* from)
 {
-    if (handler()) {
-        handler()(url);
-        return true;
-    }
-    const bool opened = desktop() ? desktop()(url) : systemOpen(url);
+    const bool opened = handler() ? handler()(url) : systemOpen(url);
     if (opened)
         return true;
     for (QWidget* w = from; w; w = w->parentWidget()) {
@@ -60,11 +50,6 @@ bool UrlOpener::open(const QUrl& url, QWidget* from)
 void UrlOpener::setHandler(Handler h)
 {
     handler() = std::move(h);
-}
-
-void UrlOpener::setDesktop(Desktop d)
-{
-    desktop() = std::move(d);
 }
 
 QString UrlOpener::failureText(const QUrl& url)

@@ -2,7 +2,7 @@
 // Opens a link in the user's browser. When nothing on the desktop can open it, the
 // failure goes to the screen the link was on: a FailedEvent climbs from the widget that
 // asked to its ancestors until one takes it and says so where it shows its messages.
-// Tests install a handler that records instead, or a desktop that fails.
+// Tests install a handler of their own: one that records, or one that fails.
 
 #include <QEvent>
 #include <QUrl>
@@ -14,16 +14,13 @@ class QWidget;
 class UrlOpener final
 {
 public:
-    using Handler = std::function<void(const QUrl&)>;
-    // The desktop's link handling: true when something took the link.
-    using Desktop = std::function<bool(const QUrl&)>;
+    // What takes a link in place of the desktop's own handling: true when it took it.
+    using Handler = std::function<bool(const QUrl&)>;
 
     // False when the link could not be opened; the failure is then told to `from`'s screen.
     static bool open(const QUrl& url, QWidget* from = nullptr);
     // An empty handler goes back to the desktop's own link handling.
     static void setHandler(Handler handler);
-    // An empty desktop goes back to the system's.
-    static void setDesktop(Desktop desktop);
 
     // What a screen shows for a link it could not open (a display key ending in the whole
     // address, which the user can copy from there).

@@ -202,7 +202,10 @@ private Q_SLOTS:
         m_model = m_f->make<OpenModel>();
         m_model->feed(QJsonObject{});
         m_opened.clear();
-        UrlOpener::setHandler([this](const QUrl& url) { m_opened << url; });
+        UrlOpener::setHandler([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
     }
     void cleanup()
     {

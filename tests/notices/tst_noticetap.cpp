@@ -31,7 +31,10 @@ private:
 void TestNoticeTap::init()
 {
     m_opened.clear();
-    UrlOpener::setHandler([this](const QUrl& url) { m_opened.append(url); });
+    UrlOpener::setHandler([this](const QUrl& url) {
+        m_opened.append(url);
+        return true;
+    });
 }
 
 void TestNoticeTap::cleanup()

@@ -101,14 +101,14 @@ private Q_SLOTS:
         m_model->feed(QJsonObject{});
         m_tried.clear();
         m_opens = false;
-        UrlOpener::setDesktop([this](const QUrl& url) {
+        UrlOpener::setHandler([this](const QUrl& url) {
             m_tried << url;
             return m_opens;
         });
     }
     void cleanup()
     {
-        UrlOpener::setDesktop({});
+        UrlOpener::setHandler({});
         m_model.reset();
         m_f.reset();
     }

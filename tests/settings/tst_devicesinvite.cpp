@@ -86,7 +86,10 @@ private Q_SLOTS:
         m_f = std::make_unique<ScreenHost>();
         QuibTheme::shared().setPalette(QuibPalette::brandPalette());
         m_opened.clear();
-        UrlOpener::setHandler([this](const QUrl& url) { m_opened.append(url); });
+        UrlOpener::setHandler([this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        });
         Haptics::shared().clear();
     }
     void cleanup()

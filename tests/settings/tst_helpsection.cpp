@@ -32,7 +32,10 @@ private Q_SLOTS:
         m_f = std::make_unique<SettingsFixture>();
         QuibTheme::shared().setPalette(QuibPalette::brandPalette());
         m_opened.clear();
-        UrlOpener::setHandler([this](const QUrl& url) { m_opened.append(url); });
+        UrlOpener::setHandler([this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        });
     }
     void cleanup()
     {

@@ -126,7 +126,7 @@ private Q_SLOTS:
     void cleanup()
     {
         LiteGraphics::shared().setValue(false);
-        UrlOpener::setDesktop({});
+        UrlOpener::setHandler({});
         m_f.reset();
     }
 
@@ -310,7 +310,7 @@ private Q_SLOTS:
         m_f->openLoaded();
         QList<QUrl> tried;
         bool opens = false;
-        UrlOpener::setDesktop([&tried, &opens](const QUrl& url) {
+        UrlOpener::setHandler([&tried, &opens](const QUrl& url) {
             tried << url;
             return opens;
         });
@@ -365,7 +365,7 @@ private Q_SLOTS:
         m_f->stack->push(v);
         QTRY_VERIFY(v->invitation().ref().has_value());
         QVERIFY(v->parts().terms);
-        UrlOpener::setDesktop([](const QUrl&) { return false; });
+        UrlOpener::setHandler([](const QUrl&) { return false; });
         v->parts().terms->click();
         QVERIFY(v->parts().errorLine->isVisibleTo(v));
         QCOMPARE(v->parts().errorLine->text(),
@@ -377,7 +377,7 @@ private Q_SLOTS:
     void unopenedPrivacyIsSaid()
     {
         QList<QUrl> tried;
-        UrlOpener::setDesktop([&tried](const QUrl& url) {
+        UrlOpener::setHandler([&tried](const QUrl& url) {
             tried << url;
             return false;
         });
