@@ -5,6 +5,7 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/nearband.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "model/appmodel.h"
@@ -292,13 +293,9 @@ std::pair<qsizetype, qsizetype> ServersView::rowWindow() const
     const qsizetype n = m_groups.size();
     if (n == 0 || m_slot <= 0)
         return {0, -1};
-    const QWidget* viewport = m_parts.scroll->viewport();
-    // The visible band in the block's own pixels, with room around it.
-    const int top = -m_content->mapTo(viewport, rowTop(0)).y();
-    const int near = std::max(viewport->height(), m_look.nearRows);
-    const qint64 from = qint64(top) - near, to = qint64(top) + viewport->height() + near;
-    const qint64 first = std::clamp<qint64>(from / rowStep(), 0, n - 1);
-    const qint64 last = std::clamp<qint64>(to / rowStep(), 0, n - 1);
+    const NearBand band = NearBand::of(m_parts.scroll->viewport(), m_content, rowTop(0), m_look.nearRows);
+    const qint64 first = std::clamp<qint64>(band.from / rowStep(), 0, n - 1);
+    const qint64 last = std::clamp<qint64>(band.to / rowStep(), 0, n - 1);
     return {first, std::max(first, last)};
 }
 

@@ -7,6 +7,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/nearband.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
@@ -243,13 +244,10 @@ void DevicesView::placeRows()
 {
     if (!m_room || m_rows.isEmpty())
         return;
-    const QWidget* viewport = m_parts.frame->scroll()->viewport();
-    // The visible band in the room's own pixels, with room around it; a short list is
-    // built whole.
+    // A short list is built whole.
     const bool whole = m_rows.size() <= DevicesLook().keptRows;
-    const int top = -m_room->mapTo(viewport, QPoint(0, 0)).y();
-    const int near = std::max(viewport->height(), DevicesLook().nearRows);
-    const int from = top - near, to = top + viewport->height() + near;
+    const auto [from, to] =
+        NearBand::of(m_parts.frame->scroll()->viewport(), m_room, {}, DevicesLook().nearRows);
     const auto first =
         whole ? m_rows.begin() : std::partition_point(m_rows.begin(), m_rows.end(), [&](const auto& keyed) {
             return keyed.second.top + m_heights[0] + m_heights[1] < from;
