@@ -1275,15 +1275,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("job");
         QTest::addColumn<QStringList>("stops");
+        QTest::newRow("link: opened") << "open" << QStringList{"Код входа"};
+        QTest::newRow("link: left by Escape") << "escape" << QStringList{"Вход по QR"};
+        QTest::newRow("link: left by Готово") << "done" << QStringList{"Вход по QR"};
         QTest::newRow("link: a code asked about") << "ask" << QStringList{"Разрешить вход"};
         // While the approval runs, what holds the focus reads as its button.
         QTest::newRow("link: allowed") << "allow" << QStringList{"Разрешить вход", "Готово"};
         QTest::newRow("link: the question cancelled") << "cancel" << QStringList{"Код входа"};
         QTest::newRow("link: another device") << "again" << QStringList{"Код входа"};
-        QTest::newRow("sign out") << "signout"
-                                  << QStringList{"Выйти из аккаунта", "Выйти из аккаунта", "Почта"};
-        QTest::newRow("account deleted")
-            << "delete" << QStringList{"Удалить аккаунт", "Удалить аккаунт", "Почта"};
+        // The question gives the focus straight to what holds it for the busy button.
+        QTest::newRow("sign out") << "signout" << QStringList{"Выйти из аккаунта", "Почта"};
+        QTest::newRow("account deleted") << "delete" << QStringList{"Удалить аккаунт", "Почта"};
         QTest::newRow("a code sent") << "code" << QStringList{"Получить код", "Код из письма"};
     }
     void jobsMoveTheFocusStraight()
@@ -1297,9 +1299,10 @@ private Q_SLOTS:
         QStringList had;
         QObject follow; // the record stops with this scope, whatever fails
         const auto record = [&] {
+            // A moment with the focus nowhere is a stop too: a reader is told the focus left.
             connect(qApp, &QApplication::focusChanged, &follow, [&](QWidget*, QWidget* now) {
-                if (now)
-                    had << readName(now) + (now->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+                had << (!now ? QStringLiteral("(nowhere)")
+                             : readName(now) + (now->isVisible() ? QString() : QStringLiteral(" (hidden)")));
             });
         };
         const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
@@ -1337,38 +1340,54 @@ private Q_SLOTS:
                     card = qobject_cast<AccountCard*>(settings->parts().accountCard);
                 QVERIFY(card);
                 card->parts().qr->setFocus(Qt::TabFocusReason);
+                if (job == u"open")
+                    record();
                 press(Qt::Key_Return);
                 auto* view = qobject_cast<LinkDeviceView*>(tabs->stack()->top());
                 QVERIFY(view);
                 QTRY_COMPARE(QApplication::focusWidget(), view->parts().codeField);
-                QTest::keyClicks(view->parts().codeField, QStringLiteral("abcd2345"));
-                if (job == u"ask")
+                if (job == u"escape") {
                     record();
-                press(Qt::Key_Return);
-                QTRY_COMPARE(QApplication::focusWidget(), view->parts().allow);
-                if (job == u"ask") {
-                    end = view->parts().allow;
-                } else if (job == u"cancel") {
-                    press(Qt::Key_Tab);
-                    QCOMPARE(QApplication::focusWidget(), view->parts().cancel);
-                    record();
-                    press(Qt::Key_Return);
+                    press(Qt::Key_Escape);
+                    QTRY_COMPARE(tabs->stack()->depth(), 1);
+                    end = card->parts().qr;
+                } else if (job == u"open") {
                     end = view->parts().codeField;
                 } else {
-                    if (job == u"allow")
+                    QTest::keyClicks(view->parts().codeField, QStringLiteral("abcd2345"));
+                    if (job == u"ask")
                         record();
                     press(Qt::Key_Return);
-                    QTRY_VERIFY(view->parts().approved);
-                    QWidget* finish = view->parts().approved->parts().finish;
-                    QTRY_COMPARE(QApplication::focusWidget(), finish);
-                    end = finish;
-                    if (job == u"again") {
+                    QTRY_COMPARE(QApplication::focusWidget(), view->parts().allow);
+                    if (job == u"ask") {
+                        end = view->parts().allow;
+                    } else if (job == u"cancel") {
                         press(Qt::Key_Tab);
-                        QCOMPARE(readName(QApplication::focusWidget()),
-                                 QStringLiteral("Ещё одно устройство"));
+                        QCOMPARE(QApplication::focusWidget(), view->parts().cancel);
                         record();
                         press(Qt::Key_Return);
                         end = view->parts().codeField;
+                    } else {
+                        if (job == u"allow")
+                            record();
+                        press(Qt::Key_Return);
+                        QTRY_VERIFY(view->parts().approved);
+                        QWidget* finish = view->parts().approved->parts().finish;
+                        QTRY_COMPARE(QApplication::focusWidget(), finish);
+                        end = finish;
+                        if (job == u"done") {
+                            record();
+                            press(Qt::Key_Return);
+                            QTRY_COMPARE(tabs->stack()->depth(), 1);
+                            end = card->parts().qr;
+                        } else if (job == u"again") {
+                            press(Qt::Key_Tab);
+                            QCOMPARE(readName(QApplication::focusWidget()),
+                                     QStringLiteral("Ещё одно устройство"));
+                            record();
+                            press(Qt::Key_Return);
+                            end = view->parts().codeField;
+                        }
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "askcenter.h"
 
+#include <algorithm>
+
 AskCenter& AskCenter::shared()
 {
     static AskCenter* center = new AskCenter();
@@ -19,14 +21,16 @@ void AskCenter::answer(std::optional<QUuid> action)
         return;
     // Keep what runs after the slot is emptied: the action may ask the next question.
     const Ask ask = *m_current;
+    m_answering = action.has_value();
     setCurrent(std::nullopt, withdrawTiming());
     if (ask.close)
         ask.close();
     if (!action)
         return;
-    for (const QuibAskAction& a : ask.actions)
-        if (a.id == *action && a.run) {
-            a.run();
-            return;
-        }
+    const auto chosen = std::find_if(ask.actions.begin(), ask.actions.end(),
+                                     [&](const QuibAskAction& a) { return a.id == *action; });
+    if (chosen != ask.actions.end() && chosen->run)
+        chosen->run();
+    m_answering = false;
+    Q_EMIT answered();
 }

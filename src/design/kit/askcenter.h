@@ -35,6 +35,8 @@ public:
     // Answers the question in the slot: empties the slot, resets the screen's flag, then
     // runs the action with that id (none: a cancel).
     void answer(std::optional<QUuid> action);
+    // True from the slot's emptying by an answer with an action until that action has run.
+    bool answering() const { return m_answering; }
 
     // The springs that raise and withdraw a question.
     static QuibTiming raiseTiming() { return QuibTiming::spring(0.25, 0.85); }
@@ -42,9 +44,12 @@ public:
 
 Q_SIGNALS:
     void currentChanged();
+    // The action of an answer has run (whatever it changed on screen is in place).
+    void answered();
 
 private:
     AskCenter() = default;
     std::optional<Ask> m_current;
     std::optional<QuibTiming> m_animation;
+    bool m_answering = false;
 };

@@ -123,6 +123,25 @@ public:
         return true;
     }
 
+    // Focus meant for the button while it is out: the hold takes it; false when nowhere
+    // near shows.
+    bool receive()
+    {
+        if (!out() || !m_button->parentWidget())
+            return false;
+        QWidget* before = QApplication::focusWidget();
+        const bool parked = m_parked;
+        if (!parked)
+            park();
+        settle(FocusScope::reason());
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != before && now->isVisible())
+            return true;
+        if (!parked)
+            unpark();
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -361,6 +380,12 @@ void holdThroughDisable(QWidget* button, std::function<QWidget*()> next)
         hold = new DisableHold(button);
     if (next)
         hold->next = std::move(next);
+}
+
+bool holdFor(QWidget* button)
+{
+    DisableHold* hold = button ? markOf<DisableHold>(button) : nullptr;
+    return hold && hold->receive();
 }
 
 void setReplacement(QWidget* control, std::function<QWidget*()> replacement)

@@ -48,6 +48,10 @@ void followInput();
 // window's layers and dialogs), the hold takes the focus instead, so no other control has
 // it even for a turn; elsewhere it comes back on the next turn.
 void holdThroughDisable(QWidget* button, std::function<QWidget*()> next = {});
+// Focus meant for a held `button` that is out of reach now (disabled or hidden while it
+// works) goes where its hold would have taken it; false when `button` has no hold or the
+// hold has nowhere near that shows.
+bool holdFor(QWidget* button);
 
 // Names what stands in for `control` once it has gone (a list drawn again gives each row
 // new controls): focus that would come back to it goes there instead.

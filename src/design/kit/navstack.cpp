@@ -26,16 +26,17 @@ void NavStack::push(QWidget* screen, QWidget* opener)
         m_openers.append(opener);
     else
         m_openers.append(had && isAncestorOf(had) ? had : nullptr);
-    // The layout would hand the focus on itself, always without a ring: we give it below,
-    // with the ring when the user is on the keyboard.
-    if (had && isAncestorOf(had))
-        had->clearFocus();
     m_screens.append(screen);
     m_layout->addWidget(screen);
-    m_layout->setCurrentWidget(screen);
-    // A screen that placed the focus itself on showing keeps it; else its first control.
+    // The new screen shows and takes the focus before the old one hides: the focus goes
+    // straight across, never nowhere for a moment (a reader hears that), and the layout,
+    // which would hand it on without a ring, finds it gone already. A screen that placed
+    // the focus itself on showing keeps it; else its first control has it.
+    screen->raise();
+    screen->show();
     if (QWidget* now = QApplication::focusWidget(); !now || !screen->isAncestorOf(now))
         FocusScope::land(screen);
+    m_layout->setCurrentWidget(screen);
     Q_EMIT depthChanged(depth());
 }
 
@@ -46,13 +47,16 @@ bool NavStack::pop()
     QWidget* gone = m_screens.takeLast();
     const QPointer<QWidget> opener = m_openers.takeLast();
     const bool focused = QApplication::focusWidget() && gone->isAncestorOf(QApplication::focusWidget());
-    if (focused)
-        QApplication::focusWidget()->clearFocus();
-    m_layout->setCurrentWidget(m_screens.last());
+    // The screen below shows and takes the focus first, as in push().
+    QWidget* below = m_screens.last();
+    below->show();
+    if (focused || !QApplication::focusWidget())
+        FocusScope::restore(opener, below);
+    if (QWidget* focus = QApplication::focusWidget(); focus && gone->isAncestorOf(focus))
+        focus->clearFocus(); // nothing below could take it
+    m_layout->setCurrentWidget(below);
     m_layout->removeWidget(gone);
     gone->hide();
-    if (focused || !QApplication::focusWidget())
-        FocusScope::restore(opener, m_screens.last());
     // The screen may be asking to be popped from inside one of its own handlers.
     gone->deleteLater();
     Q_EMIT depthChanged(depth());

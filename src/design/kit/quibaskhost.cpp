@@ -52,6 +52,10 @@ QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes&
     connect(escape, &QShortcut::activated, this, &QuibAskHost::cancel);
 
     connect(&m_center, &AskCenter::currentChanged, this, &QuibAskHost::onCurrentChanged);
+    connect(&m_center, &AskCenter::answered, this, [this] {
+        if (const std::optional<QuibTiming> timing = std::exchange(m_focusOwed, std::nullopt))
+            withdraw(QuibTransition::dialog(lite()), *timing);
+    });
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] {
         retint();
         update();
@@ -115,8 +119,12 @@ void QuibAskHost::onCurrentChanged()
         const QString title = m_title, message = m_message;
         build(*ask);
         if (!m_showing) {
-            m_focusBefore = QApplication::focusWidget();
-            m_focusReplacement = FocusScope::replacementOf(m_focusBefore);
+            // A question the last answer's action asked keeps the control that asked that one.
+            if (!m_focusOwed) {
+                m_focusBefore = QApplication::focusWidget();
+                m_focusReplacement = FocusScope::replacementOf(m_focusBefore);
+            }
+            m_focusOwed.reset();
             m_showing = true;
         }
         show();
@@ -154,6 +162,27 @@ void QuibAskHost::onCurrentChanged()
     // What was covered comes back and takes the focus before the card leaves: a card that
     // leaves with the focus has Qt hand it to some other control first, and a reader hears it.
     coverBelow(false);
+    // An answer's action may change the control that asked (it goes busy, or leaves): the
+    // card keeps the focus while it runs, and the focus goes back once it has run, to where
+    // it then belongs, not first to the button as it was and then on, which a reader would
+    // hear twice.
+    if (m_center.answering()) {
+        m_focusOwed = timing;
+        return;
+    }
+    withdraw(transition, timing);
+}
+
+void QuibAskHost::withdraw(const QuibTransition& transition, const QuibTiming& timing)
+{
+    giveFocusBack();
+    m_layer->setShown(false, transition, timing);
+    m_dim.animateTo(0.0, timing);
+    settleIfGone();
+}
+
+void QuibAskHost::giveFocusBack()
+{
     // Back to the control that asked, or to what was drawn in its place; when it has gone
     // (a sign-out swapped the screen), to the first control of what the window shows now.
     // Never left on the leaving card.
@@ -163,13 +192,12 @@ void QuibAskHost::onCurrentChanged()
     m_focusReplacement = {};
     if (back && FocusScope::tabbable(back))
         back->setFocus(FocusScope::reason());
+    else if (back && FocusScope::holdFor(back))
+        ; // it waits out of reach: what holds the focus for it has it
     else if (m_landing)
         m_landing();
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
-    m_layer->setShown(false, transition, timing);
-    m_dim.animateTo(0.0, timing);
-    settleIfGone();
 }
 
 void QuibAskHost::settleIfGone()

@@ -7,11 +7,13 @@
 #include "design/kit/askcenter.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quiblift.h"
+#include "design/motion/quibtransition.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class DesktopProbes;
 class QuibGlassButton;
@@ -65,6 +67,10 @@ private:
     void retint();
     void settleIfGone();
     void coverBelow(bool cover);
+    // The focus back to the control that asked, or what stands in for it.
+    void giveFocusBack();
+    // The card and the dim leave, the focus goes back.
+    void withdraw(const QuibTransition& transition, const QuibTiming& timing);
 
     QuibAskHostLook m_look;
     UserDefaults& m_defaults;
@@ -84,4 +90,7 @@ private:
     std::function<void()> m_landing;
     bool m_pressOnBackdrop = false;
     bool m_showing = false;
+    // Closed by an answer whose action has not run yet: the card leaves, on this timing,
+    // and the focus goes back after it.
+    std::optional<QuibTiming> m_focusOwed;
 };
