@@ -12,9 +12,12 @@
 #include "account/approvedview.h"
 #include "account/linkdeviceview.h"
 #include "common/awaittask.h"
+#include "common/handclock.h"
 #include "design/controls/focushalo.h"
+#include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/controls/spinnerwheel.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/busyglassbutton.h"
 #include "design/kit/focusscope.h"
@@ -23,7 +26,11 @@
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/settingsrowlabel.h"
+#include "design/motion/quibtransitionlayer.h"
 #include "fakeservice/demoservice.h"
+#include "games/appsview.h"
+#include "games/iconcache.h"
 #include "home/homeview.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
@@ -35,6 +42,7 @@
 #include "platform/preferences.h"
 #include "settings/devicesview.h"
 #include "settings/unlinkbutton.h"
+#include "shell/maintabbar.h"
 #include "shell/mainwindow.h"
 #include "shell/rootview.h"
 #include "support/connectiondoctor.h"
@@ -61,6 +69,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -401,7 +410,7 @@ QByteArray compactJson(const QJsonObject& o)
 
 // AT-SPI state bits.
 constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3, collapsed = 5,
-              expandable = 9, expanded = 10;
+              expandable = 9, expanded = 10, modal = 16;
 
 // Rows drawn as plain lines of one height.
 class PlainRows final : public QuibListRows
@@ -597,6 +606,19 @@ private Q_SLOTS:
         quib::tests::runOnVirtualDesktop(
             {quib::tests::ownCommand() + QStringList{QStringLiteral("homeOverTheBus"),
                                                      QStringLiteral("keyboardWalk"), QStringLiteral("jobs")},
+             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
+             QSize(1440, 900)});
+    }
+
+    // What the controls tell a reader over the bus, in a run of their own.
+    void statesOnTheDesktop()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QSKIP("this run is on the desktop already");
+        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            QSKIP("no accessibility bus launcher here");
+        quib::tests::runOnVirtualDesktop(
+            {quib::tests::ownCommand() + QStringList{QStringLiteral("readerStates")},
              {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
              QSize(1440, 900)});
     }
@@ -862,6 +884,354 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(root->login()->parts().email));
         STEP(root->login());
 #undef STEP
+    }
+
+    // What a reader needs to know of each control, as the bus gives it: its role, name,
+    // description, states and actions, and where the focus goes as a cover comes or a
+    // screen goes back.
+    void readerStates_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("app rows: switches, the one off not checked, none selected") << "apps";
+        QTest::newRow("notices: an unread row says so; the tabs tell their new counts") << "notices";
+        QTest::newRow("an important notice: a modal dialog that says its text, focus on its button")
+            << "notice-cover";
+        QTest::newRow("the update screen: a modal dialog with a heading, focus on its button")
+            << "update-cover";
+        QTest::newRow("the doctor: its spinners busy and named after the work") << "doctor";
+        QTest::newRow("Тема: a combo box with no step actions") << "theme";
+        QTest::newRow("a ping row: the plural follows the number") << "ping";
+        QTest::newRow("the code screen: a heading and the address as text") << "code";
+        QTest::newRow("Назад on a screen the reader opened: back on its row") << "back";
+    }
+
+    void readerStates()
+    {
+        QFETCH(QString, job);
+        const std::unique_ptr<Bus> busHolder = openBus();
+        if (!busHolder)
+            return;
+        const Bus& bus = *busHolder;
+        Told told(bus);
+        ShellFixture f;
+        Ref app;
+        // A node as a line: role "name" (description), and the states a reader is told.
+        const auto line = [&](const Ref& r) {
+            const Node n = bus.node(r);
+            QString s = n.role + QStringLiteral(" \"") + n.name + u'"';
+            if (!n.description.isEmpty())
+                s += QStringLiteral(" (") + n.description + u')';
+            for (const auto& [bit, word] : {std::pair{checked, "checked"}, std::pair{selected, "selected"},
+                                            std::pair{busy, "busy"}, std::pair{modal, "modal"}})
+                if (hasState(n, bit))
+                    s += u' ' + QLatin1String(word);
+            return s;
+        };
+        const auto lines = [&](const Ref& under) {
+            QList<Node> nodes;
+            bus.walk(under, 0, nodes);
+            QStringList out;
+            for (const Node& n : std::as_const(nodes))
+                if (hasState(n, showing))
+                    out << line(n.ref);
+            return out;
+        };
+        const auto focusLines = [&](qsizetype mark) {
+            return told.since(mark).filter(QRegularExpression(QStringLiteral("^focus ")));
+        };
+
+        if (job == QLatin1String("apps")) {
+            QJsonArray apps;
+            for (const auto& [id, kind, on] :
+                 {std::tuple{"a", "media", false}, std::tuple{"b", "media", true},
+                  std::tuple{"c", "other", false}, std::tuple{"d", "other", true}})
+                apps.append(QJsonObject{
+                    {"id", id}, {"name", QString::fromLatin1(id).toUpper()}, {"kind", kind}, {"direct", on}});
+            f.fake().on(Endpoints::apps,
+                        FakeService::Reply::json(compactJson(QJsonObject{{"active", true}, {"apps", apps}})));
+            f.fake().on(Endpoints::apps, QStringLiteral("refresh=1"), FakeService::Reply::json("null"));
+            auto model = f.make();
+            IconCache icons(model->core());
+            AppsView view(model->core(), icons);
+            view.resize(440, 900);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            QTRY_COMPARE(view.parts().placed.size(), 2);
+            QVERIFY(f.service.drained());
+            ourApp(bus, app);
+            const auto rows = [&] {
+                QStringList out;
+                for (const QString& kind : view.parts().placed)
+                    for (const QString& l : lines(refOf(app, view.parts().sections[kind].list)))
+                        if (l.startsWith(QLatin1String("check box")) ||
+                            l.startsWith(QLatin1String("list item")))
+                            out << l;
+                return out.join(u'|');
+            };
+            const QString expected = QStringLiteral(
+                "check box \"A\"|check box \"B\" checked|check box \"C\"|check box \"D\" checked");
+            QCOMPARE(rows(), expected);
+            // Walked by the keyboard, a row has the focus and still none reads as picked.
+            QuibList* first = view.parts().sections[view.parts().placed.first()].list;
+            first->setFocus(Qt::TabFocusReason);
+            key(Qt::Key_Down);
+            QCOMPARE(rows(), expected);
+        } else if (job == QLatin1String("notices")) {
+            QJsonArray list;
+            for (const auto& [id, seen] : {std::pair{"n1", false}, std::pair{"n2", true}})
+                list.append(QJsonObject{{"id", id},
+                                        {"at", "2026-12-01T10:00:00Z"},
+                                        {"title", QStringLiteral("Заголовок ") + QLatin1String(id)},
+                                        {"text", "Текст"},
+                                        {"seen", seen}});
+            f.fake().on(Endpoints::notices, FakeService::Reply::json(compactJson({{"notices", list}})));
+            for (const Endpoint* e : {&Endpoints::noticesDismiss, &Endpoints::noticesSeen})
+                f.fake().on(*e, FakeService::Reply::json(R"({"ok":true})"));
+            auto model = f.make();
+            NoticesView view(*model);
+            view.resize(440, 800);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTRY_COMPARE(view.list()->count(), 2);
+            QVERIFY(f.service.drained());
+            ourApp(bus, app);
+            QStringList rows = lines(refOf(app, view.list())).filter(QLatin1String("list item"));
+            QCOMPARE(rows.size(), 2);
+            QVERIFY2(rows[0].endsWith(QStringLiteral("(Новое)")), qPrintable(rows[0]));
+            QVERIFY2(!rows[1].contains(QStringLiteral("(Новое)")), qPrintable(rows[1]));
+            // A card read: a reader is told each tab's new name.
+            const qsizetype mark = told.mark();
+            view.move(0);
+            for (const QString& heard :
+                 {QStringLiteral("name Активные · 1"), QStringLiteral("name Прочитанные · 1")})
+                WAIT_VERIFY(told.since(mark).contains(heard), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QVERIFY(lines(refOf(app, view.picker()))
+                        .contains(QStringLiteral("page tab \"Активные · 1\" selected")));
+        } else if (job.endsWith(QLatin1String("-cover"))) {
+            DemoService demo(f.fake());
+            demo.setStepMs(0);
+            f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
+            auto model = f.make<OpenModel>();
+            awaitTask(model->refreshStatus());
+            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+            window.show();
+            window.root()->finishSplash();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            ourApp(bus, app);
+            RootView* root = window.root();
+            QTRY_VERIFY(root->tabs());
+            // The user is on the bell by the keyboard; the cover comes as it does for a user.
+            auto* home = qobject_cast<HomeView*>(root->tabs()->stack()->root());
+            QVERIFY(home);
+            const qsizetype start = told.mark();
+            home->parts().power->setFocus(Qt::TabFocusReason);
+            key(Qt::Key_Shift);
+            // Counted from once the reader knows where the focus was.
+            WAIT_VERIFY(focusLines(start).contains(QStringLiteral("focus check box Защита")), 5000,
+                        qPrintable(told.since(start).join(QStringLiteral("; "))));
+            // The cover stays mid-fade until the clock is stepped: the focus comes as it comes.
+            HandClock hand;
+            const qsizetype mark = told.mark();
+            QWidget* cover = nullptr;
+            QWidget* first = nullptr;
+            QStringList expected;
+            if (job == QLatin1String("notice-cover")) {
+                f.fake().on(Endpoints::notices,
+                            FakeService::Reply::json(compactJson(
+                                {{"notices", QJsonArray{QJsonObject{{"id", "w1"},
+                                                                    {"at", "2026-12-01T10:00:00Z"},
+                                                                    {"title", "Работы на сервере"},
+                                                                    {"text", "Ночью возможны перерывы"},
+                                                                    {"level", "warn"},
+                                                                    {"seen", false}}}}})));
+                awaitTask(model->loadNotices());
+                QTRY_VERIFY(root->noticeHost() && (cover = root->noticeHost()->card()));
+                first = root->noticeHost()->parts().ok;
+                expected << QStringLiteral("dialog \"Работы на сервере\" (Ночью возможны перерывы) modal");
+            } else {
+                model->feed(updateRequired());
+                QTRY_VERIFY((cover = root->updateView()));
+                first = root->updateView()->parts().update;
+                expected << QStringLiteral("dialog \"Нужно обновить QUIB\" (") +
+                                root->updateView()->sentence() + QStringLiteral(") modal")
+                         << QStringLiteral("heading \"Нужно обновить QUIB\"");
+            }
+            // The first place a reader is told the focus went is the cover's button.
+            auto* layer = qobject_cast<QuibTransitionLayer*>(cover->parentWidget());
+            QVERIFY(layer && layer->animating());
+            const QString landed = QStringLiteral("focus push button ") + readName(first);
+            WAIT_VERIFY(!focusLines(mark).isEmpty(), 5000, "no focus was told while the cover came");
+            QCOMPARE(focusLines(mark).first(), landed);
+            QCOMPARE(QApplication::focusWidget(), first);
+            QVERIFY(layer->animating());
+            const QStringList all = lines(refOf(app, cover));
+            for (const QString& l : std::as_const(expected))
+                QVERIFY2(all.contains(l), qPrintable(all.join(u'\n')));
+        } else if (job == QLatin1String("doctor")) {
+            f.fake().on(
+                Endpoints::doctor,
+                FakeService::Reply::held(FakeService::Reply::json(
+                    R"({"findings":[{"name":"Адреса сайтов","ok":false,"action":"dns"},{"name":"Сеть","ok":true}]})")));
+            f.fake().on(
+                Endpoints::doctorFix,
+                FakeService::Reply::held(FakeService::Reply::json(
+                    R"({"findings":[{"name":"Адреса сайтов","ok":true},{"name":"Сеть","ok":true}]})")));
+            auto model = f.make();
+            DoctorView view(std::make_unique<ConnectionDoctor>(model->core()));
+            view.resize(440, 700);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            ourApp(bus, app);
+            // While the check runs, its spinner is busy and named after it.
+            QTRY_COMPARE(f.fake().heldCount(), 1);
+            QCOMPARE(line(refOf(app, view.parts().wheel)),
+                     QStringLiteral("progress bar \"Проверить соединение\" busy"));
+            f.fake().release();
+            QWidget* fix = nullptr;
+            QTRY_VERIFY(view.parts().results &&
+                        (fix = view.parts().results->findChild<QWidget*>(QStringLiteral("fix"))));
+            QVERIFY(f.service.drained());
+            // A repair pressed by keys: the reader is told the focus is on its spinner, busy.
+            const qsizetype start = told.mark();
+            fix->setFocus(Qt::TabFocusReason);
+            const QString back = QStringLiteral("focus push button Исправить Адреса сайтов");
+            WAIT_VERIFY(focusLines(start).contains(back), 5000,
+                        qPrintable(told.since(start).join(QStringLiteral("; "))));
+            const qsizetype mark = told.mark();
+            key(Qt::Key_Space);
+            QTRY_COMPARE(f.fake().heldCount(), 1);
+            const QString spinner = QStringLiteral("focus progress bar Исправить Адреса сайтов");
+            WAIT_VERIFY(focusLines(mark).contains(spinner), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QWidget* standIn = QApplication::focusWidget();
+            QVERIFY(standIn);
+            QCOMPARE(line(refOf(app, standIn)),
+                     QStringLiteral("progress bar \"Исправить Адреса сайтов\" busy"));
+            f.fake().release();
+            WAIT_VERIFY(focusLines(mark).contains(back), answerWait,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QCOMPARE(focusLines(mark), (QStringList{spinner, back}));
+        } else if (job == QLatin1String("theme") || job == QLatin1String("back")) {
+            DemoService demo(f.fake());
+            demo.setStepMs(0);
+            f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
+            auto model = f.make<OpenModel>();
+            awaitTask(model->refreshStatus());
+            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+            window.show();
+            window.root()->finishSplash();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            ourApp(bus, app);
+            MainTabs* tabs = nullptr;
+            QTRY_VERIFY((tabs = window.root()->tabs()));
+            tabs->setTab(MainTabs::Item::settings);
+            WAIT_VERIFY(model->settingsLoaded() && f.service.drained(), answerWait,
+                        "the settings did not come");
+            auto* settings = tabs->stack()->root();
+            if (job == QLatin1String("theme")) {
+                QuibChoice* theme = nullptr;
+                for (QuibChoice* c : settings->findChildren<QuibChoice*>())
+                    if (readName(c) == QStringLiteral("Тема"))
+                        theme = c;
+                QVERIFY(theme);
+                const Ref ref = refOf(app, theme);
+                QVERIFY2(line(ref).startsWith(QStringLiteral("combo box \"Тема\" (")), qPrintable(line(ref)));
+                const QDBusMessage count =
+                    bus.call(ref, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
+                             {QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("NActions")});
+                QVERIFY(!count.arguments().isEmpty());
+                const int n = qvariant_cast<QDBusVariant>(count.arguments().first()).variant().toInt();
+                QStringList actions;
+                for (int i = 0; i < n; ++i)
+                    actions << bus.call(ref, "org.a11y.atspi.Action", QStringLiteral("GetName"), {i})
+                                   .arguments()
+                                   .value(0)
+                                   .toString();
+                QVERIFY2(actions.contains(QStringLiteral("Press")), qPrintable(actions.join(u',')));
+                QVERIFY2(!actions.contains(QStringLiteral("Increase")) &&
+                             !actions.contains(QStringLiteral("Decrease")),
+                         qPrintable(actions.join(u',')));
+            } else {
+                // Each row that opens a screen, pressed by the reader while the keyboard is
+                // on the tab bar; the screen's Назад pressed by the reader too.
+                int opened = 0;
+                for (QuibPlainButton* row : settings->findChildren<QuibPlainButton*>()) {
+                    if (!row->findChild<SettingsRowLabel*>() || !row->isVisibleTo(settings))
+                        continue;
+                    tabs->bar()->button(2)->setFocus(Qt::TabFocusReason);
+                    QWidget* before = tabs->stack()->top();
+                    bus.call(refOf(app, row), "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
+                    if (!QTest::qWaitFor([&] { return tabs->stack()->top() != before; }, 1000))
+                        continue;
+                    auto* back = tabs->stack()->top()->findChild<QuibBackButton*>();
+                    QVERIFY(back);
+                    const qsizetype mark = told.mark();
+                    bus.call(refOf(app, back), "org.a11y.atspi.Action", QStringLiteral("DoAction"), {0});
+                    QTRY_COMPARE(tabs->stack()->top(), before);
+                    const QString landed = QStringLiteral("focus push button ") + readName(row);
+                    WAIT_VERIFY(focusLines(mark).contains(landed), 5000,
+                                qPrintable(told.since(mark).join(QStringLiteral("; "))));
+                    QCOMPARE(focusLines(mark).last(), landed);
+                    WAIT_VERIFY(f.service.drained(), answerWait, "the screen's requests did not end");
+                    if (++opened == 3)
+                        break;
+                }
+                QCOMPARE(opened, 3);
+            }
+        } else if (job == QLatin1String("ping")) {
+            auto model = f.make();
+            model->setVpnKnown(true);
+            model->feed(QJsonObject{{"state", "offline"}});
+            const QString berlin = QStringLiteral("🇩🇪 Берлин"), paris = QStringLiteral("🇫🇷 Париж");
+            model->setProfiles({profileNamed(berlin), profileNamed(paris)});
+            model->setProbe({{berlin, probeResult(91, std::nullopt, berlin)},
+                             {paris, probeResult(1, std::nullopt, paris)}});
+            MainTabs tabs(*model);
+            tabs.resize(440, 900);
+            tabs.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+            QVERIFY(f.service.drained());
+            ourApp(bus, app);
+            const QStringList all = lines(refOf(app, &tabs));
+            for (const QString& row : {QStringLiteral("push button \"Германия, Пинг 91 миллисекунда\""),
+                                       QStringLiteral("push button \"Франция, Пинг 1 миллисекунда\"")})
+                QVERIFY2(all.contains(row), qPrintable(all.join(u'\n')));
+        } else if (job == QLatin1String("code")) {
+            DemoService demo(f.fake());
+            demo.setLoggedIn(false);
+            demo.setStepMs(0);
+            auto model = f.make<OpenModel>();
+            awaitTask(model->refreshStatus());
+            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
+            window.show();
+            window.root()->finishSplash();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            ourApp(bus, app);
+            LoginView* login = nullptr;
+            QTRY_VERIFY((login = window.root()->login()));
+            login->parts().email->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(login->parts().email, QStringLiteral("me@example.com"));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(login->parts().otp && login->parts().otp->isVisible());
+            WAIT_VERIFY(f.service.drained(), answerWait, "the code was not sent");
+            const QStringList all = lines(refOf(app, login->parts().otp));
+            for (const QString& l : {QStringLiteral("heading \"Введите код\""),
+                                     QStringLiteral("label \"Отправили на me@example.com\"")})
+                QVERIFY2(all.contains(l), qPrintable(all.join(u'\n')));
+        } else {
+            QFAIL("no such job");
+        }
     }
 
     // The jobs that announce, as a reader that keeps what it read hears them: at each
@@ -1146,6 +1516,7 @@ private Q_SLOTS:
         QTest::newRow("unlinked: on the next device's button") << "unlink-next";
         QTest::newRow("the last unlinked: on the button before") << "unlink-last";
         QTest::newRow("the only other unlinked: on the screen's first control") << "unlink-only";
+        QTest::newRow("signed out: the busy button once, then the login's field") << "sign-out";
         // A journal group opens and closes: the reader hears its row expanded and collapsed.
         QTest::newRow("a journal group by Return and Space: expanded, collapsed") << "journal-keys";
         QTest::newRow("a journal group by the reader's press: expanded, collapsed") << "journal-action";
@@ -1311,6 +1682,48 @@ private Q_SLOTS:
             stops.removeAll(QStringLiteral("focus push button Отвязать"));
             stops.removeAll(QStringLiteral("focus (gone) "));
             QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
+        } else if (job == QLatin1String("sign-out")) {
+            // Settings, "Выйти из аккаунта", then "Выйти" by keys: the reader is told the focus
+            // is on the button, busy while the sign-out runs, and then on the login's field,
+            // and of nothing else.
+            root->tabs()->setTab(MainTabs::Item::settings);
+            WAIT_VERIFY(model->settingsLoaded() && f.service.drained(), answerWait,
+                        "the settings did not come");
+            QVERIFY(tabTo(QStringLiteral("Выйти из аккаунта")));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(AskCenter::shared().current());
+            key(Qt::Key_Backtab);
+            QTRY_VERIFY(focusedIs(QStringLiteral("Выйти"), QAccessible::Button));
+            const qsizetype asked = told.mark();
+            WAIT_VERIFY(toldSince(asked, QStringLiteral("focus push button Выйти")) ||
+                            toldSince(0, QStringLiteral("focus push button Выйти")),
+                        5000, qPrintable(told.since(0).join(QStringLiteral("; "))));
+            // The service holds its answer until the reader has read where the focus went.
+            f.fake().on(Endpoints::logout, [&demo](const FakeService::Request&) {
+                demo.setLoggedIn(false);
+                return FakeService::Reply::held(FakeService::Reply::json(R"({"loggedIn":false})"));
+            });
+            const qsizetype mark = told.mark();
+            key(Qt::Key_Return);
+            WAIT_VERIFY(f.fake().heldCount() == 1 &&
+                            !told.since(mark).filter(QRegularExpression(QStringLiteral("^focus "))).isEmpty(),
+                        answerWait, qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            f.fake().release();
+            LoginView* login = nullptr;
+            QTRY_VERIFY((login = root->login()));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login->parts().email));
+            const QString landed = QStringLiteral("focus text Почта");
+            WAIT_VERIFY(toldSince(mark, landed), answerWait,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QStringList stops;
+            for (const QString& line : told.since(mark))
+                if (line.startsWith(QLatin1String("focus ")) && line != QLatin1String("focus (gone) "))
+                    stops << line.section(u' ', 1);
+            // The stop between is the button waiting, whatever holds the focus for it.
+            QVERIFY2(stops.size() == 2, qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QVERIFY2(stops[0].endsWith(QStringLiteral(" Выйти из аккаунта")),
+                     qPrintable(stops.join(QStringLiteral("; "))));
+            QCOMPARE(stops[1], QStringLiteral("text Почта"));
         } else if (job.startsWith(QLatin1String("journal")) || job == QLatin1String("bridge-sends")) {
             // The journal's list as it opens a group: a row that opens and closes on
             // activation, in a window of its own.
