@@ -719,7 +719,7 @@ def job_connect(j):
     j.focus("Защита")
     # And off again, so the next jobs start alike.
     j.step(("key", "space"))
-    j.announced("Не защищено", timeout=6)
+    j.announced("Отключаюсь…", "Не защищено", timeout=6)
 
 
 def job_cancel_question(j):

@@ -380,16 +380,23 @@ private Q_SLOTS:
         QCOMPARE(s.area.verticalScrollBar()->value(), scrolled);
     }
 
-    // A reset keeps the current row where the model's keys say it went.
+    // A reset keeps the current row where the model's keys say it went, and a reader on
+    // it keeps its element, which reads that row at its new place.
     void currentRowFoundAgainAfterReset()
     {
         Shown s(numbered(200));
         s.list->setCurrentRow(100);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s.list);
+        const QAccessible::Id held = QAccessible::uniqueId(list->child(100));
         QStringList reversed = numbered(200);
         std::reverse(reversed.begin(), reversed.end());
         s.model.setStringList(reversed);
         s.settle();
         QCOMPARE(s.list->rowText(s.list->currentRow()), QStringLiteral("row 100"));
+        QAccessibleInterface* item = QAccessible::accessibleInterface(held);
+        QVERIFY(item);
+        QCOMPARE(item, list->child(s.list->currentRow()));
+        QCOMPARE(item->text(QAccessible::Name), QStringLiteral("row 100"));
         s.model.setStringList(numbered(50));
         QCOMPARE(s.list->currentRow(), -1); // gone with its row
     }

@@ -602,6 +602,7 @@ void QuibList::moveAccessibleRows(const std::function<int(int)>& to)
 void QuibList::aboutToReset()
 {
     m_currentKey = currentRow() >= 0 ? m_current.data(keyRole).toString() : QString();
+    m_currentBefore = currentRow();
 }
 
 void QuibList::reset()
@@ -610,15 +611,24 @@ void QuibList::reset()
     m_heights.assign(size_t(count()), -1);
     m_uniform = -1;
     m_hover = -1;
+    const int before = std::exchange(m_currentBefore, -1);
+    int now = -1;
     if (!m_currentKey.isEmpty()) {
         // The model says who each row is: the current row stays the current row.
         const QModelIndexList found = m_model->match(m_model->index(0, 0), keyRole, m_currentKey, 1,
                                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (!found.isEmpty())
+        if (!found.isEmpty()) {
             m_current = found.first();
+            now = m_current.row();
+        }
         m_currentKey.clear();
     }
-    moveAccessibleRows(nullptr);
+    // The current row keeps its item too: a reader on it (a list read again under it) is
+    // still on that row, not on an element gone. The others go.
+    if (before >= 0 && now >= 0)
+        moveAccessibleRows([before, now](int row) { return row == before ? now : -1; });
+    else
+        moveAccessibleRows(nullptr);
     heightsChanged();
 }
 

@@ -235,7 +235,8 @@ private:
     mutable int m_measured = 0;
     int m_lastHeight = 0;
     bool m_settlePending = false;
-    QString m_currentKey; // across a reset
+    QString m_currentKey;     // across a reset
+    int m_currentBefore = -1; // the current row before a reset
     QList<int> m_painted;
     friend class QuibListAccessible;
     friend class QuibListCanvas;
