@@ -19,6 +19,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -204,7 +205,10 @@ class Walk:
         self.out = out
         self.rows = []
         self.told_from = len(TOLD.events)  # what the reader is told from the client's start on
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        # Each run starts as a new user's: what an earlier run chose or closed (an important
+        # notice read, a theme) is not carried over.
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   HOME=tempfile.mkdtemp(prefix="walk-home-"))
         self.demo = subprocess.Popen([os.path.join(BUILD, "tests", "quib-fakeservice"), "--demo",
                                       "--step-ms", "300"] + options,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -1286,6 +1286,8 @@ private Q_SLOTS:
         // The question gives the focus straight to what holds it for the busy button.
         QTest::newRow("sign out") << "signout" << QStringList{"Выйти из аккаунта", "Почта"};
         QTest::newRow("account deleted") << "delete" << QStringList{"Удалить аккаунт", "Почта"};
+        QTest::newRow("sign out, the question still leaving as it lands")
+            << "signout-leaving" << QStringList{"Выйти из аккаунта", "Почта"};
         QTest::newRow("a code sent") << "code" << QStringList{"Получить код", "Код из письма"};
     }
     void jobsMoveTheFocusStraight()
@@ -1321,17 +1323,24 @@ private Q_SLOTS:
             tabs->setTab(MainTabs::Item::settings);
             auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
             QTRY_VERIFY(m_model->settingsLoaded());
-            if (job == u"signout" || job == u"delete") {
+            if (job.startsWith(u"signout") || job == u"delete") {
                 QWidget* button = job == u"delete" ? settings->findChild<AccountRows*>()->parts().button
                                                    : settings->parts().signOut->parts().button;
                 button->setFocus(Qt::TabFocusReason);
                 press(Qt::Key_Return);
                 QCOMPARE(readName(QApplication::focusWidget()), QStringLiteral("Отмена"));
                 press(Qt::Key_Backtab);
+                // The question still leaving (its motion held) as the sign-out lands.
+                std::optional<HandClock> hand;
+                if (job == u"signout-leaving")
+                    hand.emplace();
                 record();
                 press(Qt::Key_Return);
                 LoginView* login = nullptr;
                 QTRY_VERIFY((login = m_window->root()->login()));
+                if (hand)
+                    for (int i = 0; i < 100; ++i)
+                        HandClock::clock().advance(0.05);
                 end = login->parts().email;
             } else {
                 QTRY_VERIFY(settings->parts().accountCard->isVisible());
@@ -1396,7 +1405,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_f->service.drained());
         runPostedWork();
         QCOMPARE(QApplication::focusWidget(), end);
-        QCOMPARE(had, stops);
+        QVERIFY2(had == stops, qPrintable(had.join(u'|')));
     }
 
     // A user who logs in sees the tabs fade in: the focus lands on the new screen once

@@ -27,7 +27,9 @@
 QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes& desktop, AskCenter& center)
     : QWidget(window), m_defaults(defaults), m_desktop(desktop), m_center(center)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus only while a question stands: leaving, it is no stop for the
+    // focus that Qt hands on from a screen that goes.
+    setFocusPolicy(Qt::NoFocus);
     FocusScope::followInput();
     // A dialog named by its question; the message is its description.
     Accessibility::Description dialog;
@@ -126,6 +128,7 @@ void QuibAskHost::onCurrentChanged()
             }
             m_focusOwed.reset();
             m_showing = true;
+            setFocusPolicy(Qt::StrongFocus);
         }
         show();
         raise();
@@ -157,6 +160,7 @@ void QuibAskHost::onCurrentChanged()
     if (!m_showing)
         return;
     m_showing = false;
+    setFocusPolicy(Qt::NoFocus);
     QAccessibleEvent closed(this, QAccessible::DialogEnd);
     QAccessible::updateAccessibility(&closed);
     // What was covered comes back and takes the focus before the card leaves: a card that
