@@ -4,9 +4,12 @@
 
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "http/endpoints.h"
 #include "model/testmodel.h"
 #include "platform/desktopprobes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 struct ShellFixture : ModelFixture
@@ -34,4 +37,34 @@ inline QJsonObject loggedIn(bool in)
 inline QJsonObject updateRequired()
 {
     return QJsonObject{{"loggedIn", true}, {"update", QJsonObject{{"required", true}}}};
+}
+
+// Apps A and B in one group, C and D in another; B and D go past the tunnel.
+inline void serveFourApps(FakeService& fake)
+{
+    QJsonArray apps;
+    for (const auto& [id, kind, on] : {std::tuple{"a", "media", false}, std::tuple{"b", "media", true},
+                                       std::tuple{"c", "other", false}, std::tuple{"d", "other", true}})
+        apps.append(QJsonObject{
+            {"id", id}, {"name", QString::fromLatin1(id).toUpper()}, {"kind", kind}, {"direct", on}});
+    fake.on(Endpoints::apps,
+            FakeService::Reply::json(
+                QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact)));
+    fake.on(Endpoints::apps, QStringLiteral("refresh=1"), FakeService::Reply::json("null"));
+}
+
+// Two notices, n1 not yet read and n2 read; marks on them are taken.
+inline void serveTwoNotices(FakeService& fake)
+{
+    QJsonArray list;
+    for (const auto& [id, seen] : {std::pair{"n1", false}, std::pair{"n2", true}})
+        list.append(QJsonObject{{"id", id},
+                                {"at", "2026-12-01T10:00:00Z"},
+                                {"title", QStringLiteral("Заголовок ") + QLatin1String(id)},
+                                {"text", "Текст"},
+                                {"seen", seen}});
+    fake.on(Endpoints::notices,
+            FakeService::Reply::json(QJsonDocument(QJsonObject{{"notices", list}}).toJson()));
+    for (const Endpoint* e : {&Endpoints::noticesDismiss, &Endpoints::noticesSeen})
+        fake.on(*e, FakeService::Reply::json(R"({"ok":true})"));
 }

@@ -75,6 +75,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -544,6 +545,17 @@ private:
         return {};
     }
 
+    // The client's window shown and active, as a user meets it once the splash is over.
+    [[nodiscard]] static bool showClient(MainWindow& window)
+    {
+        window.show();
+        window.root()->finishSplash();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
     // Tab until the focus is on a control whose name starts with `name`; false after a
     // whole round without it.
     static bool tabTo(const QString& name)
@@ -733,11 +745,7 @@ private Q_SLOTS:
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-        window.show();
-        window.root()->finishSplash();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showClient(window));
         Ref app;
         ourApp(bus, app);
         QVERIFY(!app.service.isEmpty());
@@ -940,16 +948,25 @@ private Q_SLOTS:
             return told.since(mark).filter(QRegularExpression(QStringLiteral("^focus ")));
         };
 
+        // The whole client on the demo service, for the jobs that meet it as a user does.
+        std::optional<DemoService> demo;
+        std::unique_ptr<OpenModel> client;
+        std::unique_ptr<MainWindow> window;
+        if (job.endsWith(QLatin1String("-cover")) || job == QLatin1String("theme") ||
+            job == QLatin1String("back") || job == QLatin1String("code")) {
+            demo.emplace(f.fake());
+            demo->setLoggedIn(job != QLatin1String("code"));
+            demo->setStepMs(0);
+            f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
+            client = f.make<OpenModel>();
+            awaitTask(client->refreshStatus());
+            window = std::make_unique<MainWindow>(*client, f.defaults.store(), f.desktop, 900);
+            QVERIFY(showClient(*window));
+            ourApp(bus, app);
+        }
+
         if (job == QLatin1String("apps")) {
-            QJsonArray apps;
-            for (const auto& [id, kind, on] :
-                 {std::tuple{"a", "media", false}, std::tuple{"b", "media", true},
-                  std::tuple{"c", "other", false}, std::tuple{"d", "other", true}})
-                apps.append(QJsonObject{
-                    {"id", id}, {"name", QString::fromLatin1(id).toUpper()}, {"kind", kind}, {"direct", on}});
-            f.fake().on(Endpoints::apps,
-                        FakeService::Reply::json(compactJson(QJsonObject{{"active", true}, {"apps", apps}})));
-            f.fake().on(Endpoints::apps, QStringLiteral("refresh=1"), FakeService::Reply::json("null"));
+            serveFourApps(f.fake());
             auto model = f.make();
             IconCache icons(model->core());
             AppsView view(model->core(), icons);
@@ -979,16 +996,7 @@ private Q_SLOTS:
             key(Qt::Key_Down);
             QCOMPARE(rows(), expected);
         } else if (job == QLatin1String("notices")) {
-            QJsonArray list;
-            for (const auto& [id, seen] : {std::pair{"n1", false}, std::pair{"n2", true}})
-                list.append(QJsonObject{{"id", id},
-                                        {"at", "2026-12-01T10:00:00Z"},
-                                        {"title", QStringLiteral("Заголовок ") + QLatin1String(id)},
-                                        {"text", "Текст"},
-                                        {"seen", seen}});
-            f.fake().on(Endpoints::notices, FakeService::Reply::json(compactJson({{"notices", list}})));
-            for (const Endpoint* e : {&Endpoints::noticesDismiss, &Endpoints::noticesSeen})
-                f.fake().on(*e, FakeService::Reply::json(R"({"ok":true})"));
+            serveTwoNotices(f.fake());
             auto model = f.make();
             NoticesView view(*model);
             view.resize(440, 800);
@@ -1011,19 +1019,7 @@ private Q_SLOTS:
             QVERIFY(lines(refOf(app, view.picker()))
                         .contains(QStringLiteral("page tab \"Активные · 1\" selected")));
         } else if (job.endsWith(QLatin1String("-cover"))) {
-            DemoService demo(f.fake());
-            demo.setStepMs(0);
-            f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
-            auto model = f.make<OpenModel>();
-            awaitTask(model->refreshStatus());
-            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-            window.show();
-            window.root()->finishSplash();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            ourApp(bus, app);
-            RootView* root = window.root();
+            RootView* root = window->root();
             QTRY_VERIFY(root->tabs());
             // The user is on the bell by the keyboard; the cover comes as it does for a user.
             auto* home = qobject_cast<HomeView*>(root->tabs()->stack()->root());
@@ -1049,12 +1045,12 @@ private Q_SLOTS:
                                                                     {"text", "Ночью возможны перерывы"},
                                                                     {"level", "warn"},
                                                                     {"seen", false}}}}})));
-                awaitTask(model->loadNotices());
+                awaitTask(client->loadNotices());
                 QTRY_VERIFY(root->noticeHost() && (cover = root->noticeHost()->card()));
                 first = root->noticeHost()->parts().ok;
                 expected << QStringLiteral("dialog \"Работы на сервере\" (Ночью возможны перерывы) modal");
             } else {
-                model->feed(updateRequired());
+                client->feed(updateRequired());
                 QTRY_VERIFY((cover = root->updateView()));
                 first = root->updateView()->parts().update;
                 expected << QStringLiteral("dialog \"Нужно обновить QUIB\" (") +
@@ -1119,22 +1115,10 @@ private Q_SLOTS:
                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QCOMPARE(focusLines(mark), (QStringList{spinner, back}));
         } else if (job == QLatin1String("theme") || job == QLatin1String("back")) {
-            DemoService demo(f.fake());
-            demo.setStepMs(0);
-            f.fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
-            auto model = f.make<OpenModel>();
-            awaitTask(model->refreshStatus());
-            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-            window.show();
-            window.root()->finishSplash();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            ourApp(bus, app);
             MainTabs* tabs = nullptr;
-            QTRY_VERIFY((tabs = window.root()->tabs()));
+            QTRY_VERIFY((tabs = window->root()->tabs()));
             tabs->setTab(MainTabs::Item::settings);
-            WAIT_VERIFY(model->settingsLoaded() && f.service.drained(), answerWait,
+            WAIT_VERIFY(client->settingsLoaded() && f.service.drained(), answerWait,
                         "the settings did not come");
             auto* settings = tabs->stack()->root();
             if (job == QLatin1String("theme")) {
@@ -1206,20 +1190,8 @@ private Q_SLOTS:
                                        QStringLiteral("push button \"Франция, Пинг 1 миллисекунда\"")})
                 QVERIFY2(all.contains(row), qPrintable(all.join(u'\n')));
         } else if (job == QLatin1String("code")) {
-            DemoService demo(f.fake());
-            demo.setLoggedIn(false);
-            demo.setStepMs(0);
-            auto model = f.make<OpenModel>();
-            awaitTask(model->refreshStatus());
-            MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-            window.show();
-            window.root()->finishSplash();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            ourApp(bus, app);
             LoginView* login = nullptr;
-            QTRY_VERIFY((login = window.root()->login()));
+            QTRY_VERIFY((login = window->root()->login()));
             login->parts().email->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(login->parts().email, QStringLiteral("me@example.com"));
             key(Qt::Key_Return);
@@ -1295,11 +1267,7 @@ private Q_SLOTS:
             awaitTask(model->refreshStatus());
         Announcer::shared().clear();
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-        window.show();
-        window.root()->finishSplash();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showClient(window));
         Ref app;
         ourApp(bus, app);
         RootView* root = window.root();
@@ -1560,11 +1528,7 @@ private Q_SLOTS:
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
-        window.show();
-        window.root()->finishSplash();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showClient(window));
         Ref app;
         ourApp(bus, app);
         RootView* root = window.root();

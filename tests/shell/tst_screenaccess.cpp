@@ -1186,16 +1186,7 @@ private Q_SLOTS:
     // picked, before the keyboard walks a list or after.
     void appRowsReadAsSwitches()
     {
-        QJsonArray apps;
-        for (const auto& [id, kind, on] : {std::tuple{"a", "media", false}, std::tuple{"b", "media", true},
-                                           std::tuple{"c", "other", false}, std::tuple{"d", "other", true}})
-            apps.append(QJsonObject{
-                {"id", id}, {"name", QString::fromLatin1(id).toUpper()}, {"kind", kind}, {"direct", on}});
-        m_f->fake().on(
-            Endpoints::apps,
-            FakeService::Reply::json(
-                QJsonDocument(QJsonObject{{"active", true}, {"apps", apps}}).toJson(QJsonDocument::Compact)));
-        m_f->fake().on(Endpoints::apps, QStringLiteral("refresh=1"), FakeService::Reply::json("null"));
+        serveFourApps(m_f->fake());
         auto model = m_f->make();
         IconCache icons(model->core());
         AppsView view(model->core(), icons);
@@ -1231,17 +1222,7 @@ private Q_SLOTS:
     // An unread notice says so in its row; the tabs' counts tell a reader they changed.
     void noticesTellUnreadAndCounts()
     {
-        QJsonArray list;
-        for (const auto& [id, seen] : {std::pair{"n1", false}, std::pair{"n2", true}})
-            list.append(QJsonObject{{"id", id},
-                                    {"at", "2026-12-01T10:00:00Z"},
-                                    {"title", QStringLiteral("Заголовок ") + QLatin1String(id)},
-                                    {"text", "Текст"},
-                                    {"seen", seen}});
-        m_f->fake().on(Endpoints::notices,
-                       FakeService::Reply::json(QJsonDocument(QJsonObject{{"notices", list}}).toJson()));
-        for (const Endpoint& e : {Endpoints::noticesDismiss, Endpoints::noticesSeen})
-            m_f->fake().on(e, FakeService::Reply::json(R"({"ok":true})"));
+        serveTwoNotices(m_f->fake());
         auto model = m_f->make();
         NoticesView view(*model);
         QVERIFY(showActive(view, QSize(440, 800)));
