@@ -230,6 +230,15 @@ void DevicesView::build(qsizetype index)
     r.widget->show();
 }
 
+void DevicesView::buildForFocus(qsizetype index)
+{
+    if (m_rows.at(index).second.widget)
+        return;
+    build(index);
+    m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), index), index);
+    chainRows();
+}
+
 void DevicesView::drop(Row& r)
 {
     for (QWidget* w : {r.widget, r.divider})
@@ -376,11 +385,7 @@ void DevicesView::renderRows(const QList<AccountDevice>& devices)
                 buttons.append(i);
         if (!buttons.isEmpty()) {
             const qsizetype i = buttons.at(std::clamp<qsizetype>(focusedButton, 0, buttons.size() - 1));
-            if (!m_rows.at(i).second.widget) {
-                build(i);
-                m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), i), i);
-                chainRows();
-            }
+            buildForFocus(i);
             target = m_rows.at(i).second.unlink;
         }
         if (!target) {
@@ -403,12 +408,9 @@ QWidget* DevicesView::unlinkButton(const QString& hwid)
         const Row& r = m_rows.at(i).second;
         if (r.device.hwid != hwid || r.device.current.value_or(false))
             continue;
-        if (!r.widget && m_room) {
-            build(i);
-            m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), i), i);
-            chainRows();
-        }
-        return r.unlink;
+        if (m_room)
+            buildForFocus(i);
+        return m_rows.at(i).second.unlink;
     }
     return nullptr;
 }

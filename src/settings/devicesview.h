@@ -63,6 +63,8 @@ private:
     int rowHeight(const Row& r);
     // Builds the row's widgets if it has none yet, and puts them at their place.
     void build(qsizetype index);
+    // Builds a row far from the screen too, in its place in the chain: the focus goes to it.
+    void buildForFocus(qsizetype index);
     void drop(Row& r);
     // The rows near the visible part: built and placed; far ones go.
     void placeRows();

@@ -268,39 +268,30 @@ private Q_SLOTS:
         RevealBlock* reveal = v->parts().entryReveal;
         QVERIFY(!reveal->isVisible());
 
-        v->parts().modeRows.at(2)->click();
-        QCOMPARE(v->parts().route->text(), L(QStringLiteral("Устройство › вход › выход › интернет")));
-        if (!reduced) {
-            QVERIFY(reveal->animating());
-            step(0.1);
-            checkMidway(reveal, lite);
-            if (QTest::currentTestFailed())
-                return;
-            // The old route line fades out as the new one fades in.
-            QVERIFY(v->routeFade() > 0.0 && v->routeFade() < 1.0);
-            if (!lite)
-                save(QStringLiteral("multihop-entry-coming-100ms"));
-            runToEnd([reveal] { return reveal->animating(); });
+        // Multi-hop on, then off: the entry block comes and goes, the route line cross-fades.
+        for (const auto& [row, route, shot] :
+             {std::tuple{2, "Устройство › вход › выход › интернет", "multihop-entry-coming-100ms"},
+              std::tuple{0, "Устройство › сервер › интернет", "multihop-entry-leaving-100ms"}}) {
+            const bool coming = row == 2;
+            v->parts().modeRows.at(row)->click();
+            QCOMPARE(v->parts().route->text(), L(QString::fromUtf8(route)));
+            if (!reduced) {
+                QVERIFY(reveal->animating());
+                step(0.1);
+                checkMidway(reveal, lite);
+                if (QTest::currentTestFailed())
+                    return;
+                // The old route line fades out as the new one fades in.
+                QVERIFY(v->routeFade() > 0.0 && v->routeFade() < 1.0);
+                if (!lite)
+                    save(QString::fromLatin1(shot));
+                runToEnd([reveal] { return reveal->animating(); });
+            }
+            if (coming)
+                checkAtRest(reveal);
+            QCOMPARE(v->routeFade(), 1.0);
+            QCOMPARE(v->parts().entrySection->isVisibleTo(v), coming);
         }
-        checkAtRest(reveal);
-        QCOMPARE(v->routeFade(), 1.0);
-        QVERIFY(v->parts().entrySection->isVisibleTo(v));
-
-        v->parts().modeRows.at(0)->click();
-        QCOMPARE(v->parts().route->text(), L(QStringLiteral("Устройство › сервер › интернет")));
-        if (!reduced) {
-            QVERIFY(reveal->animating());
-            step(0.1);
-            checkMidway(reveal, lite);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(v->routeFade() > 0.0 && v->routeFade() < 1.0);
-            if (!lite)
-                save(QStringLiteral("multihop-entry-leaving-100ms"));
-            runToEnd([reveal] { return reveal->animating(); });
-        }
-        QCOMPARE(v->routeFade(), 1.0);
-        QVERIFY(!v->parts().entrySection->isVisibleTo(v));
     }
 
     // With nothing on the desktop to open a link, the banner says so with the whole address,

@@ -341,6 +341,16 @@ QString knownFault(const QString& screen, int width)
     return {};
 }
 
+// What is wrong with a laid-out screen: the audit's faults and `more`, led by a screen that
+// is not `width` wide.
+QStringList screenFaults(QWidget* frame, int width, QStringList more = {})
+{
+    QStringList found = layoutaudit::faults(frame) + more;
+    if (frame->width() != width)
+        found.prepend(QStringLiteral("the screen is %1 px wide").arg(frame->width()));
+    return found;
+}
+
 } // namespace
 
 class TestHostileData : public QObject
@@ -388,10 +398,7 @@ private Q_SLOTS:
 
         // The screen keeps to the window it was given, and reads well inside it.
         const auto faults = [&] {
-            QStringList found = layoutaudit::faults(shown.frame) + titlesCutInsideWords(shown.frame);
-            if (shown.frame->width() != width)
-                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
-            return found;
+            return screenFaults(shown.frame, width, titlesCutInsideWords(shown.frame));
         };
         if (const QString why = knownFault(screen, width); !why.isEmpty())
             QEXPECT_FAIL("", qPrintable(why), Abort);
@@ -478,12 +485,7 @@ private Q_SLOTS:
                 QCOMPARE(card->idOnOwnLine(), width == 300);
             }
         }
-        const auto faults = [&] {
-            QStringList found = layoutaudit::faults(shown.frame);
-            if (shown.frame->width() != width)
-                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
-            return found;
-        };
+        const auto faults = [&] { return screenFaults(shown.frame, width); };
         QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
                                   500);
     }
@@ -706,12 +708,7 @@ private Q_SLOTS:
             runPostedWork();
         }
         shown.save(file);
-        const auto faults = [&] {
-            QStringList found = layoutaudit::faults(shown.frame);
-            if (shown.frame->width() != width)
-                found.prepend(QStringLiteral("the screen is %1 px wide").arg(shown.frame->width()));
-            return found;
-        };
+        const auto faults = [&] { return screenFaults(shown.frame, width); };
         QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QStringLiteral("\n     "))),
                                   500);
         if (what == u"doctor spinner")

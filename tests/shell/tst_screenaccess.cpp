@@ -209,6 +209,14 @@ class TestScreenAccess : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // The same, the window active: the keyboard goes to it.
+    void startActive(bool loggedIn)
+    {
+        start(loggedIn);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
     // Once every reply the screen asked for is in and shown. The Tab round from the
     // screen's first control visits nothing of `covered` (the screen under a pushed one)
     // and nothing hidden.
@@ -629,9 +637,7 @@ private Q_SLOTS:
         QFETCH(int, dismissKey);
         QFETCH(bool, fade);
         m_f->fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         QVERIFY(tabs);
         // The keyboard starts on the power control, whose Space or Return would connect.
@@ -709,9 +715,7 @@ private Q_SLOTS:
         QFETCH(QString, cover);
         QFETCH(bool, byKey);
         m_f->fake().on(Endpoints::notices, FakeService::Reply::json(R"({"notices":[]})"));
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         QVERIFY(tabs);
         auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
@@ -769,9 +773,7 @@ private Q_SLOTS:
     {
         QFETCH(int, item);
         QFETCH(QString, kind);
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         QVERIFY(tabs);
         tabs->setTab(MainTabs::Item(item));
@@ -812,9 +814,7 @@ private Q_SLOTS:
     void tabFromTheBarShowsTheControl()
     {
         QFETCH(bool, forward);
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         QVERIFY(tabs);
         tabs->setTab(MainTabs::Item::settings);
@@ -839,9 +839,7 @@ private Q_SLOTS:
     // and no ring of the closed dialog is left over it.
     void signOutLandsOnTheLoginField()
     {
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         QVERIFY(m_window->root()->tabs());
         m_window->root()->tabs()->setTab(MainTabs::Item::settings);
         QWidget* opener = QApplication::focusWidget();
@@ -886,9 +884,7 @@ private Q_SLOTS:
         QFETCH(bool, destructive);
         QFETCH(bool, byKey);
         QFETCH(QString, first);
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         // The last input decides whether the ring shows.
         if (byKey)
             QTest::keyClick(m_window.get(), Qt::Key_Shift);
@@ -917,9 +913,7 @@ private Q_SLOTS:
     void linkDeviceHasOneWayBack()
     {
         QFETCH(bool, approve);
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         tabs->setTab(MainTabs::Item::settings);
         auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
@@ -1103,9 +1097,7 @@ private Q_SLOTS:
     // brings the focus back to that row, as it does for the keyboard.
     void backReturnsToTheOpeningRow()
     {
-        start(true);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(true);
         MainTabs* tabs = m_window->root()->tabs();
         tabs->setTab(MainTabs::Item::settings);
         auto* settings = qobject_cast<SettingsView*>(tabs->stack()->root());
@@ -1275,9 +1267,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, job);
         QFETCH(QStringList, stops);
-        start(job != u"code");
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(job != u"code");
         FocusScope::followInput();
         QStringList had;
         QObject follow; // the record stops with this scope, whatever fails
@@ -1393,9 +1383,7 @@ private Q_SLOTS:
     // its controls show, not on the login screen that left.
     void focusLandsAfterTheLoginFade()
     {
-        start(false);
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        startActive(false);
         LoginView* login = nullptr;
         QTRY_VERIFY((login = m_window->root()->login()));
         login->parts().email->setFocus(Qt::TabFocusReason);
