@@ -107,16 +107,9 @@ public:
     {
         if (!out() || !m_button->hasFocus() || !m_button->parentWidget())
             return false;
-        const bool parked = m_parked;
-        if (!parked)
-            park();
-        settle(FocusScope::reason());
-        if (m_button->hasFocus()) {
-            // Nowhere near shows (the whole place is going): Qt's move goes on as it would.
-            if (!parked)
-                unpark();
+        // Nowhere near shows (the whole place is going): Qt's move goes on as it would.
+        if (!settleNow())
             return false;
-        }
         // What replaces the button may come only as this change ends.
         QMetaObject::invokeMethod(
             this, [this, why = FocusScope::reason()] { settle(why); }, Qt::QueuedConnection);
@@ -125,22 +118,7 @@ public:
 
     // Focus meant for the button while it is out: the hold takes it; false when nowhere
     // near shows.
-    bool receive()
-    {
-        if (!out() || !m_button->parentWidget())
-            return false;
-        QWidget* before = QApplication::focusWidget();
-        const bool parked = m_parked;
-        if (!parked)
-            park();
-        settle(FocusScope::reason());
-        QWidget* now = QApplication::focusWidget();
-        if (now && now != before && now->isVisible())
-            return true;
-        if (!parked)
-            unpark();
-        return false;
-    }
+    bool receive() { return out() && m_button->parentWidget() && settleNow(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -209,6 +187,23 @@ private:
         m_parked = named ? named : m_button->parentWidget();
         if (!named)
             standIn();
+    }
+
+    // Parks (unless parked already) and settles at once; true when the focus went to
+    // something that shows, else it is left as it was.
+    bool settleNow()
+    {
+        QWidget* before = QApplication::focusWidget();
+        const bool parked = m_parked;
+        if (!parked)
+            park();
+        settle(FocusScope::reason());
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != before && now->isVisible())
+            return true;
+        if (!parked)
+            unpark();
+        return false;
     }
 
     void settle(Qt::FocusReason why)

@@ -194,11 +194,10 @@ void QuibAskHost::giveFocusBack()
     if ((!back || !FocusScope::tabbable(back)) && m_focusReplacement)
         back = m_focusReplacement();
     m_focusReplacement = {};
+    // A control that waits out of reach (busy) hands it to what holds the focus for it.
     if (back && FocusScope::tabbable(back))
         back->setFocus(FocusScope::reason());
-    else if (back && FocusScope::holdFor(back))
-        ; // it waits out of reach: what holds the focus for it has it
-    else if (m_landing)
+    else if (!(back && FocusScope::holdFor(back)) && m_landing)
         m_landing();
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
