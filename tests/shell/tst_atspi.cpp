@@ -20,6 +20,7 @@
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
@@ -1813,7 +1814,7 @@ private Q_SLOTS:
             auto* around = new QWidget; // no name of its own
             auto* aroundRows = new QVBoxLayout(around);
             auto* button = new QuibPlainButton(QStringLiteral("Проверить соединение"));
-            FocusScope::holdThroughDisable(button);
+            FocusHold::keepNear(button);
             aroundRows->addWidget(button);
             auto* after = new QuibPlainButton(QStringLiteral("Исправить"));
             for (QWidget* w : {static_cast<QWidget*>(back), around, static_cast<QWidget*>(after)})
