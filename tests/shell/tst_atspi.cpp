@@ -2,8 +2,10 @@
 // reader on the desktop sees them: over the accessibility bus, through Qt's bridge. That
 // needs a desktop platform and the bus: from the offscreen run the test starts itself
 // again under a virtual display with a session bus of its own (or skips, with the
-// reason, where the machine has neither). By hand:
-//   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tst_atspi
+// reason, where the machine has neither). By hand, as ctest runs it:
+//   QT_QPA_PLATFORM=offscreen build/tests/tests_shell tst_atspi
+// or straight on a virtual display of your own:
+//   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tests_shell tst_atspi
 
 #include "common/desktoprun.h"
 #include "common/testmain.h"
