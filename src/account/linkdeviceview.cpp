@@ -12,7 +12,9 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
@@ -115,9 +117,9 @@ LinkDeviceView::LinkDeviceView(Core& core, QWidget* parent) : QWidget(parent), m
     const auto question = [this]() -> QWidget* {
         return m_parts.questionBlock->isVisible() ? m_parts.allow : nullptr;
     };
-    FocusScope::holdThroughDisable(m_parts.codeField, question);
-    FocusScope::holdThroughDisable(m_parts.confirm, question);
-    FocusScope::holdThroughDisable(m_parts.allow, [this]() -> QWidget* {
+    FocusHold::keepNear(m_parts.codeField, question);
+    FocusHold::keepNear(m_parts.confirm, question);
+    FocusHold::keepNear(m_parts.allow, [this]() -> QWidget* {
         return m_parts.approved ? m_parts.approved->parts().finish : nullptr;
     });
 
@@ -390,7 +392,7 @@ void LinkDeviceView::render()
     for (const Step& step : steps)
         if (step.part && !step.shown && focus && (focus == step.part || step.part->isAncestorOf(focus)) &&
             FocusScope::tabbable(next)) {
-            next->setFocus(FocusScope::reason());
+            next->setFocus(InputModality::focusReason());
             break;
         }
     for (const Step& step : steps)

@@ -37,7 +37,6 @@ public:
     MacQRCamera* camera() const { return m_camera; }
     const std::optional<QString>& error() const { return m_error; }
     CameraPreview* preview() const { return m_preview; }
-    QWidget* cameraArea() const { return m_area; }
     QuibGlassButton* cancelButton() const { return m_cancel; }
 
     // Asks for access and starts the camera; runs once, when the card first appears.

@@ -10,6 +10,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibmotion.h"
@@ -267,7 +268,7 @@ QWidget* HomeView::buildCards()
         testColumn->setContentsMargins(0, 0, 0, 0);
         testColumn->setSpacing(m_look.cardSpacing);
         auto* speedButton = new SpeedButton(m_model, test);
-        FocusScope::holdThroughDisable(speedButton);
+        FocusHold::keepNear(speedButton);
         speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         testColumn->addWidget(speedButton);
         testColumn->addWidget(new PingTop(m_model, test));

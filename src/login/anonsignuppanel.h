@@ -20,7 +20,6 @@ class AnonSignupPanel final : public QWidget
 public:
     explicit AnonSignupPanel(AppModel& model, QWidget* parent = nullptr);
 
-    bool agreed() const { return m_agreed; }
     const std::optional<QString>& words() const { return m_words; }
     bool copied() const { return m_copied; }
     bool saved() const { return m_saved; }

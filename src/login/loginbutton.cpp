@@ -4,7 +4,7 @@
 #include "design/controls/quibbuttonlabel.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 
 #include <QPainter>
 
@@ -12,7 +12,7 @@ LoginButton::LoginButton(const QString& title, QWidget* parent)
     : QuibGlassButton(L(title), true, parent), m_spinner([this] { update(); })
 {
     setTint(QuibTheme::shared().palette().emeraldStrong);
-    FocusScope::holdThroughDisable(this);
+    FocusHold::keepNear(this);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setTint(QuibTheme::shared().palette().emeraldStrong); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -10,6 +10,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/settingserror.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibbezier.h"
@@ -257,7 +258,7 @@ void ImportantNoticeHost::sync(bool closing)
     m_dim.animateTo(1.0, timing);
     // The card holds the keyboard: "Понятно" takes the focus, also from a card before it.
     FocusScope::setFirst(this, m_parts.ok);
-    m_parts.ok->setFocus(FocusScope::reason());
+    m_parts.ok->setFocus(InputModality::focusReason());
     Q_EMIT cardChanged();
 }
 

@@ -7,7 +7,7 @@
 #include "design/controls/quibglassgroup.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/settingserror.h"
 #include "model/appmodel.h"
@@ -55,7 +55,7 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
             [this] { AppModel::detach(m_model.clearDismissedNotices()); });
     // Either button goes with what it did: the keyboard stays on the screen, on its tabs.
     for (QWidget* button : {static_cast<QWidget*>(m_readAll), static_cast<QWidget*>(m_clear)})
-        FocusScope::holdThroughDisable(button, [this]() -> QWidget* { return m_picker; });
+        FocusHold::keepNear(button, [this]() -> QWidget* { return m_picker; });
 
     auto* scroll = screenScroll(this);
     m_scroll = scroll;

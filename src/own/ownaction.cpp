@@ -6,7 +6,7 @@
 #include "design/controls/quibglass.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "model/appmodel.h"
 #include "ownactions.h"
 #include "platform/haptics.h"
@@ -66,7 +66,7 @@ OwnAction::OwnAction(AppModel& model, const OwnServer& server, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_button, &QAbstractButton::clicked, this, &OwnAction::press);
     // Connected, the button gives way to the check mark: the focus stays here, read as "Подключён".
-    FocusScope::holdThroughDisable(m_button);
+    FocusHold::keepNear(m_button);
     connect(&model, &AppModel::busyChanged, this, &OwnAction::apply);
     connect(&model, &AppModel::selectedChanged, this, [this] {
         // Felt only where a button is on screen, not under the check mark.

@@ -29,6 +29,8 @@ QWidget* Announcer::liveElement(const QWidget* window)
 
 void Announcer::announce(const QString& text, QWidget* source)
 {
+    if (m_announced.size() >= keptTexts)
+        m_announced.removeFirst();
     m_announced.append(text);
     if (source) {
         QWidget* window = source->window();

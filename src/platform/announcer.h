@@ -5,7 +5,7 @@
 // sight and out of the Tab chain, named with the text for good; showing it is sent as
 // "showing" on a notification, read out even while the focus stays where it is. The
 // previous one hides, and stays a while: a reader that asks for a name after the next
-// announcement still gets its own text. Every announcement is also recorded, for tests.
+// announcement still gets its own text. The last announcements are also kept, for tests.
 
 #include <QObject>
 #include <QStringList>
@@ -20,6 +20,9 @@ public:
 
     // Said in `source`'s window; the source itself is left as it is (its name included).
     void announce(const QString& text, QWidget* source);
+    // The texts said since clear(), oldest first: the last `keptTexts` of them, so a long run
+    // holds no more than that.
+    static constexpr qsizetype keptTexts = 256;
     const QStringList& announced() const { return m_announced; }
     void clear() { m_announced.clear(); }
 

@@ -4,7 +4,7 @@
 #include "design/controls/glyphline.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "design/kit/nearband.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
@@ -185,7 +185,7 @@ QWidget* ServersView::buildToolbar()
 QWidget* ServersView::buildSpeedBlock(QWidget* parent)
 {
     m_speedButton = new SpeedButton(m_model);
-    FocusScope::holdThroughDisable(m_speedButton);
+    FocusHold::keepNear(m_speedButton);
     m_speedButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_parts.speedSlot = m_speedButton;
     m_column->addWidget(m_parts.speedSlot);

@@ -1,6 +1,6 @@
 #include "accountrows.h"
 
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "design/kit/quibask.h"
 #include "model/appmodel.h"
 #include "settings/accountbutton.h"
@@ -25,7 +25,7 @@ AccountRows::AccountRows(AppModel& model, QWidget* parent) : QWidget(parent), m_
     connect(m_parts.button, &QAbstractButton::clicked, this, [this] { m_parts.confirm->setPresented(true); });
     // Disabled while the deletion runs, with the focus the question gave back: it waits
     // here for the login screen instead of moving on to a control a reader would hear.
-    FocusScope::holdThroughDisable(m_parts.button);
+    FocusHold::keepNear(m_parts.button);
     const auto follow = [this] { m_parts.button->setEnabled(!m_model.busy()); };
     connect(&m_model, &AppModel::busyChanged, this, follow);
     follow();

@@ -6,7 +6,9 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focusreplacement.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/nearband.h"
 #include "design/kit/quibask.h"
 #include "design/kit/settingsdivider.h"
@@ -150,7 +152,7 @@ QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidg
         });
         // The row may go under the question: the focus then comes back to the device's
         // button if it is still listed.
-        FocusScope::setReplacement(unlink, [self, hwid = device.hwid]() -> QWidget* {
+        FocusReplacement::set(unlink, [self, hwid = device.hwid]() -> QWidget* {
             return self ? self->unlinkButton(hwid) : nullptr;
         });
         line->addWidget(unlink, 0, Qt::AlignVCenter);
@@ -396,7 +398,7 @@ void DevicesView::renderRows(const QList<AccountDevice>& devices)
             target = first == chain.end() ? nullptr : *first;
         }
         if (target)
-            target->setFocus(FocusScope::reason());
+            target->setFocus(InputModality::focusReason());
     }
     for (Row& r : gone)
         drop(r);

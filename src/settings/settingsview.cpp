@@ -307,8 +307,8 @@ bool SettingsView::pushScreen(QWidget* screen, QWidget* opener)
 
 bool SettingsView::event(QEvent* event)
 {
-    if (event->type() == SettingsRows::PushEvent::type()) {
-        auto* push = static_cast<SettingsRows::PushEvent*>(event);
+    if (event->type() == NavStack::PushEvent::type()) {
+        auto* push = static_cast<NavStack::PushEvent*>(event);
         QWidget* screen = push->build();
         if (screen && !pushScreen(screen, push->from()))
             delete screen;

@@ -1,6 +1,6 @@
 #include "signoutbutton.h"
 
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "design/kit/quibask.h"
 #include "model/appmodel.h"
 #include "settings/accountbutton.h"
@@ -26,7 +26,7 @@ SignOutButton::SignOutButton(AppModel& model, QWidget* parent) : QWidget(parent)
     // Answered, the question gives the focus back here, and the button is disabled while
     // the sign-out runs: the focus waits with it for the login screen instead of moving on
     // to the next control, which a reader would hear.
-    FocusScope::holdThroughDisable(m_parts.button);
+    FocusHold::keepNear(m_parts.button);
     connect(&m_model, &AppModel::busyChanged, this, &SignOutButton::follow);
     follow();
 }

@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/navstack.h"
 #include "home/homeview.h"
 #include "model/appmodel.h"
@@ -81,7 +82,7 @@ void MainTabs::switchTab(Item item, bool toCard)
     auto* home = toCard ? qobject_cast<HomeView*>(m_stack->top()) : nullptr;
     if (home && FocusScope::tabbable(home->parts().cardButton)) {
         focus = home->parts().cardButton;
-        reason = FocusScope::reason();
+        reason = InputModality::focusReason();
     }
     focus->setFocus(reason);
     Haptics::shared().request(Haptics::Kind::selection);

@@ -2,6 +2,8 @@
 
 #include "design/controls/quibtheme.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
+#include "design/kit/readercover.h"
 #include "design/motion/quibcover.h"
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"
@@ -50,7 +52,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     connect(&m_model, &AppModel::vpnKnownChanged, this, &RootView::sync);
     connect(&m_model, &AppModel::updateRequiredChanged, this, &RootView::sync);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RootView::onApplicationState);
-    FocusScope::followInput();
+    InputModality::follow();
     sync();
 }
 
@@ -187,7 +189,7 @@ void RootView::settleFocus()
     if (m_notice)
         layers << m_notice;
     for (QWidget* layer : std::as_const(layers))
-        FocusScope::setCovered(layer, layer != top);
+        ReaderCover::setCovered(layer, layer != top);
     if (top == m_top)
         return;
     QWidget* had = QApplication::focusWidget();

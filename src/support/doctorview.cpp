@@ -11,7 +11,9 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
@@ -90,7 +92,7 @@ DoctorView::DoctorView(std::unique_ptr<ConnectionDoctor> doctor, QWidget* parent
     m_parts.check->setAccessibleName(L(checkText));
     connect(m_parts.check, &QAbstractButton::clicked, this, [this] { detach(m_doctor->run(std::nullopt)); });
     // Disabled while it runs: the focus waits by it and comes back with the result.
-    FocusScope::holdThroughDisable(m_parts.check);
+    FocusHold::keepNear(m_parts.check);
     auto* results = new QWidget;
     m_results = new QVBoxLayout(results);
     m_results->setContentsMargins(0, 0, 0, 0);
@@ -291,7 +293,7 @@ bool DoctorView::handOver(const QString& name)
         to = m_parts.wheel;
     if (!to || !to->isVisible())
         return false;
-    to->setFocus(FocusScope::reason());
+    to->setFocus(InputModality::focusReason());
     return QApplication::focusWidget() == to;
 }
 
@@ -313,9 +315,9 @@ void DoctorView::refocus()
     if (!twin && FocusScope::tabbable(m_parts.check))
         twin = m_parts.check;
     if (twin) {
-        twin->setFocus(FocusScope::reason());
+        twin->setFocus(InputModality::focusReason());
         m_refocus.clear();
     } else if (park) {
-        park->setFocus(FocusScope::reason());
+        park->setFocus(InputModality::focusReason());
     }
 }

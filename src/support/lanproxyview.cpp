@@ -1,6 +1,6 @@
 #include "lanproxyview.h"
 
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 #include "platform/announcer.h"
 
 #include "core/detach.h"
@@ -101,7 +101,7 @@ LanProxyView::LanProxyView(AppModel& model, std::unique_ptr<LanProxyEditor> edit
     column->addWidget(save);
     // Saved, the button waits disabled: the keyboard stays by it, the reader hears the
     // outcome.
-    FocusScope::holdThroughDisable(save);
+    FocusHold::keepNear(save);
 
     column->addWidget(hintLine(L(closingText), QuibFont::caption()));
 

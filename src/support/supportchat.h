@@ -45,7 +45,6 @@ public:
     bool lastTyping() const { return m_lastTyping; }
     // The support code.
     const std::optional<SupportCode>& code() const { return m_code; }
-    QDateTime codeAt() const { return m_codeAt; }
     bool codeCopied() const { return m_codeCopied; }
     bool gettingCode() const { return m_gettingCode; }
     bool codeValid() const;

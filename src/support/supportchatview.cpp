@@ -8,7 +8,6 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibglasssurface.h"
 #include "design/controls/quibglyph.h"
-#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/copymenu.h"
@@ -19,116 +18,27 @@
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
 #include "supportcoderow.h"
+#include "supportmessagebubble.h"
+#include "supportmessagerow.h"
 #include "supportparts.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QClipboard>
-#include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The body of a bubble: selectable text with links that wraps between words and, where one
-// word (a key, a hash, a link) is wider than the bubble, anywhere inside it, so all of it
-// stays readable and copies as it was sent. As wide as its widest line, up to `maxWidth`.
-class BubbleText final : public QTextBrowser
-{
-public:
-    explicit BubbleText(int maxWidth) : m_maxWidth(maxWidth)
-    {
-        setObjectName(QStringLiteral("body"));
-        setFrameShape(QFrame::NoFrame);
-        setReadOnly(true);
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-        setFocusPolicy(Qt::ClickFocus);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setFont(QuibFont::body());
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        m_measure.setDocumentMargin(0);
-        m_measure.setDefaultFont(font());
-        QTextOption wrap = m_measure.defaultTextOption();
-        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_measure.setDefaultTextOption(wrap);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void setBody(const QString& html, const QColor& textColor)
-    {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, textColor);
-        setPalette(pal);
-        if (html == m_html)
-            return;
-        m_html = html;
-        setHtml(html);
-        m_measure.setHtml(html);
-        m_measure.setTextWidth(m_maxWidth);
-        m_idealWidth = int(std::ceil(m_measure.idealWidth()));
-        m_heights.clear();
-        updateGeometry();
-    }
-    QString html() const { return m_html; }
-
-    QSize sizeHint() const override
-    {
-        const int width = std::clamp(m_idealWidth, 1, m_maxWidth);
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override
-    {
-        const int width = std::min(m_idealWidth, fontMetrics().averageCharWidth() * 4);
-        return {std::max(width, 1), fontMetrics().lineSpacing()};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        if (const auto it = m_heights.constFind(width); it != m_heights.constEnd())
-            return *it;
-        m_measure.setTextWidth(std::max(width, 1));
-        const int height = int(std::ceil(m_measure.size().height()));
-        if (m_heights.size() > 16)
-            m_heights.clear();
-        m_heights.insert(width, height);
-        return height;
-    }
-
-protected:
-    // Scrolling belongs to the conversation, never to one bubble.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-
-private:
-    int m_maxWidth;
-    int m_idealWidth = 0;
-    QString m_html;
-    mutable QTextDocument m_measure;
-    mutable QHash<int, int> m_heights;
-};
 
 // Takes pasted and dropped text only up to its cap, before any of it is laid out.
 class CappedTextEdit final : public QTextEdit
@@ -157,248 +67,6 @@ protected:
 
 private:
     qsizetype m_cap;
-};
-
-// One message: sender label, body with its https links, time line, on the role's fill.
-// Kept while its message stays, and changed in place: only a new body is laid out again.
-class MessageBubble final : public QWidget
-{
-public:
-    explicit MessageBubble(const SupportChatLook& look) : m_look(look)
-    {
-        setObjectName(QStringLiteral("bubble"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(look.bubblePadX, look.bubblePadY, look.bubblePadX, look.bubblePadY);
-        m_column->setSpacing(look.bubbleSpacing);
-        m_sender = new QuibTextLabel(QString(), QuibFont::caption(QFont::DemiBold),
-                                     [](const QuibPalette& p) { return p.brand; });
-        m_sender->setObjectName(QStringLiteral("sender"));
-        m_sender->setTextFormat(Qt::PlainText);
-        m_column->addWidget(m_sender);
-        m_body = new BubbleText(look.bubbleText);
-        // Only the https links of bodyHtml are anchors; the check is repeated on the way out.
-        QObject::connect(m_body, &QTextBrowser::anchorClicked, m_body, [this](const QUrl& link) {
-            if (const auto url = safeLink(link.toString()))
-                UrlOpener::open(*url, m_body);
-        });
-        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_body, [this] { fillBody(); });
-        m_column->addWidget(m_body);
-        m_time = new QuibTextLabel(QString(), QuibFont::caption2(), QuibTextLabel::hintRole);
-        m_time->setObjectName(QStringLiteral("time"));
-        m_column->addWidget(m_time);
-        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, [this] { update(); });
-    }
-
-    void setMessage(const SupportMessage& m)
-    {
-        const bool user = SupportRules::onRight(m.role);
-        const auto label = SupportRules::senderLabel(m.role);
-        m_sender->setText(label ? L(*label) : QString());
-        m_sender->setHidden(!label);
-        if (m.body != m_whole || !m_filled) {
-            m_whole = m.body;
-            m_body->setProperty("plain", m.body);
-            // A very long message shows its start; the whole goes to the clipboard from the copy link.
-            const std::optional<QString> start =
-                SupportChat::bubbleStart(m.body, m_look.bubbleChars, m_look.bubbleLines);
-            m_shown = displayableText(start.value_or(m.body), LineBreaks::keep);
-            // A reader names the body by what it shows (a long message by its start).
-            m_body->setAccessibleName(m_shown);
-            fillBody();
-            if (start && !m_copy)
-                addCopy();
-            if (m_copy)
-                m_copy->setHidden(!start);
-        }
-        const auto time = SupportRules::timeLine(m.at);
-        m_time->setText(time.value_or(QString()));
-        m_time->setHidden(!time);
-        if (user != m_user || !m_filled) {
-            m_user = user;
-            const Qt::Alignment side = m_user ? Qt::AlignRight : Qt::AlignLeft;
-            for (QWidget* w : {static_cast<QWidget*>(m_sender), static_cast<QWidget*>(m_copy),
-                               static_cast<QWidget*>(m_time)})
-                if (w)
-                    m_column->setAlignment(w, side);
-            update();
-        }
-        m_filled = true;
-    }
-
-    QString shown() const
-    {
-        QStringList parts;
-        if (!m_sender->isHidden())
-            parts << m_sender->text();
-        parts << m_whole;
-        if (!m_time->isHidden())
-            parts << m_time->text();
-        return parts.join(u'|');
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QuibPalette& p = QuibTheme::shared().palette();
-        QColor fill = m_user ? p.emerald : p.ink;
-        fill.setAlphaF(float(m_user ? m_look.userFill : m_look.otherFill));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_look.bubbleRadius, m_look.bubbleRadius);
-        painter.fillPath(path, fill);
-    }
-
-private:
-    void fillBody()
-    {
-        const QuibPalette& p = QuibTheme::shared().palette();
-        m_body->setBody(SupportRules::bodyHtml(m_shown, p.brand), p.text);
-    }
-
-    void addCopy()
-    {
-        m_copy = new QuibPlainButton(L(SupportChatView::copyText));
-        m_copy->setObjectName(QStringLiteral("copyWhole"));
-        m_copy->setSymbol(QStringLiteral("doc.on.doc"));
-        m_copy->setFont(QuibFont::caption(QFont::DemiBold));
-        m_copy->setLabelColor(QuibTheme::shared().palette().brand);
-        QuibPlainButton* copy = m_copy;
-        QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, copy,
-                         [copy] { copy->setLabelColor(QuibTheme::shared().palette().brand); });
-        QObject::connect(copy, &QAbstractButton::clicked, this,
-                         [this] { QGuiApplication::clipboard()->setText(m_whole); });
-        m_column->insertWidget(m_column->indexOf(m_body) + 1, copy, 0,
-                               m_user ? Qt::AlignRight : Qt::AlignLeft);
-    }
-
-    SupportChatLook m_look;
-    bool m_user = false;
-    bool m_filled = false;
-    QString m_whole, m_shown;
-    QVBoxLayout* m_column;
-    QuibTextLabel* m_sender;
-    BubbleText* m_body;
-    QuibPlainButton* m_copy = nullptr;
-    QuibTextLabel* m_time;
-};
-
-// How a bubble comes in: from 0.96 of its size, anchored at its bottom corner on its own
-// side, and from transparent, under the send's spring.
-struct EnterLook
-{
-    double fromScale = 0.96;
-    QuibTiming timing = QuibTiming::spring(0.5, 1.0);
-    static constexpr qsizetype maxRows = 3;
-};
-
-// Draws the bubble part-way in. Set only while it comes in, so a bubble at rest costs
-// nothing extra.
-class EnterEffect final : public QGraphicsEffect
-{
-public:
-    EnterEffect(bool right, QObject* parent) : QGraphicsEffect(parent), m_right(right) {}
-    void setProgress(double t)
-    {
-        m_t = std::clamp(t, 0.0, 1.0);
-        update();
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
-            return;
-        const EnterLook look;
-        const double scale = look.fromScale + (1.0 - look.fromScale) * m_t;
-        const QRectF shown(offset, pixmap.deviceIndependentSize());
-        const QPointF anchor = m_right ? shown.bottomRight() : shown.bottomLeft();
-        painter->save();
-        painter->setWorldTransform(QTransform());
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setOpacity(m_t);
-        painter->translate(anchor);
-        painter->scale(scale, scale);
-        painter->translate(-anchor);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    bool m_right;
-    double m_t = 0.0;
-};
-
-// One line of the conversation: the bubble on its role's side, the other side left free.
-class SupportMessageRow final : public QWidget
-{
-public:
-    explicit SupportMessageRow(const SupportChatLook& look) : m_look(look), m_bubble(new MessageBubble(look))
-    {
-        m_line = new QHBoxLayout(this);
-        m_line->setContentsMargins(0, 0, 0, 0);
-        m_line->setSpacing(0);
-        m_bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-
-    const SupportMessage& message() const { return m_message; }
-    MessageBubble* bubble() const { return m_bubble; }
-    bool entering() const { return m_enter.animating(); }
-
-    // Plays the bubble's entrance; with reduced motion it is simply there.
-    void enter()
-    {
-        if (DesktopProbes::shared().reduceMotion())
-            return;
-        m_enter.setCallback({});
-        m_enter.jumpTo(0.0);
-        auto* effect = new EnterEffect(SupportRules::onRight(m_message.role), m_bubble);
-        m_bubble->setGraphicsEffect(effect);
-        m_enter.setCallback([this, effect] {
-            effect->setProgress(m_enter.value());
-            if (!m_enter.animating())
-                m_bubble->setGraphicsEffect(nullptr); // deletes the effect
-        });
-        m_enter.animateTo(1.0, EnterLook{}.timing);
-    }
-
-    void setMessage(const SupportMessage& m)
-    {
-        if (m_placed && m == m_message)
-            return;
-        const bool right = SupportRules::onRight(m.role);
-        const bool move = !m_placed || right != SupportRules::onRight(m_message.role);
-        m_message = m;
-        m_bubble->setMessage(m);
-        if (move)
-            place(right);
-        m_placed = true;
-    }
-
-private:
-    void place(bool right)
-    {
-        while (QLayoutItem* item = m_line->takeAt(0))
-            delete item; // the bubble itself stays
-        if (right) {
-            m_line->addSpacing(m_look.freeSide);
-            m_line->addStretch(1);
-            m_line->addWidget(m_bubble, 0);
-        } else {
-            m_line->addWidget(m_bubble, 0);
-            m_line->addStretch(1);
-            m_line->addSpacing(m_look.freeSide);
-        }
-    }
-
-    SupportChatLook m_look;
-    MessageBubble* m_bubble;
-    QHBoxLayout* m_line;
-    SupportMessage m_message;
-    bool m_placed = false;
-    QuibAnimatedValue m_enter{1.0};
 };
 
 // The view's rows are all of this kind.
@@ -757,7 +425,7 @@ void SupportChatView::renderMessages()
     // New messages in a conversation already on screen come in; the first fill, or many at
     // once (a long absence), simply appear.
     const qsizetype added = std::count(next.cbegin(), next.cend(), nullptr);
-    const bool animate = m_rowsFilled && added <= EnterLook::maxRows;
+    const bool animate = m_rowsFilled && added <= SupportEnterLook::maxRows;
     // A reply that arrives while the conversation is open is read out; the history that
     // fills an empty chat is not.
     const bool talking = !m_rowWidgets.isEmpty();
@@ -884,5 +552,5 @@ void SupportChatView::showTyping(bool shown)
         row->setVisible(m_typingFade.value() > 0.5);
     });
     row->setVisible(true);
-    m_typingFade.animateTo(shown ? 1.0 : 0.0, EnterLook{}.timing);
+    m_typingFade.animateTo(shown ? 1.0 : 0.0, SupportEnterLook{}.timing);
 }

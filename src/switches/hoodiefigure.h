@@ -38,7 +38,6 @@ public:
     bool blinkScheduled() const { return !m_nextBlink.isNull(); }
     double breathScale() const { return m_breathe.scale(); }
     int figureRenders() const { return m_figure.renders; }
-    int haloRenders() const { return m_halo.renders; }
     // Where the wait before each blink comes from: uniform from 2.5 s to 5 s unless
     // replaced (tests pin it).
     void setBlinkWaits(std::function<double()> waits) { m_waits = std::move(waits); }

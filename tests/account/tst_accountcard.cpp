@@ -28,9 +28,9 @@ public:
     NavStack* stack = nullptr;
     bool event(QEvent* e) override
     {
-        if (e->type() == SettingsRows::PushEvent::type() && stack) {
+        if (e->type() == NavStack::PushEvent::type() && stack) {
             // As the settings do: the pusher gives the screen its back bar.
-            QWidget* screen = static_cast<SettingsRows::PushEvent*>(e)->build();
+            QWidget* screen = static_cast<NavStack::PushEvent*>(e)->build();
             quibBack(screen, [s = stack] { s->pop(); });
             stack->push(screen);
             e->accept();

@@ -20,7 +20,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/busyglassbutton.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/settingserror.h"
 #include "fakeservice/demolink.h"
 #include "platform/announcer.h"
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         // Return on the code, then on "Разрешить вход": the focus goes to what took the
         // place of the pressed control each time, never on to "Назад" or a filler.
-        FocusScope::followInput(); // as the window does
+        InputModality::follow(); // as the window does
         serveDemoLink(fake());
         auto* view = showScreen(false);
         QVERIFY(view);

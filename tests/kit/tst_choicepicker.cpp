@@ -5,7 +5,7 @@
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/popupplacement.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
@@ -174,7 +174,7 @@ private Q_SLOTS:
     // the focus back but shows no ring; after a pick with the keys it does.
     void ringAfterPickOnlyFromKeyboard()
     {
-        FocusScope::followInput();
+        InputModality::follow();
         QWidget window;
         window.resize(300, 300);
         auto* before = new QPushButton(QStringLiteral("до"), &window);

@@ -4,7 +4,9 @@
 
 #include "common/testmain.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/navstack.h"
 
 #include <QAccessible>
@@ -51,7 +53,7 @@ class TestFocusScope : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { FocusScope::followInput(); }
+    void initTestCase() { InputModality::follow(); }
 
     void ringOnlyAfterKey_data()
     {
@@ -129,7 +131,7 @@ private Q_SLOTS:
         inner->addWidget(replacement);
         w.column->addWidget(group);
         QuibPlainButton* unrelated = w.add(QStringLiteral("Назад"));
-        FocusScope::holdThroughDisable(
+        FocusHold::keepNear(
             button, [replacement]() -> QWidget* { return replacement->isVisible() ? replacement : nullptr; });
         QVERIFY(w.show());
         button->setFocus(Qt::TabFocusReason);
@@ -173,8 +175,7 @@ private Q_SLOTS:
         done->hide();
         w.column->addWidget(done);
         w.add(QStringLiteral("Назад"));
-        FocusScope::holdThroughDisable(button,
-                                       [done]() -> QWidget* { return done->isVisible() ? done : nullptr; });
+        FocusHold::keepNear(button, [done]() -> QWidget* { return done->isVisible() ? done : nullptr; });
         QVERIFY(w.show());
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Shift);

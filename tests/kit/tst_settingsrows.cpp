@@ -9,6 +9,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
@@ -37,8 +38,8 @@ public:
     QList<QWidget*> pushed;
     bool event(QEvent* e) override
     {
-        if (e->type() == SettingsRows::PushEvent::type()) {
-            pushed << static_cast<SettingsRows::PushEvent*>(e)->build();
+        if (e->type() == NavStack::PushEvent::type()) {
+            pushed << static_cast<NavStack::PushEvent*>(e)->build();
             e->accept();
             return true;
         }

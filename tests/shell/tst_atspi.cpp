@@ -2,8 +2,10 @@
 // reader on the desktop sees them: over the accessibility bus, through Qt's bridge. That
 // needs a desktop platform and the bus: from the offscreen run the test starts itself
 // again under a virtual display with a session bus of its own (or skips, with the
-// reason, where the machine has neither). By hand:
-//   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tst_atspi
+// reason, where the machine has neither). By hand, as ctest runs it:
+//   QT_QPA_PLATFORM=offscreen build/tests/tests_shell tst_atspi
+// or straight on a virtual display of your own:
+//   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tests_shell tst_atspi
 
 #include "common/desktoprun.h"
 #include "common/testmain.h"
@@ -20,6 +22,7 @@
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
@@ -1813,7 +1816,7 @@ private Q_SLOTS:
             auto* around = new QWidget; // no name of its own
             auto* aroundRows = new QVBoxLayout(around);
             auto* button = new QuibPlainButton(QStringLiteral("Проверить соединение"));
-            FocusScope::holdThroughDisable(button);
+            FocusHold::keepNear(button);
             aroundRows->addWidget(button);
             auto* after = new QuibPlainButton(QStringLiteral("Исправить"));
             for (QWidget* w : {static_cast<QWidget*>(back), around, static_cast<QWidget*>(after)})

@@ -21,6 +21,7 @@
 #include "design/controls/spinnerwheel.h"
 #include "design/kit/askcenter.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/navstack.h"
 #include "design/kit/quibaskhost.h"
 #include "design/kit/quibchoice.h"
@@ -720,7 +721,7 @@ private Q_SLOTS:
         QVERIFY(tabs);
         auto* home = qobject_cast<HomeView*>(tabs->stack()->root());
         home->parts().power->setFocus(Qt::TabFocusReason);
-        FocusScope::followInput();
+        InputModality::follow();
         if (byKey)
             QTest::keyClick(home->parts().power, Qt::Key_Shift);
         else
@@ -1268,7 +1269,7 @@ private Q_SLOTS:
         QFETCH(QString, job);
         QFETCH(QStringList, stops);
         startActive(job != u"code");
-        FocusScope::followInput();
+        InputModality::follow();
         QStringList had;
         QObject follow; // the record stops with this scope, whatever fails
         const auto record = [&] {

@@ -29,6 +29,7 @@
 #include "support/lanproxyview.h"
 #include "support/supportchatview.h"
 #include "support/supportcoderow.h"
+#include "support/supportmessagebubble.h"
 #include "support/supportparts.h"
 
 #include <QAccessible>
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QVERIFY2(label->toHtml().size() < 16 * look.bubbleChars,
                  qPrintable(QString::number(label->toHtml().size())));
         QVERIFY(copy && copy->isVisibleTo(bubble));
-        QCOMPARE(copy->text(), L(SupportChatView::copyText));
+        QCOMPARE(copy->text(), L(SupportMessageBubble::copyText));
         copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), body);
     }

@@ -3,7 +3,7 @@
 #include "design/controls/minispinner.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/focushold.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,7 +38,7 @@ BusyGlassButton::BusyGlassButton(QString idleText, QString busyText, bool promin
       m_busyText(std::move(busyText)), m_spinner(new Spinner(this))
 {
     m_spinner->hide();
-    FocusScope::holdThroughDisable(this);
+    FocusHold::keepNear(this);
 }
 
 void BusyGlassButton::setBusy(bool busy)

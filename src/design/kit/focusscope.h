@@ -1,13 +1,12 @@
 #pragma once
-// Keyboard focus across the window's layers. A layer that covers others (a dialog, a
-// popup, a full-window screen) keeps Tab inside itself, takes the focus when it arrives
-// and hides what it covers from assistive technology; a screen that arrives hands the
-// focus to its first control.
+// Keyboard focus inside a scope (a layer of the window: a dialog, a popup, a full-window
+// screen): Tab goes round the scope's own controls, and a scope that arrives hands the
+// focus to its first control. What else goes with a layer lives beside this: a busy
+// button's hold (focushold.h), the ring's input modality (inputmodality.h), a control's
+// stand-in (focusreplacement.h) and a covered layer's absence from the reader's tree
+// (readercover.h).
 
 #include <QList>
-#include <Qt>
-
-#include <functional>
 
 class QWidget;
 
@@ -34,34 +33,5 @@ void setFirst(QWidget* scope, QWidget* first);
 QWidget* land(QWidget* scope);
 // Gives the focus back to `widget` when it is still on screen, else lands in `scope`.
 QWidget* restore(QWidget* widget, QWidget* scope);
-
-// The reason a programmatic focus move gives: a keyboard one (so the ring shows) when
-// the user's last input was a key, else none.
-Qt::FocusReason reason();
-// Starts following the user's input for reason(); harmless to call again.
-void followInput();
-
-// A button that is disabled (or hidden) while it works keeps the keyboard near: the focus
-// goes to what `next` says replaced it (when it gives a control that can take it), else
-// waits on its parent instead of jumping to the next control, and comes back when the
-// button can take it again. Where Qt's move on from the button runs through moveIn (the
-// window's layers and dialogs), the hold takes the focus instead, so no other control has
-// it even for a turn; elsewhere it comes back on the next turn.
-void holdThroughDisable(QWidget* button, std::function<QWidget*()> next = {});
-// Focus meant for a held `button` that is out of reach now (disabled or hidden while it
-// works) goes where its hold would have taken it; false when `button` has no hold or the
-// hold has nowhere near that shows.
-bool holdFor(QWidget* button);
-
-// Names what stands in for `control` once it has gone (a list drawn again gives each row
-// new controls): focus that would come back to it goes there instead.
-void setReplacement(QWidget* control, std::function<QWidget*()> replacement);
-// The stand-in `control` names, to keep while the control itself may go; empty for none.
-std::function<QWidget*()> replacementOf(const QWidget* control);
-
-// Hides `layer` and everything in it from assistive technology while it is covered
-// (its parent then lists it no more), and gives it back as it was when uncovered.
-void setCovered(QWidget* layer, bool covered);
-bool covered(const QWidget* layer);
 
 } // namespace FocusScope

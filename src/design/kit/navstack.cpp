@@ -1,13 +1,18 @@
 #include "navstack.h"
 
 #include "design/kit/focusscope.h"
-#include "design/kit/settingsrows.h"
 
 #include <QApplication>
 #include <QPointer>
 
 #include <QKeyEvent>
 #include <QStackedLayout>
+
+QEvent::Type NavStack::PushEvent::type()
+{
+    static const auto id = QEvent::Type(QEvent::registerEventType());
+    return id;
+}
 
 NavStack::NavStack(QWidget* root, QWidget* parent) : QWidget(parent), m_layout(new QStackedLayout(this))
 {
@@ -63,12 +68,6 @@ bool NavStack::pop()
     return true;
 }
 
-void NavStack::popToRoot()
-{
-    while (pop()) {
-    }
-}
-
 void NavStack::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && pop())
@@ -78,9 +77,9 @@ void NavStack::keyPressEvent(QKeyEvent* event)
 
 bool NavStack::event(QEvent* event)
 {
-    if (event->type() == SettingsRows::PushEvent::type()) {
-        if (QWidget* screen = static_cast<SettingsRows::PushEvent*>(event)->build())
-            push(screen, static_cast<SettingsRows::PushEvent*>(event)->from());
+    if (event->type() == PushEvent::type()) {
+        if (QWidget* screen = static_cast<PushEvent*>(event)->build())
+            push(screen, static_cast<PushEvent*>(event)->from());
         event->accept();
         return true;
     }

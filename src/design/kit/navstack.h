@@ -4,9 +4,12 @@
 // A pushed screen takes the focus (its first control, unless it placed it itself); a
 // popped one gives it back to the control that opened it.
 
+#include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QStackedLayout;
 
@@ -14,6 +17,25 @@ class NavStack final : public QWidget
 {
     Q_OBJECT
 public:
+    // Sent up the parent chain (by a kit link, SettingsRows::push): the first ancestor that
+    // accepts it (the screen's navigation stack) pushes the screen built by `build`. `from`
+    // is where the focus comes back when the screen goes, whoever pressed it.
+    class PushEvent final : public QEvent
+    {
+    public:
+        explicit PushEvent(std::function<QWidget*()> build, QWidget* from = nullptr)
+            : QEvent(type()), m_build(std::move(build)), m_from(from)
+        {
+        }
+        static QEvent::Type type();
+        QWidget* build() const { return m_build(); }
+        QWidget* from() const { return m_from; }
+
+    private:
+        std::function<QWidget*()> m_build;
+        QWidget* m_from;
+    };
+
     explicit NavStack(QWidget* root, QWidget* parent = nullptr);
 
     // The stack takes ownership of the screen and shows it on top. The focus comes back to
@@ -21,7 +43,6 @@ public:
     void push(QWidget* screen, QWidget* opener = nullptr);
     // Removes the top screen (never the root); false when only the root is left.
     bool pop();
-    void popToRoot();
 
     int depth() const { return int(m_screens.size()); }
     QWidget* top() const { return m_screens.last(); }
@@ -32,7 +53,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Takes the kit's push requests (SettingsRows::PushEvent) from the screens inside it.
+    // Takes the push requests (PushEvent) from the screens inside it.
     bool event(QEvent* event) override;
 
 private:

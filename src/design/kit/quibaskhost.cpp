@@ -20,7 +20,11 @@
 
 #include <algorithm>
 
+#include "design/kit/focushold.h"
+#include "design/kit/focusreplacement.h"
 #include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
+#include "design/kit/readercover.h"
 #include "platform/accessibility.h"
 #include "platform/announcer.h"
 
@@ -30,7 +34,7 @@ QuibAskHost::QuibAskHost(QWidget* window, UserDefaults& defaults, DesktopProbes&
     // It takes the focus only while a question stands: leaving, it is no stop for the
     // focus that Qt hands on from a screen that goes.
     setFocusPolicy(Qt::NoFocus);
-    FocusScope::followInput();
+    InputModality::follow();
     // A dialog named by its question; the message is its description.
     Accessibility::Description dialog;
     dialog.role = QAccessible::Dialog;
@@ -124,7 +128,7 @@ void QuibAskHost::onCurrentChanged()
             // A question the last answer's action asked keeps the control that asked that one.
             if (!m_focusOwed) {
                 m_focusBefore = QApplication::focusWidget();
-                m_focusReplacement = FocusScope::replacementOf(m_focusBefore);
+                m_focusReplacement = FocusReplacement::of(m_focusBefore);
             }
             m_focusOwed.reset();
             m_showing = true;
@@ -152,7 +156,7 @@ void QuibAskHost::onCurrentChanged()
                 first = button;
                 break;
             }
-        first->setFocus(FocusScope::reason());
+        first->setFocus(InputModality::focusReason());
         QAccessibleEvent opened(this, QAccessible::DialogStart);
         QAccessible::updateAccessibility(&opened);
         return;
@@ -196,8 +200,8 @@ void QuibAskHost::giveFocusBack()
     m_focusReplacement = {};
     // A control that waits out of reach (busy) hands it to what holds the focus for it.
     if (back && FocusScope::tabbable(back))
-        back->setFocus(FocusScope::reason());
-    else if (!(back && FocusScope::holdFor(back)) && m_landing)
+        back->setFocus(InputModality::focusReason());
+    else if (!(back && FocusHold::focusInsteadOf(back)) && m_landing)
         m_landing();
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
@@ -309,14 +313,14 @@ void QuibAskHost::coverBelow(bool cover)
     if (cover) {
         const QWidget* live = Announcer::liveElement(window());
         for (QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w != this && w != live && !w->isWindow() && w->isVisible() && !FocusScope::covered(w)) {
-                FocusScope::setCovered(w, true);
+            if (w != this && w != live && !w->isWindow() && w->isVisible() && !ReaderCover::covered(w)) {
+                ReaderCover::setCovered(w, true);
                 m_covered << w;
             }
         return;
     }
     for (const auto& w : std::as_const(m_covered))
-        FocusScope::setCovered(w, false);
+        ReaderCover::setCovered(w, false);
     m_covered.clear();
 }
 

@@ -6,7 +6,7 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtheme.h"
 #include "design/controls/returnkey.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/quibchoicepopup.h"
 #include "platform/accessibility.h"
 
@@ -85,7 +85,7 @@ void QuibChoice::setOpen(bool open)
     connect(m_popup, &QuibChoicePopup::picked, this, &QuibChoice::pick);
     connect(m_popup, &QuibChoicePopup::closed, this, [this] {
         // The focus comes back from the list: the ring shows only if the keyboard picked.
-        m_keyboardFocus = isKeyboardReason(FocusScope::reason());
+        m_keyboardFocus = isKeyboardReason(InputModality::focusReason());
         update();
         Q_EMIT openChanged(false);
     });

@@ -5,7 +5,7 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
-#include "design/kit/focusscope.h"
+#include "design/kit/inputmodality.h"
 #include "design/kit/popupplacement.h"
 #include "design/motion/quibframeclock.h"
 #include "platform/accessibility.h"
@@ -439,7 +439,7 @@ void QuibChoicePopup::hideEvent(QHideEvent* event)
     // The keyboard goes back to the capsule that opened the list.
     if (m_anchor && m_anchor->isVisible()) {
         m_anchor->activateWindow();
-        m_anchor->setFocus(FocusScope::reason());
+        m_anchor->setFocus(InputModality::focusReason());
     }
     Q_EMIT closed();
 }

@@ -58,13 +58,7 @@ QList<std::pair<int, int>> runsOf(const QList<T>& before, const QList<T>& after,
 } // namespace detail
 
 // Runs of rows [first, last] that differ between two lists, by position, over the
-// length both have.
-template <typename T> QList<std::pair<int, int>> changedRuns(const QList<T>& before, const QList<T>& after)
-{
-    return detail::runsOf(before, after, [](qsizetype) {});
-}
-
-// The same runs; besides, each row of `after` equal to its row in `before` takes that
+// length both have; besides, each row of `after` equal to its row in `before` takes that
 // row's data, so the rows kept share their texts with the list shown, and letting go
 // of that list frees only the rows that changed.
 template <typename T> QList<std::pair<int, int>> shareRuns(const QList<T>& before, QList<T>& after)

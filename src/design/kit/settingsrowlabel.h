@@ -17,7 +17,6 @@ public:
                      QWidget* parent = nullptr);
     SettingsIcon* icon() const { return m_icon; }
     SettingsTexts* texts() const { return m_texts; }
-    bool hasChevron() const { return m_chevron; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/kit/navstack.h"
 #include "design/kit/settingschoice.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
@@ -18,12 +19,6 @@
 #include <QCoreApplication>
 
 namespace SettingsRows {
-
-QEvent::Type PushEvent::type()
-{
-    static const auto id = QEvent::Type(QEvent::registerEventType());
-    return id;
-}
 
 SettingsSection* section(const QString& title, const QString& icon, const std::optional<QString>& note,
                          const QList<QWidget*>& content)
@@ -115,7 +110,7 @@ void refresh(QWidget* root)
 bool push(QWidget* from, std::function<QWidget*()> build)
 {
     for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        PushEvent event(build, from);
+        NavStack::PushEvent event(build, from);
         event.setAccepted(false);
         QCoreApplication::sendEvent(w, &event);
         if (event.isAccepted())

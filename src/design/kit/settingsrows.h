@@ -9,7 +9,6 @@
 
 #include "design/kit/quibchoice.h"
 
-#include <QEvent>
 #include <QWidget>
 
 #include <functional>
@@ -28,25 +27,6 @@ class SettingsSection;
 class SettingsToggle;
 
 namespace SettingsRows {
-
-// Sent up the parent chain by a link: the first ancestor that accepts it (the screen's
-// navigation stack) pushes the screen built by `build`. `from` is the link, where the
-// focus comes back when the screen goes, whoever pressed it.
-class PushEvent final : public QEvent
-{
-public:
-    explicit PushEvent(std::function<QWidget*()> build, QWidget* from = nullptr)
-        : QEvent(type()), m_build(std::move(build)), m_from(from)
-    {
-    }
-    static QEvent::Type type();
-    QWidget* build() const { return m_build(); }
-    QWidget* from() const { return m_from; }
-
-private:
-    std::function<QWidget*()> m_build;
-    QWidget* m_from;
-};
 
 SettingsSection* section(const QString& title, const QString& icon,
                          const std::optional<QString>& note = std::nullopt,
@@ -73,7 +53,8 @@ void describeRow(QAbstractButton* button, const QString& title, const QString& s
 
 // Re-reads every value-showing row under `root` (and root itself).
 void refresh(QWidget* root);
-// Sends a push request from `from` up its parents; false when nobody took it.
+// Sends a push request (NavStack::PushEvent) from `from` up its parents; false when nobody
+// took it.
 bool push(QWidget* from, std::function<QWidget*()> build);
 
 } // namespace SettingsRows
