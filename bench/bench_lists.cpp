@@ -132,8 +132,10 @@ struct HandSleeper
 
 // The routes the benchmark serves from files: (method, path).
 const std::pair<const char*, const char*> servedRoutes[] = {
-    {"GET", "/api/connections"}, {"GET", "/api/history"}, {"GET", "/api/notices"}, {"GET", "/api/apps"},
-    {"POST", "/api/apps"},       {"GET", "/api/split"},   {"POST", "/api/split"},  {"GET", "/api/policy"}};
+    {"GET", "/api/connections"}, {"GET", Endpoints::history.path},
+    {"GET", "/api/notices"},     {"GET", "/api/apps"},
+    {"POST", "/api/apps"},       {"GET", "/api/split"},
+    {"POST", "/api/split"},      {"GET", "/api/policy"}};
 
 // The service in a process of its own, as in use: it answers each list's route with
 // the file the benchmark last wrote for it.
@@ -526,7 +528,7 @@ int main(int argc, char** argv)
                 return visits && visits->size() == n;
             };
         };
-        const QString route = QStringLiteral("/api/history");
+        const QString route = QString::fromLatin1(Endpoints::history.path);
         repeated("journal", [&](int n) {
             const auto [first, changed] = bodies(n);
             return measure(route, first, changed, make, arrived(n));

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                 "svc µs");
     for (int round = 0; round < 2; ++round) { // the first round warms up
         measure("status (decoded)", n, service, [&]() -> QCoro::Task<> {
-            co_await core.send<std::optional<Status>>(QStringLiteral("GET"), QStringLiteral("/api/status"),
+            co_await core.send<std::optional<Status>>(QStringLiteral("GET"), Endpoints::status.target(),
                                                       Core::NoBody{}, 90);
         });
         measure("own servers (raw)", n, service,

@@ -27,12 +27,6 @@ QCoro::Task<Attempt<T>> attempt(Core& core, QString method, QString path, Body b
     co_return out;
 }
 
-// A read: GET with no body.
-template <class T> QCoro::Task<Attempt<T>> attemptRead(Core& core, QString path, double timeout)
-{
-    return attempt<T>(core, QStringLiteral("GET"), std::move(path), Core::NoBody{}, timeout);
-}
-
 // The same, to an entry of the endpoint table.
 template <class T, class Body = Core::NoBody>
 QCoro::Task<Attempt<T>> attempt(Core& core, const Endpoint& to, Body body = {}, const QString& query = {})

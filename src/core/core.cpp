@@ -14,6 +14,8 @@ const QString Core::notRunningText =
     QStringLiteral("Служба QUIB на этом Mac не запущена. Окно подключится само, как только она заработает.");
 const QString Core::noAnswerText =
     QStringLiteral("Служба QUIB не отвечает. Окно подключится само, как только она заработает.");
+// The service did answer, and answers the same again: in the words of a reply that does not read.
+const QString Core::tooLongText = QStringLiteral("Не удалось прочитать ответ службы: ответ слишком длинный.");
 
 namespace {
 
@@ -130,7 +132,7 @@ QCoro::Task<QByteArray> Core::exchange(QString method, QString path, std::option
         if (reply->peerRefused())
             throw APIError(notRunningText);
         if (status == 0)
-            throw APIError(noAnswerText);
+            throw APIError(reply->tooLong() ? tooLongText : noAnswerText);
 
         if (status == 401 && !retried) {
             rereadToken();

@@ -44,6 +44,8 @@ public:
     static const QString adminOnlyText;
     static const QString notRunningText;
     static const QString noAnswerText;
+    // A reply longer than its endpoint takes (Endpoint::maxReply).
+    static const QString tooLongText;
 
     // The process-wide instance on the real base address and token file.
     static Core& shared();

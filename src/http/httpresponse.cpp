@@ -121,7 +121,7 @@ qint64 HttpResponseParser::feedFrom(const ByteSource& read, qint64 max)
             if (had + got > m_maxBody) {
                 // One byte past the cap was asked for only to see it come.
                 m_body.resize(had);
-                fail();
+                failTooLong();
                 break;
             }
             if (!countWire(got))
@@ -192,7 +192,7 @@ void HttpResponseParser::closed()
 bool HttpResponseParser::countWire(qsizetype n)
 {
     if (m_wire + n > maxHeaderBytes + m_maxBody) {
-        fail();
+        failTooLong();
         return false;
     }
     m_wire += n;
@@ -218,11 +218,11 @@ bool HttpResponseParser::takeLine(QByteArrayView& line)
     if (end < 0) {
         m_scan = m_buffer.size();
         if (m_buffer.size() - m_pos > maxHeaderBytes)
-            fail();
+            failTooLong();
         return false;
     }
     if (end - m_pos > maxHeaderBytes) {
-        fail();
+        failTooLong();
         return false;
     }
     line = QByteArrayView(m_buffer).sliced(m_pos, end - m_pos);
@@ -284,8 +284,10 @@ bool HttpResponseParser::startBody()
             if (!allDigits(l) || l.size() > 12 || l != lengths.first())
                 return false;
         m_remaining = lengths.first().toLongLong();
-        if (m_remaining > m_maxBody)
+        if (m_remaining > m_maxBody) {
+            m_tooLong = true;
             return false;
+        }
         // The whole body's room at once, rather than growing it slice by slice.
         m_body.reserve(qsizetype(m_remaining));
         m_stage = Stage::sizedBody;
@@ -313,7 +315,7 @@ bool HttpResponseParser::step()
             return false;
         m_headerBytes += m_pos - before;
         if (m_headerBytes > maxHeaderBytes) {
-            fail();
+            failTooLong();
             return false;
         }
         if (m_stage == Stage::statusLine) {
@@ -365,8 +367,12 @@ bool HttpResponseParser::step()
         bool ok = false;
         const qint64 n = size.size() <= 12 ? size.toLongLong(&ok, 16) : 0;
         // Hex digits only: the conversion alone would also take a sign, spaces and "0x".
-        if (!ok || !allHexDigits(size) || m_body.size() + n > m_maxBody) {
+        if (!ok || !allHexDigits(size)) {
             fail();
+            return false;
+        }
+        if (m_body.size() + n > m_maxBody) {
+            failTooLong();
             return false;
         }
         m_remaining = n;
@@ -385,7 +391,7 @@ bool HttpResponseParser::step()
     case Stage::untilClose: {
         const qsizetype n = m_buffer.size() - m_pos;
         if (m_body.size() + n > m_maxBody) {
-            fail();
+            failTooLong();
             return false;
         }
         const char* const from = m_buffer.constData() + m_pos;

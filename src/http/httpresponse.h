@@ -54,6 +54,9 @@ public:
     void closed();
 
     State state() const { return m_state; }
+    // Whether it failed for being longer than a limit lets it be: its header section, a
+    // line, its length, its chunks or its bytes on the wire (framing included).
+    bool tooLong() const { return m_tooLong; }
     bool complete() const { return m_state == State::complete; }
     int status() const { return m_status; }
     // The value of a header (its name in lower case); several lines of it are joined
@@ -104,10 +107,16 @@ private:
     bool startBody();
     bool step();
     void fail() { m_state = State::failed; }
+    void failTooLong()
+    {
+        m_tooLong = true;
+        fail();
+    }
 
     bool m_bodyless;
     qsizetype m_maxBody;
     State m_state = State::reading;
+    bool m_tooLong = false;
     Stage m_stage = Stage::statusLine;
     // Bytes not yet read start at m_pos; a line end is searched for from m_scan on.
     QByteArray m_buffer;

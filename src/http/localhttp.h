@@ -41,6 +41,8 @@ public:
     int status() const { return m_status; }
     // True when the peer check turned the listener down: nothing was sent to it.
     bool peerRefused() const { return m_peerRefused; }
+    // True when the answer came, but longer than the caller takes: asking again gets the same.
+    bool tooLong() const { return !m_running && m_status == 0 && m_parser.tooLong(); }
     QByteArray header(QByteArrayView lowerName) const { return m_parser.header(lowerName); }
     const QByteArray& body() const { return m_parser.body(); }
     // Ends the exchange now, without an answer; its connection is closed.

@@ -63,7 +63,13 @@ QCoro::Task<> AppModel::refreshStatus()
         // The screens keep showing the last report.
         co_return;
     }
-    if (!self || !report)
+    if (!self)
+        co_return;
+    // The service answers again: a line saying it does not is no longer true. Any other
+    // line stays until what clears it comes.
+    if (m_message == APIError(Core::noAnswerText).errorDescription())
+        setMessage(std::nullopt);
+    if (!report)
         co_return;
     const QString version = report->version;
     setStatus(std::move(*report));

@@ -52,6 +52,11 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 } // namespace
 
+bool writeAllAndSync(int fd, const QByteArray& bytes)
+{
+    return writeAll(fd, bytes) && ::fsync(fd) == 0;
+}
+
 void SafeWrite::failForTests(std::optional<Step> step, int error)
 {
     failingStep = step;

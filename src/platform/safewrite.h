@@ -13,6 +13,10 @@
 // removed and `path` stays as it was: false, with the reason in `why` when given.
 bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
+// Writes all of `bytes` to the open file `fd` (again after an interruption), then makes
+// sure they reached the disk; false with errno set on the first failure.
+bool writeAllAndSync(int fd, const QByteArray& bytes);
+
 namespace SafeWrite {
 // The steps of a replacement, in order.
 enum class Step { create, write, sync, close, rename };

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include "platform/safewrite.h"
 #include "platform/smallfile.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,16 +96,16 @@ QByteArray escape(const QString& value)
 const QString section = QStringLiteral("General");
 constexpr qint64 maxFileBytes = 1 << 20;
 
-// Moves a file the reader refused to "<path>.unreadable" (or ".unreadable-2" and on when
-// that is taken), never over another file; the name it got, or none.
-std::optional<QString> setAsideRefused(const QString& path)
+// Puts a copy of the file at `path` under the first free name of "<path>.unreadable",
+// ".unreadable-2" and on: `place` makes the copy under the name it is given, never over
+// another file, and fails with errno EEXIST when the name is taken. The name it got, or
+// none with errno saying why.
+std::optional<QString> keepAside(const QString& path, const std::function<bool(const QByteArray&)>& place)
 {
-    const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 20; ++n) {
         const QString to =
             path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                        RENAME_NOREPLACE) == 0)
+        if (place(QFile::encodeName(to)))
             return to;
         if (errno != EEXIST)
             return std::nullopt;
@@ -111,42 +113,36 @@ std::optional<QString> setAsideRefused(const QString& path)
     return std::nullopt;
 }
 
-// Writes `bytes` to a new file "<path>.unreadable" (or ".unreadable-2" and on when that is
-// taken), never over another file; the name it got, or none with the reason in `why`.
+// Moves a file the reader refused aside; the name it got, or none.
+std::optional<QString> setAsideRefused(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    return keepAside(path, [&from](const QByteArray& to) {
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    });
+}
+
+// Writes `bytes` aside as a new file; the name it got, or none with the reason in `why`.
 std::optional<QString> writeAside(const QString& path, const QByteArray& bytes, QString* why)
 {
-    for (int n = 1; n <= 20; ++n) {
-        const QString to =
-            path + QStringLiteral(".unreadable") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        const QByteArray name = QFile::encodeName(to);
+    const std::optional<QString> to = keepAside(path, [&bytes](const QByteArray& name) {
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            *why = QString::fromLocal8Bit(std::strerror(errno));
-            return std::nullopt;
-        }
-        qsizetype done = 0;
-        int err = 0;
-        while (done < bytes.size() && err == 0) {
-            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (written > 0)
-                done += written;
-            else if (written == 0 || errno != EINTR)
-                err = written == 0 ? EIO : errno;
-        }
-        if (err == 0 && ::fsync(fd) != 0)
-            err = errno;
+        if (fd < 0)
+            return false;
+        const bool written = writeAllAndSync(fd, bytes);
+        const int err = errno;
         ::close(fd);
-        if (err == 0)
-            return to;
+        if (written)
+            return true;
         // A cut copy is no copy.
         ::unlink(name.constData());
-        *why = QString::fromLocal8Bit(std::strerror(err));
-        return std::nullopt;
-    }
-    *why = QStringLiteral("все имена для копии заняты");
-    return std::nullopt;
+        errno = err == EEXIST ? EIO : err;
+        return false;
+    });
+    if (!to)
+        *why = errno == EEXIST ? QStringLiteral("все имена для копии заняты")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    return to;
 }
 } // namespace
 
@@ -169,7 +165,9 @@ QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text, qsizetype*
     qsizetype unread = 0;
     QString current = section;
     for (const QByteArray& rawLine : text.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+        // A line that is not UTF-8 would come back with replacement characters: as good as lost.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString line = QString(utf8(rawLine)).trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
@@ -177,7 +175,7 @@ QMap<QString, QJsonValue> UserDefaults::parse(const QByteArray& text, qsizetype*
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (current != section || equals <= 0) {
+        if (current != section || equals <= 0 || utf8.hasError()) {
             ++unread;
             continue;
         }

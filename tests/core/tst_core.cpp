@@ -115,7 +115,7 @@ void TestCore::tokenFileContent()
         file.write(content);
     Core core(service.baseUrl(), file.path());
 
-    const Failure out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(core, "GET", Endpoints::status.path);
     QCOMPARE(out.apiMessage, failure);
     QVERIFY(!out.reason);
     if (failure.isEmpty()) {
@@ -133,9 +133,10 @@ void TestCore::tokenFileAppearsLater()
     f.tokenFile.remove();
     Core core(f.service.baseUrl(), f.tokenFile.path());
 
-    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", Endpoints::status.path).apiMessage,
+             Core::notRunningText);
     f.tokenFile.write(ServiceFixture::token);
-    const Status s = awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5));
+    const Status s = awaitTask(core.send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5));
     QVERIFY(s.loggedIn);
     QCOMPARE(core.token(), QString::fromLatin1(ServiceFixture::token));
 }
@@ -180,7 +181,7 @@ void TestCore::tokenFileKinds()
     QCOMPARE(Core::readToken(path).isEmpty(), !sent);
 
     Core core(f.service.baseUrl(), path);
-    const Failure out = sendExpectingFailure<Status>(core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(core, "GET", Endpoints::status.path);
     // Present but unusable: the administrator text, and nothing is sent.
     QCOMPARE(out.apiMessage, sent ? QString() : Core::adminOnlyText);
     QCOMPARE(f.service.count(Endpoints::status), sent ? 1 : 0);
@@ -206,12 +207,12 @@ void TestCore::redirectIsAnErrorReply()
     FakeService elsewhere;
     QVERIFY(elsewhere.listen());
     elsewhere.on(Endpoints::status, FakeService::Reply::json(statusJson()));
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded();
+    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(Endpoints::status.path)).toEncoded();
     f.service.on(Endpoints::status, FakeService::Reply::redirect(status, target));
 
-    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", Endpoints::status.path);
     QCOMPARE(out.apiMessage, QStringLiteral("Ошибка %1").arg(status));
-    QCOMPARE(awaitTask(f.core->data("/api/status", 5)), std::optional<QByteArray>());
+    QCOMPARE(awaitTask(f.core->data(Endpoints::status.path, 5)), std::optional<QByteArray>());
     QCOMPARE(f.service.count(Endpoints::status), 2);
     QVERIFY(elsewhere.requests().isEmpty());
 }
@@ -260,7 +261,7 @@ void TestCore::retriesOnceAfter401()
         return FakeService::Reply::json(R"({"error":"x"})", 401);
     });
 
-    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", "/api/status");
+    const Failure out = sendExpectingFailure<Status>(*f.core, "GET", Endpoints::status.path);
     QCOMPARE(out.apiMessage, failure);
     const QByteArray expectedToken = tokenAfter401 == "<same>"      ? ServiceFixture::token
                                      : tokenAfter401 == "<removed>" ? QByteArray()
@@ -311,10 +312,12 @@ void TestCore::listenerOfAnotherUserGetsNoToken()
     const QUrl taken(QStringLiteral("http://127.0.0.1:%1").arg(impostor.port()));
     Core core(taken, f.tokenFile.path());
 
-    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", Endpoints::status.path).apiMessage,
+             Core::notRunningText);
     // Refused again without a new line in the log.
-    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::notRunningText);
-    QVERIFY(!awaitTask(core.data("/api/status", 5)).has_value());
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", Endpoints::status.path).apiMessage,
+             Core::notRunningText);
+    QVERIFY(!awaitTask(core.data(Endpoints::status.path, 5)).has_value());
     // Three connections made, not a byte sent on any.
     QCOMPARE(impostor.bytesReceived(), 0);
     QCOMPARE(logged.size(), 1);
@@ -324,7 +327,7 @@ void TestCore::listenerOfAnotherUserGetsNoToken()
     FakeService back;
     QVERIFY(back.listen(impostor.port()));
     back.on(Endpoints::status, FakeService::Reply::json(statusJson()));
-    QVERIFY(awaitTask(core.send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
+    QVERIFY(awaitTask(core.send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5)).loggedIn);
     QCOMPARE(back.requests().first().header("X-Quib-Token"), ServiceFixture::token);
 }
 
@@ -388,7 +391,8 @@ void TestCore::deadlineOnSilentService()
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.3).apiMessage, Core::noAnswerText);
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", Endpoints::status.path, 0.3).apiMessage,
+             Core::noAnswerText);
     QVERIFY2(clock.elapsed() < 3000, "the deadline must end a silent exchange");
     clock.restart();
     QVERIFY(!awaitTask(f.core->data("/raw", 0.3)).has_value());
@@ -398,7 +402,8 @@ void TestCore::deadlineOnSilentService()
     FakeService::Reply late = FakeService::Reply::json(statusJson());
     late.delayMs = 1500;
     f.service.on(Endpoints::status, late);
-    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status", 0.5).apiMessage, Core::noAnswerText);
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", Endpoints::status.path, 0.5).apiMessage,
+             Core::noAnswerText);
 }
 
 void TestCore::finishedExchangeLeavesNoDeadline()
@@ -412,7 +417,7 @@ void TestCore::finishedExchangeLeavesNoDeadline()
     QVERIFY(dispatcher);
     const qsizetype before = dispatcher->children().size();
     for (int i = 0; i < 3; ++i) {
-        QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 90)).loggedIn);
+        QVERIFY(awaitTask(f.core->send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 90)).loggedIn);
         QVERIFY(awaitTask(f.core->data("/raw", 90)).has_value());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -430,7 +435,7 @@ void TestCore::connectionPerRequest()
     f.service.on(Endpoints::disconnect, FakeService::Reply::json("{}"));
     f.service.on("GET", "/raw", FakeService::Reply::json("[1]"));
     for (int i = 0; i < 3; ++i) {
-        QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
+        QVERIFY(awaitTask(f.core->send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5)).loggedIn);
         awaitTask(f.core->send<OkBody>("POST", "/api/disconnect", QJsonObject{}, 5));
         QCOMPARE(awaitTask(f.core->data("/raw", 5)), std::optional<QByteArray>("[1]"));
     }
@@ -440,9 +445,10 @@ void TestCore::connectionPerRequest()
         QCOMPARE(request.header("Connection"), QByteArray("close"));
 
     f.service.on(Endpoints::status, FakeService::Reply::cutShort(statusJson()));
-    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", "/api/status").apiMessage, Core::noAnswerText);
+    QCOMPARE(sendExpectingFailure<Status>(*f.core, "GET", Endpoints::status.path).apiMessage,
+             Core::noAnswerText);
     f.service.on(Endpoints::status, FakeService::Reply::json(statusJson()));
-    QVERIFY(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)).loggedIn);
+    QVERIFY(awaitTask(f.core->send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5)).loggedIn);
 
     // A connection closed without an answer is no answer, and nothing goes again: the
     // service may have acted on a POST, and the next poll asks again anyway.
@@ -500,12 +506,12 @@ void TestCore::decodingAside()
     // Through the client, a large reply reads as the same record as a small one.
     ServiceFixture f;
     f.service.on(Endpoints::status, FakeService::Reply::json(statusJson(R"("device":"d")")));
-    const Status small = awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5));
+    const Status small = awaitTask(f.core->send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5));
     QCOMPARE(small.device, std::optional<QString>(QStringLiteral("d")));
     const QByteArray pad(size, 'x');
     f.service.on(Endpoints::status,
                  FakeService::Reply::json(statusJson(R"("device":"d","pad":")" + pad + '"')));
-    QCOMPARE(awaitTask(f.core->send<Status>("GET", "/api/status", Core::NoBody{}, 5)), small);
+    QCOMPARE(awaitTask(f.core->send<Status>("GET", Endpoints::status.path, Core::NoBody{}, 5)), small);
 }
 
 void TestCore::refusedConnection()
@@ -518,7 +524,8 @@ void TestCore::refusedConnection()
     }
     TokenFile file;
     Core core(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), file.path());
-    QCOMPARE(sendExpectingFailure<Status>(core, "GET", "/api/status").apiMessage, Core::noAnswerText);
+    QCOMPARE(sendExpectingFailure<Status>(core, "GET", Endpoints::status.path).apiMessage,
+             Core::noAnswerText);
     QVERIFY(!awaitTask(core.data("/api/connections", 5)).has_value());
 }
 
@@ -531,15 +538,15 @@ void TestCore::dataReplies()
     const auto empty = awaitTask(f.core->data("/api/connections", 5));
     QVERIFY(empty.has_value());
     QVERIFY(empty->isEmpty());
-    QCOMPARE(awaitTask(f.core->data("/api/history", 5)).value_or("none"), QByteArray("[1,2]"));
+    QCOMPARE(awaitTask(f.core->data(Endpoints::history.path, 5)).value_or("none"), QByteArray("[1,2]"));
     QVERIFY(!awaitTask(f.core->data("/api/missing", 5)).has_value()); // 404
 
     // The token read before is sent as it is: the file is not read again for data.
     f.tokenFile.write("other-token\n");
     f.service.clearRequests();
-    QVERIFY(awaitTask(f.core->data("/api/history", 5)).has_value());
+    QVERIFY(awaitTask(f.core->data(Endpoints::history.path, 5)).has_value());
     f.tokenFile.remove();
-    QVERIFY(awaitTask(f.core->data("/api/history", 5)).has_value());
+    QVERIFY(awaitTask(f.core->data(Endpoints::history.path, 5)).has_value());
     QCOMPARE(f.service.requests().size(), 2);
     for (const auto& r : f.service.requests())
         QCOMPARE(r.header("X-Quib-Token"), ServiceFixture::token);

@@ -40,7 +40,7 @@ Q_DECLARE_METATYPE(Answer)
 namespace {
 
 // How a call ended.
-enum class End { Value, None, Decode, NoAnswer, Refused };
+enum class End { Value, None, Decode, NoAnswer, TooLong, Refused };
 
 struct Outcome
 {
@@ -62,7 +62,9 @@ QCoro::Task<Outcome> readAs(Core& core, Endpoint entry, QString query, Body body
         if constexpr (json::IsOptional<T>::value)
             out.end = value ? End::Value : End::None;
     } catch (const APIError& e) {
-        out.end = e.message == Core::noAnswerText ? End::NoAnswer : End::Refused;
+        out.end = e.message == Core::noAnswerText  ? End::NoAnswer
+                  : e.message == Core::tooLongText ? End::TooLong
+                                                   : End::Refused;
         out.message = e.message;
     } catch (const DecodeError&) {
         out.end = End::Decode;
@@ -455,11 +457,13 @@ void TestFaultMatrix::brokenService_data()
                        << QString() << 1;
         row("null") << FakeService::Reply::json("null") << nullBody << QString() << 1;
         row("empty array") << FakeService::Reply::json("[]") << notTheRecord << QString() << 1;
-        // A reply over what its reader takes is no answer, and is not read.
+        // A reply over what its reader takes is not read: the caller says it is too long.
         const QByteArray huge = hugeBody(polled(r.entry));
         const bool overCap = huge.size() > r.cap;
-        row("huge body") << FakeService::Reply::json(huge) << (overCap ? failed : notTheRecord)
-                         << (overCap ? failedText : QString()) << 1;
+        const int tooLong = int(quiet ? End::None : End::TooLong);
+        const QString tooLongText = quiet ? QString() : Core::tooLongText;
+        row("huge body") << FakeService::Reply::json(huge) << (overCap ? tooLong : notTheRecord)
+                         << (overCap ? tooLongText : QString()) << 1;
         // A raw read never retries; a JSON request retries once, then takes the 401 as a
         // refusal; the overlay shows any JSON object, whatever its status.
         row("401 forever") << FakeService::Reply::json(R"({"error":"неверный или отозванный токен"})", 401)
@@ -509,6 +513,7 @@ void TestFaultMatrix::brokenProtocol_data()
     const Endpoint* connect = &Endpoints::connect;
     const int value = int(End::Value);
     const int noAnswer = int(End::NoAnswer);
+    const int tooLong = int(End::TooLong);
     const qsizetype cap = Status::maxReplyBytes;
     const qsizetype none = 0;
     const auto row = [](const char* name, const Endpoint* entry, bool idle, Answer answer, qsizetype size,
@@ -531,17 +536,17 @@ void TestFaultMatrix::brokenProtocol_data()
         0);
     row("connection closed unanswered, status", status, false, Answer::Close, none, noAnswer, 1);
     row("connection closed unanswered, connect", connect, false, Answer::Close, none, noAnswer, 1);
-    row("1-byte chunk flood, status", status, false, Answer::TinyChunks, none, noAnswer, 1);
-    row("status over its cap", status, false, Answer::Sized, cap + 1, noAnswer, 1);
-    row("status of 42 MB", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, noAnswer, 1);
+    row("1-byte chunk flood, status", status, false, Answer::TinyChunks, none, tooLong, 1);
+    row("status over its cap", status, false, Answer::Sized, cap + 1, tooLong, 1);
+    row("status of 42 MB", status, false, Answer::Sized, qsizetype(42) * 1024 * 1024, tooLong, 1);
     row("status at its cap", status, false, Answer::Real, cap, value, 1);
     // Each entry takes what its reply can hold: a list has room for far more than the
     // service keeps, a record for far more than one.
     const Endpoint* profiles = &Endpoints::profiles;
     const Endpoint* referral = &Endpoints::referral;
-    row("server list over its cap", profiles, false, Answer::Real, profiles->maxReply + 1, noAnswer, 1);
+    row("server list over its cap", profiles, false, Answer::Real, profiles->maxReply + 1, tooLong, 1);
     row("server list at its cap", profiles, false, Answer::Real, profiles->maxReply, value, 1);
-    row("record over its cap", referral, false, Answer::Real, referral->maxReply + 1, noAnswer, 1);
+    row("record over its cap", referral, false, Answer::Real, referral->maxReply + 1, tooLong, 1);
     row("record at its cap", referral, false, Answer::Real, referral->maxReply, value, 1);
 }
 
@@ -589,7 +594,9 @@ void TestFaultMatrix::brokenProtocol()
                       : get    ? readAs<TunnelFacet::Ignored>(core, *entry, {}, Core::NoBody{}, replyTimeout)
                                : readAs<TunnelFacet::Ignored>(core, *entry, {}, body, replyTimeout));
         QCOMPARE(int(out.end), end);
-        QCOMPARE(out.message, end == int(End::NoAnswer) ? Core::noAnswerText : QString());
+        QCOMPARE(out.message, end == int(End::NoAnswer)  ? Core::noAnswerText
+                              : end == int(End::TooLong) ? Core::tooLongText
+                                                         : QString());
     }
     QCOMPARE(service.requests.count(QByteArray(entry->method) + ' ' + entry->path), sent);
     // Each request on a connection of its own, and none made again.

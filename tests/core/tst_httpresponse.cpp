@@ -330,6 +330,8 @@ void TestHttpResponse::responses()
     HttpResponseParser parser(bodyless);
     const Parsed whole = read(parser, bytes, {}, close);
     QCOMPARE(whole.state, state);
+    // Malformed is not too long.
+    QVERIFY(!parser.tooLong());
     if (status >= 0)
         QCOMPARE(whole.status, status);
     if (state != State::failed) {
@@ -445,6 +447,8 @@ void TestHttpResponse::limits()
         if (close)
             parser.closed();
         QCOMPARE(parser.state(), state);
+        // Every limit here is one of size.
+        QCOMPARE(parser.tooLong(), state == State::failed);
         // A complete body is the fill, unless the fill went into a header.
         if (state == State::complete && !head.contains("X-Fill"))
             QVERIFY(isFill(parser.body(), fill));
@@ -464,6 +468,7 @@ void TestHttpResponse::limits()
     if (close)
         parser.closed();
     QCOMPARE(parser.state(), state);
+    QCOMPARE(parser.tooLong(), state == State::failed);
     if (state == State::complete && !head.contains("X-Fill"))
         QVERIFY(isFill(parser.body(), fill));
     if (state == State::failed)
@@ -548,6 +553,7 @@ void TestHttpResponse::floods()
             largestPiece = std::max(largestPiece, parser.work() - before);
         }
         QCOMPARE(parser.state(), state);
+        QCOMPARE(parser.tooLong(), state == State::failed);
         if (state == State::complete)
             QCOMPARE(parser.body().size(), bodySize);
         else
@@ -572,6 +578,7 @@ void TestHttpResponse::lengthOverCapLeftUnread()
     HttpResponseParser parser(false, cap);
     QCOMPARE(parser.feedFrom(arrived.device, slice), slice);
     QCOMPARE(parser.state(), State::failed);
+    QVERIFY(parser.tooLong());
     QCOMPARE(parser.feedFrom(arrived.device, slice), 0);
     QCOMPARE(arrived.device.bytesAvailable(), head.size() + cap + 1 - slice);
     QVERIFY(parser.body().isEmpty());

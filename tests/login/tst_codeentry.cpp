@@ -209,15 +209,35 @@ private Q_SLOTS:
         QVERIFY(otp->parts().resend->isEnabled());
         // Nothing left to count: no wait runs.
         QVERIFY(m_f->timer.pending.isEmpty());
+    }
 
-        // A resend answered without a wait counts 60 s again, over empty cells.
+    // A resend answered without a wait, or with a code already on its way, counts 60 s
+    // again, over empty cells.
+    void resendCountsAMinuteAgain_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::newRow("no retry time") << Reply::json("{}");
+        QTest::newRow("already sent")
+            << Reply::json(R"({"error":"код уже отправлен","reason":"cooldown"})", 429);
+    }
+    void resendCountsAMinuteAgain()
+    {
+        QFETCH(Reply, reply);
+        LoginScreen s(*m_model, *m_f);
+        OTPView* otp = enter(s, R"({"retryAfter":1})");
+        m_f->passWaits();
+        QCOMPARE(otp->wait(), 0);
+        m_f->fake().on(Endpoints::codeRequest, reply);
         otp->setCode(QStringLiteral("12"));
         otp->parts().resend->click();
         QTRY_COMPARE(otp->wait(), 60);
         QVERIFY(otp->code().isEmpty());
         QCOMPARE(otp->resendText(), QStringLiteral("Отправить ещё раз через 1:00"));
         QCOMPARE(m_f->timer.pending.size(), 1);
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(m_model->message(), OptText());
         const auto sent = m_f->fake().requests(Endpoints::codeRequest);
+        QCOMPARE(sent.size(), 2);
         QCOMPARE(bodyOf(sent.last()).value("email").toString(), QStringLiteral("me@mail.ru"));
     }
 

@@ -217,7 +217,7 @@ private Q_SLOTS:
         const FakeService::Reply slow = FakeService::Reply::held(
             FakeService::Reply::json(statusJson(R"("state":"connected","connected":true)")));
         for (const char* method : {"GET", "POST"}) {
-            for (const char* path : {"/api/status", "/api/connect", "/api/disconnect", "/api/probe",
+            for (const char* path : {Endpoints::status.path, "/api/connect", "/api/disconnect", "/api/probe",
                                      "/api/profiles", "/api/settings", "/api/notices"})
                 m_fx->fake().on(method, path, slow);
         }

@@ -161,6 +161,35 @@ private Q_SLOTS:
         QCOMPARE(model->message(), OptText(QStringLiteral("прежнее")));
     }
 
+    // The line saying the service does not answer goes once a poll is answered; any other
+    // line stays, and so does that one while the service still fails.
+    void noAnswerLineGoesWhenTheServiceAnswers_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<FakeService::Reply>("reply");
+        QTest::addColumn<bool>("cleared");
+        const QString noAnswer = APIError(Core::noAnswerText).errorDescription();
+        const FakeService::Reply report = FakeService::Reply::json(statusJson());
+        QTest::newRow("no answer, then a report") << noAnswer << report << true;
+        QTest::newRow("no answer, then null") << noAnswer << FakeService::Reply::json("null") << true;
+        QTest::newRow("no answer, then an error reply")
+            << noAnswer << FakeService::Reply::json(unavailable, 503) << false;
+        QTest::newRow("no answer, still none")
+            << noAnswer << FakeService::Reply::cutShort(statusJson()) << false;
+        QTest::newRow("another line, then a report") << unavailableText << report << false;
+    }
+    void noAnswerLineGoesWhenTheServiceAnswers()
+    {
+        QFETCH(QString, line);
+        QFETCH(FakeService::Reply, reply);
+        QFETCH(bool, cleared);
+        const auto model = m_fx->make();
+        model->setMessage(line);
+        m_fx->fake().on(Endpoints::status, reply);
+        awaitTask(model->tick());
+        QCOMPARE(model->message(), cleared ? OptText() : OptText(line));
+    }
+
     void connectedReportUnblocksUpdate()
     {
         const auto model = m_fx->make();

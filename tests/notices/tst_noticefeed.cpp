@@ -630,7 +630,7 @@ void TestNoticeFeed::dismissMovesAtOnceThenAsks()
     QVERIFY(!f.feed.notices().at(0).dismissed);
     awaitTask(std::move(task));
 
-    const QJsonObject body = bodyOf(f.last("/api/notices/dismiss"));
+    const QJsonObject body = bodyOf(f.last(Endpoints::noticesDismiss.path));
     QCOMPARE(stringsOf(body.value("ids")), QStringList{"b"});
     QCOMPARE(body.value("undo"), QJsonValue(false));
 
@@ -673,7 +673,7 @@ void TestNoticeFeed::dismissTargets()
     awaitTask(f.feed.dismissNotices(given, false));
 
     QCOMPARE(f.count(Endpoints::noticesDismiss), 1);
-    const QJsonObject body = bodyOf(f.last("/api/notices/dismiss"));
+    const QJsonObject body = bodyOf(f.last(Endpoints::noticesDismiss.path));
     QVERIFY(body.value("ids").isArray());
     QCOMPARE(stringsOf(body.value("ids")), sent);
     for (int i = 0; i < ids.size(); ++i) {
@@ -696,7 +696,7 @@ void TestNoticeFeed::undoKeepsSeen()
     QCOMPARE(n.dismissed, std::optional(false));
     QVERIFY(n.seen);
     QCOMPARE(f.feed.unreadNotices(), 0);
-    QCOMPARE(bodyOf(f.last("/api/notices/dismiss")).value("undo"), QJsonValue(true));
+    QCOMPARE(bodyOf(f.last(Endpoints::noticesDismiss.path)).value("undo"), QJsonValue(true));
 }
 
 void TestNoticeFeed::clearDropsTheReadList()
@@ -734,7 +734,7 @@ void TestNoticeFeed::markSeen()
     QCOMPARE(f.feed.unreadNotices(), 0);
     for (const Notice& n : f.feed.notices())
         QVERIFY(n.seen);
-    QCOMPARE(f.last("/api/notices/seen").body, QByteArray(R"({"ids":[]})"));
+    QCOMPARE(f.last(Endpoints::noticesSeen.path).body, QByteArray(R"({"ids":[]})"));
 }
 
 void TestNoticeFeed::markSeenWithNothingUnread()
@@ -781,7 +781,7 @@ void TestNoticeFeed::reloadDoesNotUndoALocalChange()
     auto reload = f.feed.loadNotices();
     QTRY_COMPARE(f.fx.service.heldCount(), 1);
 
-    const QString route = change == "dismiss" ? "/api/notices/dismiss" : "/api/notices/seen";
+    const QString route = change == "dismiss" ? Endpoints::noticesDismiss.path : Endpoints::noticesSeen.path;
     f.fx.service.on("POST", route, FakeService::Reply::held(FakeService::Reply::json(R"({"ok":true})")));
     auto write = change == "seen"      ? f.feed.markNoticesSeen()
                  : change == "dismiss" ? f.feed.dismissNotices({"a"}, false)
@@ -865,7 +865,7 @@ void TestNoticeFeed::markImportantShown()
     QCOMPARE(after.last(), QStringLiteral("b"));
     QVERIFY(f.feed.notices().at(1).seen);
     QVERIFY(!f.feed.notices().at(0).seen);
-    QCOMPARE(f.last("/api/notices/seen").body, QByteArray(R"({"ids":["b"]})"));
+    QCOMPARE(f.last(Endpoints::noticesSeen.path).body, QByteArray(R"({"ids":["b"]})"));
 
     // Again: remembered once, still asks the service.
     awaitTask(f.feed.markImportantShown("b"));

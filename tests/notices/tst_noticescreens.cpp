@@ -188,7 +188,8 @@ class TestNoticeScreens : public QObject
     }
     void serveOk()
     {
-        for (const char* route : {"/api/notices/dismiss", "/api/notices/clear", "/api/notices/seen"})
+        for (const char* route :
+             {Endpoints::noticesDismiss.path, "/api/notices/clear", Endpoints::noticesSeen.path})
             fake().on("POST", QString::fromLatin1(route), FakeService::Reply::json(R"({"ok":true})"));
     }
 
@@ -1113,6 +1114,9 @@ private Q_SLOTS:
                                     << versioned.arg("1.2.3", "2.0");
         QTest::newRow("empty latest, min") << QByteArray(R"({"current":"1.0","latest":"","min":"2.0.0"})")
                                            << "" << versioned.arg("1.0", "2.0.0");
+        QTest::newRow("latest before min")
+            << QByteArray(R"({"current":"1.0","latest":"2.1.0","min":"2.0.0"})") << ""
+            << versioned.arg("1.0", "2.1.0");
         QTest::newRow("no target") << QByteArray(R"({"current":"1.0","latest":"","min":null})") << ""
                                    << generic;
         QTest::newRow("no update part") << QByteArray() << "1.0" << generic;

@@ -87,7 +87,7 @@ class TestUnopenedLinks : public QObject
         if (!level.isEmpty())
             n["level"] = level;
         fake().on(Endpoints::notices, Reply::json(compact(QJsonObject{{"notices", QJsonArray{n}}})));
-        for (const char* route : {"/api/notices/dismiss", "/api/notices/seen"})
+        for (const char* route : {Endpoints::noticesDismiss.path, Endpoints::noticesSeen.path})
             fake().on("POST", QString::fromLatin1(route), Reply::json(R"({"ok":true})"));
         awaitTask(m_model->loadNotices());
     }

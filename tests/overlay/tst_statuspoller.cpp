@@ -102,7 +102,7 @@ void TestStatusPoller::sendsTrimmedTokenOnEveryPoll()
 
     const auto requests = m_service->requests(Endpoints::status);
     QCOMPARE(requests.size(), 3);
-    QCOMPARE(requests[0].path, QStringLiteral("/api/status"));
+    QCOMPARE(requests[0].path, QString::fromLatin1(Endpoints::overlayStatus.path));
     QCOMPARE(requests[0].header("X-Quib-Token"), QByteArray("first-token"));
     QCOMPARE(requests[1].header("X-Quib-Token"), QByteArray("second-token"));
     QVERIFY(requests[2].hasHeader("X-Quib-Token"));
@@ -322,8 +322,8 @@ void TestStatusPoller::redirectIsNotFollowed()
     FakeService elsewhere;
     QVERIFY(elsewhere.listen());
     elsewhere.on(Endpoints::status, FakeService::Reply::json(R"({"connected":true})"));
-    FakeService::Reply redirect =
-        FakeService::Reply::redirect(status, elsewhere.baseUrl().resolved(QUrl("/api/status")).toEncoded());
+    FakeService::Reply redirect = FakeService::Reply::redirect(
+        status, elsewhere.baseUrl().resolved(QUrl(Endpoints::overlayStatus.path)).toEncoded());
     redirect.body = R"({"connected":true})";
     m_service->on(Endpoints::status, redirect);
 

@@ -130,6 +130,9 @@ private Q_SLOTS:
         QTest::newRow("damaged value") << good + "theme=\"[\\\"da\n" << true;
         QTest::newRow("junk line") << good + "\x01\x02junk\n" << true;
         QTest::newRow("key lost") << good + "=[2]\n" << true;
+        // Read with replacement characters, the value would be written back changed.
+        QTest::newRow("value not UTF-8") << good + "theme=[\"d\xff\xfey\"]\n" << true;
+        QTest::newRow("overlong UTF-8 in a value") << good + "theme=[\"\xc0\xaf\"]\n" << true;
         QTest::newRow("all read") << good + "; a note\n\ntheme=[\"day\"]\n" << false;
     }
     void partlyReadFileIsKeptOnce()

@@ -78,7 +78,7 @@ const QStringList hostileTexts = {
 // The members whose strings a person reads, per route: only they are replaced, so every
 // reply still decodes. Strings in a list under such a member are replaced one by one.
 const QHash<QString, QStringList> shownMembers = {
-    {QStringLiteral("/api/status"), {"email", "name", "note", "running", "profile"}},
+    {QString::fromLatin1(Endpoints::status.path), {"email", "name", "note", "running", "profile"}},
     {QStringLiteral("/api/profiles"), {"name"}},
     {QStringLiteral("/api/devices"), {"name"}},
     {QStringLiteral("/api/referral"), {"reward"}},
@@ -90,7 +90,7 @@ const QHash<QString, QStringList> shownMembers = {
     {QStringLiteral("/api/apps"), {"name", "note"}},
     {QStringLiteral("/api/games"), {"name", "nodeCountry"}},
     {QStringLiteral("/api/connections"), {"host"}},
-    {QStringLiteral("/api/history"), {"host"}},
+    {QString::fromLatin1(Endpoints::history.path), {"host"}},
     {QStringLiteral("/api/overrides"), {"host"}},
 };
 
@@ -172,10 +172,11 @@ struct HostileFixture : ShellFixture
         demo = std::make_unique<DemoService>(fake(), options);
         demo->setStepMs(1);
         fake().setReplyFilter([this](const FakeService::Request& request, FakeService::Reply& reply) {
-            const bool usual = usualStatus && request.route() == u"/api/status";
+            const bool usual = usualStatus && request.route() == QLatin1String(Endpoints::status.path);
             if (reply.status == 200 && !usual)
                 reply.body = hostile.body(request.route(), reply.body);
-            if (reply.status == 200 && request.route() == u"/api/status" && !subscriptionId.isEmpty()) {
+            if (reply.status == 200 && request.route() == QLatin1String(Endpoints::status.path) &&
+                !subscriptionId.isEmpty()) {
                 QJsonObject o = QJsonDocument::fromJson(reply.body).object();
                 QJsonObject sub = o.value(QStringLiteral("subscription")).toObject();
                 sub[QStringLiteral("id")] = subscriptionId;
@@ -184,7 +185,8 @@ struct HostileFixture : ShellFixture
                 o[QStringLiteral("subscription")] = sub;
                 reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
             }
-            if (reply.status == 200 && request.route() == u"/api/status" && editStatus) {
+            if (reply.status == 200 && request.route() == QLatin1String(Endpoints::status.path) &&
+                editStatus) {
                 QJsonObject o = QJsonDocument::fromJson(reply.body).object();
                 editStatus(o);
                 reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
