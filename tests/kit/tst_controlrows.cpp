@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int cellHeight = 20, cellGap = 4, cellStep = cellHeight + cellGap, portHeight = 200, cellWidth = 300;
+constexpr int cellHeight = 20, cellGap = 4, cellStep = cellHeight + cellGap, portHeight = 200,
+              cellWidth = 300;
 
 // A screen with a button above a scrolled list. Rows are buttons named by their key; a key
 // starting with "~" is a row without a control (a label).
@@ -51,7 +52,7 @@ struct ListScreen
         source.build = [this](qsizetype i) -> QWidget* {
             ++builds;
             QWidget* row = keys.at(i).startsWith(u'~') ? static_cast<QWidget*>(new QLabel(keys.at(i)))
-                                                        : new QPushButton(keys.at(i));
+                                                       : new QPushButton(keys.at(i));
             row->setObjectName(keys.at(i));
             return row;
         };
@@ -139,11 +140,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("atStart");
         QTest::addColumn<QStringList>("atRow500");
         QTest::newRow("long list") << qsizetype(0) << qsizetype(0) << keySpan(0, 16)
-                                   << keySpan((500 * cellStep - 200) / cellStep, (500 * cellStep + 400) / cellStep);
+                                   << keySpan((500 * cellStep - 200) / cellStep,
+                                              (500 * cellStep + 400) / cellStep);
         QTest::newRow("kept once built")
             << qsizetype(0) << qsizetype(1000) << keySpan(0, 16)
             << keySpan(0, 16) + keySpan((500 * cellStep - 200) / cellStep, (500 * cellStep + 400) / cellStep);
-        QTest::newRow("built whole") << qsizetype(1000) << qsizetype(1000) << keySpan(0, 999) << keySpan(0, 999);
+        QTest::newRow("built whole") << qsizetype(1000) << qsizetype(1000) << keySpan(0, 999)
+                                     << keySpan(0, 999);
     }
     void buildsTheRowsNearTheScreen()
     {
@@ -194,7 +197,8 @@ private Q_SLOTS:
                 separators.append(w->geometry());
         std::sort(separators.begin(), separators.end(),
                   [](const QRect& l, const QRect& r) { return l.y() < r.y(); });
-        QCOMPARE(separators, (QList<QRect>{QRect(0, cellStep - cellGap, cellWidth, cellGap), QRect(0, 2 * cellStep - cellGap, cellWidth, cellGap),
+        QCOMPARE(separators, (QList<QRect>{QRect(0, cellStep - cellGap, cellWidth, cellGap),
+                                           QRect(0, 2 * cellStep - cellGap, cellWidth, cellGap),
                                            QRect(0, 3 * cellStep - cellGap, cellWidth, cellGap)}));
 
         QStringList tab;
@@ -216,8 +220,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("expected");
         QTest::newRow("kept") << QStringList{"a", "b", "c"} << "b" << QStringList{"c", "b", "a"} << "b";
-        QTest::newRow("the next takes its place") << QStringList{"a", "b", "c"} << "b" << QStringList{"a", "c"}
-                                                  << "c";
+        QTest::newRow("the next takes its place")
+            << QStringList{"a", "b", "c"} << "b" << QStringList{"a", "c"} << "c";
         QTest::newRow("the last left: the one before")
             << QStringList{"a", "b", "c"} << "c" << QStringList{"a", "b"} << "b";
         QTest::newRow("a row without a control passes it on")
@@ -247,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(focus->objectName(), expected);
         if (expected == focused) {
             QCOMPARE(focus, was.data());
-            QCOMPARE(focus->geometry(), QRect(0, int(after.indexOf(focused)) * cellStep, cellWidth, cellHeight));
+            QCOMPARE(focus->geometry(),
+                     QRect(0, int(after.indexOf(focused)) * cellStep, cellWidth, cellHeight));
         } else {
             QVERIFY(!was);
         }
@@ -268,7 +273,8 @@ private Q_SLOTS:
         QVERIFY(focused);
         QCOMPARE(QApplication::focusWidget(), focused.data());
         QCOMPARE(f.built().first(), QStringLiteral("k0003"));
-        QCOMPARE(f.rows->built().size(), keySpan((500 * cellStep - 200) / cellStep, (500 * cellStep + 400) / cellStep).size() + 1);
+        QCOMPARE(f.rows->built().size(),
+                 keySpan((500 * cellStep - 200) / cellStep, (500 * cellStep + 400) / cellStep).size() + 1);
         f.scrollTo(0);
         QCOMPARE(f.built(), keySpan(0, 16));
         QCOMPARE(f.row("k0003"), focused.data());

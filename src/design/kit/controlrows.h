@@ -125,9 +125,9 @@ private:
     QWidget* m_chainAfter = nullptr;
 
     qsizetype m_count = 0;
-    int m_height = 0;      // rows alike: each one's height
-    QList<int> m_heights;  // rows of their own heights: each one's
-    QList<qint64> m_tops;  // and where each starts
+    int m_height = 0;     // rows alike: each one's height
+    QList<int> m_heights; // rows of their own heights: each one's
+    QList<qint64> m_tops; // and where each starts
     QPoint m_origin;
     int m_width = 0;
 
