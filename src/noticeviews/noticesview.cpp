@@ -9,6 +9,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/focushold.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/refreshkeys.h"
 #include "design/kit/settingserror.h"
 #include "model/appmodel.h"
 #include "noticerows.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -104,14 +104,10 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     connect(m_list, &QuibList::activated, this, &NoticesView::move);
     connect(m_list, &QuibList::actionTriggered, this, &NoticesView::runAction);
 
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* reload = new QShortcut(keys, this);
-        reload->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(reload, &QShortcut::activated, this, [this] {
-            m_rows->retime();
-            AppModel::detach(m_model.loadNotices());
-        });
-    }
+    RefreshKeys::add(this, [this] {
+        m_rows->retime();
+        AppModel::detach(m_model.loadNotices());
+    });
     // Cards that change under a tab change's fade end it: the picture it shows is now old.
     // A change the cards do not show (a notice becoming seen) lets it play on.
     m_fade = new SwapFade(scroll->viewport());

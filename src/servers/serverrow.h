@@ -50,7 +50,6 @@ public:
     void setEntered(bool entered, int index, bool animated, bool reduceMotion);
     double entrance() const { return m_entrance.value(); }
     double entranceTarget() const { return m_entrance.target(); }
-    double checkShown() const { return m_check.value(); }
 
     // The height a row of `data` takes (a list places rows it has not built by it).
     static int heightFor(const ServerRowData& data);

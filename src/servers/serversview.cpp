@@ -4,8 +4,9 @@
 #include "design/controls/glyphline.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/kit/controlrows.h"
 #include "design/kit/focushold.h"
-#include "design/kit/nearband.h"
+#include "design/kit/refreshkeys.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "model/appmodel.h"
@@ -25,8 +26,6 @@
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,11 +76,6 @@ QString ServersView::failedText()
     return L(QStringLiteral("Не обновилось — показан прежний список"));
 }
 
-QString ServersView::automaticText()
-{
-    return L(QStringLiteral("Автоматически"));
-}
-
 ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget* parent)
     : QWidget(parent), m_model(model), m_onPick(std::move(onPick))
 {
@@ -122,14 +116,28 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     // Room for every country row: the rows built sit in it at their group's place, as
     // blocks of the column like the others.
     m_content = content;
-    m_rowsSpace = new RowsSpace([this] { placeRows(); });
+    ControlRows::Source source;
+    source.key = [this](qsizetype i) { return m_groups.at(i).id; };
+    source.build = [this](qsizetype i) -> QWidget* { return buildRow(i); };
+    source.update = [this](QWidget* row, qsizetype i) {
+        static_cast<ServerRow*>(row)->setData(rowData(m_groups.at(i)));
+    };
+    ControlRows::Look rowsLook;
+    rowsLook.near = m_look.nearRows;
+    rowsLook.kept = m_look.keptRows;
+    rowsLook.gap = m_look.spacing;
+    m_list = new ControlRows(this, m_parts.scroll, m_content, std::move(source), rowsLook, this);
+    m_list->setChainAfter(m_parts.automatic);
+    m_rowsSpace = new RowsSpace([this] {
+        // Each row has the column's spacing above it, the first one too.
+        const QRect room = m_rowsSpace->geometry();
+        m_list->setArea({room.x(), room.y() + m_look.spacing}, room.width());
+    });
     m_column->addItem(m_rowsSpace);
     m_column->addStretch(1);
 
     m_parts.scroll->setWidget(content);
     outer->addWidget(m_parts.scroll, 1);
-    m_parts.scroll->viewport()->installEventFilter(this);
-    connect(m_parts.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ServersView::placeRows);
 
     m_parts.toast = new RefreshToast;
     m_parts.toastLayer = new QuibTransitionLayer(m_parts.toast, this);
@@ -137,11 +145,10 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     m_parts.toastLayer->setShownNow(false);
     m_parts.toastLayer->raise();
 
-    // The platform's refresh commands; unlike the button they work during a refresh.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &ServersView::startRefresh);
-    }
+    // The platform's refresh commands, wherever the focus is in the window while the tab
+    // shows; unlike the button they work during a refresh.
+    RefreshKeys::add(
+        this, [this] { startRefresh(); }, Qt::WindowShortcut);
 
     const auto blocks = [this] { refreshBlocks(); };
     const auto rows = [this] { syncRows(); };
@@ -232,8 +239,8 @@ void ServersView::syncSelection()
         row->setData(std::move(data));
     };
     mark(m_parts.automatic, !selected.has_value());
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        mark(*it, selected == it.key());
+    for (const ControlRows::Built& row : m_list->built())
+        mark(static_cast<ServerRow*>(row.widget), selected == row.key);
 }
 
 ServerRowData ServersView::rowData(const ServerGroup& group) const
@@ -262,158 +269,49 @@ void ServersView::syncRows()
     sample.subtitle = QStringLiteral(" ");
     const int plain = ServerRow::heightFor(sample);
     sample.probe = ProbeResult{};
-    m_slot = std::max(plain, ServerRow::heightFor(sample));
+    const int slot = std::max(plain, ServerRow::heightFor(sample));
     // An empty item takes no spacing of the column's: the room holds each row's own.
-    const qint64 height = qint64(n) * rowStep();
+    const qint64 height = qint64(n) * (slot + m_look.spacing);
     m_rowsSpace->changeSize(0, int(std::min<qint64>(height, QWIDGETSIZE_MAX)), QSizePolicy::Minimum,
                             QSizePolicy::Fixed);
     m_column->invalidate();
-
     // Rows of groups still near the screen stay (a short list keeps all of them) and
     // follow their group; the others go.
-    QHash<QString, ServerRow*> old = std::exchange(m_rows, {});
-    m_at.clear();
-    if (n <= m_look.keptRows) {
-        for (qsizetype i = 0; i < n && !old.isEmpty(); ++i)
-            if (old.contains(m_groups.at(i).id))
-                rowAt(i, &old);
-    }
-    const auto [first, last] = rowWindow();
-    for (qsizetype i = first; i <= last; ++i)
-        rowAt(i, &old);
-    for (ServerRow* gone : std::as_const(old)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    chainRows();
+    m_list->setRows(n, slot);
 }
 
-std::pair<qsizetype, qsizetype> ServersView::rowWindow() const
-{
-    const qsizetype n = m_groups.size();
-    if (n == 0 || m_slot <= 0)
-        return {0, -1};
-    const NearBand band = NearBand::of(m_parts.scroll->viewport(), m_content, rowTop(0), m_look.nearRows);
-    const qint64 first = std::clamp<qint64>(band.from / rowStep(), 0, n - 1);
-    const qint64 last = std::clamp<qint64>(band.to / rowStep(), 0, n - 1);
-    return {first, std::max(first, last)};
-}
-
-ServerRow* ServersView::rowAt(qsizetype index, QHash<QString, ServerRow*>* reuse)
+ServerRow* ServersView::buildRow(qsizetype index)
 {
     const ServerGroup& group = m_groups.at(index);
-    ServerRow* row = m_rows.value(group.id);
-    if (!row && reuse)
-        if ((row = reuse->take(group.id)))
-            row->setData(rowData(group));
-    if (!row) {
-        row = new ServerRow(rowData(group), m_content);
-        row->setEntered(m_shown, 0, false, reduceMotion());
-        const QString id = group.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });
-    }
-    m_rows.insert(group.id, row);
-    m_at.insert(group.id, index);
-    row->setGeometry(QRect(rowTop(index), QSize(m_rowsSpace->geometry().width(), m_slot)));
-    row->show();
+    auto* row = new ServerRow(rowData(group), m_content);
+    row->setEntered(m_shown, 0, false, reduceMotion());
+    const QString id = group.id;
+    connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });
     return row;
 }
 
-void ServersView::placeRows()
+qsizetype ServersView::builtRows() const
 {
-    if (m_groups.isEmpty())
-        return;
-    const auto [first, last] = rowWindow();
-    const qsizetype built = m_rows.size();
-    for (qsizetype i = first; i <= last; ++i)
-        rowAt(i);
-    if (m_groups.size() > m_look.keptRows) {
-        // A long list holds only the rows near the screen (and the one with the focus).
-        for (auto it = m_at.begin(); it != m_at.end();) {
-            ServerRow* row = m_rows.value(it.key());
-            if ((*it >= first && *it <= last) || row->hasFocus()) {
-                ++it;
-                continue;
-            }
-            m_rows.remove(it.key());
-            it = m_at.erase(it);
-            row->hide();
-            row->deleteLater();
-        }
-    }
-    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
-        if (*it < first || *it > last)
-            m_rows.value(it.key())->setGeometry(
-                QRect(rowTop(*it), QSize(m_rowsSpace->geometry().width(), m_slot)));
-    if (m_rows.size() != built || m_chain.size() != m_rows.size())
-        chainRows();
+    return m_list->built().size();
 }
 
-void ServersView::chainRows()
+QList<ServerRow*> ServersView::countryRows()
 {
-    QList<std::pair<qsizetype, ServerRow*>> rows;
-    rows.reserve(m_at.size());
-    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
-        rows.append({*it, m_rows.value(it.key())});
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<ServerRow*> chain;
-    chain.reserve(rows.size());
-    for (const auto& [index, row] : rows)
-        chain.append(row);
-    if (chain == m_chain)
-        return;
-    m_chain = std::move(chain);
-    // The keyboard and a screen reader meet the rows in the order they are shown: the
-    // focus chain follows it, and so does the order of the block's children (raising only
-    // restacks rows that never overlap).
-    QWidget* before = m_parts.automatic;
-    for (ServerRow* row : std::as_const(m_chain)) {
-        row->raise();
-        QWidget::setTabOrder(before, row);
-        before = row;
-    }
-}
-
-bool ServersView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_parts.scroll->viewport() && event->type() == QEvent::Resize)
-        placeRows();
-    return QWidget::eventFilter(watched, event);
-}
-
-QPoint ServersView::rowTop(qsizetype index) const
-{
-    const QRect room = m_rowsSpace->geometry();
-    return {room.x(),
-            int(std::min<qint64>(room.y() + m_look.spacing + qint64(index) * rowStep(), QWIDGETSIZE_MAX))};
-}
-
-QList<ServerRow*> ServersView::countryRows() const
-{
-    auto* self = const_cast<ServersView*>(this);
-    const qsizetype built = m_rows.size();
     QList<ServerRow*> rows;
     rows.reserve(m_groups.size());
-    for (qsizetype i = 0; i < m_groups.size(); ++i) {
-        ServerRow* row = m_rows.value(m_groups.at(i).id);
-        rows.append(row ? row : self->rowAt(i));
-    }
-    if (m_rows.size() != built)
-        self->chainRows();
+    for (QWidget* row : m_list->widgets())
+        rows.append(static_cast<ServerRow*>(row));
     return rows;
 }
 
-ServerRow* ServersView::countryRow(const QString& id) const
+ServerRow* ServersView::countryRow(const QString& id)
 {
-    if (ServerRow* row = m_rows.value(id))
-        return row;
+    for (const ControlRows::Built& row : m_list->built())
+        if (row.key == id)
+            return static_cast<ServerRow*>(row.widget);
     for (qsizetype i = 0; i < m_groups.size(); ++i)
-        if (m_groups.at(i).id == id) {
-            auto* self = const_cast<ServersView*>(this);
-            ServerRow* row = self->rowAt(i);
-            self->chainRows();
-            return row;
-        }
+        if (m_groups.at(i).id == id)
+            return static_cast<ServerRow*>(m_list->widget(i));
     return nullptr;
 }
 
@@ -436,8 +334,9 @@ void ServersView::setShown(bool shown)
         return;
     m_shown = shown;
     const bool reduce = reduceMotion();
-    for (auto it = m_at.cbegin(); it != m_at.cend(); ++it)
-        m_rows.value(it.key())->setEntered(shown, int(std::min<qsizetype>(*it, 1 << 20)), true, reduce);
+    for (const ControlRows::Built& row : m_list->built())
+        static_cast<ServerRow*>(row.widget)
+            ->setEntered(shown, int(std::min<qsizetype>(row.index, 1 << 20)), true, reduce);
     Q_EMIT shownChanged(shown);
 }
 

@@ -10,7 +10,6 @@
 #include "servers/serverrow.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +17,7 @@
 #include <optional>
 
 class AppModel;
+class ControlRows;
 class RowsSpace;
 class ElidedNote;
 class GlyphLine;
@@ -58,8 +58,7 @@ public:
     // line's time on screen); tests make them instant or wake them by hand.
     void setSleeper(ScopedWait::Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
-    static QString failedText();    // looked up
-    static QString automaticText(); // looked up
+    static QString failedText(); // looked up
 
     bool refreshing() const { return m_refreshing; }
     // The country rows are in (their entrance played or playing).
@@ -67,11 +66,12 @@ public:
     const std::optional<QString>& toast() const { return m_toast; }
 
     // Country rows in list order. The screen builds only the rows near what is on screen;
-    // these build the others for inspection, a row per group that has none yet.
-    QList<ServerRow*> countryRows() const;
-    ServerRow* countryRow(const QString& id) const;
+    // these build the others for inspection, a row per group that has none yet (so they
+    // change the screen, and are not const).
+    QList<ServerRow*> countryRows();
+    ServerRow* countryRow(const QString& id);
     // The country rows built now, whatever they show.
-    qsizetype builtRows() const { return m_rows.size(); }
+    qsizetype builtRows() const;
 
     struct Parts
     {
@@ -94,7 +94,6 @@ Q_SIGNALS:
     void toastChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,15 +103,8 @@ private:
     QWidget* buildSpeedBlock(QWidget* parent);
     void refreshBlocks();
     void syncRows();
-    // The rows near the visible part of the list: built, filled and placed; far ones go.
-    void placeRows();
-    std::pair<qsizetype, qsizetype> rowWindow() const;
-    int rowStep() const { return m_slot + m_look.spacing; }
-    // The top left corner of the row at `index`, in the scrolled page.
-    QPoint rowTop(qsizetype index) const;
     ServerRowData rowData(const ServerGroup& group) const;
-    ServerRow* rowAt(qsizetype index, QHash<QString, ServerRow*>* reuse = nullptr);
-    void chainRows();
+    ServerRow* buildRow(qsizetype index);
     void syncSelection();
     void pick(std::optional<QString> value);
     void setShown(bool shown);
@@ -140,11 +132,8 @@ private:
     QList<ServerGroup> m_groups;
     QWidget* m_content = nullptr;
     RowsSpace* m_rowsSpace = nullptr;
-    int m_slot = 0;
-    QHash<QString, ServerRow*> m_rows;
-    QHash<QString, qsizetype> m_at;
-    // The built rows in list order, as the focus chain and the stacking have them.
-    QList<ServerRow*> m_chain;
+    // The country rows, keyed by group id, in the room m_rowsSpace keeps for them.
+    ControlRows* m_list = nullptr;
     // Deleted to end a wait: the appearance load, the result line's stay.
     QPointer<QObject> m_appearScope;
     QPointer<QObject> m_toastScope;

@@ -6,11 +6,10 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/controlrows.h"
 #include "design/kit/focusreplacement.h"
-#include "design/kit/focusscope.h"
-#include "design/kit/inputmodality.h"
-#include "design/kit/nearband.h"
 #include "design/kit/quibask.h"
+#include "design/kit/refreshkeys.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsicon.h"
@@ -22,12 +21,10 @@
 #include "settings/loadingline.h"
 #include "settings/settingsframe.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -66,9 +63,18 @@ DevicesView::DevicesView(Core& core, QWidget* parent)
     column->addWidget(m_sectionSlot);
     m_parts.progress = new LoadingLine(QStringLiteral("Загружаем устройства…"));
     column->addWidget(m_parts.progress);
-    m_parts.errorLine = SettingsRows::errorText(std::nullopt);
-    column->addWidget(m_parts.errorLine);
     column->addStretch(1);
+    // A failed unlink or reload may come from far down a long list: its line stands under
+    // the title (the frame's layout has the title bar as its first item), over the list,
+    // where it shows without scrolling.
+    m_parts.errorLine = SettingsRows::errorText(std::nullopt);
+    m_errorSlot = new QWidget;
+    auto* errorPad = new QVBoxLayout(m_errorSlot);
+    const SettingsFrameLook frameLook;
+    errorPad->setContentsMargins(frameLook.pad, 0, frameLook.pad, frameLook.pad / 2);
+    errorPad->addWidget(m_parts.errorLine);
+    m_errorSlot->hide();
+    qobject_cast<QBoxLayout*>(m_parts.frame->layout())->insertWidget(1, m_errorSlot);
 
     m_parts.question = quibAsk(this, QString(), std::nullopt, {});
     connect(m_parts.question, &QuibAsk::presentedChanged, this, [this](bool shown) {
@@ -76,14 +82,7 @@ DevicesView::DevicesView(Core& core, QWidget* parent)
             m_devices->setRemoving(std::nullopt);
     });
 
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_devices, &LinkedDevices::load);
-    }
-    m_parts.frame->scroll()->viewport()->installEventFilter(this);
-    connect(m_parts.frame->scroll()->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &DevicesView::placeRows);
+    RefreshKeys::add(this, [this] { m_devices->load(); });
     connect(m_devices, &LinkedDevices::changed, this, &DevicesView::render);
     render();
 }
@@ -110,7 +109,7 @@ void DevicesView::askRemove(const AccountDevice& device)
     m_parts.question->setPresented(true);
 }
 
-QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidget** unlinkOut)
+QWidget* DevicesView::row(const AccountDevice& device, const QString& sub)
 {
     const SettingsRowsLook kit;
     const DevicesLook look;
@@ -135,7 +134,6 @@ QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidg
     subtitle->setVisible(!sub.isEmpty());
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    *unlinkOut = nullptr;
     if (!current) {
         auto* unlink = new DestructiveButton(L(QStringLiteral("Отвязать")));
         unlink->setFont(QuibFont::subheadline());
@@ -156,7 +154,6 @@ QWidget* DevicesView::row(const AccountDevice& device, const QString& sub, QWidg
             return self ? self->unlinkButton(hwid) : nullptr;
         });
         line->addWidget(unlink, 0, Qt::AlignVCenter);
-        *unlinkOut = unlink;
     }
     return box;
 }
@@ -169,6 +166,7 @@ void DevicesView::render()
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
     m_parts.errorLine->setText(error);
+    m_errorSlot->setVisible(error.has_value());
     if (body) {
         m_parts.header->setText(DeviceTexts::header(*body));
         if (!m_parts.section) {
@@ -178,6 +176,7 @@ void DevicesView::render()
             m_room->installEventFilter(this);
             m_parts.section->addRow(m_room);
             m_sectionSlot->layout()->addWidget(m_parts.section);
+            buildRows();
         }
         renderRows(body->devices);
         // Shown now, not on the layout's turn: the focus may go into it at once, also from
@@ -186,233 +185,100 @@ void DevicesView::render()
     } else if (m_parts.section) {
         renderRows({});
         m_room = nullptr;
+        m_rows = nullptr; // goes with the room
         SettingsSection* old = std::exchange(m_parts.section, nullptr);
         old->hide();
         old->deleteLater();
     }
 }
 
-int DevicesView::rowHeight(const Row& r)
+void DevicesView::buildRows()
 {
-    // Rows of a kind are alike in height (one line each, cut to the width): measured once on
-    // a row of that kind.
-    int& height = m_heights[r.subtitle.isEmpty() ? 1 : 0];
-    if (height <= 0) {
-        QWidget* unlink = nullptr;
-        std::unique_ptr<QWidget> sample(row(r.device, r.subtitle, &unlink));
-        sample->setParent(m_room);
-        sample->ensurePolished();
-        height = std::max(1, sample->sizeHint().height());
-    }
     if (m_dividerHeight < 0) {
         std::unique_ptr<QWidget> sample(SettingsRows::divider());
         sample->setParent(m_room);
         m_dividerHeight = std::max(0, sample->sizeHint().height());
     }
+    const DevicesLook look;
+    ControlRows::Source source;
+    source.key = [this](qsizetype i) { return m_lines.at(i).key; };
+    source.build = [this](qsizetype i) { return row(m_lines.at(i).device, m_lines.at(i).subtitle); };
+    // Tab stops at a row's unlink button; this device's row has none.
+    source.control = [](QWidget* row) -> QWidget* { return row->findChild<DestructiveButton*>(); };
+    source.separator = [] { return SettingsRows::divider(); };
+    ControlRows::Look rowsLook;
+    rowsLook.near = look.nearRows;
+    rowsLook.whole = rowsLook.kept = look.keptRows;
+    rowsLook.gap = m_dividerHeight;
+    m_rows = new ControlRows(this, m_parts.frame->scroll(), m_room, std::move(source), rowsLook, m_room);
+}
+
+int DevicesView::rowHeight(const Line& line)
+{
+    // Rows of a kind are alike in height (one line each, cut to the width): measured once on
+    // a row of that kind.
+    int& height = m_heights[line.subtitle.isEmpty() ? 1 : 0];
+    if (height <= 0) {
+        std::unique_ptr<QWidget> sample(row(line.device, line.subtitle));
+        sample->setParent(m_room);
+        sample->ensurePolished();
+        height = std::max(1, sample->sizeHint().height());
+    }
     return height;
-}
-
-void DevicesView::build(qsizetype index)
-{
-    Row& r = m_rows[index].second;
-    if (!r.widget) {
-        r.widget = row(r.device, r.subtitle, &r.unlink);
-        r.widget->setParent(m_room);
-    }
-    if (index > 0 && !r.divider) {
-        r.divider = SettingsRows::divider();
-        r.divider->setParent(m_room);
-    }
-    const int width = m_room->width();
-    if (r.divider) {
-        r.divider->setGeometry(0, r.top - m_dividerHeight, width, m_dividerHeight);
-        r.divider->setVisible(index > 0);
-    }
-    r.widget->setGeometry(0, r.top, width, rowHeight(r));
-    r.widget->show();
-}
-
-void DevicesView::buildForFocus(qsizetype index)
-{
-    if (m_rows.at(index).second.widget)
-        return;
-    build(index);
-    m_built.insert(std::lower_bound(m_built.begin(), m_built.end(), index), index);
-    chainRows();
-}
-
-void DevicesView::drop(Row& r)
-{
-    for (QWidget* w : {r.widget, r.divider})
-        if (w) {
-            w->hide();
-            w->deleteLater();
-        }
-    r.widget = r.divider = r.unlink = nullptr;
-}
-
-void DevicesView::placeRows()
-{
-    if (!m_room || m_rows.isEmpty())
-        return;
-    // A short list is built whole.
-    const bool whole = m_rows.size() <= DevicesLook().keptRows;
-    const auto [from, to] =
-        NearBand::of(m_parts.frame->scroll()->viewport(), m_room, {}, DevicesLook().nearRows);
-    const auto first =
-        whole ? m_rows.begin() : std::partition_point(m_rows.begin(), m_rows.end(), [&](const auto& keyed) {
-            return keyed.second.top + m_heights[0] + m_heights[1] < from;
-        });
-    QList<qsizetype> built;
-    for (auto it = first; it != m_rows.end() && (whole || it->second.top <= to); ++it)
-        built.append(it - m_rows.begin());
-    const QWidget* focus = QApplication::focusWidget();
-    for (const qsizetype i : std::as_const(m_built)) {
-        if (i >= m_rows.size() || std::binary_search(built.cbegin(), built.cend(), i))
-            continue;
-        Row& r = m_rows[i].second;
-        if (r.widget && focus && r.widget->isAncestorOf(focus))
-            built.insert(std::lower_bound(built.begin(), built.end(), i), i);
-        else
-            drop(r);
-    }
-    for (const qsizetype i : std::as_const(built))
-        build(i);
-    if (built != m_built) {
-        m_built = std::move(built);
-        chainRows();
-    }
-}
-
-void DevicesView::chainRows()
-{
-    // The keyboard and a screen reader meet the rows in the order they are shown: the focus
-    // chain follows it, and so does the order of the room's children.
-    QWidget* before = nullptr;
-    for (const qsizetype i : std::as_const(m_built)) {
-        const Row& r = m_rows.at(i).second;
-        if (r.divider)
-            r.divider->raise();
-        r.widget->raise();
-        if (r.unlink) {
-            if (before)
-                QWidget::setTabOrder(before, r.unlink);
-            before = r.unlink;
-        }
-    }
 }
 
 bool DevicesView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_room && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) ||
-        (watched == m_parts.frame->scroll()->viewport() && event->type() == QEvent::Resize))
-        placeRows();
+    if (watched == m_room && m_rows) {
+        if (event->type() == QEvent::Resize)
+            m_rows->setArea({}, m_room->width());
+        else if (event->type() == QEvent::Move)
+            m_rows->place();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void DevicesView::renderRows(const QList<AccountDevice>& devices)
 {
     // Rows are kept by device: a reload or an unlink builds only the rows of devices that
-    // are new or read differently, and only near what is on screen.
-    QHash<QString, qsizetype> was;
-    was.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        was.insert(m_rows.at(i).first, i);
-    QList<bool> kept(m_rows.size(), false);
-    QList<std::pair<QString, Row>> next;
-    next.reserve(devices.size());
+    // are new or read differently, and only near what is on screen. A device's key is its
+    // hwid with its count among equal hwids before it, and what its row shows.
+    QList<Line> lines;
+    lines.reserve(devices.size());
     QHash<QString, int> seen;
     const QDateTime now = QDateTime::currentDateTime();
+    const QChar unit(0x1f);
     for (const AccountDevice& d : devices) {
-        const QString key = d.hwid + QChar(0x1f) + QString::number(seen[d.hwid]++);
-        const QString subtitle = DeviceTexts::subtitle(d, now);
-        const auto it = was.constFind(key);
-        if (it != was.cend() && m_rows.at(*it).second.device == d &&
-            m_rows.at(*it).second.subtitle == subtitle) {
-            kept[*it] = true;
-            next.append({key, m_rows.at(*it).second});
-            continue;
-        }
-        Row r;
-        r.device = d;
-        r.subtitle = subtitle;
-        next.append({key, r});
+        Line line{d, DeviceTexts::subtitle(d, now), {}};
+        line.key = QStringList{d.hwid,
+                               QString::number(seen[d.hwid]++),
+                               d.name,
+                               d.type,
+                               d.lastSeen.value_or(QString()) + (d.lastSeen ? u'+' : u'-'),
+                               d.current ? QString::number(int(*d.current)) : QString(),
+                               line.subtitle}
+                       .join(unit);
+        lines.append(std::move(line));
     }
-
-    // The keyboard on a row that goes moves to the row that took its place, the one before
-    // it at the end, else the screen's first control; before the row goes, so that Qt does
-    // not hand the focus on to a stranger first.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* focusedGone = nullptr;
-    qsizetype focusedButton = -1;
-    QList<Row> gone;
-    for (qsizetype i = 0, button = 0; i < m_rows.size(); ++i) {
-        const Row& r = m_rows.at(i).second;
-        if (!kept.at(i)) {
-            if (focus && r.widget && r.widget->isAncestorOf(focus)) {
-                focusedGone = r.widget;
-                focusedButton = button;
-            }
-            gone.append(r);
-        }
-        button += r.device.current.value_or(false) ? 0 : 1;
-    }
-
-    std::swap(m_rows, next);
-    // Kept rows are known by their widgets from here: the old places mean nothing now.
-    m_built.clear();
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).second.widget)
-            m_built.append(i);
-    if (m_room) {
-        int bottom = 0;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            Row& r = m_rows[i].second;
-            const int height = rowHeight(r);
-            r.top = bottom + (i > 0 ? m_dividerHeight : 0);
-            bottom = r.top + height;
-        }
-        m_room->setFixedHeight(bottom);
-        // Rows kept place themselves anew; the old first row may now need its divider.
-        for (const qsizetype i : std::as_const(m_built))
-            build(i);
-        placeRows();
-        chainRows();
-    }
-    if (focusedGone) {
-        QWidget* target = nullptr;
-        QList<qsizetype> buttons;
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            if (!m_rows.at(i).second.device.current.value_or(false))
-                buttons.append(i);
-        if (!buttons.isEmpty()) {
-            const qsizetype i = buttons.at(std::clamp<qsizetype>(focusedButton, 0, buttons.size() - 1));
-            buildForFocus(i);
-            target = m_rows.at(i).second.unlink;
-        }
-        if (!target) {
-            const QList<QWidget*> chain = FocusScope::chain(this);
-            const auto first = std::find_if(chain.begin(), chain.end(), [focusedGone](QWidget* w) {
-                return w != focusedGone && !focusedGone->isAncestorOf(w);
-            });
-            target = first == chain.end() ? nullptr : *first;
-        }
-        if (target)
-            target->setFocus(InputModality::focusReason());
-    }
-    for (Row& r : gone)
-        drop(r);
+    m_lines = std::move(lines);
+    if (!m_rows)
+        return;
+    QList<int> heights;
+    heights.reserve(m_lines.size());
+    for (const Line& line : std::as_const(m_lines))
+        heights.append(rowHeight(line));
+    m_rows->setRows(std::move(heights));
+    m_room->setFixedHeight(int(std::min<qint64>(m_rows->height(), QWIDGETSIZE_MAX)));
 }
 
 QWidget* DevicesView::unlinkButton(const QString& hwid)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& r = m_rows.at(i).second;
-        if (r.device.hwid != hwid || r.device.current.value_or(false))
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const AccountDevice& d = m_lines.at(i).device;
+        if (d.hwid != hwid || d.current.value_or(false))
             continue;
-        if (m_room)
-            buildForFocus(i);
-        return m_rows.at(i).second.unlink;
+        QWidget* widget = m_rows ? m_rows->widget(i) : nullptr;
+        return widget ? widget->findChild<DestructiveButton*>() : nullptr;
     }
     return nullptr;
 }

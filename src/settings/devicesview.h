@@ -1,13 +1,15 @@
 #pragma once
 // The screen "Устройства": the account's linked devices, how many places are taken, and
 // unlinking any device but this one after a question. The list, its loading and its
-// error line are LinkedDevices'; the screen draws them. It loads each time it is shown
-// and on F5 / Ctrl+R.
+// error line are LinkedDevices'; the screen draws them, the error line under the title,
+// over the list, so a failure shows wherever in a long list the user is. It loads each
+// time it is shown and on F5 / Ctrl+R.
 
 #include "settings/linkeddevices.h"
 
 #include <QWidget>
 
+class ControlRows;
 class Core;
 class QuibAsk;
 class QuibTextLabel;
@@ -35,6 +37,7 @@ public:
         // its device's hwid in the property "hwid".
         SettingsSection* section = nullptr;
         QWidget* progress = nullptr;
+        // Under the title, outside the scrolled column.
         SettingsError* errorLine = nullptr;
         QuibAsk* question = nullptr;
     };
@@ -45,42 +48,34 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // A device's row, kept while the device reads the same. Its widgets are built only
-    // while the row is near the visible part of a long list.
-    struct Row
+    // A device's row as the list has it; its widgets exist only while it is near the
+    // visible part of a long list (ControlRows keeps them).
+    struct Line
     {
         AccountDevice device;
         QString subtitle;
-        int top = 0; // in the list's room
-        QWidget* widget = nullptr;
-        QWidget* divider = nullptr; // above the row; none on the first
-        QWidget* unlink = nullptr;  // none for this device
+        // The device as the row shows it: a device that reads differently gets a new row.
+        QString key;
     };
 
     void render();
+    // The section's rows, with the room it has just made for them.
+    void buildRows();
     void renderRows(const QList<AccountDevice>& devices);
-    QWidget* row(const AccountDevice& device, const QString& subtitle, QWidget** unlink);
-    int rowHeight(const Row& r);
-    // Builds the row's widgets if it has none yet, and puts them at their place.
-    void build(qsizetype index);
-    // Builds a row far from the screen too, in its place in the chain: the focus goes to it.
-    void buildForFocus(qsizetype index);
-    void drop(Row& r);
-    // The rows near the visible part: built and placed; far ones go.
-    void placeRows();
-    void chainRows();
+    QWidget* row(const AccountDevice& device, const QString& subtitle);
+    int rowHeight(const Line& line);
     // The unlink button of the device `hwid` in the list, built if need be, else null.
     QWidget* unlinkButton(const QString& hwid);
 
     LinkedDevices* m_devices;
     Parts m_parts;
     QWidget* m_sectionSlot;
-    // The card's room for the rows, as tall as all of them; null with the section.
+    QWidget* m_errorSlot;
+    // The card's room for the rows, as tall as all of them, and its rows; null with the
+    // section.
     QWidget* m_room = nullptr;
-    // In list order; a key is the hwid with its count among equal hwids before it.
-    QList<std::pair<QString, Row>> m_rows;
-    // The places of the rows that have widgets, in order.
-    QList<qsizetype> m_built;
+    ControlRows* m_rows = nullptr;
+    QList<Line> m_lines;
     // A row's height with and without its second line, and a divider's; 0 until measured.
     int m_heights[2] = {0, 0};
     int m_dividerHeight = -1;

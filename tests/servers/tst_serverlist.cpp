@@ -37,7 +37,7 @@ QList<Profile> shortList()
             server(QStringLiteral("🇳🇱 Амстердам")), server(QStringLiteral("Дача"), true)};
 }
 
-QStringList rowIds(const ServersView& view)
+QStringList rowIds(ServersView& view)
 {
     QStringList ids;
     for (ServerRow* row : view.countryRows())

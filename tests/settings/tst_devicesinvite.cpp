@@ -335,6 +335,66 @@ private Q_SLOTS:
         QCOMPARE(shown(), top);
     }
 
+    // A failed unlink or reload halfway down a long list shows its line where the user is
+    // looking: whole, inside the window and the part of the screen shown, without scrolling.
+    void failureShowsWhereTheUserIs_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("unlink");
+        QTest::newRow("840, unlink") << 840 << true;
+        QTest::newRow("560, unlink") << 560 << true;
+        QTest::newRow("840, reload") << 840 << false;
+        QTest::newRow("560, reload") << 560 << false;
+    }
+    void failureShowsWhereTheUserIs()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, unlink);
+        QJsonArray list{device("me", "Mac", "macos", {{"current", true}})};
+        for (int i = 1; i < 500; ++i)
+            list.append(
+                device(QStringLiteral("d%1").arg(i), QStringLiteral("Устройство %1").arg(i), "linux"));
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 501)));
+        auto* v = m_f->show<DevicesView>(QSize(440, height));
+        QVERIFY(v);
+        QTRY_VERIFY(v->parts().section);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = v->parts().frame->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        QWidget* viewport = v->parts().frame->scroll()->viewport();
+        QuibGlassButton* inView = nullptr;
+        for (auto* button : v->parts().section->findChildren<QuibGlassButton*>())
+            if (button->isVisibleTo(v) && button->property("hwid").isValid() &&
+                viewport->rect().contains(QRect(button->mapTo(viewport, QPoint()), button->size()))) {
+                inView = button;
+                break;
+            }
+        QVERIFY(inView);
+
+        fake().on(Endpoints::devices, Reply::json(R"({"error":"Служба занята"})", 500));
+        fake().on(Endpoints::deviceRemove, Reply::json(R"({"error":"Служба занята"})", 500));
+        if (unlink) {
+            inView->click();
+            AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+        } else {
+            v->devices().load();
+        }
+        QTRY_VERIFY(v->devices().error().has_value());
+        QVERIFY(m_f->service.settled());
+        QCoreApplication::processEvents();
+        QCOMPARE(v->devices().body()->devices.size(), 500);
+        SettingsError* line = v->parts().errorLine;
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), *v->devices().error());
+        // What of the line shows: its box cut by every widget around it, up to the window.
+        QWidget* window = line->window();
+        QRect shown(line->mapTo(window, QPoint()), line->size());
+        for (QWidget* around = line->parentWidget(); around; around = around->parentWidget())
+            shown &= QRect(around->mapTo(window, QPoint()), around->size());
+        QCOMPARE(shown.size(), line->size());
+    }
+
     // Names from the service of any length and script never widen the screen: each row's
     // "Отвязать" stays inside the window and reachable, a name is shown whole or cut with
     // "…", and no control character reaches the screen.
