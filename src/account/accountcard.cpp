@@ -18,13 +18,13 @@
 #include "model/appmodel.h"
 #include "platform/bytes.h"
 #include "platform/sharedhelpers.h"
+#include "screen/screenparts.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <unicode/udat.h>
@@ -192,35 +192,7 @@ private:
     double glyphSide() const { return m_font.pointSizeF() / 0.75; }
     double glyphWidth() const { return m_symbol.isEmpty() ? 0.0 : glyphSide() + QuibButtonGap; }
 
-    QStringList lines(double width) const
-    {
-        const QFontMetricsF fm(m_font);
-        if (m_maxLines <= 1 || width <= 0)
-            return {fm.elidedText(m_text, m_elide, std::max(0.0, width))};
-        QStringList out;
-        QTextLayout layout(m_text, m_font);
-        // A word longer than the line breaks inside rather than running past the edge.
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (out.size() + 1 == m_maxLines) {
-                // The last allowed line takes the rest of the text, cut to fit.
-                out.append(fm.elidedText(m_text.mid(line.textStart()).simplified(), m_elide, width));
-                break;
-            }
-            out.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        if (out.isEmpty())
-            out.append(QString());
-        return out;
-    }
+    QStringList lines(double width) const { return wrapElided(m_text, m_font, width, m_maxLines, m_elide); }
 
     static constexpr double QuibButtonGap = 6;
     QFont m_font;

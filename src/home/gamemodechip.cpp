@@ -13,8 +13,8 @@
 #include "design/controls/systemcolors.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransition.h"
+#include "design/motion/revealslot.h"
 #include "gamemodeswitch.h"
-#include "home/homeslot.h"
 #include "model/appmodel.h"
 #include "platform/accessibility.h"
 
@@ -214,14 +214,14 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
     // Changes with every status report: centred by itself, it lays out nothing around it.
     p.line =
         new LiveLine(QStringLiteral("bolt.fill"), m_look.lineGlyph, m_look.lineGap, QuibFont::footnote());
-    p.lineSlot = new HomeSlot(p.line, false, this);
+    p.lineSlot = new RevealSlot(p.line, false, this);
     p.lineSlot->setGaps(m_look.spacing, 0);
     column->addWidget(p.lineSlot);
 
     p.hint = new QuibTextLabel(QString(), QuibFont::caption(), QuibTextLabel::hintRole);
     p.hint->setAlignment(Qt::AlignHCenter);
     p.hint->setWordWrap(true);
-    p.hintSlot = new HomeSlot(p.hint, false, this);
+    p.hintSlot = new RevealSlot(p.hint, false, this);
     p.hintSlot->setGaps(m_look.spacing, 0);
     column->addWidget(p.hintSlot);
 
@@ -246,7 +246,7 @@ void GameModeChip::render()
 
     const std::optional<Line> l = isOn ? line(m_model.vpn(), m_model.status().game) : std::nullopt;
     const QuibTiming spring = QuibTiming::spring(m_look.springResponse, m_look.springDamping);
-    const auto show = [switched, &spring](HomeSlot* slot, bool shown) {
+    const auto show = [switched, &spring](RevealSlot* slot, bool shown) {
         if (switched)
             slot->setShown(shown, QuibTransition::fade(), spring);
         else

@@ -14,7 +14,7 @@
 
 class AppModel;
 class GameModeSwitch;
-class HomeSlot;
+class RevealSlot;
 class LiveLine;
 class QuibTextLabel;
 
@@ -101,8 +101,8 @@ public:
         GameModeButton* button = nullptr;
         LiveLine* line = nullptr;
         QuibTextLabel* hint = nullptr;
-        HomeSlot* lineSlot = nullptr;
-        HomeSlot* hintSlot = nullptr;
+        RevealSlot* lineSlot = nullptr;
+        RevealSlot* hintSlot = nullptr;
     };
     const Parts& parts() const { return m_parts; }
 

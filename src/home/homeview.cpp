@@ -16,10 +16,10 @@
 #include "design/motion/quibmotion.h"
 #include "design/motion/quibswap.h"
 #include "design/motion/quibtransition.h"
+#include "design/motion/revealslot.h"
 #include "home/crashbanner.h"
 #include "home/gamemodechip.h"
 #include "home/noticesbell.h"
-#include "homeslot.h"
 #include "model/appmodel.h"
 #include "own/ownserverssection.h"
 #include "own/ownstore.h"
@@ -172,14 +172,14 @@ QWidget* HomeView::buildStatusArea()
     column->addWidget(m_parts.pill, 0, Qt::AlignHCenter);
 
     // The blocks that come and go are built as they first come.
-    m_pqOn = new HomeSlot(
+    m_pqOn = new RevealSlot(
         [] {
             return new GlyphLine(QStringLiteral("atom"), L(QStringLiteral("Квантовая защита включена")),
                                  QuibFont::caption(),
                                  [](const QuibPalette&) { return SystemColors::teal(); });
         },
         false, area);
-    m_pqOff = new HomeSlot(
+    m_pqOff = new RevealSlot(
         [pad = m_look.sidePad] {
             auto* unavailable = new GlyphLine(
                 QString(),
@@ -206,7 +206,7 @@ QWidget* HomeView::buildStatusArea()
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setContentsMargins(m_look.sidePad, 0, m_look.sidePad, 0);
-    m_parts.message = new HomeSlot(m_messageLabel, false, area);
+    m_parts.message = new RevealSlot(m_messageLabel, false, area);
     m_parts.message->setGaps(gap, 0);
     column->addWidget(m_parts.message);
 
@@ -216,7 +216,7 @@ QWidget* HomeView::buildStatusArea()
     m_parts.findWorking->setLabelColor(QuibTheme::shared().palette().brand);
     connect(m_parts.findWorking, &QAbstractButton::clicked, this,
             [this] { AppModel::detach(m_model.findWorking()); });
-    m_parts.findSlot = new HomeSlot(m_parts.findWorking, false, area);
+    m_parts.findSlot = new RevealSlot(m_parts.findWorking, false, area);
     m_parts.findSlot->setGaps(gap, 0);
     column->addWidget(m_parts.findSlot, 0, Qt::AlignHCenter);
     return area;
@@ -234,14 +234,14 @@ QWidget* HomeView::buildCards()
     group->setMaximumWidth(m_look.maxWidth);
     pad->addWidget(group);
 
-    m_parts.crash = new HomeSlot([this] { return new CrashBanner(m_model); }, false, group);
+    m_parts.crash = new RevealSlot([this] { return new CrashBanner(m_model); }, false, group);
     m_parts.crash->setGaps(0, gap);
     group->addWidget(m_parts.crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
-    m_parts.special = new HomeSlot(m_specialCard, false, group);
+    m_parts.special = new RevealSlot(m_specialCard, false, group);
     m_parts.special->setGaps(0, gap);
     group->addWidget(m_parts.special);
-    m_parts.speed = new HomeSlot([this] { return new SpeedPanel(m_model); }, m_model.looksUp(), group);
+    m_parts.speed = new RevealSlot([this] { return new SpeedPanel(m_model); }, m_model.looksUp(), group);
     m_parts.speed->setGaps(0, gap);
     group->addWidget(m_parts.speed);
     auto* own = new OwnServersSection(m_model, group);
@@ -274,7 +274,7 @@ QWidget* HomeView::buildCards()
         testColumn->addWidget(new PingTop(m_model, test));
         return test;
     };
-    m_parts.speedTest = new HomeSlot(speedTest, !m_model.looksUp(), group);
+    m_parts.speedTest = new RevealSlot(speedTest, !m_model.looksUp(), group);
     m_parts.speedTest->setGaps(gap, 0);
     group->addWidget(m_parts.speedTest);
     // Own servers' cards are built after the cards under them: Tab follows the screen.

@@ -9,7 +9,7 @@
 
 class AppModel;
 class GameModeChip;
-class HomeSlot;
+class RevealSlot;
 class NoticesBell;
 class PingTop;
 class PowerControl;
@@ -60,12 +60,12 @@ public:
         NoticesBell* bell = nullptr;
         QuibPlainButton* findWorking = nullptr;
         // The optional blocks; a slot's isShown() says whether it is in (entering counts as in).
-        HomeSlot* crash = nullptr;
-        HomeSlot* special = nullptr;
-        HomeSlot* speed = nullptr;
-        HomeSlot* speedTest = nullptr;
-        HomeSlot* message = nullptr;
-        HomeSlot* findSlot = nullptr;
+        RevealSlot* crash = nullptr;
+        RevealSlot* special = nullptr;
+        RevealSlot* speed = nullptr;
+        RevealSlot* speedTest = nullptr;
+        RevealSlot* message = nullptr;
+        RevealSlot* findSlot = nullptr;
     };
     const Parts& parts() const { return m_parts; }
 
@@ -102,8 +102,8 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_powerSlot = nullptr;
     QuibSwap* m_title = nullptr;
-    HomeSlot* m_pqOn = nullptr;
-    HomeSlot* m_pqOff = nullptr;
+    RevealSlot* m_pqOn = nullptr;
+    RevealSlot* m_pqOff = nullptr;
     QLabel* m_messageLabel = nullptr;
     SpecialModeCard* m_specialCard = nullptr;
     QPointer<QObject> m_appearance;

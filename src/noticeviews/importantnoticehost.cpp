@@ -20,8 +20,10 @@
 #include "platform/preferences.h"
 #include "platform/sharedhelpers.h"
 #include "platform/urlopener.h"
+#include "screen/screenparts.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -118,19 +120,9 @@ private:
         QString plain = m_text;
         plain.replace(u'\n', QChar::LineSeparator);
         auto layout = std::make_unique<QTextLayout>(plain, font());
-        QTextOption option(Qt::AlignHCenter);
         // A word wider than the card (a link, a key) breaks rather than running out of it.
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
         const double leading = QFontMetricsF(font()).leading();
-        double y = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height() + leading;
-        }
-        layout->endLayout();
+        const double y = wrapAnywhere(*layout, width, leading, Qt::AlignHCenter);
         if (m_laid.size() == kept)
             m_laid.pop_back();
         m_laid.insert(m_laid.begin(), Laid{width, std::max(0.0, y - leading), std::move(layout)});
@@ -142,6 +134,54 @@ private:
     static constexpr size_t kept = 3;
     QString m_text;
     mutable std::vector<Laid> m_laid;
+};
+
+// The cue that more of a scrolled text follows: while the view is not at its end, its
+// last lines fade out towards its bottom edge. The scroll bar is transient (it shows only
+// while scrolling), and a paragraph that ends right at the edge reads as the end.
+class MoreBelowFade final : public QObject
+{
+public:
+    explicit MoreBelowFade(QScrollArea* scroll) : QObject(scroll), m_scroll(scroll)
+    {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &MoreBelowFade::follow);
+        connect(bar, &QScrollBar::rangeChanged, this, &MoreBelowFade::follow);
+        scroll->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWidget* view = m_scroll->viewport();
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        const bool more = bar->value() < bar->maximum();
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+        if (!more) {
+            if (fade)
+                view->setGraphicsEffect(nullptr); // deletes it
+            return;
+        }
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(view);
+            view->setGraphicsEffect(fade);
+        }
+        const int band = std::min(view->height() / 3,
+                                  int(std::ceil(2.5 * QFontMetricsF(QuibFont::subheadline()).height())));
+        QLinearGradient mask(0, view->height() - band, 0, view->height());
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(1, QColor(0, 0, 0, 40));
+        fade->setOpacityMask(mask);
+    }
+
+    QScrollArea* m_scroll;
 };
 
 } // namespace
@@ -316,33 +356,36 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
     Accessibility::hide(icon);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* texts = new QVBoxLayout;
+    // The title and the text scroll together where the card would not fit the window
+    // (placeCard): however long the service's texts, the icon and the buttons stay in view.
+    auto* scroll = new QScrollArea(card);
+    scroll->setObjectName(QStringLiteral("noticeText"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(scroll);
+    auto* texts = new QVBoxLayout(body);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(m_look.textSpacing);
     m_title = notice.title.isEmpty() ? L(QStringLiteral("Важно")) : notice.title;
     auto* title = new QuibTextLabel(
-        m_title, QuibFont::headline(), [](const QuibPalette& p) { return p.ink; }, card);
+        m_title, QuibFont::headline(), [](const QuibPalette& p) { return p.ink; }, body);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     texts->addWidget(title);
     m_text = notice.text;
-    if (!notice.text.isEmpty()) {
-        // Scrolls inside the card where the card would not fit the window (placeCard).
-        auto* scroll = new QScrollArea(card);
-        scroll->setObjectName(QStringLiteral("noticeText"));
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
-        scroll->setWidget(new NoticeText(notice.text, scroll));
-        // The card's glass shows through, as behind the title.
-        scroll->widget()->setAutoFillBackground(false);
-        texts->addWidget(scroll);
-    }
-    column->addLayout(texts);
+    if (!notice.text.isEmpty())
+        texts->addWidget(new NoticeText(notice.text, body));
+    scroll->setWidget(body);
+    // The card's glass shows through, as behind the title.
+    body->setAutoFillBackground(false);
+    new MoreBelowFade(scroll);
+    column->addWidget(scroll);
     // Says a link nothing on the desktop could open; the card then stays, address and all.
     m_parts.failure = new SettingsError(std::nullopt, card);
     column->addWidget(m_parts.failure);
@@ -381,22 +424,16 @@ void ImportantNoticeHost::placeCard(QuibTransitionLayer* layer)
         card->layout()->activate();
         return card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height();
     };
-    int h = 0;
-    if (auto* scroll = card->findChild<QScrollArea*>(QStringLiteral("noticeText"))) {
-        // The text takes what the window leaves beside the icon, the title and the buttons,
-        // and scrolls past that: those stay in view.
-        scroll->setFixedHeight(0);
-        const int rest = cardHeight();
-        const int room = std::max(0, height() - 2 * m_look.sideMargin - rest);
-        const int textWidth = w - 2 * int(m_look.cardPadding);
-        int text = scroll->widget()->heightForWidth(textWidth);
-        if (text > room)
-            text = room;
-        scroll->setFixedHeight(text);
-        h = rest + text;
-    } else {
-        h = cardHeight();
-    }
+    // The title and the text take what the window leaves beside the icon and the buttons,
+    // and scroll past that: those stay in view.
+    auto* scroll = card->findChild<QScrollArea*>(QStringLiteral("noticeText"));
+    scroll->setFixedHeight(0);
+    const int rest = cardHeight();
+    const int room = std::max(0, height() - 2 * m_look.sideMargin - rest);
+    const int textWidth = w - 2 * int(m_look.cardPadding);
+    const int text = std::min(scroll->widget()->heightForWidth(textWidth), room);
+    scroll->setFixedHeight(text);
+    const int h = rest + text;
     layer->setGeometry(QRect((width() - w) / 2, (height() - h) / 2, w, h));
 }
 

@@ -4,10 +4,10 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
 #include "ownserver.h"
+#include "screen/screenparts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -46,27 +46,7 @@ QString OwnCardTexts::stateText() const
 
 QStringList OwnCardTexts::nameLines(double width) const
 {
-    QStringList lines;
-    QTextLayout layout(m_name, nameFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest, shortened.
-            const QString rest = m_name.mid(line.textStart());
-            lines << QFontMetricsF(nameFont()).elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << m_name.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return wrapElided(m_name, nameFont(), width, m_maxLines);
 }
 
 int OwnCardTexts::heightForWidth(int width) const

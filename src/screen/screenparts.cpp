@@ -7,6 +7,7 @@
 #include "screen/scrollpage.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -130,9 +131,9 @@ void TextBlock::draw(QPainter& painter, QPointF at) const
         lines->draw(&painter, at);
 }
 
-double wrapAnywhere(QTextLayout& layout, double width, double leading)
+double wrapAnywhere(QTextLayout& layout, double width, double leading, Qt::Alignment align)
 {
-    QTextOption option;
+    QTextOption option(align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true); // drawn again from its glyphs, not shaped anew
@@ -145,6 +146,29 @@ double wrapAnywhere(QTextLayout& layout, double width, double leading)
     }
     layout.endLayout();
     return y;
+}
+
+QStringList wrapElided(const QString& text, const QFont& font, double width, int maxLines,
+                       Qt::TextElideMode elide)
+{
+    const QFontMetricsF metrics(font);
+    if (maxLines <= 1 || width <= 0)
+        return {metrics.elidedText(text, elide, std::max(0.0, width))};
+    QTextLayout layout(text, font);
+    wrapAnywhere(layout, width);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (i + 1 == maxLines) {
+            // The last allowed line takes the rest of the text, cut to fit.
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), elide, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
 }
 
 TextBlock TextBlocks::block(const QFont& font, const QString& text, int width) const

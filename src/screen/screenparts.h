@@ -100,8 +100,16 @@ QuibTextLabel* footnoteLine(const QString& text, QWidget* parent = nullptr);
 void paintRowDivider(QPainter& painter, const QRect& rowRect, int indent);
 
 // Lays `layout` out in lines of at most `width`, breaking inside a word only where the word
-// alone is wider than a line, with `leading` below each line; returns the height taken.
-double wrapAnywhere(QTextLayout& layout, double width, double leading = 0);
+// alone is wider than a line, with `leading` below each line, each line placed in the width
+// as `align` says; returns the height taken.
+double wrapAnywhere(QTextLayout& layout, double width, double leading = 0,
+                    Qt::Alignment align = Qt::AlignLeft);
+
+// The lines of `text` wrapped as wrapAnywhere does, at most `maxLines` of them: the last one
+// allowed takes the rest of the text, cut with "…" where `elide` says. One line (or no width)
+// is the whole text cut to fit. Never empty: an empty text is one empty line.
+QStringList wrapElided(const QString& text, const QFont& font, double width, int maxLines,
+                       Qt::TextElideMode elide = Qt::ElideRight);
 
 // A wrapped block of text, laid out: measured and drawn from the same lines.
 struct TextBlock

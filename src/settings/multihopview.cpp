@@ -10,12 +10,12 @@
 #include "design/kit/settingssection.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "design/motion/quibframeclock.h"
+#include "design/motion/revealslot.h"
 #include "model/appmodel.h"
 #include "model/countries.h"
 #include "platform/desktopprobes.h"
 #include "settings/dividedrows.h"
 #include "settings/liverow.h"
-#include "settings/revealblock.h"
 #include "settings/sectionnote.h"
 #include "settings/settingsframe.h"
 
@@ -221,6 +221,8 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
         auto* row = SettingsRows::choice(
             each.title, std::nullopt, [mode, id] { return mode() == id; },
             [m, id] { m->update([id](Settings& s) { s.tunnel.multihop = id; }); });
+        // The note under the card and the entry section follow the choice at once: so does the mark.
+        row->setCheckMoves(false);
         m_parts.modeRows.append(row);
         modeRows.append(row);
     }
@@ -271,7 +273,8 @@ MultihopView::MultihopView(AppModel& model, QWidget* parent) : QWidget(parent), 
         QStringLiteral(
             "Сервер выхода — тот, что выбран на главном экране. Применится при следующем подключении."),
         {m_parts.entry});
-    m_parts.entryReveal = new RevealBlock(m_parts.entrySection, false, column->spacing());
+    m_parts.entryReveal = new RevealSlot(RevealSlot::Entrance::Reveal, m_parts.entrySection, false);
+    m_parts.entryReveal->setGaps(column->spacing(), 0);
     sectionColumn->addWidget(m_parts.entryReveal);
     column->addStretch(1);
 
@@ -301,6 +304,8 @@ void MultihopView::follow()
     if (m_parts.modeNote) {
         m_parts.modeNote->setText(text ? L(*text) : QString());
         m_parts.modeNote->setVisible(text.has_value());
+        // A note of another length: the card above it keeps its rows while the section grows.
+        settleColumnsAround(m_parts.modeNote);
     }
     if (moves)
         m_parts.entryReveal->setShown(mode != neverId, timing);

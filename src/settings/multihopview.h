@@ -13,7 +13,7 @@
 class AppModel;
 class LiveRow;
 class QuibTextLabel;
-class RevealBlock;
+class RevealSlot;
 class SettingsChoice;
 class SettingsFrame;
 class SettingsSection;
@@ -50,7 +50,7 @@ public:
         QList<SettingsChoice*> modeRows;
         SettingsSection* entrySection = nullptr;
         // Moves the entry section in and out.
-        RevealBlock* entryReveal = nullptr;
+        RevealSlot* entryReveal = nullptr;
         // The entry card's rows, rebuilt when the servers change.
         LiveRow* entry = nullptr;
     };

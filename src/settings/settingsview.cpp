@@ -15,6 +15,7 @@
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
 #include "design/kit/settingstoggle.h"
+#include "design/motion/revealslot.h"
 #include "model/appmodel.h"
 #include "platform/desktopprobes.h"
 #include "platform/urlopener.h"
@@ -28,7 +29,6 @@
 #include "settings/looksection.h"
 #include "settings/messagebanner.h"
 #include "settings/resetsection.h"
-#include "settings/revealblock.h"
 #include "settings/settingspage.h"
 #include "settings/signoutbutton.h"
 
@@ -106,8 +106,9 @@ void SettingsView::build()
     auto* advancedArea = new QWidget;
     m_advancedSlot = new QVBoxLayout(advancedArea);
     m_advancedSlot->setContentsMargins(0, 0, 0, 0);
-    m_parts.advancedReveal = new RevealBlock(advancedArea, false, look.spacing, advancedBox);
-    connect(m_parts.advancedReveal, &RevealBlock::finished, this, [this](bool shown) {
+    m_parts.advancedReveal = new RevealSlot(RevealSlot::Entrance::Reveal, advancedArea, false, advancedBox);
+    m_parts.advancedReveal->setGaps(look.spacing, 0);
+    connect(m_parts.advancedReveal, &RevealSlot::finished, this, [this](bool shown) {
         // The rows go away once the block has left; nothing of the settings changes.
         if (!shown && m_parts.advanced) {
             delete m_parts.advanced;

@@ -23,7 +23,7 @@ class MessageBanner;
 class QuibAsk;
 class QScrollArea;
 class QVBoxLayout;
-class RevealBlock;
+class RevealSlot;
 class SettingsInfo;
 class SettingsPage;
 class SettingsToggle;
@@ -75,7 +75,7 @@ public:
         // The advanced sections; null while closed.
         AdvancedSettings* advanced = nullptr;
         // Holds them and moves them in and out.
-        RevealBlock* advancedReveal = nullptr;
+        RevealSlot* advancedReveal = nullptr;
         ResetSection* reset = nullptr;
         SignOutButton* signOut = nullptr;
         AccountRows* accountRows = nullptr;

@@ -7,11 +7,11 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/quiblist.h"
 #include "design/kit/settingserror.h"
+#include "design/motion/revealslot.h"
 #include "games/appsmodel.h"
 #include "games/appsview.h"
 #include "games/gamesview.h"
 #include "home/gamemodechip.h"
-#include "home/homeslot.h"
 #include "screen/screenparts.h"
 
 #include <QLineEdit>
@@ -158,7 +158,7 @@ inline QColor lineColor(const GameModeChip& c)
 // 0 without a line; between while it fades.
 inline double lineOpacity(const GameModeChip& c)
 {
-    const HomeSlot* slot = c.parts().lineSlot;
+    const RevealSlot* slot = c.parts().lineSlot;
     return slot->isHidden() ? 0.0 : slot->lift().opacity;
 }
 // Empty without a hint.

@@ -7,8 +7,8 @@
 #include "design/controls/quibtheme.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "design/motion/revealslot.h"
 #include "home/crashbanner.h"
-#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/servercard.h"
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!view->parts().crash->content());
 
         Phases::apply(*m_model, on ? QStringLiteral("off") : QStringLiteral("on"));
-        HomeSlot* came = on ? view->parts().speedTest : view->parts().speed;
+        RevealSlot* came = on ? view->parts().speedTest : view->parts().speed;
         QVERIFY(came->isShown());
         QVERIFY(came->content());
         QTRY_VERIFY(came->content()->isVisible());

@@ -13,7 +13,7 @@
 #include "design/motion/quibcover.h"
 #include "design/motion/quibframeclock.h"
 #include "design/motion/quibtransition.h"
-#include "home/homeslot.h"
+#include "design/motion/revealslot.h"
 #include "home/pingtop.h"
 #include "home/pqtriesview.h"
 #include "home/quotaline.h"
@@ -572,7 +572,7 @@ private Q_SLOTS:
         QWidget column;
         auto* box = new QVBoxLayout(&column);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* slot = new HomeSlot(block, false);
+        auto* slot = new RevealSlot(block, false);
         slot->setGaps(8, 0);
         box->addWidget(slot);
         box->addStretch(1);
@@ -605,7 +605,7 @@ private Q_SLOTS:
         QWidget column;
         QuibCover::set(&column, [covered] { return covered; });
         auto* box = new QVBoxLayout(&column);
-        auto* slot = new HomeSlot(new QLabel(QStringLiteral("Блок")), false);
+        auto* slot = new RevealSlot(new QLabel(QStringLiteral("Блок")), false);
         box->addWidget(slot);
         column.resize(300, 200);
         column.show();

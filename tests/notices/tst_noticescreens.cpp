@@ -21,9 +21,9 @@
 #include "design/kit/quiblistfeed.h"
 #include "design/kit/settingsswitch.h"
 #include "design/motion/quibframeclock.h"
+#include "design/motion/revealslot.h"
 #include "fakeservice/demoservice.h"
 #include "home/crashbanner.h"
-#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "noticeviews/bugreportview.h"
@@ -48,6 +48,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -191,6 +192,17 @@ class TestNoticeScreens : public QObject
         for (const char* route :
              {Endpoints::noticesDismiss.path, "/api/notices/clear", Endpoints::noticesSeen.path})
             fake().on("POST", QString::fromLatin1(route), FakeService::Reply::json(R"({"ok":true})"));
+    }
+
+    // The popup over the whole of `w`, settled.
+    ImportantNoticeHost* showNotice(Window& w)
+    {
+        auto* host = new ImportantNoticeHost(*m_model, &w.backdrop);
+        host->setGeometry(w.backdrop.rect());
+        if (!QTest::qWaitForWindowExposed(&w.backdrop))
+            return nullptr;
+        settle(w.backdrop);
+        return host;
     }
 
 private Q_SLOTS:
@@ -1074,6 +1086,102 @@ private Q_SLOTS:
         QVERIFY(host->current());
         savePicture(w.backdrop,
                     QStringLiteral("notices-popup-long-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    // A title of some 950 characters in a window 560 high: the card stays inside the window,
+    // both buttons with it; the title scrolls with the text.
+    void longTitleKeepsButtonsInView_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("with a text") << "Подключение вернётся само.";
+        QTest::newRow("title alone") << "";
+    }
+    void longTitleKeepsButtonsInView()
+    {
+        QFETCH(QString, text);
+        ShownNotice notice{"long-title", "warn"};
+        notice.title.clear();
+        while (notice.title.size() < 950)
+            notice.title += "Плановые работы на серверах в нескольких странах сразу. ";
+        notice.text = text;
+        notice.url = "https://quib.example/works";
+        load({notice});
+        Window w(new QWidget, QSize(440, 560));
+        ImportantNoticeHost* host = showNotice(w);
+        QVERIFY(host);
+
+        QWidget* card = host->card();
+        QVERIFY(card);
+        const auto inView = [host](const QWidget* part) {
+            return host->rect().contains(QRect(part->mapTo(host, QPoint()), part->size()));
+        };
+        QVERIFY2(inView(card), qPrintable(QStringLiteral("card %1 high").arg(card->height())));
+        QVERIFY(inView(host->parts().ok));
+        QVERIFY(inView(host->parts().more));
+        QCOMPARE(host->cardTitle(), notice.title);
+        // The rest of the title is a scroll away, with the text under it.
+        auto* scroll = card->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(inView(scroll));
+        savePicture(w.backdrop,
+                    QStringLiteral("notices-popup-long-title-%1").arg(text.isEmpty() ? "alone" : "text"));
+    }
+
+    // While more of the text follows below the view, its last lines fade towards the edge,
+    // also when the lines shown end a paragraph right there; at the end, or when all of it
+    // fits, nothing fades.
+    void moreTextIsCued_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("cued");
+        QTest::newRow("at the top") << 60 << "top" << true;
+        QTest::newRow("a paragraph ends at the edge") << 60 << "paragraph" << true;
+        QTest::newRow("at the end") << 60 << "end" << false;
+        QTest::newRow("all of it fits") << 2 << "top" << false;
+    }
+    void moreTextIsCued()
+    {
+        QFETCH(int, paragraphs);
+        QFETCH(QString, where);
+        QFETCH(bool, cued);
+        ShownNotice notice{"cue", "warn"};
+        notice.title = "Плановые работы";
+        QStringList lines;
+        for (int i = 1; i <= paragraphs; ++i)
+            lines << QStringLiteral("Пункт %1.").arg(i);
+        notice.text = lines.join(u'\n');
+        load({notice});
+        Window w(new QWidget, QSize(440, 560));
+        ImportantNoticeHost* host = showNotice(w);
+        QVERIFY(host);
+        auto* scroll = host->card()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (where == "end") {
+            bar->setValue(bar->maximum());
+        } else if (where == "paragraph") {
+            // The view's bottom edge on the bottom of a line, which ends a paragraph.
+            QWidget* text = nullptr;
+            for (auto* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!qobject_cast<QuibTextLabel*>(child))
+                    text = child;
+            QVERIFY(text);
+            const QFontMetricsF metrics(text->font());
+            const double pitch = metrics.height() + metrics.leading();
+            const int view = scroll->viewport()->height();
+            const int k = int(std::ceil((view - text->y()) / pitch)) + 3;
+            bar->setValue(int(std::lround(text->y() + k * pitch - metrics.leading())) - view);
+            QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+        }
+        settle(w.backdrop);
+        QCOMPARE(bar->maximum() > 0, paragraphs > 2);
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(scroll->viewport()->graphicsEffect());
+        QCOMPARE(bool(fade), cued);
+        if (fade)
+            QVERIFY(fade->isEnabled());
+        savePicture(w.backdrop, QStringLiteral("notices-popup-cue-%1-%2").arg(where).arg(paragraphs));
     }
 
     // The memory keeps the last 100 ids: after 101 closes the first is offered again.

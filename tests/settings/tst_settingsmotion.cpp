@@ -17,6 +17,7 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingssection.h"
 #include "design/motion/litegraphics.h"
+#include "design/motion/revealslot.h"
 #include "login/loginview.h"
 #include "platform/urlopener.h"
 #include "settings/advancedcard.h"
@@ -24,13 +25,14 @@
 #include "settings/invitation.h"
 #include "settings/inviteview.h"
 #include "settings/multihopview.h"
-#include "settings/revealblock.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -71,6 +73,55 @@ void addMotionRows()
     QTest::newRow("reduced graphics: fades only") << false << true;
     QTest::newRow("reduced motion: jumps") << true << false;
 }
+
+// Widgets that must stand still while a block below them moves: their top and height in
+// `frame` (a scroll bar that comes may narrow them), checked at each move or resize of any of them (each
+// layout pass, also one a repaint between two passes would show) and whenever check() is called.
+class StandStill final : public QObject
+{
+public:
+    StandStill(QWidget* frame, const QList<QWidget*>& watched) : m_frame(frame), m_watched(watched)
+    {
+        for (QWidget* w : m_watched) {
+            m_start << rectOf(w);
+            w->installEventFilter(this);
+        }
+    }
+    // The first watched widget seen away from its place, or another size; empty while none.
+    const QString& fault() const { return m_fault; }
+    void check()
+    {
+        for (qsizetype i = 0; i < m_watched.size() && m_fault.isEmpty(); ++i) {
+            const QRect now = rectOf(m_watched.at(i));
+            if (now.y() != m_start.at(i).y() || now.height() != m_start.at(i).height())
+                m_fault = QStringLiteral("%1 (%2): %3,%4 %5x%6 -> %7,%8 %9x%10")
+                              .arg(QString::fromLatin1(m_watched.at(i)->metaObject()->className()))
+                              .arg(i)
+                              .arg(m_start.at(i).x())
+                              .arg(m_start.at(i).y())
+                              .arg(m_start.at(i).width())
+                              .arg(m_start.at(i).height())
+                              .arg(now.x())
+                              .arg(now.y())
+                              .arg(now.width())
+                              .arg(now.height());
+        }
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            check();
+        return false;
+    }
+
+private:
+    QRect rectOf(QWidget* w) const { return QRect(w->mapTo(m_frame, QPoint()), w->size()); }
+
+    QWidget* m_frame;
+    QList<QWidget*> m_watched;
+    QList<QRect> m_start;
+    QString m_fault;
+};
 } // namespace
 
 class TestSettingsMotion : public QObject
@@ -91,15 +142,15 @@ class TestSettingsMotion : public QObject
         runPostedWork();
         return m_f->view->parts().reset->mapTo(m_f->view->parts().column, QPoint()).y();
     }
-    int revealBottom(RevealBlock* reveal, QWidget* in)
+    int revealBottom(RevealSlot* reveal, QWidget* in)
     {
         return reveal->mapTo(in, QPoint(0, reveal->height())).y();
     }
     // The block is as high as it asks to be, the content fades with it and slides down from
     // its top edge (with reduced graphics it only fades, in place).
-    void checkMidway(RevealBlock* reveal, bool lite)
+    void checkMidway(RevealSlot* reveal, bool lite)
     {
-        const double p = reveal->progress();
+        const double p = reveal->room();
         QVERIFY2(p > 0.0 && p < 1.0, qPrintable(QString::number(p)));
         QCOMPARE(reveal->height(), reveal->heightForWidth(reveal->width()));
         const int full = gap + reveal->content()->height();
@@ -110,7 +161,7 @@ class TestSettingsMotion : public QObject
         else
             QVERIFY(reveal->content()->y() < gap);
     }
-    void checkAtRest(RevealBlock* reveal)
+    void checkAtRest(RevealSlot* reveal)
     {
         QVERIFY(!reveal->animating());
         QVERIFY(!reveal->content()->graphicsEffect());
@@ -139,12 +190,26 @@ private Q_SLOTS:
         SettingsView* v = m_f->view;
         const HandClock hand(reduced);
         LiteGraphics::shared().setValue(lite);
-        RevealBlock* reveal = v->parts().advancedReveal;
+        RevealSlot* reveal = v->parts().advancedReveal;
         AdvancedCard* card = v->parts().advancedCard;
         QWidget* column = v->parts().column;
         const int closedTop = resetTop();
         // The card near the top of the window, so the pictures show the block moving.
-        v->parts().scrollArea->verticalScrollBar()->setValue(card->mapTo(column, QPoint()).y() - 120);
+        QScrollBar* bar = v->parts().scrollArea->verticalScrollBar();
+        bar->setValue(card->mapTo(column, QPoint()).y() - 120);
+        runPostedWork();
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+        // The page above the block stands still while it opens, frame after frame: the blocks
+        // of the column above the block's box and the card over the block neither move nor
+        // shrink, and the page does not scroll.
+        QWidget* box = reveal->parentWidget();
+        QList<QWidget*> above{card};
+        for (QWidget* w : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w != box && w->y() < box->y())
+                above << w;
+        QVERIFY(above.size() >= 4);
+        StandStill still(v->parts().scrollArea->viewport(), above);
 
         card->click();
         AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
@@ -172,10 +237,20 @@ private Q_SLOTS:
                     return;
                 save(QStringLiteral("advanced-opening-200ms"));
             }
-            runToEnd([reveal] { return reveal->animating(); });
+            // The block only grows.
+            int last = reveal->height();
+            runToEnd([reveal, &last] {
+                const bool grows = reveal->height() >= last;
+                last = reveal->height();
+                return grows && reveal->animating();
+            });
+            QVERIFY(reveal->height() >= last);
         }
+        still.check();
+        QVERIFY2(still.fault().isEmpty(), qPrintable(still.fault()));
+        QCOMPARE(bar->value(), scrolled);
         checkAtRest(reveal);
-        QCOMPARE(reveal->progress(), 1.0);
+        QCOMPARE(reveal->room(), 1.0);
         QCOMPARE(card->chevronTurn(), 1.0);
         const int openTop = resetTop();
         QCOMPARE(openTop, closedTop + gap + reveal->content()->height());
@@ -205,6 +280,70 @@ private Q_SLOTS:
         QVERIFY(!reveal->isVisible());
         QCOMPARE(card->chevronTurn(), 0.0);
         QCOMPARE(resetTop(), closedTop);
+    }
+
+    // Multi-hop on: the mode card above stands still and whole while the entry section comes
+    // in, the section's heading shows from the start (a long list does not stream down from
+    // above), and the check mark moves with the choice at once, as the note does.
+    void multihopEntryArrivesWhole_data() { addMotionRows(); }
+    void multihopEntryArrivesWhole()
+    {
+        QFETCH(bool, reduced);
+        QFETCH(bool, lite);
+        QJsonArray servers;
+        for (int i = 1; i <= 40; ++i)
+            servers.append(QJsonObject{{"name", QStringLiteral("Сервер %1").arg(i)},
+                                       {"protocol", "vless"},
+                                       {"transport", "tcp"},
+                                       {"address", "h.example"},
+                                       {"port", 443},
+                                       {"masked", false}});
+        m_f->fake().on(Endpoints::profiles,
+                       FakeService::Reply::json(
+                           QJsonDocument(QJsonObject{{"profiles", servers}}).toJson(QJsonDocument::Compact)));
+        m_f->openLoaded();
+        awaitTask(m_f->model->loadProfiles(false));
+        auto* v = new MultihopView(*m_f->model);
+        m_f->stack->push(v);
+        runPostedWork();
+        QCOMPARE(v->entryRows().size(), 41);
+        const HandClock hand(reduced);
+        LiteGraphics::shared().setValue(lite);
+        RevealSlot* reveal = v->parts().entryReveal;
+        SettingsSection* mode = v->parts().modeSection;
+        QuibTextLabel* heading = nullptr;
+        for (auto* label : v->parts().entrySection->findChildren<QuibTextLabel*>())
+            if (label->text() == L(QStringLiteral("Сервер входа")))
+                heading = label;
+        QVERIFY(heading);
+        // The mode section may grow by a line of its new note, under its card.
+        StandStill still(v, {v->parts().route->parentWidget(), mode->parts().card});
+
+        v->parts().modeRows.at(2)->click();
+        QCOMPARE(v->parts().modeNote->text(), L(*MultihopView::modeText(QStringLiteral("always"))));
+        QCOMPARE(v->parts().modeRows.at(2)->checkPresence(), 1.0);
+        QCOMPARE(v->parts().modeRows.at(0)->checkPresence(), 0.0);
+        bool sawMidway = reduced;
+        for (int i = 0; reveal->animating() && i < 300; ++i) {
+            step(frame);
+            still.check();
+            QVERIFY2(still.fault().isEmpty(), qPrintable(still.fault()));
+            const int top = heading->mapTo(reveal, QPoint()).y();
+            QVERIFY2(top >= gap - RevealSlot::revealDrop, qPrintable(QString::number(top)));
+            if (reveal->room() > 0.4 && reveal->room() < 0.8 && !sawMidway) {
+                sawMidway = true;
+                // Midway the heading stands whole in the part of the section shown.
+                QVERIFY(top >= 0 && top + heading->height() <= reveal->height());
+                if (!lite)
+                    save(QStringLiteral("multihop-entry-midway"));
+            }
+        }
+        QVERIFY(sawMidway);
+        QVERIFY(!reveal->animating());
+        QVERIFY(v->parts().entrySection->isVisibleTo(v));
+        still.check();
+        QVERIFY2(still.fault().isEmpty(), qPrintable(still.fault()));
+        QCOMPARE(v->parts().modeRows.at(2)->checkPresence(), 1.0);
     }
 
     void banner_data() { addMotionRows(); }
@@ -265,7 +404,7 @@ private Q_SLOTS:
         runPostedWork();
         const HandClock hand(reduced);
         LiteGraphics::shared().setValue(lite);
-        RevealBlock* reveal = v->parts().entryReveal;
+        RevealSlot* reveal = v->parts().entryReveal;
         QVERIFY(!reveal->isVisible());
 
         // Multi-hop on, then off: the entry block comes and goes, the route line cross-fades.

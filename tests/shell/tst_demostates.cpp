@@ -6,8 +6,8 @@
 
 #include "common/testsupport.h"
 #include "design/kit/navstack.h"
+#include "design/motion/revealslot.h"
 #include "fakeservice/demoservice.h"
-#include "home/homeslot.h"
 #include "home/homeview.h"
 #include "home/noticesbell.h"
 #include "home/pqtriesview.h"

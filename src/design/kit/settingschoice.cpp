@@ -108,7 +108,10 @@ void SettingsChoice::refresh()
     QAccessible::State changed;
     changed.selected = true;
     Accessibility::stateChanged(this, changed);
-    m_check.animateTo(now ? 1.0 : 0.0, QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
+    if (m_checkMoves)
+        m_check.animateTo(now ? 1.0 : 0.0, QuibTiming::spring(m_look.checkResponse, m_look.checkDamping));
+    else
+        m_check.jumpTo(now ? 1.0 : 0.0);
     Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT selectionFeedback();
 }

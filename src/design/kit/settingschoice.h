@@ -21,6 +21,9 @@ public:
     bool selected() const { return m_selected; }
     // How present the check mark is now (0 gone, 1 fully in).
     double checkPresence() const { return m_check.value(); }
+    // Off: the check mark comes and goes at once with the choice, for a row whose choice
+    // moves other things at once (a note, a section) that the mark must not lag behind.
+    void setCheckMoves(bool moves) { m_checkMoves = moves; }
     void refresh() override;
 
 Q_SIGNALS:
@@ -34,5 +37,6 @@ private:
     std::function<void()> m_pick;
     bool m_selected;
     QuibAnimatedValue m_check;
+    bool m_checkMoves = true;
     QWidget* m_mark;
 };
