@@ -152,6 +152,22 @@ int main(int argc, char** argv)
                 int(window->findChildren<QWidget*>().size()));
 
     QuibTheme& theme = QuibTheme::shared();
+    // "shots=DIR": the window on each tab in day and night, to compare looks across changes.
+    for (const QString& a : args) {
+        if (!a.startsWith(QStringLiteral("shots=")))
+            continue;
+        for (const char* choice : {"day", "night"}) {
+            Prefs::theme.set(QString::fromLatin1(choice));
+            for (MainTabs::Item item :
+                 {MainTabs::Item::home, MainTabs::Item::servers, MainTabs::Item::settings}) {
+                tabs->setTab(item);
+                spin(2.0);
+                window->grab().save(
+                    QStringLiteral("%1/%2-%3.png").arg(a.mid(6), QString::fromLatin1(choice)).arg(int(item)));
+            }
+        }
+        return 0;
+    }
     // The frame count when the shown colours last changed: the next frame shows them.
     qint64 lastChange = 0;
     QObject::connect(&theme, &QuibTheme::paletteChanged, &app, [&] { lastChange = app.frames; });
@@ -180,14 +196,14 @@ int main(int argc, char** argv)
         fadeFrames << double(app.frames - frames0 - 1);
         std::printf("switch %2d to %-5s first frame %7.1f ms CPU %7.1f ms wall%s, fade %7.1f ms CPU in %3.0f "
                     "frames\n",
-                    i + 1, qPrintable(choice), firstCpu.last(), firstWall.last(), painted ? "" : " (no frame)",
-                    fadeCpu.last(), fadeFrames.last());
+                    i + 1, qPrintable(choice), firstCpu.last(), firstWall.last(),
+                    painted ? "" : " (no frame)", fadeCpu.last(), fadeFrames.last());
         std::fflush(stdout);
         spin(RUNNING_ON_VALGRIND ? 2.0 : 0.6); // the backdrop's own fade ends, the caches settle
     }
     std::printf("first frame: median %.1f ms CPU (worst %.1f), median %.1f ms wall (worst %.1f)\n",
                 median(firstCpu), worst(firstCpu), median(firstWall), worst(firstWall));
-    std::printf("rest of the fade: median %.1f ms CPU (worst %.1f) in a median %.0f frames\n", median(fadeCpu),
-                worst(fadeCpu), median(fadeFrames));
+    std::printf("rest of the fade: median %.1f ms CPU (worst %.1f) in a median %.0f frames\n",
+                median(fadeCpu), worst(fadeCpu), median(fadeFrames));
     return 0;
 }
