@@ -45,13 +45,18 @@ QuibScreen* quibScreen(QWidget* content, AppModel& model)
 
 void followModel(Backdrop* backdrop, AppModel& model, bool brandWhenLoggedOut)
 {
-    const auto apply = [backdrop, &model, brandWhenLoggedOut] {
+    // The accent of the palette the theme is going to: the backdrop's own cross-fade
+    // carries a change of theme, so nothing renders on the frames of the theme's fade.
+    const auto accentFor = [&model, brandWhenLoggedOut](const QuibPalette& palette) {
         const bool accent = !brandWhenLoggedOut || model.status().loggedIn;
-        backdrop->setAccent(accent ? quibAccent(model.looksUp()) : QuibTheme::shared().palette().brand);
+        return accent ? quibAccent(palette, model.looksUp()) : palette.brand;
+    };
+    backdrop->setAccentRule(accentFor);
+    const auto apply = [backdrop, &model, accentFor] {
+        backdrop->setAccent(accentFor(QuibTheme::shared().target()));
         backdrop->setStrong(model.looksUp());
     };
     QObject::connect(&model, &AppModel::tunnelChanged, backdrop, apply);
     QObject::connect(&model, &AppModel::statusChanged, backdrop, apply);
-    QObject::connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, backdrop, apply);
     apply();
 }

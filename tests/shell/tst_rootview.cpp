@@ -9,6 +9,7 @@
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
 
+#include "design/motion/quibmotion.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "login/loginview.h"
 #include "noticeviews/importantnoticehost.h"
@@ -354,6 +355,42 @@ private Q_SLOTS:
             root.repaint();
             QCOMPARE(Backdrop::renderCount(), before + 1);
         }
+        QuibFrameClock::shared().setManual(false);
+    }
+
+    void themeFadeRendersTheBackdropOnce()
+    {
+        // A change of theme renders the backdrop's new look once, with the new palette's
+        // accent, and cross-fades to it: no frame of the theme's fade renders another.
+        QuibFrameClock::shared().setInstant(false);
+        QuibFrameClock::shared().setManual(true);
+        m_f->fake().on(Endpoints::status, FakeService::Reply::json(statusJson()));
+        auto model = m_f->make();
+        QuibTheme& theme = QuibTheme::shared();
+        const QuibPalette was = theme.target();
+        const QuibPalette& next = was.id == u"day" ? QuibPalette::night() : QuibPalette::day();
+        {
+            RootView root(*model);
+            root.resize(440, 817); // a size no other test uses: nothing of it is cached
+            root.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&root));
+            auto started = model->start();
+            QTRY_VERIFY(root.tabs());
+            root.finishSplash();
+            runPostedWork();
+            root.repaint();
+            const quint64 before = Backdrop::renderCount();
+            theme.setPalette(next, QuibMotion::themeFade());
+            for (int i = 0; i < 60; ++i) {
+                QuibFrameClock::shared().advance(1.0 / 60);
+                root.repaint();
+            }
+            QCOMPARE(theme.palette(), next);
+            QCOMPARE(root.backdrop()->fade(), 1.0);
+            QCOMPARE(root.backdrop()->accent(), quibAccent(next, false));
+            QCOMPARE(Backdrop::renderCount(), before + 1);
+        }
+        theme.setPalette(was);
         QuibFrameClock::shared().setManual(false);
     }
 

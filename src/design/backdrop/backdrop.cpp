@@ -90,6 +90,8 @@ Backdrop::Backdrop(QColor accent, bool strong, QWidget* parent)
         if (theme.target().id == m_paletteId)
             return;
         m_paletteId = theme.target().id;
+        if (m_accentRule)
+            m_accent = m_accentRule(theme.target());
         // A theme that cross-fades takes the backdrop with it; a jump jumps.
         rebuild(!(theme.palette() == theme.target()), QuibMotion::themeFade());
     });
@@ -106,6 +108,11 @@ void Backdrop::setAccent(const QColor& accent)
         return;
     m_accent = accent;
     rebuild(true, QuibTiming::spring(Look::springResponse, Look::springDamping));
+}
+
+void Backdrop::setAccentRule(std::function<QColor(const QuibPalette&)> rule)
+{
+    m_accentRule = std::move(rule);
 }
 
 void Backdrop::setStrong(bool strong)

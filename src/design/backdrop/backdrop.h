@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class Backdrop final : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,10 @@ public:
     // Changes cross-fade with a spring (response 0.8 s, critically damped).
     void setAccent(const QColor& accent);
     void setStrong(bool strong);
+    // The accent that goes with a palette. With a rule, a change of theme takes the new
+    // palette's accent at once: the backdrop renders the new look once and cross-fades
+    // to it, rather than following the colours part-way through the theme's fade.
+    void setAccentRule(std::function<QColor(const QuibPalette&)> rule);
 
     // Renders the current look now if nothing was rendered yet (say while a cover still
     // hides it), so that its first paint does not wait for it.
@@ -51,6 +57,7 @@ private:
     QString key() const;
 
     QColor m_accent;
+    std::function<QColor(const QuibPalette&)> m_accentRule;
     bool m_strong;
     QString m_paletteId;
     QImage m_image;

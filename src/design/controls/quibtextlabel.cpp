@@ -72,8 +72,13 @@ int QuibTextLabel::roomFor(int width) const
 
 bool QuibTextLabel::fitsBetweenWords(int room) const
 {
+    // Asked on every paint: a label repainted in a new colour measures nothing again.
     const int flags = int(alignment()) | Qt::TextWordWrap;
-    return fontMetrics().boundingRect(QRect(0, 0, room, 100000), flags, text()).width() <= room;
+    if (m_fits.room == room && m_fits.flags == flags && m_fits.text == text() && m_fits.font == font())
+        return m_fits.fits;
+    const bool fits = fontMetrics().boundingRect(QRect(0, 0, room, 100000), flags, text()).width() <= room;
+    m_fits = {text(), font(), room, flags, fits};
+    return fits;
 }
 
 namespace {

@@ -72,4 +72,13 @@ private:
         bool operator==(const Measured&) const = default;
     };
     mutable HeightMemo<Measured> m_heights;
+    // The last answer of fitsBetweenWords and what it was measured from.
+    struct Fits
+    {
+        QString text;
+        QFont font;
+        int room = -1, flags = 0;
+        bool fits = false;
+    };
+    mutable Fits m_fits;
 };

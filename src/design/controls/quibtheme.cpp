@@ -55,6 +55,10 @@ void QuibTheme::follow(QWidget* widget)
 
 QColor quibAccent(bool looksUp)
 {
-    const QuibPalette& p = QuibTheme::shared().palette();
-    return looksUp ? p.brand : p.orange;
+    return quibAccent(QuibTheme::shared().palette(), looksUp);
+}
+
+QColor quibAccent(const QuibPalette& palette, bool looksUp)
+{
+    return looksUp ? palette.brand : palette.orange;
 }

@@ -47,3 +47,5 @@ private:
 // The accent of the current palette: brand while the tunnel looks up (the model's
 // `looksUp()`), else orange. Redraw on the model's tunnelChanged and on paletteChanged.
 QColor quibAccent(bool looksUp);
+// The same accent of a given palette.
+QColor quibAccent(const QuibPalette& palette, bool looksUp);
