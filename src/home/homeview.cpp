@@ -235,6 +235,7 @@ QWidget* HomeView::buildCards()
 
     m_parts.crash = new HomeSlot([this] { return new CrashBanner(m_model); }, false, group);
     m_parts.crash->setGaps(0, gap);
+    CrashBanner::keepInView(m_parts.crash);
     group->addWidget(m_parts.crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
     m_parts.special = new HomeSlot(m_specialCard, false, group);
