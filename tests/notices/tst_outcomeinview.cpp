@@ -147,11 +147,11 @@ private Q_SLOTS:
         if (screen == u"invitation") {
             fake().on(Endpoints::referral,
                       Reply::json(outcomeJson(QJsonObject{{"url", "https://quib.example/r/AB12"},
-                                                      {"code", "AB12"},
-                                                      {"invited", 3},
-                                                      {"activated", 1},
-                                                      {"reward", "Месяц бесплатно за каждого друга"},
-                                                      {"terms", "https://quib.example/terms"}})));
+                                                          {"code", "AB12"},
+                                                          {"invited", 3},
+                                                          {"activated", 1},
+                                                          {"reward", "Месяц бесплатно за каждого друга"},
+                                                          {"terms", "https://quib.example/terms"}})));
             auto* view = new InviteView(*m_f->service.core);
             shown = std::make_unique<ShownScreen>(view, *m_model, size);
             frame = shown->frame;
@@ -191,8 +191,8 @@ private Q_SLOTS:
                                         {"detail", "Не отвечает"},
                                         {"fix", "Починить можно здесь"},
                                         {"action", QStringLiteral("a%1").arg(i)}};
-            fake().on(Endpoints::doctor,
-                      Reply::json(outcomeJson(QJsonObject{{"summary", "Найдены проблемы"}, {"findings", findings}})));
+            fake().on(Endpoints::doctor, Reply::json(outcomeJson(QJsonObject{{"summary", "Найдены проблемы"},
+                                                                             {"findings", findings}})));
             if (action.endsWith(u"done"))
                 fake().on(Endpoints::doctorFix, Reply::json("{}"));
             else

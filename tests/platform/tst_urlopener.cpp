@@ -63,7 +63,8 @@ private Q_SLOTS:
     void init()
     {
         m_windows.clear();
-        UrlOpener::setWindow([this](QObject*, std::function<void()> expire) { m_windows << std::move(expire); });
+        UrlOpener::setWindow(
+            [this](QObject*, std::function<void()> expire) { m_windows << std::move(expire); });
     }
     void cleanup()
     {
@@ -87,9 +88,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, handler);
         QFETCH(bool, failed);
-        const QString program = handler.isEmpty() ? m_dir.filePath(QStringLiteral("no-such-handler"))
-                                                  : script(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
-                                                           handler.toUtf8());
+        const QString program =
+            handler.isEmpty()
+                ? m_dir.filePath(QStringLiteral("no-such-handler"))
+                : script(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'), handler.toUtf8());
         QVERIFY(!program.isEmpty());
         UrlOpener::setDesktopCommand(program);
 
@@ -143,7 +145,8 @@ private Q_SLOTS:
 
         QGuiApplication::clipboard()->clear();
         copy->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://quib.example/news?id=1&lang=ru"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("https://quib.example/news?id=1&lang=ru"));
 
         QGuiApplication::clipboard()->clear();
         Q_EMIT line.customContextMenuRequested(QPoint(1, 1));
@@ -151,7 +154,8 @@ private Q_SLOTS:
         QVERIFY(menu && !menu->actions().isEmpty());
         menu->actions().first()->trigger();
         menu->close();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://quib.example/news?id=1&lang=ru"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("https://quib.example/news?id=1&lang=ru"));
 
         // Another failure offers nothing to copy but its own text.
         line.setText(QStringLiteral("Служба занята"));
