@@ -29,7 +29,7 @@ QuibGlass bannerGlass(double tint)
     return QuibGlass{c, false};
 }
 
-// Watches the slot's height; once it has grown to its full room, the slot is brought into
+// Watches the slot's height; once it has grown to hold the whole card, the slot is brought into
 // view after the layouts of that turn have settled.
 class SlotWatch final : public QObject
 {
@@ -40,8 +40,7 @@ public:
     {
         if (watched == m_slot && event->type() == QEvent::Resize) {
             const auto* resize = static_cast<QResizeEvent*>(event);
-            if (m_slot->isShown() && m_slot->room() >= 1.0 &&
-                resize->size().height() > resize->oldSize().height())
+            if (m_slot->isShown() && whole() && resize->size().height() > resize->oldSize().height())
                 QMetaObject::invokeMethod(
                     m_slot, [slot = QPointer<HomeSlot>(m_slot)] { InView::bring(slot); },
                     Qt::QueuedConnection);
@@ -50,6 +49,13 @@ public:
     }
 
 private:
+    // The card has all its room: the slot's spring may settle a hair short of 1.
+    bool whole() const
+    {
+        const QWidget* card = m_slot->content();
+        return card && m_slot->rect().contains(QRect(card->mapTo(m_slot, QPoint()), card->size()));
+    }
+
     HomeSlot* m_slot;
 };
 
