@@ -7,6 +7,8 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/inview.h"
+#include "design/motion/revealslot.h"
 #include "model/appmodel.h"
 #include "model/reportsending.h"
 #include "platform/haptics.h"
@@ -14,6 +16,8 @@
 #include "screen/fitrow.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +29,42 @@ QuibGlass bannerGlass(double tint)
     return QuibGlass{c, false};
 }
 
+// Watches the slot's height; once it has grown to hold the whole card, the slot is brought into
+// view after the layouts of that turn have settled.
+class SlotWatch final : public QObject
+{
+public:
+    explicit SlotWatch(RevealSlot* slot) : QObject(slot), m_slot(slot) { slot->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_slot && event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (m_slot->isShown() && whole() && resize->size().height() > resize->oldSize().height())
+                QMetaObject::invokeMethod(
+                    m_slot, [slot = QPointer<RevealSlot>(m_slot)] { InView::bring(slot); },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // The card has all its room: the slot's spring may settle a hair short of 1.
+    bool whole() const
+    {
+        const QWidget* card = m_slot->content();
+        return card && m_slot->rect().contains(QRect(card->mapTo(m_slot, QPoint()), card->size()));
+    }
+
+    RevealSlot* m_slot;
+};
+
 } // namespace
+
+void CrashBanner::keepInView(RevealSlot* slot)
+{
+    new SlotWatch(slot);
+}
 
 CrashBanner::CrashBanner(AppModel& model, QWidget* parent)
     : QuibGlassSurface(CrashBannerLook{}.radius, bannerGlass(CrashBannerLook{}.tint), parent), m_model(model)

@@ -13,6 +13,7 @@
 class AppModel;
 class BusyGlassButton;
 class GlyphView;
+class RevealSlot;
 class QuibGlassButton;
 class QuibTextLabel;
 
@@ -47,6 +48,10 @@ public:
 
     void send();
     void decline();
+
+    // Brings the card whole into the home screen's view each time `slot`, which holds it,
+    // has grown to its full room: in a low window its buttons would wait below the fold.
+    static void keepInView(RevealSlot* slot);
 
 private:
     static QCoro::Task<> deliver(QPointer<CrashBanner> self, QPointer<AppModel> model);

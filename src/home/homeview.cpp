@@ -236,6 +236,7 @@ QWidget* HomeView::buildCards()
 
     m_parts.crash = new RevealSlot([this] { return new CrashBanner(m_model); }, false, group);
     m_parts.crash->setGaps(0, gap);
+    CrashBanner::keepInView(m_parts.crash);
     group->addWidget(m_parts.crash);
     m_specialCard = new SpecialModeCard(std::nullopt);
     m_parts.special = new RevealSlot(m_specialCard, false, group);

@@ -9,6 +9,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/busyglassbutton.h"
+#include "design/kit/inview.h"
 #include "design/kit/navstack.h"
 #include "design/kit/settingsswitch.h"
 #include "model/appmodel.h"
@@ -354,6 +355,12 @@ void BugReportView::finish(BugResult result)
     m_result = std::move(result);
     m_sending = false;
     refresh();
+    // An error pushes the send button down under it: the error, its copy button and the
+    // send button for another try are brought into view together, the error first.
+    if (m_parts.errorRow->isVisibleTo(this)) {
+        InView::bring(m_parts.send);
+        InView::bring(m_parts.errorRow);
+    }
 }
 
 void BugReportView::copyReport()

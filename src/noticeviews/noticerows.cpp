@@ -23,7 +23,11 @@ double wrapNoticeText(QTextLayout& layout, double width)
 
 std::shared_ptr<QTextLayout> noticeTextLayout(const QString& text, const QFont& font)
 {
-    return std::make_shared<QTextLayout>(text, font);
+    // A layout breaks lines only at the line separator; a "\n" it would draw as nothing,
+    // running the notice's paragraphs together.
+    QString lines = text;
+    lines.replace(u'\n', QChar::LineSeparator);
+    return std::make_shared<QTextLayout>(lines, font);
 }
 
 QFont moveFont(const NoticeRow& row)

@@ -69,15 +69,17 @@ NoticesView::NoticesView(AppModel& model, QWidget* parent)
     group->setMaximumWidth(m_look.maxWidth);
     pageRow->addWidget(group);
     scroll->setWidget(page);
+    // Says a "Подробнее" nothing on the desktop could open, with the address to copy: under
+    // the bar, out of the list, so it shows whichever card asked.
+    m_failure = new SettingsError(std::nullopt);
+    m_failure->setContentsMargins(m_look.pad, m_look.pickerBelow, m_look.pad, 0);
+    outer->addWidget(m_failure);
     outer->addWidget(scroll, 1);
 
     m_picker = new SegmentedPicker;
     group->addWidget(m_picker);
     group->box()->addSpacing(m_look.pickerBelow);
     connect(m_picker, &SegmentedPicker::picked, this, &NoticesView::setTab);
-    // Says a "Подробнее" nothing on the desktop could open, with the address to copy.
-    m_failure = new SettingsError(std::nullopt);
-    group->addWidget(m_failure);
 
     m_empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(m_empty);
@@ -210,8 +212,9 @@ void NoticesView::openLink(int row)
     if (row < 0 || row >= m_rows->rowCount())
         return;
     if (const auto url = NoticesModel::link(m_rows->row(row))) {
-        const bool opened = UrlOpener::open(*url);
-        m_failure->setText(opened ? std::nullopt : std::optional(UrlOpener::failureText(*url)));
+        m_failure->setText(std::nullopt);
+        SettingsError* failure = m_failure;
+        UrlOpener::open(*url, failure, [failure](const QUrl& unopened) { failure->sayUnopened(unopened); });
     }
 }
 

@@ -92,8 +92,9 @@ UpdateRequiredView::UpdateRequiredView(AppModel& model, QWidget* parent) : QWidg
     box->addWidget(m_parts.failure);
     connect(update, &QAbstractButton::clicked, this, [this] {
         const QUrl url = link(m_model.status().update);
-        const bool opened = UrlOpener::open(url);
-        m_parts.failure->setText(opened ? std::nullopt : std::optional(UrlOpener::failureText(url)));
+        SettingsError* failure = m_parts.failure;
+        failure->setText(std::nullopt);
+        UrlOpener::open(url, failure, [failure](const QUrl& unopened) { failure->sayUnopened(unopened); });
     });
 
     m_parts.later = new QuibPlainButton(L(QStringLiteral("Позже")), column);

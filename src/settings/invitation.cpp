@@ -71,21 +71,23 @@ void Invitation::copy()
     }
 }
 
+QString Invitation::shareMessage() const
+{
+    return m_ref ? InviteTexts::shareMessage(m_ref->url) : QString();
+}
+
 void Invitation::shareByCopy()
 {
     if (m_ref)
-        QGuiApplication::clipboard()->setText(InviteTexts::shareMessage(m_ref->url));
+        QGuiApplication::clipboard()->setText(shareMessage());
 }
 
-std::optional<QUrl> Invitation::shareByMail()
+void Invitation::shareByMail()
 {
     if (!m_ref)
-        return std::nullopt;
+        return;
     QUrl mail(QStringLiteral("mailto:"));
-    mail.setQuery(QStringLiteral("body=") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(InviteTexts::shareMessage(m_ref->url))),
+    mail.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(shareMessage())),
                   QUrl::StrictMode);
-    if (UrlOpener::open(mail))
-        return std::nullopt;
-    return mail;
+    UrlOpener::open(mail, this, [this](const QUrl&) { Q_EMIT mailFailed(); });
 }

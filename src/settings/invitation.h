@@ -40,13 +40,17 @@ public:
     void copy();
     // The share menu's two ways.
     void shareByCopy();
-    // The new e-mail's link when nothing on the desktop took it.
-    std::optional<QUrl> shareByMail();
+    // Puts the message into a new e-mail; mailFailed() says when nothing on the desktop
+    // took it, at once or a little later.
+    void shareByMail();
+    // The share message as sharing hands it on; empty without a record.
+    QString shareMessage() const;
 
 Q_SIGNALS:
     // The record or the error line changed.
     void changed();
     void copiedChanged();
+    void mailFailed();
 
 private:
     static QCoro::Task<> loadTask(QPointer<Invitation> self, Core& core);

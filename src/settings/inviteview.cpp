@@ -122,6 +122,7 @@ InviteView::InviteView(Core& core, QWidget* parent)
     column->addStretch(1);
     connect(m_invitation, &Invitation::changed, this, &InviteView::render);
     connect(m_invitation, &Invitation::copiedChanged, this, &InviteView::showCopied);
+    connect(m_invitation, &Invitation::mailFailed, this, &InviteView::sayMailFailed);
     render();
 }
 
@@ -140,6 +141,16 @@ void InviteView::showCopied()
     }
 }
 
+void InviteView::sayMailFailed()
+{
+    // Without a mail program the message is still one copy away: the line offers it.
+    if (m_parts.shareFailure)
+        m_parts.shareFailure->say(
+            QStringLiteral(
+                "Не удалось открыть почтовую программу. Скопируйте сообщение и отправьте его сами."),
+            SettingsError::Copy{QStringLiteral("Скопировать с сообщением"), m_invitation->shareMessage()});
+}
+
 void InviteView::openShareMenu(QWidget* button)
 {
     if (m_parts.shareMenu)
@@ -153,10 +164,12 @@ void InviteView::openShareMenu(QWidget* button)
     m_parts.shareMenu->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_parts.shareMenu, &QuibChoicePopup::picked, this, [this](const QString& way) {
         m_parts.shareMenu->close();
+        if (m_parts.shareFailure)
+            m_parts.shareFailure->setText(std::nullopt);
         if (way == u"copy")
             m_invitation->shareByCopy();
-        else if (const auto unopened = m_invitation->shareByMail())
-            m_parts.errorLine->setText(UrlOpener::failureText(*unopened)); // the screen's error line
+        else
+            m_invitation->shareByMail();
     });
     m_parts.shareMenu->popUp();
 }
@@ -209,6 +222,9 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         m_parts.share = share;
     }
     column->addWidget(buttons);
+    m_parts.shareFailure = SettingsRows::errorText(std::nullopt);
+    m_parts.shareFailure->setObjectName(QStringLiteral("shareFailure"));
+    column->addWidget(m_parts.shareFailure);
 
     // The link and the counters are the service's own texts.
     auto* link = SettingsRows::info(QStringLiteral("Ваша ссылка"), InviteTexts::shownLink(ref.url),
@@ -234,9 +250,9 @@ QWidget* InviteView::buildBlock(const Referral& ref)
         const QUrl address = *terms;
         SettingsError* error = m_parts.errorLine;
         connect(termsLink, &QAbstractButton::clicked, termsLink, [address, error] {
-            // Nothing on the desktop took the link: the screen's error line says so.
-            if (!UrlOpener::open(address))
-                error->setText(UrlOpener::failureText(address));
+            // Nothing on the desktop took the link: the screen's error line, right under
+            // the link, says so.
+            UrlOpener::open(address, error, [error](const QUrl& url) { error->sayUnopened(url); });
         });
         column->addWidget(termsLink, 0, Qt::AlignHCenter);
         m_parts.terms = termsLink;
@@ -257,6 +273,7 @@ void InviteView::render()
     m_parts.qr = nullptr;
     m_parts.copy = nullptr;
     m_parts.share = nullptr;
+    m_parts.shareFailure = nullptr;
     m_parts.section = nullptr;
     m_parts.terms = nullptr;
     m_blockSlot->setVisible(ref.has_value());

@@ -3,7 +3,8 @@
 // share, how many invited people registered and subscribed, the reward and the terms.
 // The record, its loading and the error line are Invitation's; the screen draws them and
 // loads each time it is shown. The desktop has no share sheet: sharing opens a small menu
-// of our own that copies the message or puts it into a new e-mail.
+// of our own that copies the message or puts it into a new e-mail. What a share or a link
+// could not do is said next to what was pressed, brought into view.
 
 #include "design/kit/quibchoicepopup.h"
 #include "settings/invitation.h"
@@ -37,6 +38,8 @@ public:
         QWidget* qr = nullptr;
         QuibGlassButton* copy = nullptr;
         QuibGlassButton* share = nullptr;
+        // Under the buttons: a new e-mail nothing on the desktop took.
+        SettingsError* shareFailure = nullptr;
         SettingsSection* section = nullptr;
         QuibPlainButton* terms = nullptr;
         // The open share menu; null when closed.
@@ -51,6 +54,7 @@ private:
     void render();
     void showCopied();
     QWidget* buildBlock(const Referral& ref);
+    void sayMailFailed();
     void openShareMenu(QWidget* button);
 
     Invitation* m_invitation;

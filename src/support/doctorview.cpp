@@ -14,6 +14,7 @@
 #include "design/kit/focushold.h"
 #include "design/kit/focusscope.h"
 #include "design/kit/inputmodality.h"
+#include "design/kit/inview.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
@@ -275,6 +276,12 @@ void DoctorView::announceResult()
         said = d.note().value_or(d.error().value_or(QString()));
     if (!said.isEmpty())
         Announcer::shared().announce(said, m_parts.check);
+    // The lines stand under the findings, which may fill the view: what a repair did, or
+    // why a check failed, is brought into it.
+    if (d.error() && (checkEnded || fixEnded))
+        InView::bring(m_parts.error);
+    else if (d.note() && fixEnded)
+        InView::bring(m_parts.note);
 }
 
 bool DoctorView::handOver(const QString& name)

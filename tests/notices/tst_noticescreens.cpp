@@ -761,6 +761,39 @@ private Q_SLOTS:
         QVERIFY(halo->shown());
     }
 
+    // A notice's text keeps its line breaks on the card; a line too long wraps within it.
+    void textKeepsItsLineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("\\n") << "Первая строка\nВторая" << QStringList{"Первая строка", "Вторая"};
+        QTest::newRow("\\r\\n and a blank line")
+            << "Первая\r\n\r\nТретья" << QStringList{"Первая", "", "Третья"};
+        QTest::newRow("one line") << "Одна строка" << QStringList{"Одна строка"};
+    }
+    void textKeepsItsLineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        ShownNotice notice{"x"};
+        notice.text = text;
+        fake().on(Endpoints::notices, FakeService::Reply::json(cardsJson({notice})));
+        auto* view = new NoticesView(*m_model);
+        Window w(view, {420, 700});
+        QTRY_COMPARE(view->list()->count(), 1);
+        settle(w.backdrop);
+        const NoticeRows::Card card = view->painter().layout(view->rows().row(0), view->list()->rowRect(0));
+        QVERIFY(card.text);
+        QStringList shown;
+        for (int i = 0; i < card.text->lineCount(); ++i) {
+            const QTextLine line = card.text->lineAt(i);
+            shown << card.text->text().mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        }
+        QCOMPARE(shown, lines);
+        if (lines.size() > 1)
+            savePicture(w.backdrop, "notices-line-breaks");
+    }
+
     // The bar keeps its height when "Прочитать все" comes and goes, so the picker under
     // it stays put; the dot of a wrapped title sits on its first line.
     void headerStaysAndDotOnFirstLine()

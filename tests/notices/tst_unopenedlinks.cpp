@@ -1,5 +1,6 @@
 // A link nothing on the desktop can open is said where its screen shows its messages,
-// with the whole address, which the line's "Копировать" puts on the clipboard. A click
+// with the whole address; where the line offers it, its "Скопировать ссылку" button and its
+// "Копировать" put the address alone on the clipboard. A click
 // on a desktop notification, with no screen to say it, gets a notification that does.
 
 #include "common/fixtures.h"
@@ -22,6 +23,7 @@
 #include "support/supportchatview.h"
 
 #include "design/controls/quibglassbutton.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
 
 #include <QAction>
@@ -48,6 +50,8 @@ struct Said
 {
     QString text;
     QWidget* copyFrom = nullptr;
+    // The line's own copy button, where it has one.
+    QAbstractButton* copyButton = nullptr;
 };
 
 // Asks `widget` for its context menu and picks "Копировать"; the clipboard's text after.
@@ -137,7 +141,7 @@ private Q_SLOTS:
             QVERIFY(!view->failureLine()->isVisibleTo(view));
             view->openLink(0);
             QVERIFY(view->failureLine()->isVisibleTo(view));
-            said = {view->failureLine()->text(), view->failureLine()};
+            said = {view->failureLine()->text(), view->failureLine(), view->failureLine()->copyButton()};
         } else if (screen == u"important notice") {
             serveNotice(QStringLiteral("warn"), QStringLiteral("https://quib.example/news?id=1"));
             auto* host = new ImportantNoticeHost(*m_model, &window);
@@ -164,7 +168,8 @@ private Q_SLOTS:
             QVERIFY(!view->parts().failure->isVisibleTo(view));
             view->parts().update->click();
             QVERIFY(view->parts().failure->isVisibleTo(view));
-            said = {view->parts().failure->text(), view->parts().failure};
+            said = {view->parts().failure->text(), view->parts().failure,
+                    view->parts().failure->copyButton()};
         } else if (screen == u"support chat") {
             const QJsonObject message{{"id", 1},
                                       {"role", "staff"},
@@ -191,11 +196,29 @@ private Q_SLOTS:
             auto* view = new InviteView(*m_f->service.core);
             shown = std::make_unique<ShownScreen>(view, *m_model);
             QTRY_VERIFY(view->parts().share);
+            // Every load the showing started is in: none rebuilds the block after the press.
+            QTRY_COMPARE(m_f->service.core->openExchanges(), 0);
             view->parts().share->click();
             QVERIFY(view->parts().shareMenu);
             Q_EMIT view->parts().shareMenu->picked(QStringLiteral("mail"));
-            QVERIFY(view->parts().errorLine->isVisibleTo(view));
-            said = {view->parts().errorLine->text(), view->parts().errorLine};
+            // Under the share button, in words: the new e-mail's address means nothing to
+            // the user, and the message it would carry is offered to copy.
+            SettingsError* line = view->parts().shareFailure;
+            QVERIFY(line->isVisibleTo(view));
+            QCOMPARE(m_tried.size(), 1);
+            QCOMPARE(m_tried.first().scheme(), QStringLiteral("mailto"));
+            QVERIFY2(!line->text().contains(u'%') && !line->text().contains(QStringLiteral("mailto")),
+                     qPrintable(line->text()));
+            QVERIFY(!view->parts().errorLine->isVisibleTo(view));
+            QVERIFY(line->copyButton());
+            QCOMPARE(line->copyButton()->text(), L(QStringLiteral("Скопировать с сообщением")));
+            QCOMPARE(copyFrom(line), QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+            QGuiApplication::clipboard()->clear();
+            line->copyButton()->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"));
+            shown->save(QStringLiteral("unopened-link-invitation-mail"));
+            return;
         } else if (screen == u"login privacy") {
             auto* login = new LoginView(*m_model, &window);
             login->resize(window.size());
@@ -217,7 +240,18 @@ private Q_SLOTS:
         const QString address = m_tried.first().toString();
         QCOMPARE(said.text, L(UrlOpener::failureText(m_tried.first())));
         QVERIFY2(said.text.contains(address), qPrintable(said.text));
-        QCOMPARE(copyFrom(said.copyFrom), said.text);
+        if (!said.copyButton) {
+            // These screens offer the line's text as it is, by their context menu.
+            QCOMPARE(copyFrom(said.copyFrom), said.text);
+            return;
+        }
+        // The address alone, by the context menu and by the button shown beside the line.
+        QCOMPARE(copyFrom(said.copyFrom), address);
+        QVERIFY(said.copyButton->isVisibleTo(said.copyFrom));
+        QCOMPARE(said.copyButton->text(), L(QStringLiteral("Скопировать ссылку")));
+        QGuiApplication::clipboard()->clear();
+        said.copyButton->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), address);
     }
 
     // A link that opens says nothing, and the popup's card then closes.

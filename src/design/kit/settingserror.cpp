@@ -3,12 +3,19 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
+#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
+#include "design/controls/quibtheme.h"
 #include "design/kit/copymenu.h"
+#include "design/kit/inview.h"
+#include "platform/urlopener.h"
 
-#include <QHBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -22,23 +29,51 @@ QuibGlyph warningGlyph()
 
 SettingsError::SettingsError(const std::optional<QString>& text, QWidget* parent) : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
     const int glyphW = int(std::ceil(warningGlyph().naturalSize().width()));
-    row->setContentsMargins(m_look.errorInset + glyphW + 6, 0, m_look.errorInset, 0);
+    column->setContentsMargins(m_look.errorInset + glyphW + 6, 0, m_look.errorInset, 0);
+    column->setSpacing(2);
     // A long word (an address) breaks inside the line rather than widening the screen.
     m_label = new QuibTextLabel(QString(), QuibFont::footnote(),
                                 [orange = m_look.systemOrange](const QuibPalette&) { return orange; });
     m_label->setWordWrap(true);
-    row->addWidget(m_label, 1);
-    // What the line says may be needed elsewhere: an address the desktop could not open.
-    CopyMenu::offer(this, [this] { return m_label->text(); });
+    column->addWidget(m_label);
+    // Under the text, at its start: the line's own way to take what it offers.
+    m_copyButton = new QuibPlainButton;
+    m_copyButton->setObjectName(QStringLiteral("copy"));
+    m_copyButton->setFont(QuibFont::footnote(QFont::DemiBold));
+    m_copyButton->setSymbol(QStringLiteral("doc.on.doc"));
+    m_copyButton->setLabelColor(QuibTheme::shared().palette().brand);
+    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_copyButton,
+            [this] { m_copyButton->setLabelColor(QuibTheme::shared().palette().brand); });
+    connect(m_copyButton, &QAbstractButton::clicked, this, [this] {
+        if (m_copy)
+            QGuiApplication::clipboard()->setText(m_copy->text);
+    });
+    column->addWidget(m_copyButton, 0, Qt::AlignLeft);
+    // What the line says may be needed elsewhere.
+    CopyMenu::offer(this, [this] { return m_copy ? m_copy->text : m_label->text(); });
     setText(text);
 }
 
-void SettingsError::setText(const std::optional<QString>& text)
+void SettingsError::setText(const std::optional<QString>& text, std::optional<Copy> copy)
 {
+    m_copy = text ? std::move(copy) : std::nullopt;
     m_label->setText(text ? L(*text) : QString());
+    m_copyButton->setText(m_copy ? L(m_copy->label) : QString());
+    m_copyButton->setVisible(m_copy.has_value());
     setVisible(text.has_value());
+}
+
+void SettingsError::say(const QString& text, std::optional<Copy> copy)
+{
+    setText(text, std::move(copy));
+    InView::bring(this);
+}
+
+void SettingsError::sayUnopened(const QUrl& url)
+{
+    say(UrlOpener::failureText(url), Copy{QStringLiteral("Скопировать ссылку"), UrlOpener::copyText(url)});
 }
 
 QString SettingsError::text() const
@@ -54,7 +89,8 @@ void SettingsError::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Level with the first line of the text.
-    glyph.paint(
-        p, QRectF(m_look.errorInset, m_label->y() + (fm.height() - gs.height()) / 2, gs.width(), gs.height()),
-        m_look.systemOrange);
+    glyph.paint(p,
+                QRectF(contentsMargins().left() + m_look.errorInset,
+                       m_label->y() + (fm.height() - gs.height()) / 2, gs.width(), gs.height()),
+                m_look.systemOrange);
 }
