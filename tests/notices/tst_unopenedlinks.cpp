@@ -195,7 +195,9 @@ private Q_SLOTS:
                                                       {"activated", 0}})));
             auto* view = new InviteView(*m_f->service.core);
             shown = std::make_unique<ShownScreen>(view, *m_model);
-            QTRY_VERIFY(view->parts().share);
+            // The block is in and shown (a block added to a shown column shows a turn later),
+            // as it is when a user can press its button.
+            QTRY_VERIFY(view->parts().share && view->parts().share->isVisibleTo(view));
             // Every load the showing started is in: none rebuilds the block after the press.
             QTRY_COMPARE(m_f->service.core->openExchanges(), 0);
             view->parts().share->click();
