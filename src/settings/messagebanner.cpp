@@ -85,7 +85,8 @@ QString MessageBanner::shownLabel() const
 
 int MessageBanner::heightForWidth(int width) const
 {
-    return layout()->totalHeightForWidth(width);
+    const int copy = m_copy->isHidden() ? 0 : layout()->spacing() + m_copy->sizeHint().height();
+    return m_label->heightForWidth(width - 2 * m_look.padX) + copy + 2 * m_look.padY;
 }
 
 QSize MessageBanner::sizeHint() const
