@@ -4,6 +4,7 @@
 #include "design/controls/glyphview.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copybutton.h"
 #include "design/kit/copymenu.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransitionlayer.h"
@@ -12,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 struct LoginMessageLook
@@ -49,13 +51,17 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
 {
     const LoginMessageLook look;
     m_line = new QWidget;
-    auto* row = new QHBoxLayout(m_line);
+    auto* lines = new QVBoxLayout(m_line);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* text = new QWidget(m_line);
+    auto* row = new QHBoxLayout(text);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(look.spacing);
-    m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.iconSize, m_line);
+    m_icon = new GlyphView(QStringLiteral("exclamationmark.triangle.fill"), look.iconSize, text);
     // A text that wraps takes the whole line; the triangle keeps its size beside it.
     m_icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_label = new MessageLabel(m_line);
+    m_label = new MessageLabel(text);
     m_label->setFont(QuibFont::callout());
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
@@ -71,9 +77,16 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     a11y.role = QAccessible::StaticText;
     a11y.name = [this] { return shownText(); };
     a11y.combined = true;
-    Accessibility::describe(m_line, a11y);
-    // An address the desktop could not open is copied from here.
-    CopyMenu::offer(m_line, [this] { return shownText(); });
+    Accessibility::describe(text, a11y);
+    lines->addWidget(text);
+    // Under the text, what it offers to copy (an address the desktop could not open);
+    // the context menu copies that too, else the text.
+    m_copy = new CopyButton(m_line);
+    lines->addWidget(m_copy, 0, Qt::AlignHCenter);
+    CopyMenu::offer(text, [this] {
+        const auto& copy = m_copy->offered();
+        return copy ? copy->text : shownText();
+    });
     m_layer = new QuibTransitionLayer(m_line, this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -103,6 +116,7 @@ void LoginMessage::setMessage(const std::optional<QString>& key)
         return;
     m_key = key;
     if (key) {
+        m_copy->follow(key);
         m_label->setText(L(*key));
         // Readers hear a refusal even when the focus stays in the field; once, from the
         // form on screen (the form a code screen slid over shows the same message).

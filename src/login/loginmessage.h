@@ -2,11 +2,13 @@
 // The message line under a login form: the model's text, looked up, after a warning
 // triangle, in orange, centred over as many lines as it needs. It slides down from the
 // top with a fade when a text comes and leaves the same way; while empty it takes no room.
+// Under the text, a button copies what the line offers for it (copyButton()->offerWhile).
 
 #include <QWidget>
 
 #include <optional>
 
+class CopyButton;
 class GlyphView;
 class QLabel;
 class QuibTransitionLayer;
@@ -24,6 +26,7 @@ public:
     bool holdsMessage() const { return m_key.has_value(); }
     QLabel* label() const { return m_label; }
     QWidget* icon() const;
+    CopyButton* copyButton() const { return m_copy; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -39,5 +42,6 @@ private:
     QWidget* m_line;
     GlyphView* m_icon;
     QLabel* m_label;
+    CopyButton* m_copy;
     QuibTransitionLayer* m_layer;
 };

@@ -6,6 +6,7 @@
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copybutton.h"
 #include "design/kit/focusscope.h"
 #include "login/anonsignuppanel.h"
 #include "login/loginbutton.h"
@@ -235,10 +236,13 @@ void LoginView::buildForm()
 
     connect(m_parts.back, &QAbstractButton::clicked, this, [this] { chooseMode(Mode::code); });
     connect(m_parts.privacy, &QAbstractButton::clicked, this, [this] {
-        // Nothing on the desktop took the link: the screen's message line says so.
-        const QUrl url = legalURL(QStringLiteral("privacy"));
-        if (!UrlOpener::open(url))
-            m_model.setMessage(UrlOpener::failureText(url));
+        // Nothing on the desktop took the link (at once or once its handler failed): the
+        // screen's message line says so, offering the address to copy.
+        UrlOpener::open(legalURL(QStringLiteral("privacy")), this, [this](const QUrl& url) {
+            const QString text = UrlOpener::failureText(url);
+            m_parts.message->copyButton()->offerWhile(text, CopyButton::unopened(url));
+            m_model.setMessage(text);
+        });
     });
     connect(m_parts.main, &QAbstractButton::clicked, this, &LoginView::runMain);
     connect(m_parts.email, &QLineEdit::returnPressed, this, [this] {

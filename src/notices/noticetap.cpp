@@ -26,15 +26,16 @@ void NoticeTap::didReceive(const QVariantMap& userInfo)
         return;
     QMetaObject::invokeMethod(
         this,
-        [u = *url] {
-            if (UrlOpener::open(u))
-                return;
-            // No screen asked: the desktop's notifications say it, with the address.
-            LocalNotification said;
-            said.identifier = QStringLiteral("quib.link");
-            said.title = L(UrlOpener::failureTitle());
-            said.body = u.toString();
-            NotificationCenter::current().add(said);
+        [this, u = *url] {
+            // No screen asked: the desktop's notifications say it, with the address, also
+            // when the desktop's handler fails only after it started.
+            UrlOpener::open(u, this, [](const QUrl& unopened) {
+                LocalNotification said;
+                said.identifier = QStringLiteral("quib.link");
+                said.title = L(UrlOpener::failureTitle());
+                said.body = unopened.toString();
+                NotificationCenter::current().add(said);
+            });
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What a click on a notice's system notification does: open the notice's link, and only
-// when it is an https link. When nothing on the desktop opens it, a notification says so.
+// when it is an https link. When nothing on the desktop opens it (also when the handler
+// fails after it started), a notification says so.
 
 #include "platform/notifications.h"
 

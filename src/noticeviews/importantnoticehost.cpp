@@ -215,11 +215,17 @@ ImportantNoticeHost::ImportantNoticeHost(AppModel& model, QWidget* parent)
 
 std::optional<Notice> ImportantNoticeHost::current() const
 {
-    return m_model.importantNotice(m_shown);
+    return m_unopened ? m_unopened : m_model.importantNotice(m_shown);
 }
 
 void ImportantNoticeHost::close(const Notice& notice)
 {
+    if (m_unopened && m_unopened->id == notice.id) {
+        // Back to say its link failed: it was closed once already.
+        m_unopened.reset();
+        sync(true);
+        return;
+    }
     m_shown.append(notice.id);
     if (m_shown.size() > 100)
         m_shown = m_shown.mid(m_shown.size() - 100);
@@ -400,18 +406,27 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
         m_parts.more = new QuibGlassButton(L(QStringLiteral("Подробнее")), false, card);
         const QUrl link = *url;
         connect(m_parts.more, &QAbstractButton::clicked, this, [this, notice, link] {
-            if (UrlOpener::open(link)) {
+            if (UrlOpener::open(link, this, [this, notice](const QUrl& url) { unopened(notice, url); }))
                 close(notice);
-                return;
-            }
-            // Closing would look as if it had opened: the card says so and stays.
-            m_parts.failure->setText(UrlOpener::failureText(link));
-            placeCard(m_layer);
         });
         buttons->addWidget(m_parts.more);
     }
     column->addLayout(buttons);
     return card;
+}
+
+void ImportantNoticeHost::unopened(const Notice& notice, const QUrl& url)
+{
+    // Closing looked as if it had opened: a card closed before the handler failed comes
+    // back, over whatever card came after it.
+    if (m_cardId != notice.id) {
+        m_unopened = notice;
+        sync(false);
+    }
+    if (m_cardId != notice.id || !m_parts.failure)
+        return;
+    m_parts.failure->sayUnopened(url);
+    placeCard(m_layer);
 }
 
 void ImportantNoticeHost::placeCard(QuibTransitionLayer* layer)

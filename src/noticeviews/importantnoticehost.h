@@ -3,7 +3,9 @@
 // a dimmed window, newest first, each notice once per computer. Closing a card ("Понятно",
 // "Подробнее", Return, Escape, or a click beside it) remembers the id under "noticePopupShown"
 // (the last 100) and tells the service the notice was seen; the next one comes up at once.
-// A "Подробнее" nothing on the desktop can open leaves the card up, saying so.
+// A "Подробнее" nothing on the desktop can open leaves the card up, saying so and offering
+// the address to copy; when the desktop's handler fails only after the card closed, the
+// card comes back to say it.
 // While a card shows it holds the keyboard: its first button has the focus, Tab walks
 // its buttons and Return presses the focused one.
 // With no card the layer hides, so the window below stays usable.
@@ -19,6 +21,7 @@
 
 class AppModel;
 class QShortcut;
+class QUrl;
 class QuibGlassButton;
 class QuibTransitionLayer;
 class SettingsError;
@@ -78,11 +81,15 @@ private:
     QWidget* buildCard(const Notice& notice);
     void placeCard(QuibTransitionLayer* layer);
     void settleIfGone();
+    // "Подробнее" of `notice` found nothing to open `url`.
+    void unopened(const Notice& notice, const QUrl& url);
 
     AppModel& m_model;
     ImportantNoticeLook m_look;
     QStringList m_shown;
     std::optional<QString> m_cardId;
+    // A closed notice back on the card to say its link failed.
+    std::optional<Notice> m_unopened;
     QPointer<QuibTransitionLayer> m_layer;
     Parts m_parts;
     QString m_title;

@@ -4,19 +4,20 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copybutton.h"
+#include "design/kit/copymenu.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
 #include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/scopedwait.h"
+#include "platform/urlopener.h"
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -60,7 +61,14 @@ MessageBanner::MessageBanner(AppModel& model, QWidget* parent)
     m_label->setWordWrap(true);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(m_look.padX, m_look.padY, m_look.padX, m_look.padY);
+    box->setSpacing(2);
     box->addWidget(m_label);
+    m_copy = new CopyButton(this);
+    box->addWidget(m_copy, 0, Qt::AlignHCenter);
+    CopyMenu::offer(this, [this] {
+        const auto& copy = m_copy->offered();
+        return copy ? copy->text : m_label->text();
+    });
     setCursor(Qt::PointingHandCursor);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setGlass(bannerGlass(m_look.tint)); });
@@ -77,7 +85,8 @@ QString MessageBanner::shownLabel() const
 
 int MessageBanner::heightForWidth(int width) const
 {
-    return m_label->heightForWidth(width - 2 * m_look.padX) + 2 * m_look.padY;
+    const int copy = m_copy->isHidden() ? 0 : layout()->spacing() + m_copy->sizeHint().height();
+    return m_label->heightForWidth(width - 2 * m_look.padX) + copy + 2 * m_look.padY;
 }
 
 QSize MessageBanner::sizeHint() const
@@ -93,6 +102,7 @@ void MessageBanner::follow()
         return;
     m_text = text;
     const quint64 wait = ++m_wait;
+    m_copy->follow(text);
     if (!text) {
         moveTo(false);
         Q_EMIT shownChanged(false);
@@ -174,15 +184,15 @@ void MessageBanner::screenGone()
 
 void MessageBanner::copyShown() const
 {
-    QGuiApplication::clipboard()->setText(m_label->text());
+    const auto& copy = m_copy->offered();
+    QGuiApplication::clipboard()->setText(copy ? copy->text : m_label->text());
 }
 
-void MessageBanner::contextMenuEvent(QContextMenuEvent* event)
+void MessageBanner::sayUnopened(const QUrl& url)
 {
-    QMenu menu(this);
-    menu.addAction(L(QStringLiteral("Копировать")), this, &MessageBanner::copyShown);
-    menu.exec(event->globalPos());
-    event->accept();
+    const QString text = UrlOpener::failureText(url);
+    m_copy->offerWhile(text, CopyButton::unopened(url));
+    m_model.setMessage(text);
 }
 
 void MessageBanner::mousePressEvent(QMouseEvent* event)

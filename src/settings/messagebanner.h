@@ -4,7 +4,8 @@
 // that text; a newer text restarts the wait. When the screen goes away (screenGone)
 // the line is cleared if it still holds the text shown. It comes in from the top edge
 // with a fade and leaves the same way (only the fade with reduced graphics, a jump with
-// reduced motion).
+// reduced motion). A link nothing on the desktop could open (sayUnopened) is said with
+// a button under the text that copies the address alone, as its context menu does.
 
 #include "design/controls/quibglasssurface.h"
 #include "design/motion/quibanimatedvalue.h"
@@ -14,6 +15,8 @@
 #include <optional>
 
 class AppModel;
+class CopyButton;
+class QUrl;
 class QGraphicsOpacityEffect;
 class QuibTextLabel;
 
@@ -39,8 +42,13 @@ public:
     // The text being shown (as the model holds it, before look-up).
     const std::optional<QString>& shownText() const { return m_text; }
     QString shownLabel() const;
-    // Puts the text shown on the clipboard (the banner's context menu).
+    // Puts what the banner offers on the clipboard (its context menu): the address the
+    // desktop could not open, or else the text shown.
     void copyShown() const;
+    // Says on the model's message line that nothing opened `url`, offering the address.
+    void sayUnopened(const QUrl& url);
+    // The button that copies what the banner offers; hidden while it offers nothing.
+    CopyButton* copyButton() const { return m_copy; }
     // The screen left: clears the line if it still holds the shown text.
     void screenGone();
 
@@ -60,8 +68,6 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    // "Копировать": the text shown (an address the desktop could not open, say) to the clipboard.
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void follow();
@@ -72,6 +78,7 @@ private:
     MessageBannerLook m_look;
     AppModel& m_model;
     QuibTextLabel* m_label;
+    CopyButton* m_copy;
     std::optional<QString> m_text;
     QuibAnimatedValue m_presence{0.0};
     QRect m_rest;

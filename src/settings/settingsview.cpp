@@ -317,8 +317,9 @@ bool SettingsView::event(QEvent* event)
         return true;
     }
     if (event->type() == UrlOpener::FailedEvent::type()) {
-        // A link of this screen found nothing to open it: the banner says so, address and all.
-        m_model.setMessage(UrlOpener::failureText(static_cast<UrlOpener::FailedEvent*>(event)->url()));
+        // A link of this screen found nothing to open it: the banner says so, address and
+        // all, and offers the address to copy.
+        m_parts.banner->sayUnopened(static_cast<UrlOpener::FailedEvent*>(event)->url());
         event->accept();
         return true;
     }

@@ -10,6 +10,7 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copybutton.h"
 #include "design/kit/copymenu.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibanimatedvalue.h"
@@ -223,8 +224,15 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     m_parts.error->setTextFormat(Qt::PlainText);
     m_parts.error->setWordWrap(true);
     m_parts.error->setAlignment(Qt::AlignHCenter);
-    CopyMenu::offer(m_parts.error, [label = m_parts.error] { return label->text(); });
     panel->addWidget(m_parts.error);
+    // Under a link nothing on the desktop could open: its address alone, to copy (the
+    // context menu copies that too, else the error).
+    m_parts.copy = new CopyButton;
+    panel->addWidget(m_parts.copy, 0, Qt::AlignHCenter);
+    CopyMenu::offer(m_parts.error, [this] {
+        const auto& copy = m_parts.copy->offered();
+        return copy ? copy->text : m_parts.error->text();
+    });
     m_parts.humanDone = new QWidget;
     auto* done = new QHBoxLayout(m_parts.humanDone);
     done->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +322,10 @@ void SupportChatView::hideEvent(QHideEvent* event)
 bool SupportChatView::event(QEvent* event)
 {
     if (event->type() == UrlOpener::FailedEvent::type()) {
-        m_chat->tellError(L(UrlOpener::failureText(static_cast<UrlOpener::FailedEvent*>(event)->url())));
+        const QUrl& url = static_cast<UrlOpener::FailedEvent*>(event)->url();
+        const QString text = L(UrlOpener::failureText(url));
+        m_parts.copy->offerWhile(text, CopyButton::unopened(url));
+        m_chat->tellError(text);
         event->accept();
         return true;
     }
@@ -469,6 +480,7 @@ void SupportChatView::renderState()
     showTyping(m_chat->waiting());
     m_parts.error->setVisible(m_chat->error().has_value());
     m_parts.error->setText(m_chat->error().value_or(QString()));
+    m_parts.copy->follow(m_chat->error());
     m_parts.humanDone->setVisible(m_chat->humanAsked());
     m_parts.human->setVisible(!m_chat->humanAsked() && !m_chat->messages().isEmpty());
     m_parts.human->setText(L(m_chat->askingHuman() ? humanBusyText : humanText));

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class CopyButton;
 class QTextEdit;
 class QVBoxLayout;
 class QuibGlassButton;
@@ -58,6 +59,7 @@ public:
         QWidget* typing = nullptr;
         QWidget* composer = nullptr;
         QuibTextLabel* error = nullptr;
+        CopyButton* copy = nullptr; // under the error: an unopened link's address
         QWidget* humanDone = nullptr;
         QuibGlassButton* human = nullptr;
         QTextEdit* field = nullptr;

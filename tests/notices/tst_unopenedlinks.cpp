@@ -1,7 +1,8 @@
 // A link nothing on the desktop can open is said where its screen shows its messages,
-// with the whole address; where the line offers it, its "Скопировать ссылку" button and its
-// "Копировать" put the address alone on the clipboard. A click
-// on a desktop notification, with no screen to say it, gets a notification that does.
+// with the whole address; the line's "Скопировать ссылку" button and its "Копировать" put
+// the address alone on the clipboard. A desktop handler that fails only after the link was
+// handed to it is said the same way. A click on a desktop notification, with no screen to
+// say it, gets a notification that does.
 
 #include "common/fixtures.h"
 #include "common/shownscreen.h"
@@ -18,8 +19,11 @@
 #include "noticeviews/noticesview.h"
 #include "noticeviews/updaterequiredview.h"
 #include "platform/urlopener.h"
+#include "settings/helpsection.h"
 #include "settings/invitation.h"
 #include "settings/inviteview.h"
+#include "settings/messagebanner.h"
+#include "settings/settingsview.h"
 #include "support/supportchatview.h"
 
 #include "design/controls/quibglassbutton.h"
@@ -28,12 +32,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 namespace {
@@ -80,6 +86,34 @@ class TestUnopenedLinks : public QObject
     std::unique_ptr<OpenModel> m_model;
     QList<QUrl> m_tried;
     bool m_opens = false;
+    QTemporaryDir m_dir;
+    ManualSleeper m_bannerSleeper;
+
+    // From now on links go to a desktop handler that takes them and fails once open() has
+    // returned; its time to fail never runs out by the clock.
+    void failLate()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fails-late"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.tried\"\nexit 1\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(path + QStringLiteral(".tried"));
+        UrlOpener::setHandler({});
+        UrlOpener::setDesktopCommand(path);
+        UrlOpener::setWindow([](QObject*, const std::function<void()>&) {});
+    }
+    // The links the late handler was given, once every one has ended.
+    void triedLate()
+    {
+        QTRY_COMPARE(UrlOpener::running(), 0);
+        QFile file(m_dir.filePath(QStringLiteral("fails-late.tried")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                m_tried << QUrl::fromEncoded(line);
+    }
 
     FakeService& fake() { return m_f->fake(); }
 
@@ -105,6 +139,7 @@ private Q_SLOTS:
         m_model->feed(QJsonObject{});
         m_tried.clear();
         m_opens = false;
+        MessageBanner::setSleeper(m_bannerSleeper.sleeper());
         UrlOpener::setHandler([this](const QUrl& url) {
             m_tried << url;
             return m_opens;
@@ -113,6 +148,10 @@ private Q_SLOTS:
     void cleanup()
     {
         UrlOpener::setHandler({});
+        UrlOpener::setDesktopCommand({});
+        UrlOpener::setWindow({});
+        QTRY_COMPARE(UrlOpener::running(), 0);
+        MessageBanner::resetSleeper();
         m_model.reset();
         m_f.reset();
     }
@@ -120,13 +159,21 @@ private Q_SLOTS:
     void unopenedLinkIsSaid_data()
     {
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("late");
         for (const char* screen : {"notices list", "important notice", "update required", "support chat",
-                                   "invitation mail", "login privacy"})
-            QTest::newRow(screen) << QString::fromLatin1(screen);
+                                   "invitation mail", "login privacy", "settings banner"})
+            QTest::newRow(screen) << QString::fromLatin1(screen) << false;
+        // The handler fails after open() returned: the popup's card had closed, the login
+        // screen had said nothing.
+        for (const char* screen : {"important notice", "login privacy"})
+            QTest::addRow("%s, failing late", screen) << QString::fromLatin1(screen) << true;
     }
     void unopenedLinkIsSaid()
     {
         QFETCH(QString, screen);
+        QFETCH(bool, late);
+        if (late)
+            failLate();
         QWidget window;
         window.resize(440, 760);
         Said said;
@@ -149,6 +196,13 @@ private Q_SLOTS:
             window.show();
             QVERIFY(host->parts().more);
             host->parts().more->click();
+            if (late) {
+                // Handed to the handler, the card closed; it comes back once the handler failed.
+                QVERIFY(!host->current());
+                QTRY_VERIFY(host->current() && host->parts().failure &&
+                            host->parts().failure->isVisibleTo(host));
+                QCOMPARE(host->current()->id, QStringLiteral("n1"));
+            }
             // The card stays up, saying why, inside the card.
             QVERIFY(host->current());
             QVERIFY(host->parts().failure);
@@ -158,7 +212,8 @@ private Q_SLOTS:
             const QRect inCard(host->parts().failure->mapTo(host->card(), QPoint()),
                                host->parts().failure->size());
             QVERIFY(host->card()->rect().contains(inCard));
-            said = {host->parts().failure->text(), host->parts().failure};
+            said = {host->parts().failure->text(), host->parts().failure,
+                    host->parts().failure->copyButton()};
         } else if (screen == u"update required") {
             m_model->feed(QJsonObject{
                 {"update", QJsonObject{{"required", true}, {"url", "https://quib.example/news?id=1"}}}});
@@ -186,7 +241,7 @@ private Q_SLOTS:
             QVERIFY(body);
             Q_EMIT body->anchorClicked(QUrl(QStringLiteral("https://quib.example/news?id=1")));
             QVERIFY(view->parts().error->isVisibleTo(view));
-            said = {view->parts().error->text(), view->parts().error};
+            said = {view->parts().error->text(), view->parts().error, view->parts().copy};
         } else if (screen == u"invitation mail") {
             fake().on(Endpoints::referral,
                       Reply::json(compact(QJsonObject{{"url", "https://quib.example/r/AB12"},
@@ -226,9 +281,30 @@ private Q_SLOTS:
             login->resize(window.size());
             window.show();
             login->parts().privacy->click();
+            if (late)
+                QVERIFY(!login->parts().message->holdsMessage());
             QTRY_VERIFY(login->parts().message->holdsMessage());
-            said = {login->parts().message->shownText(), login->parts().message->label()->parentWidget()};
+            said = {login->parts().message->shownText(), login->parts().message->label()->parentWidget(),
+                    login->parts().message->copyButton()};
+        } else if (screen == u"settings banner") {
+            auto* view = new SettingsView(*m_model, {}, *m_f->service.core);
+            shown = std::make_unique<ShownScreen>(view, *m_model);
+            // What the showing loaded is in, and whatever it said is gone.
+            QTRY_COMPARE(m_f->service.core->openExchanges(), 0);
+            m_model->setMessage(std::nullopt);
+            QAbstractButton* link = nullptr;
+            for (auto* b : view->parts().help->findChildren<QAbstractButton*>())
+                if (b->property("quibUrlRow").toBool() && !link)
+                    link = b;
+            QVERIFY(link);
+            QTRY_VERIFY(link->isVisibleTo(view));
+            link->click();
+            MessageBanner* banner = view->parts().banner;
+            QVERIFY(banner->isVisible());
+            said = {banner->shownLabel(), banner, banner->copyButton()};
         }
+        if (late)
+            triedLate();
         if (QTest::currentTestFailed())
             return;
         // A picture of each screen saying it.
@@ -242,14 +318,10 @@ private Q_SLOTS:
         const QString address = m_tried.first().toString();
         QCOMPARE(said.text, L(UrlOpener::failureText(m_tried.first())));
         QVERIFY2(said.text.contains(address), qPrintable(said.text));
-        if (!said.copyButton) {
-            // These screens offer the line's text as it is, by their context menu.
-            QCOMPARE(copyFrom(said.copyFrom), said.text);
-            return;
-        }
-        // The address alone, by the context menu and by the button shown beside the line.
+        // The address alone, by the context menu and by the button shown with the line.
         QCOMPARE(copyFrom(said.copyFrom), address);
-        QVERIFY(said.copyButton->isVisibleTo(said.copyFrom));
+        QVERIFY(said.copyButton);
+        QTRY_VERIFY(said.copyButton->isVisible());
         QCOMPARE(said.copyButton->text(), L(QStringLiteral("Скопировать ссылку")));
         QGuiApplication::clipboard()->clear();
         said.copyButton->click();
@@ -281,14 +353,23 @@ private Q_SLOTS:
     void unopenedNotificationLink_data()
     {
         QTest::addColumn<bool>("opens");
-        QTest::newRow("nothing opens it") << false;
-        QTest::newRow("it opens") << true;
+        QTest::addColumn<bool>("late");
+        QTest::newRow("nothing opens it") << false << false;
+        QTest::newRow("it opens") << true << false;
+        QTest::newRow("its handler fails late") << false << true;
     }
     void unopenedNotificationLink()
     {
         QFETCH(bool, opens);
+        QFETCH(bool, late);
         m_opens = opens;
+        if (late)
+            failLate();
         NoticeTap::shared().didReceive({{"url", "https://quib.example/news?id=1"}});
+        if (late) {
+            QTRY_COMPARE(m_f->notifications.posted.size(), 1);
+            triedLate();
+        }
         QTRY_COMPARE(m_tried.size(), 1);
         QCoreApplication::processEvents();
         const QList<LocalNotification>& posted = m_f->notifications.posted;

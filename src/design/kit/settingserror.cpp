@@ -3,15 +3,10 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
-#include "design/controls/quibplainbutton.h"
 #include "design/controls/quibtextlabel.h"
-#include "design/controls/quibtheme.h"
 #include "design/kit/copymenu.h"
 #include "design/kit/inview.h"
 #include "platform/urlopener.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <QLabel>
 #include <QPainter>
@@ -39,29 +34,20 @@ SettingsError::SettingsError(const std::optional<QString>& text, QWidget* parent
     m_label->setWordWrap(true);
     column->addWidget(m_label);
     // Under the text, at its start: the line's own way to take what it offers.
-    m_copyButton = new QuibPlainButton;
-    m_copyButton->setObjectName(QStringLiteral("copy"));
-    m_copyButton->setFont(QuibFont::footnote(QFont::DemiBold));
-    m_copyButton->setSymbol(QStringLiteral("doc.on.doc"));
-    m_copyButton->setLabelColor(QuibTheme::shared().palette().brand);
-    connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_copyButton,
-            [this] { m_copyButton->setLabelColor(QuibTheme::shared().palette().brand); });
-    connect(m_copyButton, &QAbstractButton::clicked, this, [this] {
-        if (m_copy)
-            QGuiApplication::clipboard()->setText(m_copy->text);
-    });
+    m_copyButton = new CopyButton;
     column->addWidget(m_copyButton, 0, Qt::AlignLeft);
     // What the line says may be needed elsewhere.
-    CopyMenu::offer(this, [this] { return m_copy ? m_copy->text : m_label->text(); });
+    CopyMenu::offer(this, [this] {
+        const auto& copy = m_copyButton->offered();
+        return copy ? copy->text : m_label->text();
+    });
     setText(text);
 }
 
 void SettingsError::setText(const std::optional<QString>& text, std::optional<Copy> copy)
 {
-    m_copy = text ? std::move(copy) : std::nullopt;
     m_label->setText(text ? L(*text) : QString());
-    m_copyButton->setText(m_copy ? L(m_copy->label) : QString());
-    m_copyButton->setVisible(m_copy.has_value());
+    m_copyButton->offer(text ? std::move(copy) : std::nullopt);
     setVisible(text.has_value());
 }
 
@@ -73,7 +59,7 @@ void SettingsError::say(const QString& text, std::optional<Copy> copy)
 
 void SettingsError::sayUnopened(const QUrl& url)
 {
-    say(UrlOpener::failureText(url), Copy{QStringLiteral("Скопировать ссылку"), UrlOpener::copyText(url)});
+    say(UrlOpener::failureText(url), CopyButton::unopened(url));
 }
 
 QString SettingsError::text() const

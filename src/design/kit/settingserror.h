@@ -6,6 +6,7 @@
 // browser must be the address and not the sentence around it).
 // say() is for an outcome the user just caused: the line shows and is scrolled into view.
 
+#include "design/kit/copybutton.h"
 #include "design/kit/settingsrowslook.h"
 
 #include <QWidget>
@@ -14,18 +15,13 @@
 
 class QLabel;
 class QUrl;
-class QuibPlainButton;
 
 class SettingsError final : public QWidget
 {
     Q_OBJECT
 public:
     // What the line offers to copy: the button's label and the text it copies.
-    struct Copy
-    {
-        QString label;
-        QString text;
-    };
+    using Copy = CopyButton::Copy;
 
     explicit SettingsError(const std::optional<QString>& text, QWidget* parent = nullptr);
     void setText(const std::optional<QString>& text, std::optional<Copy> copy = std::nullopt);
@@ -35,7 +31,7 @@ public:
     void sayUnopened(const QUrl& url);
     QString text() const;
     // The button that copies; null while the line offers nothing.
-    QuibPlainButton* copyButton() const { return m_copy ? m_copyButton : nullptr; }
+    QuibPlainButton* copyButton() const { return m_copyButton->offered() ? m_copyButton : nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +39,5 @@ protected:
 private:
     SettingsRowsLook m_look;
     QLabel* m_label;
-    QuibPlainButton* m_copyButton;
-    std::optional<Copy> m_copy;
+    CopyButton* m_copyButton;
 };
