@@ -23,10 +23,10 @@ bool holds(const QWidget* widget, const QWidget* focus)
 
 ControlRows::ControlRows(QWidget* screen, QScrollArea* scroll, QWidget* room, Source source, Look look,
                          QObject* parent)
-    : QObject(parent), m_screen(screen), m_scroll(scroll), m_room(room), m_source(std::move(source)),
-      m_look(look)
+    : QObject(parent), m_screen(screen), m_scroll(scroll), m_viewport(scroll->viewport()), m_room(room),
+      m_source(std::move(source)), m_look(look)
 {
-    m_scroll->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ControlRows::place);
 }
 
@@ -362,7 +362,7 @@ void ControlRows::held(const std::function<void()>& work)
 
 bool ControlRows::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         place();
     return QObject::eventFilter(watched, event);
 }

@@ -119,6 +119,9 @@ private:
 
     QWidget* m_screen;
     QScrollArea* m_scroll;
+    // Kept apart: while the scroll area is being destroyed its viewport still sends events
+    // here, and the half-destroyed area must not be asked for it.
+    QWidget* m_viewport;
     QWidget* m_room;
     Source m_source;
     Look m_look;
