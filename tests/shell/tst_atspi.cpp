@@ -15,6 +15,7 @@
 #include "account/linkdeviceview.h"
 #include "common/awaittask.h"
 #include "common/handclock.h"
+#include "core/l10n.h"
 #include "design/controls/focushalo.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
@@ -29,6 +30,7 @@
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "fakeservice/demoservice.h"
@@ -43,7 +45,9 @@
 #include "platform/announcer.h"
 #include "platform/atspistates.h"
 #include "platform/preferences.h"
+#include "platform/urlopener.h"
 #include "settings/devicesview.h"
+#include "settings/inviteview.h"
 #include "settings/unlinkbutton.h"
 #include "shell/maintabbar.h"
 #include "shell/mainwindow.h"
@@ -60,6 +64,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -73,6 +78,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -1226,6 +1232,8 @@ private Q_SLOTS:
         QTest::newRow("all notices read: the empty tab's title") << "read-all";
         QTest::newRow("a refused code: heard once, and once again for the next") << "refused-code";
         QTest::newRow("the doctor: the check's summary, then the repair's result") << "doctor";
+        QTest::newRow("no mail program: the line once; its copy button by Tab, the copy heard")
+            << "invite-mail";
     }
 
     void announcements()
@@ -1467,6 +1475,37 @@ private Q_SLOTS:
             QVERIFY(tabTo(QStringLiteral("Исправить Адреса сайтов")));
             HEARD(key(Qt::Key_Return), view->doctor().note() && view->doctor().fixing().isEmpty(),
                   QStringLiteral("Адреса сайтов: исправлено"));
+        } else if (job == QLatin1String("invite-mail")) {
+            // Pushed as the settings push it, on the test's service; nothing on the desktop
+            // takes the new e-mail.
+            f.fake().on(Endpoints::referral, FakeService::Reply::json(compactJson(
+                                                 QJsonObject{{"url", "https://quib.example/r/AB12"},
+                                                             {"code", "AB12"},
+                                                             {"invited", 0},
+                                                             {"activated", 0}})));
+            UrlOpener::setHandler([](const QUrl&) { return false; });
+            const auto restore = qScopeGuard([] { UrlOpener::setHandler({}); });
+            QVERIFY(openSetting(QString()));
+            auto* view = new InviteView(*f.service.core);
+            root->tabs()->stack()->push(view);
+            WAIT_VERIFY(view->parts().share && view->parts().share->isVisibleTo(view) && f.service.drained(),
+                        answerWait, "the invitation did not come");
+            QVERIFY(tabTo(QStringLiteral("Поделиться")));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(view->parts().shareMenu);
+            SettingsError* line = view->parts().shareFailure;
+            const QString failure = L(QStringLiteral(
+                "Не удалось открыть почтовую программу. Скопируйте сообщение и отправьте его сами."));
+            HEARD(view->parts().shareMenu->choose(1),
+                  line->isVisible() && focusedIs(QStringLiteral("Поделиться")), failure);
+            // The line's own button is the next stop, named by its text; its press is heard.
+            HEARD(key(Qt::Key_Tab), focusedIs(QStringLiteral("Скопировать с сообщением")));
+            QGuiApplication::clipboard()->clear();
+            HEARD(key(Qt::Key_Space),
+                  QGuiApplication::clipboard()->text() ==
+                      QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"),
+                  QStringLiteral("Скопировано"));
+            QVERIFY(focusedIs(QStringLiteral("Скопировать с сообщением")));
         } else {
             QFAIL("no such job");
         }
@@ -1487,6 +1526,8 @@ private Q_SLOTS:
         QTest::newRow("unlinked: on the next device's button") << "unlink-next";
         QTest::newRow("the last unlinked: on the button before") << "unlink-last";
         QTest::newRow("the only other unlinked: on the screen's first control") << "unlink-only";
+        QTest::newRow("unlink refused: its line told once, the focus back on the device's button")
+            << "unlink-refused";
         QTest::newRow("signed out: the busy button once, then the login's field") << "sign-out";
         // A journal group opens and closes: the reader hears its row expanded and collapsed.
         QTest::newRow("a journal group by Return and Space: expanded, collapsed") << "journal-keys";
@@ -1528,6 +1569,10 @@ private Q_SLOTS:
                 return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
             });
         }
+        const bool refused = job == QLatin1String("unlink-refused");
+        if (refused)
+            f.fake().on(Endpoints::deviceRemove,
+                        FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
@@ -1617,13 +1662,16 @@ private Q_SLOTS:
                 key(Qt::Key_Backtab);
                 QTRY_VERIFY(focusedIs(QStringLiteral("Отвязать"), QAccessible::Button));
                 key(Qt::Key_Return);
-                WAIT_VERIFY(view->devices().body()->devices.size() == listed - 1 && f.service.drained(),
-                            answerWait, "the device did not leave the list");
+                WAIT_VERIFY((refused ? view->devices().error().has_value()
+                                     : view->devices().body()->devices.size() == listed - 1) &&
+                                f.service.drained(),
+                            answerWait,
+                            refused ? "the refusal did not come" : "the device did not leave the list");
             }
             QTRY_VERIFY(!AskCenter::shared().current());
             QCOMPARE(f.fake().count(Endpoints::deviceRemove), cancel ? 0 : 1);
             const QString expected =
-                cancel                                ? QStringLiteral("Отвязать Гостиная")
+                cancel || refused                     ? QStringLiteral("Отвязать Гостиная")
                 : job == QLatin1String("unlink-next") ? QStringLiteral("Отвязать Без названия")
                 : job == QLatin1String("unlink-last") ? QStringLiteral("Отвязать Гостиная")
                                                       : first;
@@ -1649,6 +1697,13 @@ private Q_SLOTS:
             stops.removeAll(QStringLiteral("focus push button Отвязать"));
             stops.removeAll(QStringLiteral("focus (gone) "));
             QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
+            // The failure, under the title, is told where the focus stays: once, in its words.
+            const QString failure = QStringLiteral("notification ") + view->parts().errorLine->text();
+            if (refused)
+                WAIT_VERIFY(toldSince(mark, failure), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QCOMPARE(told.since(mark).filter(QRegularExpression(QStringLiteral("^notification "))),
+                     refused ? QStringList{failure} : QStringList{});
         } else if (job == QLatin1String("sign-out")) {
             // Settings, "Выйти из аккаунта", then "Выйти" by keys: the reader is told the focus
             // is on the button, busy while the sign-out runs, and then on the login's field,

@@ -8,6 +8,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/copymenu.h"
 #include "design/kit/inview.h"
+#include "platform/announcer.h"
 #include "platform/urlopener.h"
 
 #include <QClipboard>
@@ -47,8 +48,11 @@ SettingsError::SettingsError(const std::optional<QString>& text, QWidget* parent
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_copyButton,
             [this] { m_copyButton->setLabelColor(QuibTheme::shared().palette().brand); });
     connect(m_copyButton, &QAbstractButton::clicked, this, [this] {
-        if (m_copy)
-            QGuiApplication::clipboard()->setText(m_copy->text);
+        if (!m_copy)
+            return;
+        QGuiApplication::clipboard()->setText(m_copy->text);
+        // The button stays as it is: a reader hears that the press did something.
+        Announcer::shared().announce(L(QStringLiteral("Скопировано")), m_copyButton);
     });
     column->addWidget(m_copyButton, 0, Qt::AlignLeft);
     // What the line says may be needed elsewhere.
@@ -69,6 +73,9 @@ void SettingsError::say(const QString& text, std::optional<Copy> copy)
 {
     setText(text, std::move(copy));
     InView::bring(this);
+    // Heard once, where the focus stays (on what was pressed); the copy button, if any, is
+    // the next stop and says itself.
+    Announcer::shared().announce(m_label->text(), this);
 }
 
 void SettingsError::sayUnopened(const QUrl& url)
