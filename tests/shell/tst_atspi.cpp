@@ -38,6 +38,7 @@
 #include "games/iconcache.h"
 #include "home/homeview.h"
 #include "login/loginview.h"
+#include "noticeviews/bugreportview.h"
 #include "noticeviews/importantnoticehost.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/segmentedpicker.h"
@@ -77,6 +78,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -1234,6 +1236,7 @@ private Q_SLOTS:
         QTest::newRow("the doctor: the check's summary, then the repair's result") << "doctor";
         QTest::newRow("no mail program: the line once; its copy button by Tab, the copy heard")
             << "invite-mail";
+        QTest::newRow("a report refused: its reason once") << "report-refused";
     }
 
     void announcements()
@@ -1506,6 +1509,18 @@ private Q_SLOTS:
                       QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"),
                   QStringLiteral("Скопировано"));
             QVERIFY(focusedIs(QStringLiteral("Скопировать с сообщением")));
+        } else if (job == QLatin1String("report-refused")) {
+            f.fake().on(
+                Endpoints::bugReport,
+                FakeService::Reply::json(R"({"sent":false,"error":"Почта недоступна","report":"R"})"));
+            QVERIFY(openSetting(QString()));
+            auto* view = new BugReportView(*model);
+            root->tabs()->stack()->push(view);
+            view->parts().textField->setPlainText(QStringLiteral("Не подключается"));
+            QVERIFY(tabTo(QStringLiteral("Отправить")));
+            HEARD(key(Qt::Key_Return),
+                  view->errorShown() && !view->sending() && focusedIs(QStringLiteral("Отправить")),
+                  QStringLiteral("Почта недоступна"));
         } else {
             QFAIL("no such job");
         }
