@@ -30,9 +30,11 @@
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/settingschoice.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "design/motion/revealslot.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/iconcache.h"
@@ -49,6 +51,7 @@
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
 #include "settings/inviteview.h"
+#include "settings/multihopview.h"
 #include "settings/unlinkbutton.h"
 #include "shell/maintabbar.h"
 #include "shell/mainwindow.h"
@@ -922,6 +925,8 @@ private Q_SLOTS:
         QTest::newRow("a ping row: the plural follows the number") << "ping";
         QTest::newRow("the code screen: a heading and the address as text") << "code";
         QTest::newRow("Назад on a screen the reader opened: back on its row") << "back";
+        QTest::newRow("multi-hop: the mode picked is selected; the entry rows come and go with it")
+            << "multihop";
     }
 
     void readerStates()
@@ -964,7 +969,8 @@ private Q_SLOTS:
         std::unique_ptr<OpenModel> client;
         std::unique_ptr<MainWindow> window;
         if (job.endsWith(QLatin1String("-cover")) || job == QLatin1String("theme") ||
-            job == QLatin1String("back") || job == QLatin1String("code")) {
+            job == QLatin1String("back") || job == QLatin1String("code") ||
+            job == QLatin1String("multihop")) {
             demo.emplace(f.fake());
             demo->setLoggedIn(job != QLatin1String("code"));
             demo->setStepMs(0);
@@ -1125,6 +1131,54 @@ private Q_SLOTS:
             WAIT_VERIFY(focusLines(mark).contains(back), answerWait,
                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QCOMPARE(focusLines(mark), (QStringList{spinner, back}));
+        } else if (job == QLatin1String("multihop")) {
+            // Pushed as the advanced block pushes it; the demo starts with the mode off.
+            MainTabs* tabs = nullptr;
+            QTRY_VERIFY((tabs = window->root()->tabs()));
+            tabs->setTab(MainTabs::Item::settings);
+            WAIT_VERIFY(client->settingsLoaded() && f.service.drained(), answerWait,
+                        "the settings did not come");
+            auto* view = new MultihopView(*client);
+            tabs->stack()->push(view);
+            QTRY_COMPARE(tabs->stack()->top(), static_cast<QWidget*>(view));
+            const Ref screen = refOf(app, view);
+            // The entry rows as the reader finds them: the one picked, and how many show.
+            const auto entries = [&] {
+                QStringList out;
+                for (SettingsChoice* row : view->entryRows())
+                    if (const Node n = bus.node(refOf(app, row)); hasState(n, showing))
+                        out << line(n.ref);
+                return out;
+            };
+            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            QCOMPARE(entries(), QStringList());
+            QVERIFY(tabTo(QStringLiteral("Всегда")));
+            qsizetype mark = told.mark();
+            key(Qt::Key_Space);
+            WAIT_VERIFY(view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
+                            f.service.drained(),
+                        answerWait, "the entry rows did not come");
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Всегда")), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Всегда\" selected")));
+            QVERIFY(!lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            const QStringList shown = entries();
+            QVERIFY2(shown.size() == view->entryRows().size() &&
+                         shown.filter(QRegularExpression(QStringLiteral(" selected$"))).size() == 1,
+                     qPrintable(shown.join(u'|')));
+            QTRY_VERIFY(readName(QApplication::focusWidget()) == QStringLiteral("Всегда"));
+            // Back off: the rows leave the reader's tree and the Tab round with the block.
+            QVERIFY(tabTo(QStringLiteral("Никогда")));
+            mark = told.mark();
+            key(Qt::Key_Space);
+            WAIT_VERIFY(!view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
+                            f.service.drained(),
+                        answerWait, "the entry rows did not go");
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Никогда")), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QCOMPARE(entries(), QStringList());
+            for (QWidget* w : FocusScope::chain(view))
+                QVERIFY2(!view->parts().entryReveal->isAncestorOf(w), qPrintable(readName(w)));
         } else if (job == QLatin1String("theme") || job == QLatin1String("back")) {
             MainTabs* tabs = nullptr;
             QTRY_VERIFY((tabs = window->root()->tabs()));
