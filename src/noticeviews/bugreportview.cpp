@@ -14,6 +14,7 @@
 #include "design/kit/settingsswitch.h"
 #include "model/appmodel.h"
 #include "model/reportsending.h"
+#include "platform/announcer.h"
 #include "screen/scrollpage.h"
 
 #include <QClipboard>
@@ -360,6 +361,8 @@ void BugReportView::finish(BugResult result)
     if (m_parts.errorRow->isVisibleTo(this)) {
         InView::bring(m_parts.send);
         InView::bring(m_parts.errorRow);
+        // Heard where the focus is, on the send button for another try.
+        Announcer::shared().announce(m_parts.error->text(), m_parts.send);
     }
 }
 
@@ -370,6 +373,8 @@ void BugReportView::copyReport()
     QClipboard* board = QGuiApplication::clipboard();
     board->clear();
     board->setText(*m_result->report);
+    // The button stays as it is: a reader hears that the press did something.
+    Announcer::shared().announce(L(QStringLiteral("Скопировано")), m_parts.copy);
 }
 
 void BugReportView::refresh()

@@ -165,8 +165,14 @@ void DevicesView::render()
     m_parts.header->setVisible(body.has_value());
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
-    m_parts.errorLine->setText(error);
+    // A failure the line does not show yet is said (and heard) once; a render that keeps
+    // it only keeps it.
+    const bool fresh = error && (m_parts.errorLine->isHidden() || m_parts.errorLine->text() != L(*error));
     m_errorSlot->setVisible(error.has_value());
+    if (fresh)
+        m_parts.errorLine->say(*error);
+    else
+        m_parts.errorLine->setText(error);
     if (body) {
         m_parts.header->setText(DeviceTexts::header(*body));
         if (!m_parts.section) {

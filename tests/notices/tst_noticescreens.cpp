@@ -8,6 +8,7 @@
 #include "shell/shellfixture.h"
 
 #include "core/jsoncodec.h"
+#include "core/l10n.h"
 #include "design/backdrop/backdrop.h"
 #include "design/controls/focushalo.h"
 #include "design/controls/quibbarbutton.h"
@@ -35,6 +36,7 @@
 #include "noticeviews/segmentedpicker.h"
 #include "noticeviews/swapfade.h"
 #include "noticeviews/updaterequiredview.h"
+#include "platform/announcer.h"
 #include "platform/desktopprobes.h"
 #include "platform/preferences.h"
 #include "platform/urlopener.h"
@@ -1440,8 +1442,11 @@ private Q_SLOTS:
             QVERIFY(view->parts().send->isEnabled());
         }
         if (copy) {
+            Announcer::shared().clear();
             view->parts().copy->click();
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("R"));
+            // The button looks the same after the press: a reader is told it copied.
+            QCOMPARE(Announcer::shared().announced(), QStringList{L(QStringLiteral("Скопировано"))});
             savePicture(w.backdrop, "notices-report-refused");
         }
     }

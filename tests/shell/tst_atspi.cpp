@@ -15,6 +15,7 @@
 #include "account/linkdeviceview.h"
 #include "common/awaittask.h"
 #include "common/handclock.h"
+#include "core/l10n.h"
 #include "design/controls/focushalo.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibglassbutton.h"
@@ -29,13 +30,17 @@
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
 #include "design/kit/quiblist.h"
+#include "design/kit/settingschoice.h"
+#include "design/kit/settingserror.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/motion/quibtransitionlayer.h"
+#include "design/motion/revealslot.h"
 #include "fakeservice/demoservice.h"
 #include "games/appsview.h"
 #include "games/iconcache.h"
 #include "home/homeview.h"
 #include "login/loginview.h"
+#include "noticeviews/bugreportview.h"
 #include "noticeviews/importantnoticehost.h"
 #include "noticeviews/noticesview.h"
 #include "noticeviews/segmentedpicker.h"
@@ -43,7 +48,10 @@
 #include "platform/announcer.h"
 #include "platform/atspistates.h"
 #include "platform/preferences.h"
+#include "platform/urlopener.h"
 #include "settings/devicesview.h"
+#include "settings/inviteview.h"
+#include "settings/multihopview.h"
 #include "settings/unlinkbutton.h"
 #include "shell/maintabbar.h"
 #include "shell/mainwindow.h"
@@ -60,6 +68,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -72,7 +81,9 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -914,6 +925,8 @@ private Q_SLOTS:
         QTest::newRow("a ping row: the plural follows the number") << "ping";
         QTest::newRow("the code screen: a heading and the address as text") << "code";
         QTest::newRow("Назад on a screen the reader opened: back on its row") << "back";
+        QTest::newRow("multi-hop: the mode picked is selected; the entry rows come and go with it")
+            << "multihop";
     }
 
     void readerStates()
@@ -956,7 +969,8 @@ private Q_SLOTS:
         std::unique_ptr<OpenModel> client;
         std::unique_ptr<MainWindow> window;
         if (job.endsWith(QLatin1String("-cover")) || job == QLatin1String("theme") ||
-            job == QLatin1String("back") || job == QLatin1String("code")) {
+            job == QLatin1String("back") || job == QLatin1String("code") ||
+            job == QLatin1String("multihop")) {
             demo.emplace(f.fake());
             demo->setLoggedIn(job != QLatin1String("code"));
             demo->setStepMs(0);
@@ -1117,6 +1131,54 @@ private Q_SLOTS:
             WAIT_VERIFY(focusLines(mark).contains(back), answerWait,
                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QCOMPARE(focusLines(mark), (QStringList{spinner, back}));
+        } else if (job == QLatin1String("multihop")) {
+            // Pushed as the advanced block pushes it; the demo starts with the mode off.
+            MainTabs* tabs = nullptr;
+            QTRY_VERIFY((tabs = window->root()->tabs()));
+            tabs->setTab(MainTabs::Item::settings);
+            WAIT_VERIFY(client->settingsLoaded() && f.service.drained(), answerWait,
+                        "the settings did not come");
+            auto* view = new MultihopView(*client);
+            tabs->stack()->push(view);
+            QTRY_COMPARE(tabs->stack()->top(), static_cast<QWidget*>(view));
+            const Ref screen = refOf(app, view);
+            // The entry rows as the reader finds them: the one picked, and how many show.
+            const auto entries = [&] {
+                QStringList out;
+                for (SettingsChoice* row : view->entryRows())
+                    if (const Node n = bus.node(refOf(app, row)); hasState(n, showing))
+                        out << line(n.ref);
+                return out;
+            };
+            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            QCOMPARE(entries(), QStringList());
+            QVERIFY(tabTo(QStringLiteral("Всегда")));
+            qsizetype mark = told.mark();
+            key(Qt::Key_Space);
+            WAIT_VERIFY(view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
+                            f.service.drained(),
+                        answerWait, "the entry rows did not come");
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Всегда")), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Всегда\" selected")));
+            QVERIFY(!lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            const QStringList shown = entries();
+            QVERIFY2(shown.size() == view->entryRows().size() &&
+                         shown.filter(QRegularExpression(QStringLiteral(" selected$"))).size() == 1,
+                     qPrintable(shown.join(u'|')));
+            QTRY_VERIFY(readName(QApplication::focusWidget()) == QStringLiteral("Всегда"));
+            // Back off: the rows leave the reader's tree and the Tab round with the block.
+            QVERIFY(tabTo(QStringLiteral("Никогда")));
+            mark = told.mark();
+            key(Qt::Key_Space);
+            WAIT_VERIFY(!view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
+                            f.service.drained(),
+                        answerWait, "the entry rows did not go");
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Никогда")), 5000,
+                        qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QCOMPARE(entries(), QStringList());
+            for (QWidget* w : FocusScope::chain(view))
+                QVERIFY2(!view->parts().entryReveal->isAncestorOf(w), qPrintable(readName(w)));
         } else if (job == QLatin1String("theme") || job == QLatin1String("back")) {
             MainTabs* tabs = nullptr;
             QTRY_VERIFY((tabs = window->root()->tabs()));
@@ -1226,6 +1288,9 @@ private Q_SLOTS:
         QTest::newRow("all notices read: the empty tab's title") << "read-all";
         QTest::newRow("a refused code: heard once, and once again for the next") << "refused-code";
         QTest::newRow("the doctor: the check's summary, then the repair's result") << "doctor";
+        QTest::newRow("no mail program: the line once; its copy button by Tab, the copy heard")
+            << "invite-mail";
+        QTest::newRow("a report refused: its reason once") << "report-refused";
     }
 
     void announcements()
@@ -1467,6 +1532,49 @@ private Q_SLOTS:
             QVERIFY(tabTo(QStringLiteral("Исправить Адреса сайтов")));
             HEARD(key(Qt::Key_Return), view->doctor().note() && view->doctor().fixing().isEmpty(),
                   QStringLiteral("Адреса сайтов: исправлено"));
+        } else if (job == QLatin1String("invite-mail")) {
+            // Pushed as the settings push it, on the test's service; nothing on the desktop
+            // takes the new e-mail.
+            f.fake().on(Endpoints::referral, FakeService::Reply::json(compactJson(
+                                                 QJsonObject{{"url", "https://quib.example/r/AB12"},
+                                                             {"code", "AB12"},
+                                                             {"invited", 0},
+                                                             {"activated", 0}})));
+            UrlOpener::setHandler([](const QUrl&) { return false; });
+            const auto restore = qScopeGuard([] { UrlOpener::setHandler({}); });
+            QVERIFY(openSetting(QString()));
+            auto* view = new InviteView(*f.service.core);
+            root->tabs()->stack()->push(view);
+            WAIT_VERIFY(view->parts().share && view->parts().share->isVisibleTo(view) && f.service.drained(),
+                        answerWait, "the invitation did not come");
+            QVERIFY(tabTo(QStringLiteral("Поделиться")));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(view->parts().shareMenu);
+            SettingsError* line = view->parts().shareFailure;
+            const QString failure = L(QStringLiteral(
+                "Не удалось открыть почтовую программу. Скопируйте сообщение и отправьте его сами."));
+            HEARD(view->parts().shareMenu->choose(1),
+                  line->isVisible() && focusedIs(QStringLiteral("Поделиться")), failure);
+            // The line's own button is the next stop, named by its text; its press is heard.
+            HEARD(key(Qt::Key_Tab), focusedIs(QStringLiteral("Скопировать с сообщением")));
+            QGuiApplication::clipboard()->clear();
+            HEARD(key(Qt::Key_Space),
+                  QGuiApplication::clipboard()->text() ==
+                      QStringLiteral("Попробуй QUIB: https://quib.example/r/AB12"),
+                  QStringLiteral("Скопировано"));
+            QVERIFY(focusedIs(QStringLiteral("Скопировать с сообщением")));
+        } else if (job == QLatin1String("report-refused")) {
+            f.fake().on(
+                Endpoints::bugReport,
+                FakeService::Reply::json(R"({"sent":false,"error":"Почта недоступна","report":"R"})"));
+            QVERIFY(openSetting(QString()));
+            auto* view = new BugReportView(*model);
+            root->tabs()->stack()->push(view);
+            view->parts().textField->setPlainText(QStringLiteral("Не подключается"));
+            QVERIFY(tabTo(QStringLiteral("Отправить")));
+            HEARD(key(Qt::Key_Return),
+                  view->errorShown() && !view->sending() && focusedIs(QStringLiteral("Отправить")),
+                  QStringLiteral("Почта недоступна"));
         } else {
             QFAIL("no such job");
         }
@@ -1487,6 +1595,8 @@ private Q_SLOTS:
         QTest::newRow("unlinked: on the next device's button") << "unlink-next";
         QTest::newRow("the last unlinked: on the button before") << "unlink-last";
         QTest::newRow("the only other unlinked: on the screen's first control") << "unlink-only";
+        QTest::newRow("unlink refused: its line told once, the focus back on the device's button")
+            << "unlink-refused";
         QTest::newRow("signed out: the busy button once, then the login's field") << "sign-out";
         // A journal group opens and closes: the reader hears its row expanded and collapsed.
         QTest::newRow("a journal group by Return and Space: expanded, collapsed") << "journal-keys";
@@ -1528,6 +1638,10 @@ private Q_SLOTS:
                 return FakeService::Reply::json(compactJson({{"devices", *devices}, {"limit", 5}}));
             });
         }
+        const bool refused = job == QLatin1String("unlink-refused");
+        if (refused)
+            f.fake().on(Endpoints::deviceRemove,
+                        FakeService::Reply::json(R"({"error":"Служба занята"})", 500));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
@@ -1617,13 +1731,16 @@ private Q_SLOTS:
                 key(Qt::Key_Backtab);
                 QTRY_VERIFY(focusedIs(QStringLiteral("Отвязать"), QAccessible::Button));
                 key(Qt::Key_Return);
-                WAIT_VERIFY(view->devices().body()->devices.size() == listed - 1 && f.service.drained(),
-                            answerWait, "the device did not leave the list");
+                WAIT_VERIFY((refused ? view->devices().error().has_value()
+                                     : view->devices().body()->devices.size() == listed - 1) &&
+                                f.service.drained(),
+                            answerWait,
+                            refused ? "the refusal did not come" : "the device did not leave the list");
             }
             QTRY_VERIFY(!AskCenter::shared().current());
             QCOMPARE(f.fake().count(Endpoints::deviceRemove), cancel ? 0 : 1);
             const QString expected =
-                cancel                                ? QStringLiteral("Отвязать Гостиная")
+                cancel || refused                     ? QStringLiteral("Отвязать Гостиная")
                 : job == QLatin1String("unlink-next") ? QStringLiteral("Отвязать Без названия")
                 : job == QLatin1String("unlink-last") ? QStringLiteral("Отвязать Гостиная")
                                                       : first;
@@ -1649,6 +1766,13 @@ private Q_SLOTS:
             stops.removeAll(QStringLiteral("focus push button Отвязать"));
             stops.removeAll(QStringLiteral("focus (gone) "));
             QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QStringLiteral("; "))));
+            // The failure, under the title, is told where the focus stays: once, in its words.
+            const QString failure = QStringLiteral("notification ") + view->parts().errorLine->text();
+            if (refused)
+                WAIT_VERIFY(toldSince(mark, failure), 5000,
+                            qPrintable(told.since(mark).join(QStringLiteral("; "))));
+            QCOMPARE(told.since(mark).filter(QRegularExpression(QStringLiteral("^notification "))),
+                     refused ? QStringList{failure} : QStringList{});
         } else if (job == QLatin1String("sign-out")) {
             // Settings, "Выйти из аккаунта", then "Выйти" by keys: the reader is told the focus
             // is on the button, busy while the sign-out runs, and then on the login's field,

@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "platform/announcer.h"
 #include "platform/urlopener.h"
 
 #include <QClipboard>
@@ -17,8 +18,11 @@ CopyButton::CopyButton(QWidget* parent) : QuibPlainButton(QString(), parent)
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setLabelColor(QuibTheme::shared().palette().brand); });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_copy)
-            QGuiApplication::clipboard()->setText(m_copy->text);
+        if (!m_copy)
+            return;
+        QGuiApplication::clipboard()->setText(m_copy->text);
+        // The button stays as it is: a reader hears that the press did something.
+        Announcer::shared().announce(L(QStringLiteral("Скопировано")), this);
     });
     setVisible(false);
 }

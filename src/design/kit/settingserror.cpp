@@ -6,6 +6,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/kit/copymenu.h"
 #include "design/kit/inview.h"
+#include "platform/announcer.h"
 #include "platform/urlopener.h"
 
 #include <QLabel>
@@ -55,6 +56,9 @@ void SettingsError::say(const QString& text, std::optional<Copy> copy)
 {
     setText(text, std::move(copy));
     InView::bring(this);
+    // Heard once, where the focus stays (on what was pressed); the copy button, if any, is
+    // the next stop and says itself.
+    Announcer::shared().announce(m_label->text(), this);
 }
 
 void SettingsError::sayUnopened(const QUrl& url)

@@ -4,7 +4,8 @@
 // line offers to copy when it offers something: then a button under the text says so
 // and copies that alone (an address the desktop could not open, which pasted into a
 // browser must be the address and not the sentence around it).
-// say() is for an outcome the user just caused: the line shows and is scrolled into view.
+// say() is for an outcome the user just caused: the line shows, is scrolled into view and
+// is announced to a screen reader; pressing the copy button is announced too.
 
 #include "design/kit/copybutton.h"
 #include "design/kit/settingsrowslook.h"
