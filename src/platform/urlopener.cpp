@@ -20,13 +20,20 @@ struct Settings
     UrlOpener::Handler handler;
     QString program;
     UrlOpener::Window window;
-    int running = 0;
 };
 
 Settings& settings()
 {
     static Settings s;
     return s;
+}
+
+// Handlers still running. None is a child of the application: a QProcess destroyed at exit
+// kills its program, and a handler may be the browser itself, which must outlive the client.
+QList<QProcess*>& running()
+{
+    static QList<QProcess*> live;
+    return live;
 }
 
 bool systemOpen(const QUrl& url)
@@ -87,10 +94,10 @@ bool watch(const QString& program, const QUrl& url, QObject* context, const UrlO
             failed(url);
     };
 
-    // The application holds it: a screen that closes must not end the browser it starts.
-    auto* process = new QProcess(QCoreApplication::instance());
-    ++settings().running;
-    QObject::connect(process, &QObject::destroyed, [] { --settings().running; });
+    // Held by no screen either: a screen that closes must not end the browser it starts.
+    auto* process = new QProcess;
+    running().append(process);
+    QObject::connect(process, &QObject::destroyed, [process] { running().removeOne(process); });
     process->setProgram(program);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
@@ -168,7 +175,7 @@ void UrlOpener::setWindow(Window window)
 
 int UrlOpener::running()
 {
-    return settings().running;
+    return int(::running().size());
 }
 
 QString UrlOpener::failureText(const QUrl& url)
