@@ -5,7 +5,6 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/copybutton.h"
-#include "design/kit/copymenu.h"
 #include "design/motion/quibtiming.h"
 #include "design/motion/quibtransitionlayer.h"
 #include "platform/accessibility.h"
@@ -83,10 +82,7 @@ LoginMessage::LoginMessage(QWidget* parent) : QWidget(parent)
     // the context menu copies that too, else the text.
     m_copy = new CopyButton(m_line);
     lines->addWidget(m_copy, 0, Qt::AlignHCenter);
-    CopyMenu::offer(text, [this] {
-        const auto& copy = m_copy->offered();
-        return copy ? copy->text : shownText();
-    });
+    m_copy->offerInMenu(text, [this] { return shownText(); });
     m_layer = new QuibTransitionLayer(m_line, this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

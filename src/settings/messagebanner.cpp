@@ -5,7 +5,6 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/copybutton.h"
-#include "design/kit/copymenu.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
 #include "model/appmodel.h"
@@ -65,10 +64,7 @@ MessageBanner::MessageBanner(AppModel& model, QWidget* parent)
     box->addWidget(m_label);
     m_copy = new CopyButton(this);
     box->addWidget(m_copy, 0, Qt::AlignHCenter);
-    CopyMenu::offer(this, [this] {
-        const auto& copy = m_copy->offered();
-        return copy ? copy->text : m_label->text();
-    });
+    m_copy->offerInMenu(this, [this] { return m_label->text(); });
     setCursor(Qt::PointingHandCursor);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this,
             [this] { setGlass(bannerGlass(m_look.tint)); });
@@ -184,8 +180,7 @@ void MessageBanner::screenGone()
 
 void MessageBanner::copyShown() const
 {
-    const auto& copy = m_copy->offered();
-    QGuiApplication::clipboard()->setText(copy ? copy->text : m_label->text());
+    QGuiApplication::clipboard()->setText(m_copy->textOr(m_label->text()));
 }
 
 void MessageBanner::sayUnopened(const QUrl& url)

@@ -11,7 +11,6 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/copybutton.h"
-#include "design/kit/copymenu.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "platform/announcer.h"
@@ -229,10 +228,7 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     // context menu copies that too, else the error).
     m_parts.copy = new CopyButton;
     panel->addWidget(m_parts.copy, 0, Qt::AlignHCenter);
-    CopyMenu::offer(m_parts.error, [this] {
-        const auto& copy = m_parts.copy->offered();
-        return copy ? copy->text : m_parts.error->text();
-    });
+    m_parts.copy->offerInMenu(m_parts.error, [this] { return m_parts.error->text(); });
     m_parts.humanDone = new QWidget;
     auto* done = new QHBoxLayout(m_parts.humanDone);
     done->setContentsMargins(0, 0, 0, 0);

@@ -3,11 +3,13 @@
 #include "core/l10n.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/copymenu.h"
 #include "platform/announcer.h"
 #include "platform/urlopener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 CopyButton::CopyButton(QWidget* parent) : QuibPlainButton(QString(), parent)
 {
@@ -44,6 +46,13 @@ void CopyButton::follow(const std::optional<QString>& text)
 {
     m_shown = text;
     offer(m_while && text == m_while->first ? std::optional(m_while->second) : std::nullopt);
+}
+
+void CopyButton::offerInMenu(QWidget* line, std::function<QString()> shown)
+{
+    CopyMenu::offer(line, [button = QPointer<CopyButton>(this), shown = std::move(shown)] {
+        return button ? button->textOr(shown()) : shown();
+    });
 }
 
 CopyButton::Copy CopyButton::unopened(const QUrl& url)

@@ -8,6 +8,7 @@
 
 #include "design/controls/quibplainbutton.h"
 
+#include <functional>
 #include <optional>
 
 class QUrl;
@@ -28,6 +29,10 @@ public:
     // What it copies from now on; none hides it.
     void offer(std::optional<Copy> copy);
     const std::optional<Copy>& offered() const { return m_copy; }
+    // What a copy of the line takes: what the button offers, else what the line shows.
+    QString textOr(const QString& shown) const { return m_copy ? m_copy->text : shown; }
+    // The line's context menu copies the same (`shown` gives the line's own text).
+    void offerInMenu(QWidget* line, std::function<QString()> shown);
 
     // Offers `copy` whenever the line shows `text`, now and later.
     void offerWhile(const QString& text, Copy copy);

@@ -4,7 +4,6 @@
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
-#include "design/kit/copymenu.h"
 #include "design/kit/inview.h"
 #include "platform/announcer.h"
 #include "platform/urlopener.h"
@@ -38,10 +37,7 @@ SettingsError::SettingsError(const std::optional<QString>& text, QWidget* parent
     m_copyButton = new CopyButton;
     column->addWidget(m_copyButton, 0, Qt::AlignLeft);
     // What the line says may be needed elsewhere.
-    CopyMenu::offer(this, [this] {
-        const auto& copy = m_copyButton->offered();
-        return copy ? copy->text : m_label->text();
-    });
+    m_copyButton->offerInMenu(this, [this] { return m_label->text(); });
     setText(text);
 }
 
