@@ -7,6 +7,7 @@
 // or straight on a virtual display of your own:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/tests/tests_shell tst_atspi
 
+#include "atspibus.h"
 #include "common/desktoprun.h"
 #include "common/testmain.h"
 #include "shellfixture.h"
@@ -93,208 +94,7 @@
 
 namespace {
 
-struct Ref
-{
-    QString service;
-    QDBusObjectPath path;
-};
-
-QDBusArgument& operator<<(QDBusArgument& a, const Ref& r)
-{
-    a.beginStructure();
-    a << r.service << r.path;
-    a.endStructure();
-    return a;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& a, Ref& r)
-{
-    a.beginStructure();
-    a >> r.service >> r.path;
-    a.endStructure();
-    return a;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(Ref)
-
-namespace {
-
-constexpr auto accessible = "org.a11y.atspi.Accessible";
-
-// One node of the tree as the bus gives it.
-struct Node
-{
-    QString role, name, description;
-    QList<uint> states;
-    Ref ref;
-    int depth;
-};
-
-class Bus
-{
-public:
-    explicit Bus(QDBusConnection connection) : m_bus(std::move(connection)) {}
-
-    // Our own process answers these calls, so each waits with the event loop running.
-    QDBusMessage call(const Ref& r, const char* interface, const QString& method,
-                      const QVariantList& args = {}) const
-    {
-        QDBusMessage m =
-            QDBusMessage::createMethodCall(r.service, r.path.path(), QLatin1String(interface), method);
-        m.setArguments(args);
-        return m_bus.call(m, QDBus::BlockWithGui, 5000);
-    }
-
-    QString property(const Ref& r, const QString& name) const
-    {
-        const QDBusMessage reply = call(r, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
-                                        {QLatin1String(accessible), name});
-        return reply.arguments().isEmpty()
-                   ? QString()
-                   : qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
-    }
-
-    QList<Ref> children(const Ref& r) const
-    {
-        const QDBusMessage reply = call(r, accessible, QStringLiteral("GetChildren"));
-        QList<Ref> list;
-        if (!reply.arguments().isEmpty())
-            qvariant_cast<QDBusArgument>(reply.arguments().first()) >> list;
-        return list;
-    }
-
-    Ref parent(const Ref& r) const
-    {
-        const QDBusMessage reply = call(r, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
-                                        {QLatin1String(accessible), QStringLiteral("Parent")});
-        Ref up;
-        if (!reply.arguments().isEmpty())
-            qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()) >>
-                up;
-        return up;
-    }
-
-    Node node(const Ref& r, int depth = 0) const
-    {
-        Node n;
-        n.ref = r;
-        n.depth = depth;
-        n.name = property(r, QStringLiteral("Name"));
-        n.description = property(r, QStringLiteral("Description"));
-        const QDBusMessage role = call(r, accessible, QStringLiteral("GetRoleName"));
-        n.role = role.arguments().isEmpty() ? QString() : role.arguments().first().toString();
-        const QDBusMessage state = call(r, accessible, QStringLiteral("GetState"));
-        if (!state.arguments().isEmpty())
-            qvariant_cast<QDBusArgument>(state.arguments().first()) >> n.states;
-        return n;
-    }
-
-    const QDBusConnection& connection() const { return m_bus; }
-
-    void walk(const Ref& r, int depth, QList<Node>& out) const
-    {
-        out << node(r, depth);
-        for (const Ref& child : children(r))
-            walk(child, depth + 1, out);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
-
-// What a reader is told over the bus. The bridge sends an event only while a reader
-// listens for it, so this registers with the registry as a reader does.
-class Told : public QObject
-{
-    Q_OBJECT
-public:
-    struct Event
-    {
-        QString kind; // "showing", "focused", "checked", ..., or "accessible-name"
-        int detail = 0;
-        Ref source;
-        std::optional<QString> said; // what a reader says for it, once asked; empty: nothing
-    };
-
-    explicit Told(const Bus& bus) : m_bus(bus)
-    {
-        QDBusConnection c = bus.connection();
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("StateChanged"), this, SLOT(onEvent(QDBusMessage)));
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(onEvent(QDBusMessage)));
-        for (const char* kind : {"object:state-changed", "object:property-change:accessible-name"}) {
-            QDBusMessage m = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-            m << QString::fromLatin1(kind) << QStringList() << QString();
-            c.call(m, QDBus::BlockWithGui, 5000);
-        }
-    }
-
-    qsizetype mark() const { return m_events.size(); }
-
-    // Since `from`, as a reader says it: "notification Код не подошёл", "focus text Код из
-    // письма", "checked=1 check box Защита", "name Защита".
-    QStringList since(qsizetype from)
-    {
-        QStringList out;
-        for (qsizetype i = from; i < m_events.size(); ++i) {
-            // Asking the bus runs the event loop, which may add events: work on a copy.
-            if (!m_events[i].said) {
-                const Event copy = m_events[i];
-                m_events[i].said = say(copy);
-            }
-            if (!m_events[i].said->isEmpty())
-                out << *m_events[i].said;
-        }
-        return out;
-    }
-
-private Q_SLOTS:
-    void onEvent(const QDBusMessage& m)
-    {
-        const QVariantList args = m.arguments();
-        if (args.size() < 2)
-            return;
-        QString kind = args[0].toString();
-        if (m.member() == QLatin1String("StateChanged") && kind.isEmpty())
-            return;
-        m_events << Event{kind, args[1].toInt(), Ref{m.service(), QDBusObjectPath(m.path())}, std::nullopt};
-    }
-
-private:
-    QString say(const Event& e) const
-    {
-        const auto role = [&] {
-            const QDBusMessage m = m_bus.call(e.source, accessible, QStringLiteral("GetRoleName"));
-            // An element gone before it is read (a row drawn again) reads as "(gone)".
-            if (m.type() == QDBusMessage::ErrorMessage)
-                return QStringLiteral("(gone)");
-            return m.arguments().isEmpty() ? QString() : m.arguments().first().toString();
-        };
-        const auto name = [&] { return m_bus.property(e.source, QStringLiteral("Name")); };
-        if (e.kind == QLatin1String("showing")) {
-            // Of elements that show, only notifications speak.
-            const QString r = e.detail ? role() : QString();
-            return r == QLatin1String("notification") || r == QLatin1String("alert") ? r + u' ' + name()
-                                                                                     : QString();
-        }
-        if (e.kind == QLatin1String("focused"))
-            return e.detail ? QStringLiteral("focus ") + role() + u' ' + name() : QString();
-        if (e.kind == QLatin1String("accessible-name"))
-            return QStringLiteral("name ") + name();
-        if (e.kind == QLatin1String("checked") || e.kind == QLatin1String("expanded") ||
-            e.kind == QLatin1String("selected"))
-            return e.kind + u'=' + QString::number(e.detail) + u' ' + role() + u' ' + name();
-        return {};
-    }
-
-    const Bus& m_bus;
-    QList<Event> m_events;
-};
+using namespace AtSpiBus;
 
 // A reader as it reads announcements: it keeps the name of each element it has read and
 // reads it again only after a name change (as screen readers do), and reads out a
@@ -412,20 +212,10 @@ private:
     QStringList m_said;
 };
 
-bool hasState(const Node& n, int bit)
-{
-    const int word = bit / 32;
-    return word < n.states.size() && (n.states[word] >> (bit % 32)) & 1u;
-}
-
 QByteArray compactJson(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
-
-// AT-SPI state bits.
-constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3, collapsed = 5,
-              expandable = 9, expanded = 10, modal = 16;
 
 // Rows drawn as plain lines of one height.
 class PlainRows final : public QuibListRows
