@@ -21,8 +21,14 @@ class Orca:
         self.log = log
         env = dict(os.environ, SPEECHD_ADDRESS="unix_socket:/nonexistent/speechd.sock")
         # Orca writes its log through a buffer; a line-buffered log shows each utterance
-        # as it is spoken, so it lands against the key that caused it.
-        launch = ("import builtins, runpy, sys\n"
+        # as it is spoken, so it lands against the key that caused it. Orca names its
+        # process "orca" and stops (or, replacing, kills) any other "orca" of the user:
+        # this one keeps its interpreter's name, so walks in other namespaces run side by
+        # side. Position speaking ("2 of 5") is on, as a reader user turns it on.
+        launch = ("import builtins, runpy, sys, types\n"
+                  "sys.modules['setproctitle'] = types.SimpleNamespace(setproctitle=lambda name: None)\n"
+                  "import orca.settings\n"
+                  "orca.settings.enablePositionSpeaking = True\n"
                   "plain = builtins.open\n"
                   "def lined(f, mode='r', *a, **k):\n"
                   "    return plain(f, mode, 1, *a, **k) if f == sys.argv[-1][len('--debug-file='):] "
@@ -30,7 +36,7 @@ class Orca:
                   "builtins.open = lined\n"
                   "sys.argv = ['orca'] + sys.argv[1:]\n"
                   "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
-        self.proc = subprocess.Popen(["/usr/bin/python3", "-c", launch, "--replace", "--debug-file=" + log], env=env,
+        self.proc = subprocess.Popen(["/usr/bin/python3", "-c", launch, "--debug-file=" + log], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         W.pump(4)
         self.seen = 0
