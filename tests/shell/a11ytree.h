@@ -45,6 +45,10 @@ QString roleName(QAccessible::Role role)
         return QStringLiteral("pop-up");
     case QAccessible::List:
         return QStringLiteral("list");
+    case QAccessible::ListItem:
+        return QStringLiteral("list item");
+    case QAccessible::RadioButton:
+        return QStringLiteral("radio");
     case QAccessible::EditableText:
         return QStringLiteral("field");
     default:
