@@ -8,7 +8,6 @@
 #include "design/kit/popupplacement.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
-#include "design/motion/quibframeclock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -342,11 +341,12 @@ private Q_SLOTS:
         choice->move(100, 20);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Capsule and list side by side in one still (the list is a layer over the window:
+        // the capsule is taken before it opens).
+        const QPixmap capsule = window.grab();
         choice->setOpen(true);
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        // Capsule and list side by side in one still.
-        const QPixmap capsule = window.grab();
         const QPixmap list = popup->grab();
         QImage still(capsule.width() + list.width() + 20, std::max(capsule.height(), list.height()) + 20,
                      QImage::Format_ARGB32_Premultiplied);
