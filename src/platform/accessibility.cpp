@@ -105,6 +105,10 @@ public:
             s.selectable = it.selected;
             s.selected = it.selected;
         }
+        if (it.checked) {
+            s.checkable = true;
+            s.checked = *it.checked;
+        }
         return s;
     }
     QRect rect() const override
@@ -141,9 +145,11 @@ private:
     bool pressable() const
     {
         const Description* d = descriptionOf(m_owner);
-        // A tab is picked as a button is pressed: both are focusable and offer the press.
+        // A tab or a list's option is picked as a button is pressed: all are focusable and
+        // offer the press.
         const QAccessible::Role role = item().role;
-        return d && d->pressItem && (role == QAccessible::Button || role == QAccessible::PageTab);
+        return d && d->pressItem &&
+               (role == QAccessible::Button || role == QAccessible::PageTab || role == QAccessible::ListItem);
     }
 
     QPointer<QWidget> m_owner;
@@ -271,7 +277,8 @@ public:
         if (pressable()) {
             names << pressAction();
             const Description* d = desc();
-            if ((d && d->checked) || state().checkable)
+            // An item of a list is picked, not toggled, though it reads as checked.
+            if (((d && d->checked) || state().checkable) && role() != QAccessible::ListItem)
                 names << toggleAction();
         }
         for (const QString& name : QAccessibleWidget::actionNames())

@@ -27,6 +27,8 @@ struct Item
     bool selected = false;
     bool focused = false;
     QRect rect; // in the widget's coordinates
+    // Set: a choice that is checked or not (the current option of a list).
+    std::optional<bool> checked;
     bool operator==(const Item&) const = default;
 };
 

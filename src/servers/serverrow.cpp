@@ -44,12 +44,14 @@ ServerRow::ServerRow(ServerRowData data, QWidget* parent) : QAbstractButton(pare
     m_check.setCallback([this] { update(); });
     setFocusPolicy(Qt::TabFocus);
     QuibTheme::follow(this);
-    // One button: the texts and the ping in reading order, selected while it is the
-    // current choice. The flag is not read (the title names the country).
+    // An item of the list of choices: the texts and the ping in reading order, checked
+    // and selected while it is the current choice. The flag is not read (the title names
+    // the country).
     Accessibility::Description a11y;
-    a11y.role = QAccessible::Button;
+    a11y.role = QAccessible::ListItem;
     a11y.name = [this] { return accessibleText(); };
-    a11y.selected = [this] { return m_data.selected; };
+    a11y.checked = [this] { return m_data.selected; };
+    a11y.selected = a11y.checked;
     Accessibility::describe(this, a11y);
 }
 
@@ -70,6 +72,7 @@ void ServerRow::setData(ServerRowData data)
         updateGeometry();
     if (selectionChanged) {
         QAccessible::State changed;
+        changed.checked = true;
         changed.selected = true;
         Accessibility::stateChanged(this, changed);
     }
@@ -96,12 +99,27 @@ void ServerRow::setEntered(bool entered, int index, bool animated, bool reduceMo
 
 QString ServerRow::accessibleText() const
 {
-    QString name = L(m_data.title);
-    if (!m_data.subtitle.isEmpty())
-        name += QStringLiteral(", ") + L(m_data.subtitle);
-    if (m_data.probe)
-        name += QStringLiteral(", ") + PingBadge::accessibleText(*m_data.probe);
+    return accessibleText(m_data);
+}
+
+QString ServerRow::accessibleText(const ServerRowData& data)
+{
+    QString name = L(data.title);
+    if (!data.subtitle.isEmpty())
+        name += QStringLiteral(", ") + L(data.subtitle);
+    if (data.probe)
+        name += QStringLiteral(", ") + PingBadge::accessibleText(*data.probe);
     return name;
+}
+
+Accessibility::Item ServerRow::readerItem(const ServerRowData& data)
+{
+    Accessibility::Item item;
+    item.role = QAccessible::ListItem;
+    item.name = accessibleText(data);
+    item.selected = data.selected;
+    item.checked = data.selected;
+    return item;
 }
 
 void ServerRow::focusInEvent(QFocusEvent* event)

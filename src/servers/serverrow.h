@@ -5,6 +5,7 @@
 
 #include "core/profiles.h"
 #include "design/motion/quibanimatedvalue.h"
+#include "platform/accessibility.h"
 
 #include <QAbstractButton>
 
@@ -57,6 +58,9 @@ public:
     QSize minimumSizeHint() const override;
     // What the row reads as: the title, the subtitle and the ping.
     QString accessibleText() const;
+    static QString accessibleText(const ServerRowData& data);
+    // What a row of `data` reads as where it has no widget: an item of the list of choices.
+    static Accessibility::Item readerItem(const ServerRowData& data);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

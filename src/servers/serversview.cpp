@@ -110,30 +110,39 @@ ServersView::ServersView(AppModel& model, std::function<void()> onPick, QWidget*
     automatic.title = QStringLiteral("Автоматически");
     automatic.subtitle = QStringLiteral("Самый быстрый сервер");
     automatic.selected = !m_model.selected().has_value();
-    m_parts.automatic = new ServerRow(automatic);
+    // The choices, one list: the automatic row, then room for every country row (the rows
+    // built sit in it at their group's place).
+    auto* choices = new QWidget(content);
+    auto* choiceColumn = new QVBoxLayout(choices);
+    choiceColumn->setContentsMargins(0, 0, 0, 0);
+    choiceColumn->setSpacing(0);
+    m_parts.automatic = new ServerRow(automatic, choices);
     connect(m_parts.automatic, &QAbstractButton::clicked, this, [this] { pick(std::nullopt); });
-    m_column->addWidget(padBelow(m_parts.automatic, m_look.automaticBelow));
-    // Room for every country row: the rows built sit in it at their group's place, as
-    // blocks of the column like the others.
-    m_content = content;
+    choiceColumn->addWidget(m_parts.automatic);
+    choiceColumn->addSpacing(m_look.automaticBelow);
+    m_column->addWidget(choices);
+    m_choices = choices;
     ControlRows::Source source;
     source.key = [this](qsizetype i) { return m_groups.at(i).id; };
     source.build = [this](qsizetype i) -> QWidget* { return buildRow(i); };
     source.update = [this](QWidget* row, qsizetype i) {
         static_cast<ServerRow*>(row)->setData(rowData(m_groups.at(i)));
     };
+    source.item = [this](qsizetype i) { return ServerRow::readerItem(rowData(m_groups.at(i))); };
     ControlRows::Look rowsLook;
     rowsLook.near = m_look.nearRows;
     rowsLook.kept = m_look.keptRows;
     rowsLook.gap = m_look.spacing;
-    m_list = new ControlRows(this, m_parts.scroll, m_content, std::move(source), rowsLook, this);
+    m_list = new ControlRows(this, m_parts.scroll, m_choices, std::move(source), rowsLook, this);
     m_list->setChainAfter(m_parts.automatic);
+    // A reader counts every choice, built or not: "1 of 31" on the automatic one.
+    m_list->readAsList([] { return L(QStringLiteral("Серверы")); }, {m_parts.automatic});
     m_rowsSpace = new RowsSpace([this] {
         // Each row has the column's spacing above it, the first one too.
         const QRect room = m_rowsSpace->geometry();
         m_list->setArea({room.x(), room.y() + m_look.spacing}, room.width());
     });
-    m_column->addItem(m_rowsSpace);
+    choiceColumn->addItem(m_rowsSpace);
     m_column->addStretch(1);
 
     m_parts.scroll->setWidget(content);
@@ -274,6 +283,8 @@ void ServersView::syncRows()
     const qint64 height = qint64(n) * (slot + m_look.spacing);
     m_rowsSpace->changeSize(0, int(std::min<qint64>(height, QWIDGETSIZE_MAX)), QSizePolicy::Minimum,
                             QSizePolicy::Fixed);
+    m_choices->layout()->invalidate();
+    m_choices->updateGeometry();
     m_column->invalidate();
     // Rows of groups still near the screen stay (a short list keeps all of them) and
     // follow their group; the others go.
@@ -283,7 +294,7 @@ void ServersView::syncRows()
 ServerRow* ServersView::buildRow(qsizetype index)
 {
     const ServerGroup& group = m_groups.at(index);
-    auto* row = new ServerRow(rowData(group), m_content);
+    auto* row = new ServerRow(rowData(group), m_choices);
     row->setEntered(m_shown, 0, false, reduceMotion());
     const QString id = group.id;
     connect(row, &QAbstractButton::clicked, this, [this, id] { pick(id); });

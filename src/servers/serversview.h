@@ -130,7 +130,8 @@ private:
     SpeedButton* m_speedButton = nullptr;
     // The groups on screen in order; rows exist for some of them, each at its group's place.
     QList<ServerGroup> m_groups;
-    QWidget* m_content = nullptr;
+    // The automatic row and the room for the country rows: one list to a reader.
+    QWidget* m_choices = nullptr;
     RowsSpace* m_rowsSpace = nullptr;
     // The country rows, keyed by group id, in the room m_rowsSpace keeps for them.
     ControlRows* m_list = nullptr;

@@ -1,7 +1,6 @@
 // The choice picker: its label, picking (also the current option), dismissal
 // without a pick, and the list's size limits.
 
-#include "common/handclock.h"
 #include "common/testmain.h"
 #include "common/testsupport.h"
 #include "design/controls/quibtheme.h"
@@ -9,17 +8,15 @@
 #include "design/kit/popupplacement.h"
 #include "design/kit/quibchoice.h"
 #include "design/kit/quibchoicepopup.h"
-#include "design/motion/quibframeclock.h"
-#include "platform/compositing.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,27 +106,25 @@ private Q_SLOTS:
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         QSignalSpy closed(choice, &QuibChoice::openChanged);
-        // The press lands outside the list's window.
-        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-40, popup->height() + 40));
+        // The press lands on the window, outside the list.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 295));
         QTRY_VERIFY(!choice->isOpen());
         QCOMPARE(picks, 0);
         QCOMPARE(closed.count(), 1);
     }
 
     // The click that closes the list does only that: what lies under it gets neither its
-    // press nor its release, also where the window manager gave the window the focus
-    // before the press came. The click after it is an ordinary one.
+    // press nor its release. The click after it is an ordinary one. The window losing the
+    // focus closes the list too, and leaves the next click alone.
     void closingClickDoesNothingElse_data()
     {
-        QTest::addColumn<bool>("focusFirst");
+        QTest::addColumn<bool>("deactivated");
         QTest::newRow("the press closes the list") << false;
-        QTest::newRow("the focus moved first") << true;
+        QTest::newRow("the window lost the focus first") << true;
     }
     void closingClickDoesNothingElse()
     {
-        QFETCH(bool, focusFirst);
-        // The clock stands still: "a moment after" cannot lapse on a slow machine.
-        HandClock hand;
+        QFETCH(bool, deactivated);
         QWidget window;
         window.resize(300, 300);
         auto* choice = new QuibChoice(QStringLiteral("Тема"), QStringLiteral("wg"), protocols, {}, &window);
@@ -138,36 +133,22 @@ private Q_SLOTS:
         under->setGeometry(10, 200, 280, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        const auto open = [&] {
-            choice->click();
-            QVERIFY(QTest::qWaitForWindowActive(choice->popup()));
-            if (focusFirst) {
-                // The window manager activates the window; the list hears that it lost the
-                // focus (its style may count it active along with its window, so it is told).
-                window.activateWindow();
-                QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
-                QEvent lost(QEvent::WindowDeactivate);
-                QApplication::sendEvent(choice->popup(), &lost);
-                QVERIFY(!choice->isOpen());
-            }
-        };
-        open();
+        choice->click();
+        QVERIFY(choice->isOpen());
+        int expected = 0;
+        if (deactivated) {
+            QEvent lost(QEvent::WindowDeactivate);
+            QApplication::sendEvent(&window, &lost);
+            QVERIFY(!choice->isOpen());
+            expected = 1;
+        }
         QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
         QVERIFY(!choice->isOpen());
-        QCOMPARE(under->presses, 0);
-        QCOMPARE(under->releases, 0);
+        QCOMPARE(under->presses, expected);
+        QCOMPARE(under->releases, expected);
         QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
-        QCOMPARE(under->presses, 1);
-        QCOMPARE(under->releases, 1);
-        if (!focusFirst)
-            return;
-        // A press long after the focus moved (the user came back to the window some other
-        // way) is another click.
-        open();
-        hand.clock().advance(2.0);
-        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
-        QCOMPARE(under->presses, 2);
-        QCOMPARE(under->releases, 2);
+        QCOMPARE(under->presses, expected + 1);
+        QCOMPARE(under->releases, expected + 1);
     }
 
     // The capsule's ring is for the keyboard: after a pick with the mouse the capsule has
@@ -207,28 +188,47 @@ private Q_SLOTS:
         QVERIFY(choice->focusRingShown());
     }
 
-    // Without a compositing manager the list's window is cut to the panel's shape: what
-    // lies beside its round corners and its arrow is not part of it (it would show black).
-    void cutToShapeWithoutCompositor()
+    // The list is a layer over its capsule's window, not a window of its own: opening and
+    // closing it never moves the window's activation (a screen reader would announce the
+    // window again). While open it keeps the keyboard: Tab stays among its options and the
+    // window's shortcuts wait; Escape closes it back onto the capsule.
+    void layerOverItsWindow()
     {
-        Compositing::setOverride(false);
-        const auto restore = qScopeGuard([] { Compositing::setOverride(std::nullopt); });
         QWidget window;
         window.resize(300, 300);
+        int shortcuts = 0;
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F5), &window);
+        connect(shortcut, &QShortcut::activated, &window, [&shortcuts] { ++shortcuts; });
         auto* choice =
             new QuibChoice(QStringLiteral("Протокол"), QStringLiteral("wg"), protocols, {}, &window);
         choice->move(100, 20);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        choice->setOpen(true);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int activations = 0;
+        const auto watch =
+            connect(qApp, &QGuiApplication::focusWindowChanged, &window, [&] { ++activations; });
+        choice->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(choice, Qt::Key_Space);
+        QVERIFY(choice->isOpen());
         QuibChoicePopup* popup = choice->popup();
-        const QRegion shape = popup->mask();
-        QVERIFY(!shape.isEmpty());
-        QVERIFY(shape.contains(popup->rect().center()));
-        QVERIFY(!shape.contains(QPoint(0, 0)));
-        QVERIFY(!shape.contains(QPoint(0, popup->height() - 1)));
-        QVERIFY(!shape.contains(QPoint(popup->width() - 1, popup->height() - 1)));
-        popup->close();
+        QVERIFY(!popup->isWindow());
+        QCOMPARE(popup->window(), &window);
+        QVERIFY(window.rect().contains(popup->geometry()));
+        QWidget* list = popup->parts().list;
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTest::keyClick(list, Qt::Key_F5);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(shortcuts, 0);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!choice->isOpen());
+        QVERIFY(choice->hasFocus());
+        QCOMPARE(activations, 0);
+        QCOMPARE(QApplication::activeWindow(), &window);
+        disconnect(watch);
+        // Closed, the window's shortcuts work again.
+        QTest::keyClick(choice, Qt::Key_F5);
+        QCOMPARE(shortcuts, 1);
     }
 
     void listSize_data()
@@ -321,8 +321,7 @@ private Q_SLOTS:
         choice->setOpen(true);
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        const QRect inside(window.mapToGlobal(QPoint()), window.size());
-        QVERIFY(inside.contains(popup->geometry()));
+        QVERIFY(window.rect().contains(popup->geometry()));
         QCOMPARE(popup->parts().list->width(), popup->parts().scroll->viewport()->width());
         for (const QRect& row : popup->rowRects())
             QVERIFY(popup->parts().list->rect().contains(row));
@@ -342,11 +341,12 @@ private Q_SLOTS:
         choice->move(100, 20);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Capsule and list side by side in one still (the list is a layer over the window:
+        // the capsule is taken before it opens).
+        const QPixmap capsule = window.grab();
         choice->setOpen(true);
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        // Capsule and list side by side in one still.
-        const QPixmap capsule = window.grab();
         const QPixmap list = popup->grab();
         QImage still(capsule.width() + list.width() + 20, std::max(capsule.height(), list.height()) + 20,
                      QImage::Format_ARGB32_Premultiplied);

@@ -329,14 +329,25 @@ private Q_SLOTS:
         QApplication::processEvents();
         view->parts().scroll->widget()->layout()->activate();
 
+        // The column's blocks; the list of choices counts by its rows.
+        QWidget* page = view->parts().scroll->widget();
         QList<QWidget*> blocks;
-        for (QWidget* w : view->parts().scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!w->isHidden())
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden())
+                continue;
+            const QList<ServerRow*> rows = w->findChildren<ServerRow*>(Qt::FindDirectChildrenOnly);
+            if (rows.isEmpty())
                 blocks.append(w);
-        std::sort(blocks.begin(), blocks.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+            for (ServerRow* row : rows)
+                if (!row->isHidden())
+                    blocks.append(row);
+        }
+        const auto placed = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+        std::sort(blocks.begin(), blocks.end(),
+                  [&](QWidget* a, QWidget* b) { return placed(a).y() < placed(b).y(); });
         QVERIFY(blocks.size() >= 6); // info line, two notes, automatic row, three countries
         for (int i = 1; i < blocks.size(); ++i) {
-            QVERIFY2(blocks[i]->geometry().top() > blocks[i - 1]->geometry().bottom(),
+            QVERIFY2(placed(blocks[i]).top() > placed(blocks[i - 1]).bottom(),
                      qPrintable(QStringLiteral("block %1 overlaps the one above").arg(i)));
             QVERIFY(blocks[i]->height() >= blocks[i]->minimumSizeHint().height());
         }

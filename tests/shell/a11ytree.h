@@ -45,6 +45,8 @@ QString roleName(QAccessible::Role role)
         return QStringLiteral("pop-up");
     case QAccessible::List:
         return QStringLiteral("list");
+    case QAccessible::ListItem:
+        return QStringLiteral("list item");
     case QAccessible::EditableText:
         return QStringLiteral("field");
     default:

@@ -8,11 +8,14 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace AtSpiBus {
@@ -221,9 +224,62 @@ inline bool hasState(const Node& n, int bit)
 }
 
 // AT-SPI state bits.
-inline constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3, collapsed = 5,
-              expandable = 9, expanded = 10, modal = 16;
+inline constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3,
+                     collapsed = 5, expandable = 9, expanded = 10, modal = 16;
 
 } // namespace AtSpiBus
 
 Q_DECLARE_METATYPE(AtSpiBus::Ref)
+
+namespace AtSpiBus {
+
+// The accessibility bus, or null after a skip (no desktop platform or bus); run with
+// QUIB_ATSPI_REQUIRED set (on the virtual desktop), a missing bus fails the test instead.
+inline std::unique_ptr<Bus> openBus(const QString& connectionName)
+{
+    const auto skip = [](const char* why) {
+        if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
+            QTest::qFail(why, __FILE__, __LINE__);
+        else
+            QTest::qSkip(why, __FILE__, __LINE__);
+    };
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
+        return nullptr;
+    }
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        skip("no session bus");
+        return nullptr;
+    }
+    const QDBusMessage address = session.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (address.type() != QDBusMessage::ReplyMessage) {
+        skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+        return nullptr;
+    }
+    qDBusRegisterMetaType<Ref>();
+    qDBusRegisterMetaType<QList<Ref>>();
+    return std::make_unique<Bus>(
+        QDBusConnection::connectToBus(address.arguments().first().toString(), connectionName));
+}
+
+// This application among the registry's, once it is there (an empty Ref after 10 s).
+inline Ref application(const Bus& bus)
+{
+    const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
+                   QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+    Ref app;
+    QTest::qWaitFor(
+        [&] {
+            for (const Ref& r : bus.children(root))
+                if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
+                    app = r;
+            return !app.service.isEmpty();
+        },
+        10000);
+    return app;
+}
+
+} // namespace AtSpiBus

@@ -418,7 +418,8 @@ private Q_SLOTS:
         QVERIFY(!QAccessible::queryAccessibleInterface(one)->state().selected);
         QVERIFY(posted(QAccessible::StateChanged, two) && posted(QAccessible::StateChanged, one));
 
-        // The picker opens on Space; its options are buttons, walked with the arrows.
+        // The picker opens on Space; its options are items of its list, the current one
+        // checked, walked with the arrows.
         picker->choice()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(picker->choice(), Qt::Key_Space);
         QuibChoicePopup* popup = picker->choice()->popup();
@@ -426,8 +427,9 @@ private Q_SLOTS:
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup->parts().list);
         QCOMPARE(list->childCount(), 2);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Авто"));
-        QVERIFY(list->child(0)->state().selected);
-        QCOMPARE(list->child(1)->role(), QAccessible::Button);
+        QVERIFY(list->child(0)->state().selected && list->child(0)->state().checked);
+        QCOMPARE(list->child(1)->role(), QAccessible::ListItem);
+        QVERIFY(list->child(1)->state().checkable && !list->child(1)->state().checked);
         QTRY_VERIFY(popup->parts().list->hasFocus());
         QTest::keyClick(popup->parts().list, Qt::Key_Down);
         QVERIFY(list->child(1)->state().focused);
@@ -474,10 +476,12 @@ private Q_SLOTS:
             {QStringLiteral("Нидерланды, 1 сервер, Пинг 61 миллисекунда"), true},
         };
         for (const Row& row : rows) {
-            const Element* e = find(all, QAccessible::Button, row.name);
+            const Element* e = find(all, QAccessible::ListItem, row.name);
             QVERIFY2(e, qPrintable(row.name + u'\n' + condensed(all).join(u'\n')));
             QCOMPARE(bool(e->state.selected), row.selected);
-            QVERIFY(!e->state.checkable); // a row of a list, not a toggle
+            // An item of the list of choices, checked while current; picked, not toggled.
+            QVERIFY(e->state.checkable);
+            QCOMPARE(bool(e->state.checked), row.selected);
             QVERIFY(e->state.focusable);
             QVERIFY(e->actions.contains(QAccessibleActionInterface::pressAction()));
             QVERIFY(!e->actions.contains(QAccessibleActionInterface::toggleAction()));
@@ -988,7 +992,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.size(), 3);
     }
 
-    // A picker's list, while open, has the focus and stands in the application's tree;
+    // A picker's list, while open, has the focus and stands in its window's tree;
     // Escape closes it and gives the focus back to the picker.
     void choiceListHoldsTheKeyboard()
     {
@@ -1006,11 +1010,15 @@ private Q_SLOTS:
         QuibChoicePopup* popup = choice->popup();
         QVERIFY(popup);
         QTRY_COMPARE(QApplication::focusWidget(), popup->parts().list);
-        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
-        bool listed = false;
-        for (int i = 0; i < app->childCount(); ++i)
-            listed |= app->child(i)->object() == popup;
-        QVERIFY(listed);
+        // In the window's tree (no window of its own): each parent up to the window lists it.
+        bool listed = true;
+        QAccessibleInterface* at = QAccessible::queryAccessibleInterface(popup->parts().list);
+        while (at && at->object() != &window) {
+            QAccessibleInterface* up = at->parent();
+            listed &= up && up->indexOfChild(at) >= 0;
+            at = up;
+        }
+        QVERIFY(listed && at);
         QTest::keyClick(popup->parts().list, Qt::Key_Up);
         QTest::keyClick(popup->parts().list, Qt::Key_Escape);
         QTRY_VERIFY(!choice->popup());

@@ -4,6 +4,7 @@
 #include "design/kit/inputmodality.h"
 #include "design/kit/nearband.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -13,11 +14,164 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 bool holds(const QWidget* widget, const QWidget* focus)
 {
     return focus && (widget == focus || widget->isAncestorOf(focus));
+}
+
+// The rooms that read as lists, and their rows.
+QHash<const QObject*, ControlRows*>& readLists()
+{
+    static QHash<const QObject*, ControlRows*> lists;
+    return lists;
+}
+
+ControlRows* listOf(const QObject* room)
+{
+    return room ? readLists().value(room) : nullptr;
+}
+
+// A row of a list read as one that has no widget now: what the screen says of it, where
+// it would be. Never showing (a built row is its widget).
+class RowItem final : public QAccessibleInterface
+{
+public:
+    RowItem(QWidget* room, qsizetype index) : m_room(room), m_index(index) {}
+
+    bool isValid() const override
+    {
+        const ControlRows* rows = listOf(m_room);
+        return rows && m_index < rows->count();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_room ? m_room->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_room ? QAccessible::queryAccessibleInterface(m_room.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? item().name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return item().role; }
+    const QWidget* room() const { return m_room; }
+    qsizetype index() const { return m_index; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = true;
+        s.offscreen = true;
+        const Accessibility::Item it = item();
+        s.selectable = it.selected;
+        s.selected = it.selected;
+        if (it.checked) {
+            s.checkable = true;
+            s.checked = *it.checked;
+        }
+        return s;
+    }
+    QRect rect() const override
+    {
+        const ControlRows* rows = listOf(m_room);
+        if (!rows || !isValid())
+            return {};
+        const QRect r = rows->rowRect(m_index);
+        return QRect(m_room->mapToGlobal(r.topLeft()), r.size());
+    }
+
+private:
+    Accessibility::Item item() const
+    {
+        const ControlRows* rows = listOf(m_room);
+        return rows && m_index < rows->count() ? rows->itemOf(m_index) : Accessibility::Item{};
+    }
+
+    QPointer<QWidget> m_room;
+    qsizetype m_index;
+};
+
+// The room as a reader meets it: a list of the head's widgets, then one item per row.
+// Each answer costs the rows built, never the whole list.
+class RowsList final : public QAccessibleWidget
+{
+public:
+    explicit RowsList(QWidget* room) : QAccessibleWidget(room, QAccessible::List) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const ControlRows* rows = listOf(widget());
+        if (t == QAccessible::Name && rows)
+            return rows->listName();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override
+    {
+        const ControlRows* rows = listOf(widget());
+        return rows ? int(std::min<qsizetype>(rows->listHead().size() + rows->count(), INT_MAX)) : 0;
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const ControlRows* rows = listOf(widget());
+        if (!rows || index < 0)
+            return nullptr;
+        const QList<QWidget*>& head = rows->listHead();
+        if (index < head.size())
+            return QAccessible::queryAccessibleInterface(head[index]);
+        const qsizetype row = index - head.size();
+        if (row >= rows->count())
+            return nullptr;
+        if (QWidget* built = rows->builtWidget(row))
+            return QAccessible::queryAccessibleInterface(built);
+        return rows->rowItem(row);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const ControlRows* rows = listOf(widget());
+        if (!rows || !child)
+            return -1;
+        const QList<QWidget*>& head = rows->listHead();
+        if (auto* item = dynamic_cast<const RowItem*>(child))
+            return item->room() == widget() && item->index() < rows->count()
+                       ? int(head.size() + item->index())
+                       : -1;
+        auto* w = qobject_cast<QWidget*>(child->object());
+        if (!w)
+            return -1;
+        if (const qsizetype at = head.indexOf(w); at >= 0)
+            return int(at);
+        const qsizetype row = rows->indexOfBuilt(w);
+        return row < 0 ? -1 : int(head.size() + row);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const ControlRows* rows = listOf(widget());
+        if (!rows)
+            return nullptr;
+        QList<QWidget*> shown = rows->listHead();
+        for (const ControlRows::Built& row : rows->built())
+            shown.append(row.widget);
+        for (QWidget* w : std::as_const(shown)) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+            if (iface && w->isVisible() && iface->rect().contains(x, y))
+                return iface;
+        }
+        return nullptr;
+    }
+};
+
+QAccessibleInterface* rowsListFactory(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && listOf(object))
+        return new RowsList(static_cast<QWidget*>(object));
+    return nullptr;
 }
 } // namespace
 
@@ -30,7 +184,73 @@ ControlRows::ControlRows(QWidget* screen, QScrollArea* scroll, QWidget* room, So
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ControlRows::place);
 }
 
-ControlRows::~ControlRows() = default;
+ControlRows::~ControlRows()
+{
+    dropItems();
+    readLists().remove(m_room);
+}
+
+void ControlRows::readAsList(std::function<QString()> name, QList<QWidget*> head)
+{
+    m_listName = std::move(name);
+    m_head = std::move(head);
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        // Asked before the layer's own factory, which answers for every plain widget.
+        Accessibility::install();
+        QAccessible::installFactory(rowsListFactory);
+    }
+    readLists().insert(m_room, this);
+    // An element Qt made for the room before gives way to the list.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_room);
+    if (iface && !dynamic_cast<RowsList*>(iface)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        QAccessible::queryAccessibleInterface(m_room);
+    }
+}
+
+void ControlRows::dropItems()
+{
+    for (const QAccessible::Id id : std::as_const(m_items))
+        QAccessible::deleteAccessibleInterface(id);
+    m_items.clear();
+}
+
+QWidget* ControlRows::builtWidget(qsizetype index) const
+{
+    const auto it = std::lower_bound(m_built.cbegin(), m_built.cend(), index,
+                                     [](const Built& row, qsizetype i) { return row.index < i; });
+    return it != m_built.cend() && it->index == index ? it->widget : nullptr;
+}
+
+qsizetype ControlRows::indexOfBuilt(const QWidget* widget) const
+{
+    for (const Built& row : m_built)
+        if (row.widget == widget)
+            return row.index;
+    return -1;
+}
+
+QRect ControlRows::rowRect(qsizetype index) const
+{
+    const qint64 y = std::min<qint64>(m_origin.y() + top(index), QWIDGETSIZE_MAX);
+    return QRect(m_origin.x(), int(y), m_width, rowHeight(index));
+}
+
+Accessibility::Item ControlRows::itemOf(qsizetype index) const
+{
+    return m_source.item ? m_source.item(index) : Accessibility::Item{};
+}
+
+QAccessibleInterface* ControlRows::rowItem(qsizetype index) const
+{
+    if (const auto found = m_items.constFind(index); found != m_items.cend())
+        return QAccessible::accessibleInterface(*found);
+    auto* item = new RowItem(m_room, index);
+    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
+    return item;
+}
 
 void ControlRows::setRows(qsizetype count, int height)
 {
@@ -120,6 +340,8 @@ std::pair<qsizetype, qsizetype> ControlRows::band() const
 
 void ControlRows::rebuild()
 {
+    // A reader's elements for rows without widgets were for the list that went.
+    dropItems();
     m_busy = true;
     QList<Built> old = std::exchange(m_built, {});
     const QWidget* focus = QApplication::focusWidget();
@@ -271,16 +493,17 @@ void ControlRows::ensure(qsizetype first, qsizetype last)
 
 void ControlRows::position(Built& row)
 {
-    const qint64 y = std::min<qint64>(m_origin.y() + top(row.index), QWIDGETSIZE_MAX);
+    const QRect place = rowRect(row.index);
+    const int y = place.y();
     if (row.index > 0 && !row.separator && m_source.separator) {
         row.separator = m_source.separator();
         row.separator->setParent(m_room);
     }
     if (row.separator) {
-        row.separator->setGeometry(m_origin.x(), int(y) - m_look.gap, m_width, m_look.gap);
+        row.separator->setGeometry(m_origin.x(), y - m_look.gap, m_width, m_look.gap);
         row.separator->setVisible(row.index > 0);
     }
-    row.widget->setGeometry(m_origin.x(), int(y), m_width, rowHeight(row.index));
+    row.widget->setGeometry(place);
     row.widget->show();
 }
 

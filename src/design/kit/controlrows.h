@@ -8,12 +8,18 @@
 // list, hands the focus on when its row leaves, and chains the rows' controls for Tab
 // in the order shown. Nothing here runs a pass over the whole list: a long list costs
 // what is near the screen (a list of rows of their own heights costs one pass over its
-// heights when it changes).
+// heights when it changes). A screen may have the rows read as the items of one list: a
+// reader then counts every row, built or not, and a row not built reads as what the
+// screen says of it.
 
+#include "platform/accessibility.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -50,6 +56,9 @@ public:
         std::function<QWidget*(QWidget* widget)> control;
         // A widget for the gap above every row but the first; none: the gap stays empty.
         std::function<QWidget*()> separator;
+        // What the row at `index` reads as while it has no widget (its rectangle is the
+        // list's to give); for a list read as one (readAsList).
+        std::function<Accessibility::Item(qsizetype index)> item;
     };
 
     // A built row.
@@ -79,6 +88,10 @@ public:
     void place();
     // Tab comes to the first row's control from this one (none: from what precedes it).
     void setChainAfter(QWidget* before);
+    // `room` reads as a list named `name`: its items are the `head` widgets (children of
+    // the room the screen places before the rows) and then every row, a built one as its
+    // widget, the others as Source::item says.
+    void readAsList(std::function<QString()> name, QList<QWidget*> head = {});
 
     qsizetype count() const { return m_count; }
     // The list's height, its gaps included.
@@ -90,6 +103,17 @@ public:
     QWidget* widget(qsizetype index);
     // Every row's widget in list order, building the ones missing: for inspection.
     QList<QWidget*> widgets();
+
+    // For the reader's list: the widget of the row at `index` if it is built, else null
+    // (nothing is built); the row of a built widget, else -1; where a row is, in the room.
+    QWidget* builtWidget(qsizetype index) const;
+    qsizetype indexOfBuilt(const QWidget* widget) const;
+    QRect rowRect(qsizetype index) const;
+    // The list's reader element for the row at `index` while it has no widget.
+    QAccessibleInterface* rowItem(qsizetype index) const;
+    const QList<QWidget*>& listHead() const { return m_head; }
+    QString listName() const { return m_listName ? m_listName() : QString(); }
+    Accessibility::Item itemOf(qsizetype index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,4 +162,10 @@ private:
     bool m_busy = false, m_again = false;
     // The widgets in the order Tab has them, as last chained.
     QList<QPointer<QWidget>> m_chained;
+    // Read as a list: its name, the items before the rows, and the reader's elements made
+    // for rows without widgets, by index (let go with the list they were made for).
+    std::function<QString()> m_listName;
+    QList<QWidget*> m_head;
+    mutable QHash<qsizetype, QAccessible::Id> m_items;
+    void dropItems();
 };

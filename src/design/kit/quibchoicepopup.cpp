@@ -7,12 +7,9 @@
 #include "design/controls/quibtheme.h"
 #include "design/kit/inputmodality.h"
 #include "design/kit/popupplacement.h"
-#include "design/motion/quibframeclock.h"
 #include "platform/accessibility.h"
-#include "platform/compositing.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 // The heading and the option rows, painted in one widget.
@@ -31,9 +27,9 @@ class ChoiceList final : public QWidget
 {
 public:
     ChoiceList(QString title, QString value, QList<QuibChoiceOption> options, const QuibChoiceLook& look,
-               std::function<void(int)> chosen)
+               std::function<void(int)> chosen, std::function<void()> dismiss)
         : m_title(std::move(title)), m_value(std::move(value)), m_options(std::move(options)), m_look(look),
-          m_chosen(std::move(chosen))
+          m_chosen(std::move(chosen)), m_dismiss(std::move(dismiss))
     {
         QuibTheme::follow(this);
         setMouseTracking(true);
@@ -42,15 +38,22 @@ public:
         for (int i = 0; i < m_options.size(); ++i)
             if (m_options[i].key == m_value)
                 m_focused = i;
-        // The heading and one selectable button per option.
+        // A list named by its heading. Options to choose from are its items, the current one
+        // checked and selected; a menu of actions (no current value) has buttons.
         Accessibility::Description a11y;
         a11y.role = QAccessible::List;
         a11y.name = [this] { return L(m_title); };
         a11y.items = [this] {
+            const bool choosing = !m_value.isEmpty();
             QList<Accessibility::Item> items;
-            for (int i = 0; i < m_options.size(); ++i)
-                items.append({QAccessible::Button, L(m_options[i].label), m_options[i].key == m_value,
-                              i == m_focused, m_rows.value(i)});
+            for (int i = 0; i < m_options.size(); ++i) {
+                const bool current = m_options[i].key == m_value;
+                Accessibility::Item item{choosing ? QAccessible::ListItem : QAccessible::Button,
+                                         L(m_options[i].label), current, i == m_focused, m_rows.value(i)};
+                if (choosing)
+                    item.checked = current;
+                items.append(item);
+            }
             return items;
         };
         a11y.pressItem = [this](int i) { choose(i); };
@@ -88,17 +91,38 @@ protected:
             choose(m_focused);
             return;
         case Qt::Key_Escape:
-            window()->close();
+            m_dismiss();
             return;
         default:
             QWidget::keyPressEvent(e);
         }
     }
 
+    bool event(QEvent* e) override
+    {
+        // While the list is open its keys are its own: the window's shortcuts wait.
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+    // Tab and Backtab move among the options (keyPressEvent), never out of the list.
+    bool focusNextPrevChild(bool) override { return false; }
+
     void focusInEvent(QFocusEvent* e) override
     {
         QWidget::focusInEvent(e);
-        Accessibility::itemFocused(this, m_focused);
+        // The list's own focus event comes after this one: the option's is told after it,
+        // so a reader ends on the option (the current one when the list opens).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus())
+                    Accessibility::itemFocused(this, m_focused);
+            },
+            Qt::QueuedConnection);
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -201,109 +225,78 @@ private:
     QList<QuibChoiceOption> m_options;
     QuibChoiceLook m_look;
     std::function<void(int)> m_chosen;
+    std::function<void()> m_dismiss;
     QRect m_titleRect;
     QList<QRect> m_rows;
     QSize m_size;
     int m_focused = 0;
 };
 
-// What is left of the click that closed a list: its press, where the window manager moved the
-// focus before the press arrived, and its release. Neither reaches what lies under it. A
-// press still to come counts only for a moment after the list closed, and not after a key
-// or once the application lost the focus: it was then another click.
+// What is left of the click that closed a list: the moves and the release of the press that
+// closed it. None of them reaches what lies under it.
 class ClosingClick final : public QObject
 {
 public:
-    // `pressed`: the button of a press already taken, else the press is still to come.
-    static void arm(QWidget* window, std::optional<Qt::MouseButton> pressed)
+    static void arm(Qt::MouseButton pressed)
     {
         delete s_armed.data();
-        s_armed = new ClosingClick(window, pressed);
+        s_armed = new ClosingClick(pressed);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!watched->isWidgetType())
+            return false;
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (!watched->isWidgetType())
-                return false;
-            if (!m_pressed) {
-                if (QuibFrameClock::shared().now() - m_since > pressWithin) {
-                    done();
-                    return false;
-                }
-                m_pressed = static_cast<QMouseEvent*>(event)->button();
+        case QEvent::MouseMove:
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == m_pressed) {
+                qApp->removeEventFilter(this);
+                deleteLater();
             }
             return true;
-        case QEvent::MouseMove:
-            return m_pressed && watched->isWidgetType();
-        case QEvent::MouseButtonRelease:
-            if (!m_pressed || !watched->isWidgetType())
-                return false;
-            if (static_cast<QMouseEvent*>(event)->button() == *m_pressed)
-                done();
-            return true;
-        case QEvent::KeyPress:
-            if (!m_pressed)
-                done();
-            return false;
-        case QEvent::ApplicationStateChange:
-            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-                done();
-            return false;
         default:
             return false;
         }
     }
 
 private:
-    // Long enough for the press the window manager passes on after the focus change.
-    static constexpr double pressWithin = 0.5;
-
-    ClosingClick(QWidget* window, std::optional<Qt::MouseButton> pressed)
-        : QObject(window), m_pressed(pressed), m_since(QuibFrameClock::shared().now())
+    explicit ClosingClick(Qt::MouseButton pressed) : QObject(qApp), m_pressed(pressed)
     {
         qApp->installEventFilter(this);
     }
 
-    void done()
-    {
-        qApp->removeEventFilter(this);
-        deleteLater();
-    }
-
     static inline QPointer<ClosingClick> s_armed;
-    std::optional<Qt::MouseButton> m_pressed;
-    double m_since;
+    Qt::MouseButton m_pressed;
 };
 } // namespace
 
 QuibChoicePopup::QuibChoicePopup(const QString& title, const QString& value,
                                  const QList<QuibChoiceOption>& options, QWidget* anchor)
-    // A tool window, not a popup: a popup window is left out of the application's
-    // accessibility tree, so a reader would find neither the list nor its focus.
-    // What a popup does by itself is done here: it closes on a press outside it or when
-    // it stops being the active window.
-    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
+    // A layer over the anchor's window, not a window of its own: the list stays where the
+    // focus and a reader already are, so closing it lands back on the anchor without the
+    // window being activated (and announced) again.
+    : QWidget(anchor ? anchor->window() : nullptr), m_anchor(anchor)
 {
-    // A click on the capsule that closes the list must not reopen it.
-    setAttribute(Qt::WA_NoMouseReplay);
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_parts.list = new ChoiceList(title, value, options, m_look,
-                                  [this, options](int i) { Q_EMIT picked(options[i].key); });
+    m_parts.list = new ChoiceList(
+        title, value, options, m_look, [this, options](int i) { Q_EMIT picked(options[i].key); },
+        [this] { close(); });
     m_parts.scroll = new QScrollArea(this);
     // The keyboard stops at what is inside, not at the scrolling frame.
     m_parts.scroll->setFocusPolicy(Qt::NoFocus);
     m_parts.scroll->setFrameShape(QFrame::NoFrame);
     m_parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_parts.scroll->setWidget(m_parts.list);
     m_parts.scroll->viewport()->setAutoFillBackground(false);
     m_parts.scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_parts.list->setAutoFillBackground(false);
+    hide();
     QuibTheme::follow(this);
+    // The list goes with the control that opened it (a screen built again).
+    if (anchor)
+        connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
 QList<QRect> QuibChoicePopup::rowRects() const
@@ -344,47 +337,41 @@ void QuibChoicePopup::popUp()
         size = place.frame.size();
     }
     const int listW = size.width() - scrollWidth(viewH);
+    // The bar as measured here: the area, sized while hidden, may have judged by another size.
+    m_parts.scroll->setVerticalScrollBarPolicy(scrollWidth(viewH) ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAlwaysOff);
     m_parts.list->resize(listW, ideal.height());
     resize(size);
     m_parts.scroll->setGeometry(0, m_arrowUp ? arrow : 0, size.width(), viewH);
+    if (QWidget* window = parentWidget())
+        at = window->mapFromGlobal(at);
     move(at);
-    // Without a compositing manager the transparent corners would show black.
-    if (Compositing::active(m_anchor ? m_anchor->screen() : screen()))
-        clearMask();
-    else
-        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    raise();
     show();
-    activateWindow();
     m_parts.list->setFocus(Qt::PopupFocusReason);
     qApp->installEventFilter(this);
 }
 
 bool QuibChoicePopup::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!isVisible())
+        return false;
     // A press anywhere else in the application closes the list, as a popup's would, and
     // does nothing else: neither it nor its release reaches what lies under it (on the
     // capsule, its click would open the list again).
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != this && isVisible()) {
-            ClosingClick::arm(w->window(), static_cast<QMouseEvent*>(event)->button());
+        if (w != this && !isAncestorOf(w)) {
+            ClosingClick::arm(static_cast<QMouseEvent*>(event)->button());
             close();
             return true;
         }
     }
-    return false;
-}
-
-bool QuibChoicePopup::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
-        // A window manager gives the focus to the window clicked before the press arrives:
-        // the list closes here, and the press that follows is the closing one.
-        if (QWidget* now = QApplication::activeWindow(); now && now != this)
-            ClosingClick::arm(now, std::nullopt);
+    // Another window (of this application or not) taking the focus closes it too.
+    if (event->type() == QEvent::WindowDeactivate && watched == parentWidget())
         close();
-    }
-    return QWidget::event(event);
+    return false;
 }
 
 void QuibChoicePopup::mousePressEvent(QMouseEvent* event)
@@ -422,9 +409,7 @@ void QuibChoicePopup::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = shape();
     QColor fill = pal.background;
-    // Cut to its shape, the list has nothing behind it to let through.
-    if (mask().isEmpty())
-        fill.setAlphaF(float(pal.dark ? m_look.panelFillDark : m_look.panelFillLight));
+    fill.setAlphaF(float(pal.dark ? m_look.panelFillDark : m_look.panelFillLight));
     p.fillPath(outline, fill);
     QColor edge = pal.ink;
     edge.setAlphaF(0.12f);
@@ -437,9 +422,7 @@ void QuibChoicePopup::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     qApp->removeEventFilter(this);
     // The keyboard goes back to the capsule that opened the list.
-    if (m_anchor && m_anchor->isVisible()) {
-        m_anchor->activateWindow();
+    if (m_anchor && m_anchor->isVisible())
         m_anchor->setFocus(InputModality::focusReason());
-    }
     Q_EMIT closed();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The popover list of a QuibChoice: the heading, then one row per option with a check
-// mark and a tinted plate on the current one. It scrolls past its height limit and
-// closes on a click outside without picking anything.
+// mark and a tinted plate on the current one. A layer over its anchor's window, it
+// scrolls past its height limit, keeps the keyboard while open and closes on a click
+// outside (or the window losing the focus) without picking anything.
 
 #include "design/kit/quibchoice.h"
 
@@ -38,7 +39,6 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
