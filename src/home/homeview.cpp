@@ -165,6 +165,12 @@ QWidget* HomeView::buildStatusArea()
     title.name = [this] { return m_shownTitle; };
     title.combined = true;
     Accessibility::describe(m_title, title);
+    // The screen is named by its state: a reader hears "Не защищено" as the focus comes
+    // onto the screen, at start too, though the title itself takes no focus.
+    Accessibility::Description screen;
+    screen.role = QAccessible::Grouping;
+    screen.name = [this] { return m_shownTitle.trimmed(); };
+    Accessibility::describe(this, screen);
     column->addWidget(m_title);
     column->addSpacing(gap);
 
@@ -345,6 +351,7 @@ void HomeView::refresh()
         const bool known = !m_shownTitle.trimmed().isEmpty();
         m_shownTitle = titleText();
         Accessibility::nameChanged(m_title);
+        Accessibility::nameChanged(this);
         if (known)
             Announcer::shared().announce(m_shownTitle, m_title);
     }

@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -112,6 +113,7 @@ OTPView::OTPView(AppModel& model, QString email, qint64 retryAfter, std::optiona
             m_back();
     });
     connect(m_parts.cells->field(), &QLineEdit::textChanged, this, &OTPView::filter);
+    m_parts.cells->field()->installEventFilter(this);
     connect(m_parts.resend, &QAbstractButton::clicked, this, [this] {
         if (m_wait > 0 || m_model.busy())
             return;
@@ -260,4 +262,26 @@ void OTPView::refresh()
     m_parts.resend->setEnabled(m_wait <= 0 && !m_model.busy());
     m_parts.message->setMessage(m_model.message());
     m_parts.spinner->setRunning(!m_model.message() && m_model.busy());
+    describeField();
+}
+
+// The field is where the focus is on this screen: it tells where the code went and, while
+// a resend waits, how long, as its description. The countdown is read as the focus comes;
+// it does not change under the focus, where each second would be spoken on its own.
+void OTPView::describeField()
+{
+    QLineEdit* field = m_parts.cells->field();
+    if (field->hasFocus())
+        return;
+    QString text = m_parts.subtitle->text();
+    if (m_wait > 0)
+        text += QStringLiteral(", ") + resendText();
+    field->setAccessibleDescription(text);
+}
+
+bool OTPView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_parts.cells->field() && event->type() == QEvent::FocusOut)
+        describeField();
+    return QWidget::eventFilter(watched, event);
 }

@@ -52,6 +52,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void filter(const QString& value);
@@ -63,6 +64,7 @@ private:
     void setWait(qint64 wait);
     void setFocused(bool focused);
     void refresh();
+    void describeField();
     bool reduceMotion() const;
 
     AppModel& m_model;

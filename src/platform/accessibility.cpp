@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "atspistates.h"
+#include "focusfirst.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -440,6 +441,7 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    FocusFirst::install();
 }
 
 void observe(std::function<void(const QAccessibleEvent&)> f)

@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/quibfont.h"
 #include "design/controls/quibglassbutton.h"
 #include "design/controls/quibtextlabel.h"
@@ -42,6 +43,19 @@ struct DevicesLook
 };
 } // namespace
 
+namespace {
+// This device's row as one line, "Этот компьютер, это устройство"; empty when it is not
+// listed.
+QString thisDevice(const QList<AccountDevice>& devices)
+{
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [](const AccountDevice& d) { return d.current.value_or(false); });
+    if (found == devices.end())
+        return {};
+    return displayableText(DeviceTexts::name(*found)) + QStringLiteral(", ") + DeviceTexts::subtitle(*found);
+}
+} // namespace
+
 DevicesView::DevicesView(Core& core, QWidget* parent)
     : QWidget(parent), m_devices(new LinkedDevices(core, this))
 {
@@ -56,6 +70,11 @@ DevicesView::DevicesView(Core& core, QWidget* parent)
     m_parts.header = new QuibTextLabel(QString(), QuibFont::footnote(), QuibTextLabel::hintRole);
     m_parts.header->setWordWrap(true);
     m_parts.header->setContentsMargins(look.headerInset, 0, look.headerInset, 0);
+    // The one stop a reader meets before the unlink buttons, and the only one when this
+    // device is the list's only one: the places taken, with this device as its
+    // description (its row has no button to reach it by).
+    m_parts.header->setFocusPolicy(Qt::TabFocus);
+    FocusHalo::attach(m_parts.header, FocusHalo::standOff);
     column->addWidget(m_parts.header);
     m_sectionSlot = new QWidget;
     auto* slot = new QVBoxLayout(m_sectionSlot);
@@ -153,6 +172,8 @@ QWidget* DevicesView::row(const AccountDevice& device, const QString& sub)
         FocusReplacement::set(unlink, [self, hwid = device.hwid]() -> QWidget* {
             return self ? self->unlinkButton(hwid) : nullptr;
         });
+        // The rest of the row, heard with the button: the device's kind and when it was seen.
+        unlink->setAccessibleDescription(sub);
         line->addWidget(unlink, 0, Qt::AlignVCenter);
     }
     return box;
@@ -175,6 +196,7 @@ void DevicesView::render()
         m_parts.errorLine->setText(error);
     if (body) {
         m_parts.header->setText(DeviceTexts::header(*body));
+        m_parts.header->setAccessibleDescription(thisDevice(body->devices));
         if (!m_parts.section) {
             m_parts.section = SettingsRows::section(
                 QStringLiteral("Устройства"), QStringLiteral("laptopcomputer.and.iphone"), std::nullopt, {});
