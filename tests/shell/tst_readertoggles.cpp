@@ -53,12 +53,12 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    // The accessibility bus; null after the run was failed (no desktop platform or bus).
+    // The accessibility bus; null when this run is not on the desktop (skipped: onTheDesktop
+    // starts it there) or has no bus (failed).
     static std::unique_ptr<Bus> openBus()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            QTest::qFail("the accessibility bridge runs only on a desktop platform (xcb)", __FILE__,
-                         __LINE__);
+            QTest::qSkip("runs on the desktop, started by onTheDesktop", __FILE__, __LINE__);
             return nullptr;
         }
         const QDBusMessage address = QDBusConnection::sessionBus().call(
@@ -100,7 +100,7 @@ private:
 
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
-    // The client logged in over the demo service, its window shown and active; the notice
+    // The client logged in over the demo service, its window shown and active on its tabs; the notice
     // feed answers `notices`.
     struct Client
     {
@@ -122,7 +122,8 @@ private:
             if (!QTest::qWaitForWindowExposed(window.get()))
                 return false;
             window->activateWindow();
-            return QTest::qWaitForWindowActive(window.get());
+            return QTest::qWaitForWindowActive(window.get()) &&
+                   QTest::qWaitFor([this] { return window->root()->tabs() != nullptr; });
         }
     };
 
@@ -168,8 +169,6 @@ private Q_SLOTS:
     // change only for the control that has the focus).
     void gameModeToggle()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on the desktop, started by onTheDesktop");
         const std::unique_ptr<Bus> bus = openBus();
         if (!bus)
             return;
@@ -180,7 +179,6 @@ private Q_SLOTS:
         MainWindow& window = *c.window;
         const Ref app = appRef(*bus);
         QVERIFY(!app.service.isEmpty());
-        QTRY_VERIFY(window.root()->tabs());
         auto* chip = window.findChild<GameModeChip*>();
         QVERIFY(chip);
         GameModeButton* button = chip->parts().button;
@@ -217,8 +215,6 @@ private Q_SLOTS:
     // again, and the keyboard comes back to it, never passing to another control.
     void refreshKeepsTheFocus()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on the desktop, started by onTheDesktop");
         const std::unique_ptr<Bus> bus = openBus();
         if (!bus)
             return;
@@ -229,7 +225,6 @@ private Q_SLOTS:
         MainWindow& window = *c.window;
         const Ref app = appRef(*bus);
         QVERIFY(!app.service.isEmpty());
-        QTRY_VERIFY(window.root()->tabs());
         window.root()->tabs()->setTab(MainTabs::Item::servers);
         RefreshButton* button = nullptr;
         QTRY_VERIFY((button = window.findChild<RefreshButton*>()) && button->isVisible());
@@ -266,8 +261,6 @@ private Q_SLOTS:
     // focus's ancestor, and reads a showing alert out).
     void noticeRole()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on the desktop, started by onTheDesktop");
         const std::unique_ptr<Bus> bus = openBus();
         if (!bus)
             return;
