@@ -14,6 +14,7 @@
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
 #include "design/kit/flagdot.h"
+#include "design/kit/focushold.h"
 #include "design/kit/settingsrows.h"
 #include "model/appmodel.h"
 #include "platform/bytes.h"
@@ -436,6 +437,8 @@ AccountCard::AccountCard(AppModel& model, QWidget* parent)
         renew->setBusy(opening);
         renew->setEnabled(!opening);
     });
+    // Disabled while the page opens: the keyboard waits near and comes back.
+    FocusHold::keepNear(m_parts.renew);
     connect(&model, &AppModel::statusChanged, this, &AccountCard::refresh);
     refresh();
 }

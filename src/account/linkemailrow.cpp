@@ -3,6 +3,7 @@
 #include "account/cabinetlink.h"
 #include "core/l10n.h"
 #include "design/controls/quibplainbutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/settingsrowlabel.h"
 #include "design/kit/settingsrows.h"
 #include "design/kit/settingssection.h"
@@ -28,6 +29,8 @@ LinkEmailRow::LinkEmailRow(AppModel& model, QWidget* parent)
     connect(m_button, &QAbstractButton::clicked, m_cabinet, &CabinetLink::start);
     connect(m_cabinet, &CabinetLink::openingChanged, m_button,
             [button = m_button](bool opening) { button->setEnabled(!opening); });
+    // Disabled while the page opens: the keyboard waits near and comes back.
+    FocusHold::keepNear(m_button);
     column->addWidget(SettingsRows::section(
         QStringLiteral("Аккаунт"), QStringLiteral("person.crop.circle.fill"), std::nullopt, {m_button}));
 }

@@ -13,6 +13,7 @@
 #include "design/controls/quibtheme.h"
 #include "design/controls/spinnerwheel.h"
 #include "design/controls/systemcolors.h"
+#include "design/kit/focushold.h"
 #include "design/kit/settingsdivider.h"
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsrows.h"
@@ -51,6 +52,8 @@ GamesView::GamesView(Core& core, IconCache& icons, QWidget* parent)
     p.refresh = new QuibGlassButton(L(refreshText), false);
     p.refresh->setSymbol(QStringLiteral("arrow.clockwise"));
     connect(p.refresh, &QAbstractButton::clicked, this, [this] { detach(m_mode->rescan()); });
+    // Disabled while it looks again: the keyboard waits near and comes back.
+    FocusHold::keepNear(p.refresh);
     headerRow->addWidget(p.refresh);
     column->addWidget(header);
 

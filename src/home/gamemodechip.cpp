@@ -32,10 +32,13 @@ GameModeButton::GameModeButton(QWidget* parent) : QAbstractButton(parent)
     // Tab reaches the chip like every other control; the ring follows its capsule.
     setFocusPolicy(Qt::TabFocus);
     FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
-    // A toggle for assistive technology: its name and whether game mode is on.
+    // A toggle for assistive technology: its name, whether game mode is on, and whether a
+    // switch is out.
     Accessibility::Description a11y;
+    a11y.role = QAccessible::CheckBox;
     a11y.name = [] { return L(GameModeChip::titleText); };
     a11y.checked = [this] { return m_on; };
+    a11y.busy = [this] { return m_busy; };
     a11y.press = [this] { click(); };
     Accessibility::describe(this, a11y);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, this, qOverload<>(&QWidget::update));
@@ -61,6 +64,17 @@ void GameModeButton::setOn(bool on, bool animated)
     update();
     QAccessible::State changed;
     changed.checked = true;
+    Accessibility::stateChanged(this, changed);
+}
+
+void GameModeButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    update();
+    QAccessible::State changed;
+    changed.busy = true;
     Accessibility::stateChanged(this, changed);
 }
 
@@ -120,7 +134,7 @@ void GameModeButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
+    if (!isEnabled() || m_busy)
         p.setOpacity(0.6);
     const QRectF box = QRectF(rect());
     // Part-way between the two looks while a switch animates (the spring may overshoot).
@@ -209,7 +223,10 @@ GameModeChip::GameModeChip(AppModel& model, QWidget* parent)
 
     p.button = new GameModeButton(this);
     column->addWidget(p.button, 0, Qt::AlignHCenter);
-    connect(p.button, &QAbstractButton::clicked, this, [this] { AppModel::detach(m_switch->flip()); });
+    connect(p.button, &QAbstractButton::clicked, this, [this] {
+        if (!m_switch->busy())
+            AppModel::detach(m_switch->flip());
+    });
 
     // Changes with every status report: centred by itself, it lays out nothing around it.
     p.line =
@@ -239,7 +256,9 @@ void GameModeChip::render()
     const bool switched = m_shownOn && *m_shownOn != isOn;
     m_shownOn = isOn;
     p.button->setOn(isOn, switched);
-    p.button->setEnabled(!m_switch->busy());
+    // Not disabled while the switch is out: a disabled control hands the keyboard focus on,
+    // and the user who just pressed it would lose their place and the new state's word.
+    p.button->setBusy(m_switch->busy());
     const QString tip = L(isOn ? tipWhenOn : tipWhenOff);
     if (p.button->toolTip() != tip)
         p.button->setToolTip(tip);

@@ -42,6 +42,10 @@ public:
     // the chip's spring; otherwise they take it at once. The badge's text changes at once.
     void setOn(bool on, bool animated = false);
     bool on() const { return m_on; }
+    // While the switch is out the capsule looks dimmed and reads as busy, yet keeps its
+    // place in the Tab order and the focus: a press meanwhile is the chip's to ignore.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
     // How far the look has moved toward on: 0 off, 1 on.
     double onAmount() const { return m_onness.value(); }
     QString badge() const;
@@ -61,6 +65,7 @@ private:
 
     GameModeChipLook m_look;
     bool m_on = false;
+    bool m_busy = false;
     bool m_hovered = false;
     QuibAnimatedValue m_onness{0.0};
 };

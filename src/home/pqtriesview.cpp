@@ -9,6 +9,7 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focushold.h"
 #include "model/appmodel.h"
 
 #include <QHBoxLayout>
@@ -84,6 +85,8 @@ PQTriesView::PQTriesView(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_button = new QuibGlassButton(L(QStringLiteral("Подключиться без неё")), true, m_card);
     card->addWidget(m_button, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, &PQTriesView::connectWithout);
+    // Disabled while the model works on it: the keyboard waits near and comes back.
+    FocusHold::keepNear(m_button);
     connect(&QuibTheme::shared(), &QuibTheme::paletteChanged, m_button,
             [this] { m_button->setTint(QuibTheme::shared().palette().emeraldStrong); });
     m_button->setTint(QuibTheme::shared().palette().emeraldStrong);

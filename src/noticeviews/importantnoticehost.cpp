@@ -343,9 +343,11 @@ QWidget* ImportantNoticeHost::buildCard(const Notice& notice)
     tint.setAlphaF(float(m_look.tint));
     glass.tint = tint;
     auto* card = new QuibGlassSurface(m_look.cardRadius, glass);
-    // One modal element holding its texts and buttons; the triangle is decoration.
+    // One modal element holding its texts and buttons; the triangle is decoration. A
+    // warning reads as an alert, so a reader says what kind of card came; any other reads
+    // as a dialog.
     Accessibility::Description a11y;
-    a11y.role = QAccessible::Dialog;
+    a11y.role = notice.isImportant() ? QAccessible::AlertMessage : QAccessible::Dialog;
     const QString name = notice.title.isEmpty() ? L(QStringLiteral("Важно")) : notice.title;
     a11y.name = [name] { return name; };
     // Its text is read with its name when the card takes the focus.

@@ -4,6 +4,7 @@
 
 #include "core/l10n.h"
 #include "design/controls/quibtheme.h"
+#include "design/kit/focushold.h"
 
 #include <QPainter>
 
@@ -22,6 +23,8 @@ RefreshButton::RefreshButton(QWidget* parent)
     a11y.busy = [this] { return m_refreshing; };
     Accessibility::describe(this, a11y);
     setAccessibleName(a11y.name());
+    // Disabled while the list is read again: the keyboard waits near and comes back.
+    FocusHold::keepNear(this);
 }
 
 void RefreshButton::setRefreshing(bool refreshing)

@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "design/controls/displaytext.h"
+#include "design/controls/focushalo.h"
 #include "design/controls/glyphview.h"
 #include "design/controls/quibbackbutton.h"
 #include "design/controls/quibfont.h"
@@ -10,7 +11,9 @@
 #include "design/controls/quibglyph.h"
 #include "design/controls/quibtextlabel.h"
 #include "design/controls/quibtheme.h"
+#include "design/controls/returnkey.h"
 #include "design/kit/copybutton.h"
+#include "design/kit/focushold.h"
 #include "design/kit/navstack.h"
 #include "design/motion/quibanimatedvalue.h"
 #include "platform/announcer.h"
@@ -103,7 +106,15 @@ SupportSendButton::SupportSendButton(int side, QWidget* parent) : QAbstractButto
 {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop while it can send (a disabled button is passed over), with its ring.
+    setFocusPolicy(Qt::TabFocus);
+    FocusHalo::attach(this, FocusHalo::standOff, FocusHalo::Shape::capsule);
+}
+
+void SupportSendButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!quibReturnPress(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SupportSendButton::paintEvent(QPaintEvent*)
@@ -241,6 +252,10 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     connect(m_parts.human, &QAbstractButton::clicked, this,
             [this] { SupportChat::start(SupportChat::askHuman(m_chat)); });
     panel->addWidget(m_parts.human, 0, Qt::AlignHCenter);
+    // Disabled while it calls: the keyboard waits near; once called, the button gives way
+    // and the keyboard goes on to the field.
+    FocusHold::keepNear(m_parts.human,
+                        [this]() -> QWidget* { return m_chat->humanAsked() ? m_parts.field : nullptr; });
     auto* input = new QHBoxLayout;
     input->setSpacing(m_look.composerSpacing);
     auto* card = new QuibGlassSurface(m_look.fieldRadius, QuibGlass{});
@@ -276,6 +291,9 @@ SupportChatView::SupportChatView(SupportChat::Ptr chat, std::function<QWidget*()
     m_parts.send = new SupportSendButton(m_look.sendSide);
     m_parts.send->setAccessibleName(L(sendText));
     connect(m_parts.send, &QAbstractButton::clicked, this, &SupportChatView::send);
+    // Sent, it cannot send again until there is more to say: the keyboard goes back to the
+    // field for the next message.
+    FocusHold::keepNear(m_parts.send, [this] { return m_parts.field; });
     input->addWidget(m_parts.send, 0, Qt::AlignBottom);
     panel->addLayout(input);
     layout->addWidget(m_parts.composer);

@@ -114,6 +114,7 @@ private:
 };
 
 // The round send button: an up arrow on the strong emerald, at half opacity when off.
+// Space and Return press it.
 class SupportSendButton final : public QAbstractButton
 {
     Q_OBJECT
@@ -123,4 +124,5 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -664,7 +664,12 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"enabled", true}}));
         QVERIFY(chip.gameMode().on());
         QVERIFY(chip.gameMode().busy());
-        QVERIFY(!chip.parts().button->isEnabled());
+        // Busy, not disabled (the keyboard stays on it); a press meanwhile asks nothing.
+        QVERIFY(chip.parts().button->busy() && chip.parts().button->isEnabled());
+        QVERIFY(QAccessible::queryAccessibleInterface(chip.parts().button)->state().busy);
+        QTest::mouseClick(chip.parts().button, Qt::LeftButton);
+        QVERIFY(chip.gameMode().on());
+        QCOMPARE(fake().count(Endpoints::gamesSwitch), 1);
         QCOMPARE(lineShown(chip), QStringLiteral("ждёт игру"));
         const int statusReads = fake().count(Endpoints::status);
         fake().release();

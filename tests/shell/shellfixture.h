@@ -34,6 +34,18 @@ inline QJsonObject loggedIn(bool in)
     return QJsonObject{{"loggedIn", in}};
 }
 
+// One important notice, still active: its level is "warn".
+inline QByteArray warnNotice()
+{
+    const QJsonObject n{{"id", "w1"},
+                        {"at", "2026-12-01T10:00:00Z"},
+                        {"title", "Работы на сервере"},
+                        {"text", "Ночью возможны перерывы"},
+                        {"level", "warn"},
+                        {"seen", false}};
+    return QJsonDocument(QJsonObject{{"notices", QJsonArray{n}}}).toJson(QJsonDocument::Compact);
+}
+
 inline QJsonObject updateRequired()
 {
     return QJsonObject{{"loggedIn", true}, {"update", QJsonObject{{"required", true}}}};

@@ -178,16 +178,6 @@ QAbstractButton* findButton(QWidget* screen, const QString& name)
     return nullptr;
 }
 
-QByteArray warnNotice()
-{
-    const QJsonObject n{{"id", "w1"},
-                        {"at", "2026-12-01T10:00:00Z"},
-                        {"title", "Работы на сервере"},
-                        {"text", "Ночью возможны перерывы"},
-                        {"level", "warn"},
-                        {"seen", false}};
-    return QJsonDocument(QJsonObject{{"notices", QJsonArray{n}}}).toJson(QJsonDocument::Compact);
-}
 } // namespace
 
 class TestScreenAccess : public QObject
@@ -756,7 +746,8 @@ private Q_SLOTS:
             QVERIFY(find(all, QAccessible::Heading, QStringLiteral("Нужно обновить QUIB")));
             layer = qobject_cast<QuibTransitionLayer*>(view->parentWidget());
         }
-        QCOMPARE(element->role(), QAccessible::Dialog);
+        // A warning card reads as an alert; the update screen as a dialog.
+        QCOMPARE(element->role(), cover == u"notice" ? QAccessible::AlertMessage : QAccessible::Dialog);
         QVERIFY(element->state().modal);
         QVERIFY(layer && layer->animating());
         runPostedWork();

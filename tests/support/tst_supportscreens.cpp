@@ -466,6 +466,45 @@ private Q_SLOTS:
         QCOMPARE(fake().count(Endpoints::supportChat), loads);
     }
 
+    // "Отправить" is a Tab stop after the field while it can send, and only then; pressed,
+    // it sends and the keyboard goes back to the field for the next message.
+    void chatSendIsATabStopWhileItCanSend_data()
+    {
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("with text") << "нужна помощь" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("only blanks") << " \n\t " << false;
+    }
+    void chatSendIsATabStopWhileItCanSend()
+    {
+        QFETCH(QString, draft);
+        QFETCH(bool, stop);
+        fake().on(Endpoints::supportChat,
+                  Reply::json(chatJson(R"({"id":1,"role":"assistant","body":"Привет"})")));
+        fake().on(Endpoints::supportSend, Reply::held(Reply::json(R"({"messages":[]})")));
+        auto* view = chatView();
+        ShownScreen shown(view, *m_model);
+        QApplication::setActiveWindow(shown.frame);
+        QVERIFY(QTest::qWaitForWindowActive(shown.frame));
+        QTRY_VERIFY(view->parts().conversation->isVisibleTo(view));
+        QWidget* field = view->parts().field;
+        view->parts().field->setPlainText(draft);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QWidget* send = view->parts().send;
+        QCOMPARE(QApplication::focusWidget() == send, stop);
+        if (!stop)
+            return;
+        QTest::keyClick(send, Qt::Key_Return);
+        QTRY_COMPARE(fake().heldCount(), 1);
+        QCOMPARE(bodyOf(fake().heldRequest(0)), (QJsonObject{{"text", draft}}));
+        QVERIFY(!send->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        fake().release();
+    }
+
     void chatFieldTakesAPasteUpToItsCap_data()
     {
         QTest::addColumn<QString>("before");
