@@ -706,7 +706,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("job");
         QTest::newRow("app rows: switches, the one off not checked, none selected") << "apps";
         QTest::newRow("notices: an unread row says so; the tabs tell their new counts") << "notices";
-        QTest::newRow("an important notice: a modal dialog that says its text, focus on its button")
+        QTest::newRow("a warning notice: a modal alert that says its text, focus on its button")
             << "notice-cover";
         QTest::newRow("the update screen: a modal dialog with a heading, focus on its button")
             << "update-cover";
@@ -855,7 +855,7 @@ private Q_SLOTS:
                 awaitTask(client->loadNotices());
                 QTRY_VERIFY(root->noticeHost() && (cover = root->noticeHost()->card()));
                 first = root->noticeHost()->parts().ok;
-                expected << QStringLiteral("dialog \"Работы на сервере\" (Ночью возможны перерывы) modal");
+                expected << QStringLiteral("alert message \"Работы на сервере\" (Ночью возможны перерывы) modal");
             } else {
                 client->feed(updateRequired());
                 QTRY_VERIFY((cover = root->updateView()));
