@@ -855,7 +855,8 @@ private Q_SLOTS:
                 awaitTask(client->loadNotices());
                 QTRY_VERIFY(root->noticeHost() && (cover = root->noticeHost()->card()));
                 first = root->noticeHost()->parts().ok;
-                expected << QStringLiteral("alert message \"Работы на сервере\" (Ночью возможны перерывы) modal");
+                expected << QStringLiteral(
+                    "alert message \"Работы на сервере\" (Ночью возможны перерывы) modal");
             } else {
                 client->feed(updateRequired());
                 QTRY_VERIFY((cover = root->updateView()));

@@ -54,7 +54,8 @@ public:
         for (const char* member : {"StateChanged", "TextCaretMoved", "TextSelectionChanged"})
             c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                       QString::fromLatin1(member), this, SLOT(onEvent(QDBusMessage)));
-        for (const char* kind : {"object:state-changed", "object:text-caret-moved", "object:text-selection-changed"}) {
+        for (const char* kind :
+             {"object:state-changed", "object:text-caret-moved", "object:text-selection-changed"}) {
             QDBusMessage m = QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
                 QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
@@ -325,8 +326,8 @@ private Q_SLOTS:
         const QJsonArray devices{
             QJsonObject{{"hwid", "this"}, {"name", "Этот компьютер"}, {"type", "linux"}, {"current", true}},
             QJsonObject{{"hwid", "tv-1"}, {"name", "Гостиная"}, {"type", "android_tv"}}};
-        f.fake().on(Endpoints::devices,
-                    FakeService::Reply::json(readerfields::compactJson({{"devices", devices}, {"limit", 5}})));
+        f.fake().on(Endpoints::devices, FakeService::Reply::json(
+                                            readerfields::compactJson({{"devices", devices}, {"limit", 5}})));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);
@@ -362,7 +363,8 @@ private Q_SLOTS:
         if (place == QLatin1String("settings")) {
             auto* card = root->tabs()->findChild<AccountCard*>();
             QVERIFY(card);
-            WAIT_VERIFY(card->isVisible() && card->idText(), readerfields::answerWait, "the account did not come");
+            WAIT_VERIFY(card->isVisible() && card->idText(), readerfields::answerWait,
+                        "the account did not come");
             // The first stop in the screen is the card's first button.
             key(Qt::Key_Tab);
             QTRY_VERIFY(QApplication::focusWidget() == card->parts().qr);
@@ -383,7 +385,8 @@ private Q_SLOTS:
         // which has no button of its own.
         QVERIFY(tabTo(QStringLiteral("Назад")));
         key(Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() != nullptr && readName(QApplication::focusWidget()) != QStringLiteral("Назад"));
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    readName(QApplication::focusWidget()) != QStringLiteral("Назад"));
         QString told = toldAtFocus(bus);
         QVERIFY2(told.startsWith(QStringLiteral("label \"Занято 2 из 5. Отвяжите устройство")) &&
                      told.endsWith(QStringLiteral("(Этот компьютер, это устройство)")),
@@ -394,7 +397,8 @@ private Q_SLOTS:
         told = toldAtFocus(bus);
         const AccountDevice tv = view->devices().body()->devices.at(1);
         QVERIFY(!DeviceTexts::subtitle(tv).isEmpty());
-        QCOMPARE(told, QStringLiteral("push button \"Отвязать Гостиная\" (") + DeviceTexts::subtitle(tv) + u')');
+        QCOMPARE(told,
+                 QStringLiteral("push button \"Отвязать Гостиная\" (") + DeviceTexts::subtitle(tv) + u')');
     }
 };
 
