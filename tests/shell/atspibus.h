@@ -221,9 +221,73 @@ inline bool hasState(const Node& n, int bit)
 }
 
 // AT-SPI state bits.
-inline constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3, collapsed = 5,
-              expandable = 9, expanded = 10, modal = 16;
+inline constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3,
+                     collapsed = 5, expandable = 9, expanded = 10, modal = 16;
 
 } // namespace AtSpiBus
 
 Q_DECLARE_METATYPE(AtSpiBus::Ref)
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace AtSpiBus {
+
+// The accessibility bus, over a connection of this name, or null after a skip (no desktop
+// platform or bus); call it from a test function and return on null. Where the test must
+// run on the bus (QUIB_ATSPI_REQUIRED, as the virtual-desktop run sets), a missing bus fails.
+inline std::unique_ptr<Bus> openBus(const QString& connection)
+{
+    const auto skip = [](const char* why) {
+        if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
+            QTest::qFail(why, __FILE__, __LINE__);
+        else
+            QTest::qSkip(why, __FILE__, __LINE__);
+    };
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
+        return nullptr;
+    }
+    const QDBusMessage address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (address.type() != QDBusMessage::ReplyMessage) {
+        skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+        return nullptr;
+    }
+    qDBusRegisterMetaType<Ref>();
+    qDBusRegisterMetaType<QList<Ref>>();
+    return std::make_unique<Bus>(
+        QDBusConnection::connectToBus(address.arguments().first().toString(), connection));
+}
+
+// Our application among the registry's, waited for up to 10 s; empty when it never came.
+inline Ref ourApplication(const Bus& bus)
+{
+    const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
+                   QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+    Ref app;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            for (const Ref& r : bus.children(root))
+                if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
+                    app = r;
+            return !app.service.isEmpty();
+        },
+        10000);
+    return found ? app : Ref{};
+}
+
+// The element of a widget over the bus.
+inline Ref refOf(const Ref& app, QObject* widget)
+{
+    return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                            QString::number(QAccessible::uniqueId(
+                                                QAccessible::queryAccessibleInterface(widget))))};
+}
+
+} // namespace AtSpiBus

@@ -10,7 +10,6 @@
 #include "shellfixture.h"
 
 #include "common/awaittask.h"
-#include "design/kit/focusscope.h"
 #include "design/kit/navstack.h"
 #include "fakeservice/demoservice.h"
 #include "home/homeview.h"
@@ -21,7 +20,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDBusMetaType>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
@@ -33,15 +31,6 @@ namespace {
 using namespace AtSpiBus;
 
 #define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
-
-// The element of a widget over the bus.
-Ref refOf(const Ref& app, QWidget* w)
-{
-    return Ref{
-        app.service,
-        QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
-                        QString::number(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(w))))};
-}
 
 // The paths from an element up to the application, itself first.
 QStringList upPaths(const Bus& bus, Ref r, const Ref& app)
@@ -86,47 +75,6 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    std::unique_ptr<Bus> openBus()
-    {
-        const auto skip = [](const char* why) {
-            if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
-                QTest::qFail(why, __FILE__, __LINE__);
-            else
-                QTest::qSkip(why, __FILE__, __LINE__);
-        };
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
-            return nullptr;
-        }
-        const QDBusMessage address = QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage) {
-            skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
-            return nullptr;
-        }
-        qDBusRegisterMetaType<Ref>();
-        qDBusRegisterMetaType<QList<Ref>>();
-        return std::make_unique<Bus>(QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                                                   QStringLiteral("a11y-pages")));
-    }
-
-    static Ref ourApp(const Bus& bus)
-    {
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
-                       QDBusObjectPath("/org/a11y/atspi/accessible/root")};
-        Ref app;
-        const bool found = QTest::qWaitFor(
-            [&] {
-                for (const Ref& r : bus.children(root))
-                    if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
-                        app = r;
-                return !app.service.isEmpty();
-            },
-            10000);
-        return found ? app : Ref{};
-    }
-
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
     // Tab until the focus is on a control whose name starts with `name` (and of `role`, when
@@ -177,7 +125,7 @@ private Q_SLOTS:
     void arrivals()
     {
         QFETCH(QString, job);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-pages"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -195,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        const Ref app = ourApp(bus);
+        const Ref app = ourApplication(bus);
         QVERIFY(!app.service.isEmpty());
         RootView* root = window.root();
         const auto said = [&](qsizetype mark) { return told.since(mark).join(QStringLiteral("; ")); };
