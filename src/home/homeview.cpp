@@ -165,11 +165,15 @@ QWidget* HomeView::buildStatusArea()
     title.name = [this] { return m_shownTitle; };
     title.combined = true;
     Accessibility::describe(m_title, title);
-    // The screen is named by its state: a reader hears "Не защищено" as the focus comes
-    // onto the screen, at start too, though the title itself takes no focus.
+    // The screen is named by its page and its state: a reader hears "Защита, Не защищено"
+    // as the focus comes onto the screen, at start too, though the title takes no focus.
     Accessibility::Description screen;
     screen.role = QAccessible::Grouping;
-    screen.name = [this] { return m_shownTitle.trimmed(); };
+    screen.name = [this] {
+        const QString state = m_shownTitle.trimmed();
+        return windowTitle().isEmpty() || state.isEmpty() ? windowTitle() + state
+                                                          : windowTitle() + QStringLiteral(", ") + state;
+    };
     Accessibility::describe(this, screen);
     column->addWidget(m_title);
     column->addSpacing(gap);

@@ -1,5 +1,6 @@
 #include "maintabs.h"
 
+#include "platform/announcer.h"
 #include "platform/haptics.h"
 
 #include "core/l10n.h"
@@ -10,6 +11,7 @@
 #include "home/homeview.h"
 #include "model/appmodel.h"
 #include "noticeviews/noticesview.h"
+#include "platform/accessibility.h"
 #include "servers/serversview.h"
 #include "settings/settingsview.h"
 #include "shell/maintabbar.h"
@@ -84,7 +86,17 @@ void MainTabs::switchTab(Item item, bool toCard)
         focus = home->parts().cardButton;
         reason = InputModality::focusReason();
     }
+    // The page is told by its name as it comes. The focus coming into it (the card) or onto
+    // its tab from elsewhere names it; a tab pressed where the focus already is moves
+    // nothing, and a reader hears no more than the key: the name is said then.
+    const bool stays = focus == had;
     focus->setFocus(reason);
+    if (stays)
+        Announcer::shared().announce(title(item), focus);
+    if (m_left)
+        connect(
+            qApp, &QApplication::focusChanged, m_left, [left = m_left.data()] { left->deleteLater(); },
+            Qt::SingleShotConnection);
     Haptics::shared().request(Haptics::Kind::selection);
     Q_EMIT tabChanged(item);
 }
@@ -103,10 +115,13 @@ void MainTabs::build()
         screen = new SettingsView(m_model, settingsScreens(m_model));
         break;
     }
+    // A reader names the page by it as the focus comes in (see NavStack).
+    screen->setWindowTitle(title(m_tab));
     if (m_stack) {
         // The old screen may be the caller (a pick in the server list): let it return first.
+        const bool hadFocus = m_stack->isAncestorOf(QApplication::focusWidget());
         m_stack->hide();
-        m_stack->deleteLater();
+        leave(m_stack, hadFocus);
     }
     m_stack = new NavStack(screen, this);
     if (auto* home = qobject_cast<HomeView*>(screen))
@@ -115,6 +130,21 @@ void MainTabs::build()
     m_stack->show();
     m_bar->raise();
     orderFocusChain();
+}
+
+void MainTabs::leave(NavStack* left, bool hadFocus)
+{
+    if (m_left)
+        m_left->deleteLater();
+    // A reader names the page the focus comes into against the control it read last: with
+    // that control gone, it drops the context and reads the new control alone. While one
+    // listens, a page that had the focus stays, hidden, until the focus moves on from
+    // where the change put it.
+    if (!hadFocus || !Accessibility::listening()) {
+        left->deleteLater();
+        return;
+    }
+    m_left = left;
 }
 
 void MainTabs::followNotices(HomeView* home, NavStack* stack)

@@ -5,6 +5,7 @@
 
 #include "model/vpnstatus.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class AppModel;
@@ -51,6 +52,8 @@ private:
     // A change of tab; `toCard`: a server was picked, the focus goes to home's server card.
     void switchTab(Item item, bool toCard);
     void build();
+    // Lets the stack a change of tab replaced go; `hadFocus`: the focus was in it.
+    void leave(NavStack* left, bool hadFocus);
     void updateIcons();
     void place();
     void followNotices(HomeView* home, NavStack* stack);
@@ -60,5 +63,7 @@ private:
     AppModel& m_model;
     Item m_tab = Item::home;
     NavStack* m_stack = nullptr;
+    // The stack the focus was in before a change of tab, kept for a reader (see leave()).
+    QPointer<NavStack> m_left;
     MainTabBar* m_bar;
 };

@@ -2,15 +2,22 @@
 // Reading the client over the accessibility bus as a screen reader does: the tree's
 // nodes (role, name, description, states) and what a reader is told as events come.
 // For the tests that run under a virtual display with a session bus (see tst_atspi).
+#include "common/desktoprun.h"
+#include "common/testmain.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
 #include <QGuiApplication>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -41,6 +48,12 @@ inline const QDBusArgument& operator>>(const QDBusArgument& a, Ref& r)
     a.endStructure();
     return a;
 }
+
+} // namespace AtSpiBus
+
+Q_DECLARE_METATYPE(AtSpiBus::Ref)
+
+namespace AtSpiBus {
 
 inline constexpr auto accessible = "org.a11y.atspi.Accessible";
 
@@ -227,15 +240,28 @@ inline bool hasState(const Node& n, int bit)
 inline constexpr int checked = 4, focusable = 11, focused = 12, selected = 23, showing = 25, busy = 3,
                      collapsed = 5, expandable = 9, expanded = 10, modal = 16;
 
-} // namespace AtSpiBus
+// The normal run is offscreen: from there these test functions of this program run again
+// in a child on a virtual display with a session bus of its own, where the machine has
+// both; there a missing bus fails them (QUIB_ATSPI_REQUIRED). Call it as a test
+// function's whole body: it skips where it has nothing to do.
+inline void runOnTheDesktop(const QStringList& functions, QSize screen = QSize(1440, 900))
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qSkip("this run is on the desktop already", __FILE__, __LINE__);
+        return;
+    }
+    if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))) {
+        QTest::qSkip("no accessibility bus launcher here", __FILE__, __LINE__);
+        return;
+    }
+    quib::tests::runOnVirtualDesktop(
+        {quib::tests::ownCommand() + functions, {QStringLiteral("QUIB_ATSPI_REQUIRED=1")}, screen});
+}
 
-Q_DECLARE_METATYPE(AtSpiBus::Ref)
-
-namespace AtSpiBus {
-
-// The accessibility bus, or null after a skip (no desktop platform or bus); run with
-// QUIB_ATSPI_REQUIRED set (on the virtual desktop), a missing bus fails the test instead.
-inline std::unique_ptr<Bus> openBus(const QString& connectionName)
+// The accessibility bus, over a connection of this name, or null after a skip (no desktop
+// platform or bus); call it from a test function and return on null. Where the test must
+// run on the bus (QUIB_ATSPI_REQUIRED, as the virtual-desktop run sets), a missing bus fails.
+inline std::unique_ptr<Bus> openBus(const QString& connection)
 {
     const auto skip = [](const char* why) {
         if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
@@ -262,16 +288,16 @@ inline std::unique_ptr<Bus> openBus(const QString& connectionName)
     qDBusRegisterMetaType<Ref>();
     qDBusRegisterMetaType<QList<Ref>>();
     return std::make_unique<Bus>(
-        QDBusConnection::connectToBus(address.arguments().first().toString(), connectionName));
+        QDBusConnection::connectToBus(address.arguments().first().toString(), connection));
 }
 
-// This application among the registry's, once it is there (an empty Ref after 10 s).
-inline Ref application(const Bus& bus)
+// Our application among the registry's, waited for up to 10 s; empty when it never came.
+inline Ref ourApplication(const Bus& bus)
 {
     const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
                    QDBusObjectPath("/org/a11y/atspi/accessible/root")};
     Ref app;
-    QTest::qWaitFor(
+    const bool found = QTest::qWaitFor(
         [&] {
             for (const Ref& r : bus.children(root))
                 if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
@@ -279,7 +305,15 @@ inline Ref application(const Bus& bus)
             return !app.service.isEmpty();
         },
         10000);
-    return app;
+    return found ? app : Ref{};
+}
+
+// The element of a widget over the bus.
+inline Ref refOf(const Ref& app, QObject* widget)
+{
+    return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
+                                            QString::number(QAccessible::uniqueId(
+                                                QAccessible::queryAccessibleInterface(widget))))};
 }
 
 } // namespace AtSpiBus

@@ -266,51 +266,11 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    // The accessibility bus, or null after a skip (no desktop platform or bus).
-    std::unique_ptr<Bus> openBus()
-    {
-        // Run by onTheDesktop(), a missing bus is a failure, not a reason to skip.
-        const auto skip = [](const char* why) {
-            if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
-                QTest::qFail(why, __FILE__, __LINE__);
-            else
-                QTest::qSkip(why, __FILE__, __LINE__);
-        };
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
-            return nullptr;
-        }
-        QDBusConnection session = QDBusConnection::sessionBus();
-        if (!session.isConnected()) {
-            skip("no session bus");
-            return nullptr;
-        }
-        const QDBusMessage address = session.call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage) {
-            skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
-            return nullptr;
-        }
-        qDBusRegisterMetaType<Ref>();
-        qDBusRegisterMetaType<QList<Ref>>();
-        return std::make_unique<Bus>(QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                                                   QStringLiteral("a11y-test")));
-    }
-
     // Our application among the registry's.
     static void ourApp(const Bus& bus, Ref& app)
     {
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
-                       QDBusObjectPath("/org/a11y/atspi/accessible/root")};
-        WAIT_VERIFY(([&] {
-                        for (const Ref& r : bus.children(root))
-                            if (bus.property(r, QStringLiteral("Name")) ==
-                                QCoreApplication::applicationName())
-                                app = r;
-                        return !app.service.isEmpty();
-                    }()),
-                    10000, "our application is not on the accessibility bus");
+        app = ourApplication(bus);
+        QVERIFY2(!app.service.isEmpty(), "our application is not on the accessibility bus");
     }
 
     // What is wrong with the focus as a reader and the keyboard meet it: over the bus one
@@ -402,59 +362,24 @@ private:
         return false;
     }
 
-    // The element of a widget over the bus.
-    static Ref refOf(const Ref& app, QWidget* w)
-    {
-        return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
-                                                QString::number(QAccessible::uniqueId(
-                                                    QAccessible::queryAccessibleInterface(w))))};
-    }
-
 private Q_SLOTS:
     // The normal run is offscreen: there the tests over the bus run again in a child on a
     // virtual display with a session bus of its own, when the machine has both.
     void onTheDesktop()
     {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop(
-            {quib::tests::ownCommand() + QStringList{QStringLiteral("homeOverTheBus"),
-                                                     QStringLiteral("keyboardWalk"), QStringLiteral("jobs")},
-             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
-             QSize(1440, 900)});
+        runOnTheDesktop(
+            {QStringLiteral("homeOverTheBus"), QStringLiteral("keyboardWalk"), QStringLiteral("jobs")});
     }
 
     // What the controls tell a reader over the bus, in a run of their own.
-    void statesOnTheDesktop()
-    {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop(
-            {quib::tests::ownCommand() + QStringList{QStringLiteral("readerStates")},
-             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
-             QSize(1440, 900)});
-    }
+    void statesOnTheDesktop() { runOnTheDesktop({QStringLiteral("readerStates")}); }
 
     // The announcements over the bus, in a run of their own.
-    void announcedOnTheDesktop()
-    {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop(
-            {quib::tests::ownCommand() + QStringList{QStringLiteral("announcements")},
-             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
-             QSize(1440, 900)});
-    }
+    void announcedOnTheDesktop() { runOnTheDesktop({QStringLiteral("announcements")}); }
 
     void homeOverTheBus()
     {
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-test"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -522,7 +447,7 @@ private Q_SLOTS:
     // (leaving with "Готово" and with Escape), unlink a device and sign out.
     void keyboardWalk()
     {
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-test"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -722,7 +647,7 @@ private Q_SLOTS:
     void readerStates()
     {
         QFETCH(QString, job);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-test"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -1087,7 +1012,7 @@ private Q_SLOTS:
     void announcements()
     {
         QFETCH(QString, job);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-test"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -1405,7 +1330,7 @@ private Q_SLOTS:
     void jobs()
     {
         QFETCH(QString, job);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-test"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;

@@ -127,20 +127,9 @@ private:
         return line;
     }
 
-    static void runOnDesktop(const QString& function)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop({quib::tests::ownCommand() + QStringList{function},
-                                          {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
-                                          QSize(1280, 900)});
-    }
-
 private Q_SLOTS:
-    void serversOnTheDesktop() { runOnDesktop(QStringLiteral("serverList")); }
-    void pickerOnTheDesktop() { runOnDesktop(QStringLiteral("pickerList")); }
+    void serversOnTheDesktop() { runOnTheDesktop({QStringLiteral("serverList")}, QSize(1280, 900)); }
+    void pickerOnTheDesktop() { runOnTheDesktop({QStringLiteral("pickerList")}, QSize(1280, 900)); }
 
     // The server list: the automatic row and every country row are items of one list a
     // reader counts, built or not; the current one reads as checked and selected.
@@ -181,7 +170,7 @@ private Q_SLOTS:
         automatic->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(automatic->hasFocus());
 
-        const Ref app = application(bus);
+        const Ref app = ourApplication(bus);
         QVERIFY(!app.service.isEmpty());
         const Ref first = refOf(app, QAccessible::queryAccessibleInterface(automatic));
         const Node automaticNode = bus.node(first);
@@ -250,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        const Ref app = application(bus);
+        const Ref app = ourApplication(bus);
         QVERIFY(!app.service.isEmpty());
         choice->setFocus(Qt::TabFocusReason);
         WAIT_VERIFY(told.since(0).contains(QStringLiteral("focus combo box Тема")), 5000,

@@ -117,32 +117,6 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    std::unique_ptr<Bus> openBus()
-    {
-        const auto skip = [](const char* why) {
-            if (qEnvironmentVariableIsSet("QUIB_ATSPI_REQUIRED"))
-                QTest::qFail(why, __FILE__, __LINE__);
-            else
-                QTest::qSkip(why, __FILE__, __LINE__);
-        };
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            skip("the accessibility bridge runs only on a desktop platform (xcb); this run is offscreen");
-            return nullptr;
-        }
-        QDBusConnection session = QDBusConnection::sessionBus();
-        const QDBusMessage address = session.call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage) {
-            skip(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
-            return nullptr;
-        }
-        qDBusRegisterMetaType<Ref>();
-        qDBusRegisterMetaType<QList<Ref>>();
-        return std::make_unique<Bus>(QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                                                   QStringLiteral("a11y-fields")));
-    }
-
     static QString pathOf(QWidget* w)
     {
         return QStringLiteral("/org/a11y/atspi/accessible/") +
@@ -175,16 +149,8 @@ private:
 
     static bool ourApp(const Bus& bus)
     {
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
-                       QDBusObjectPath("/org/a11y/atspi/accessible/root")};
-        return QTest::qWaitFor(
-            [&] {
-                for (const Ref& r : bus.children(root))
-                    if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
-                        s_service = r.service;
-                return !s_service.isEmpty();
-            },
-            10000);
+        s_service = ourApplication(bus).service;
+        return !s_service.isEmpty();
     }
 
     static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
@@ -200,7 +166,9 @@ private:
             if (w && readName(w).startsWith(name))
                 return true;
             key(Qt::Key_Tab);
-            QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000);
+            // A Tab that moves nothing ends the search.
+            if (!QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000))
+                return false;
         }
         return false;
     }
@@ -219,15 +187,7 @@ private:
 private Q_SLOTS:
     void onTheDesktop()
     {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop(
-            {quib::tests::ownCommand() +
-                 QStringList{QStringLiteral("fieldFocusFirst"), QStringLiteral("toldWhereFocusLands")},
-             {QStringLiteral("QUIB_ATSPI_REQUIRED=1")},
-             QSize(1440, 900)});
+        runOnTheDesktop({QStringLiteral("fieldFocusFirst"), QStringLiteral("toldWhereFocusLands")});
     }
 
     // A field reached by Tab selects its text (none here: its caret and an empty selection)
@@ -244,7 +204,7 @@ private Q_SLOTS:
     void fieldFocusFirst()
     {
         QFETCH(QString, field);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-fields"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -301,7 +261,7 @@ private Q_SLOTS:
     void toldWhereFocusLands()
     {
         QFETCH(QString, place);
-        const std::unique_ptr<Bus> busHolder = openBus();
+        const std::unique_ptr<Bus> busHolder = openBus(QStringLiteral("a11y-fields"));
         if (!busHolder)
             return;
         const Bus& bus = *busHolder;
@@ -344,11 +304,12 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget());
 
         if (place == QLatin1String("home")) {
-            // The state is a title that takes no focus: the screen the focus is on is named by it.
+            // The state is a title that takes no focus: the screen the focus is on is named by its
+            // page and it.
             QTRY_VERIFY(model->stateTitle() == QStringLiteral("Не защищено"));
             QStringList panels;
             const QString told = toldAtFocus(bus, &panels);
-            QVERIFY2(panels.contains(QStringLiteral("Не защищено")),
+            QVERIFY2(panels.contains(QStringLiteral("Защита, Не защищено")),
                      qPrintable(told + QStringLiteral(" in ") + panels.join(QStringLiteral(" / "))));
             return;
         }

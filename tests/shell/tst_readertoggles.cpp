@@ -53,51 +53,6 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    // The accessibility bus; null when this run is not on the desktop (skipped: onTheDesktop
-    // starts it there) or has no bus (failed).
-    static std::unique_ptr<Bus> openBus()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            QTest::qSkip("runs on the desktop, started by onTheDesktop", __FILE__, __LINE__);
-            return nullptr;
-        }
-        const QDBusMessage address = QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage) {
-            QTest::qFail(qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()),
-                         __FILE__, __LINE__);
-            return nullptr;
-        }
-        qDBusRegisterMetaType<Ref>();
-        qDBusRegisterMetaType<QList<Ref>>();
-        return std::make_unique<Bus>(QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                                                   QStringLiteral("a11y-toggles")));
-    }
-
-    static Ref appRef(const Bus& bus)
-    {
-        const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
-                       QDBusObjectPath("/org/a11y/atspi/accessible/root")};
-        Ref app;
-        QTest::qWaitFor(
-            [&] {
-                for (const Ref& r : bus.children(root))
-                    if (bus.property(r, QStringLiteral("Name")) == QCoreApplication::applicationName())
-                        app = r;
-                return !app.service.isEmpty();
-            },
-            10000);
-        return app;
-    }
-
-    static Ref refOf(const Ref& app, QWidget* w)
-    {
-        return Ref{app.service, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") +
-                                                QString::number(QAccessible::uniqueId(
-                                                    QAccessible::queryAccessibleInterface(w))))};
-    }
-
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
     // The client logged in over the demo service, its window shown and active on its tabs; the notice
@@ -152,16 +107,8 @@ private:
 private Q_SLOTS:
     void onTheDesktop()
     {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QSKIP("this run is on the desktop already");
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("no accessibility bus launcher here");
-        quib::tests::runOnVirtualDesktop(
-            {quib::tests::ownCommand() + QStringList{QStringLiteral("gameModeToggle"),
-                                                     QStringLiteral("refreshKeepsTheFocus"),
-                                                     QStringLiteral("noticeRole")},
-             {},
-             QSize(1440, 900)});
+        runOnTheDesktop({QStringLiteral("gameModeToggle"), QStringLiteral("refreshKeepsTheFocus"),
+                         QStringLiteral("noticeRole")});
     }
 
     // Space on the game-mode chip, twice: it reads as a toggle with its state, the reader
@@ -169,7 +116,7 @@ private Q_SLOTS:
     // change only for the control that has the focus).
     void gameModeToggle()
     {
-        const std::unique_ptr<Bus> bus = openBus();
+        const std::unique_ptr<Bus> bus = openBus(QStringLiteral("a11y-toggles"));
         if (!bus)
             return;
         Told told(*bus);
@@ -177,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(c.start(R"({"notices":[]})"));
         ShellFixture& f = c.f;
         MainWindow& window = *c.window;
-        const Ref app = appRef(*bus);
+        const Ref app = ourApplication(*bus);
         QVERIFY(!app.service.isEmpty());
         auto* chip = window.findChild<GameModeChip*>();
         QVERIFY(chip);
@@ -215,7 +162,7 @@ private Q_SLOTS:
     // again, and the keyboard comes back to it, never passing to another control.
     void refreshKeepsTheFocus()
     {
-        const std::unique_ptr<Bus> bus = openBus();
+        const std::unique_ptr<Bus> bus = openBus(QStringLiteral("a11y-toggles"));
         if (!bus)
             return;
         Told told(*bus);
@@ -223,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(c.start(R"({"notices":[]})"));
         ShellFixture& f = c.f;
         MainWindow& window = *c.window;
-        const Ref app = appRef(*bus);
+        const Ref app = ourApplication(*bus);
         QVERIFY(!app.service.isEmpty());
         window.root()->tabs()->setTab(MainTabs::Item::servers);
         RefreshButton* button = nullptr;
@@ -261,12 +208,12 @@ private Q_SLOTS:
     // focus's ancestor, and reads a showing alert out).
     void noticeRole()
     {
-        const std::unique_ptr<Bus> bus = openBus();
+        const std::unique_ptr<Bus> bus = openBus(QStringLiteral("a11y-toggles"));
         if (!bus)
             return;
         Client c;
         QVERIFY(c.start(warnNotice()));
-        const Ref app = appRef(*bus);
+        const Ref app = ourApplication(*bus);
         QVERIFY(!app.service.isEmpty());
         awaitTask(c.model->loadNotices());
         ImportantNoticeHost* host = c.window->root()->noticeHost();

@@ -2,6 +2,7 @@
 
 #include "design/kit/focusscope.h"
 #include "design/kit/inputmodality.h"
+#include "design/kit/navstack.h"
 #include "design/kit/widgetmark.h"
 #include "platform/accessibility.h"
 
@@ -95,8 +96,9 @@ private:
         return (d && d->combined) || !widget->accessibleName().trimmed().isEmpty();
     }
 
-    // Chooses where the focus waits: the nearest container a reader can name, else the
-    // parent, which then reads as the button.
+    // Chooses where the focus waits: the nearest container a reader can name inside the
+    // screen (a screen of a navigation stack reads by its title, which says nothing of the
+    // wait), else the parent, which then reads as the button.
     void startWaiting()
     {
         stopWaiting();
@@ -104,7 +106,8 @@ private:
         // Read from the widgets, not through Qt's accessible interfaces: a container may be
         // deleting its children right now, and an interface asked for then outlives it in
         // Qt's cache, where a later widget at the same address would find it dead.
-        for (QWidget* up = m_button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        for (QWidget* up = m_button->parentWidget();
+             up && !up->isWindow() && !qobject_cast<NavStack*>(up->parentWidget()); up = up->parentWidget())
             if (readsNamed(up)) {
                 named = up;
                 break;

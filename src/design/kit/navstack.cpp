@@ -1,12 +1,31 @@
 #include "navstack.h"
 
 #include "design/kit/focusscope.h"
+#include "platform/accessibility.h"
 
 #include <QApplication>
 #include <QPointer>
 
 #include <QKeyEvent>
 #include <QStackedLayout>
+
+namespace {
+
+// A screen of the stack reads as a panel named with its title, the window title it gives
+// itself: a reader speaks that name as the focus comes into the screen (pushed, gone back
+// to, or a tab's screen entered), before the control that has the focus. A screen that
+// describes itself keeps its own description.
+void nameScreen(QWidget* screen)
+{
+    if (Accessibility::descriptionOf(screen))
+        return;
+    Accessibility::Description panel;
+    panel.role = QAccessible::Grouping;
+    panel.name = [screen] { return screen->windowTitle(); };
+    Accessibility::describe(screen, std::move(panel));
+}
+
+} // namespace
 
 QEvent::Type NavStack::PushEvent::type()
 {
@@ -17,6 +36,7 @@ QEvent::Type NavStack::PushEvent::type()
 NavStack::NavStack(QWidget* root, QWidget* parent) : QWidget(parent), m_layout(new QStackedLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
+    nameScreen(root);
     m_screens.append(root);
     m_layout->addWidget(root);
 }
@@ -31,6 +51,7 @@ void NavStack::push(QWidget* screen, QWidget* opener)
         m_openers.append(opener);
     else
         m_openers.append(had && isAncestorOf(had) ? had : nullptr);
+    nameScreen(screen);
     m_screens.append(screen);
     m_layout->addWidget(screen);
     // The new screen shows and takes the focus before the old one hides: the focus goes

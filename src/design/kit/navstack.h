@@ -2,7 +2,8 @@
 // One tab's navigation stack: a root screen with screens pushed over it. Only the top
 // screen shows; Escape goes back one screen unless the screen handles Escape itself.
 // A pushed screen takes the focus (its first control, unless it placed it itself); a
-// popped one gives it back to the control that opened it.
+// popped one gives it back to the control that opened it. Each screen reads to a reader
+// as a panel named with its window title, so the focus coming into it tells its name.
 
 #include <QEvent>
 #include <QList>
