@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,24 @@ private:
     QDBusConnection m_bus;
 };
 
+// Hears the bus's events as a reader does: `slot` of `receiver` gets the signals named in
+// `members` of `interface`, and the registry is asked to send the event kinds in `kinds`
+// (the bridge sends an event only while a reader listens for it).
+inline void listen(const Bus& bus, QObject* receiver, const char* slot, const QString& interface,
+                   std::initializer_list<const char*> members, std::initializer_list<const char*> kinds)
+{
+    QDBusConnection c = bus.connection();
+    for (const char* member : members)
+        c.connect(QString(), QString(), interface, QString::fromLatin1(member), receiver, slot);
+    for (const char* kind : kinds) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        m << QString::fromLatin1(kind) << QStringList() << QString();
+        c.call(m, QDBus::BlockWithGui, 5000);
+    }
+}
+
 // What a reader is told over the bus. The bridge sends an event only while a reader
 // listens for it, so this registers with the registry as a reader does.
 class Told : public QObject
@@ -154,18 +173,9 @@ public:
 
     explicit Told(const Bus& bus) : m_bus(bus)
     {
-        QDBusConnection c = bus.connection();
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("StateChanged"), this, SLOT(onEvent(QDBusMessage)));
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(onEvent(QDBusMessage)));
-        for (const char* kind : {"object:state-changed", "object:property-change:accessible-name"}) {
-            QDBusMessage m = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-            m << QString::fromLatin1(kind) << QStringList() << QString();
-            c.call(m, QDBus::BlockWithGui, 5000);
-        }
+        listen(bus, this, SLOT(onEvent(QDBusMessage)), QStringLiteral("org.a11y.atspi.Event.Object"),
+               {"StateChanged", "PropertyChange"},
+               {"object:state-changed", "object:property-change:accessible-name"});
     }
 
     qsizetype mark() const { return m_events.size(); }

@@ -2,15 +2,22 @@
 // A model over a fake service, with isolated preferences, a plain desktop (no bus) and
 // every animation jumping to its end.
 
+#include "common/awaittask.h"
 #include "design/motion/litegraphics.h"
 #include "design/motion/quibframeclock.h"
+#include "fakeservice/demoservice.h"
 #include "http/endpoints.h"
 #include "model/testmodel.h"
 #include "platform/desktopprobes.h"
+#include "shell/mainwindow.h"
+#include "shell/rootview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
+
+#include <memory>
 
 struct ShellFixture : ModelFixture
 {
@@ -26,6 +33,33 @@ struct ShellFixture : ModelFixture
         QuibFrameClock::shared().setInstant(false);
         LiteGraphics::shared().setValue(false);
         DesktopProbes::setShared(nullptr);
+    }
+};
+
+// The client over the demo service, its window shown and active; logged in, it is on its
+// tabs. The notice feed answers `notices`.
+struct DemoClient
+{
+    ShellFixture f;
+    DemoService demo{f.fake()};
+    std::unique_ptr<OpenModel> model;
+    std::unique_ptr<MainWindow> window;
+
+    [[nodiscard]] bool start(const QByteArray& notices, bool loggedIn = true)
+    {
+        demo.setLoggedIn(loggedIn);
+        demo.setStepMs(0);
+        f.fake().on(Endpoints::notices, FakeService::Reply::json(notices));
+        model = f.make<OpenModel>();
+        awaitTask(model->refreshStatus());
+        window = std::make_unique<MainWindow>(*model, f.defaults.store(), f.desktop, 900);
+        window->show();
+        window->root()->finishSplash();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get()) &&
+               (!loggedIn || QTest::qWaitFor([this] { return window->root()->tabs() != nullptr; }));
     }
 };
 

@@ -106,18 +106,9 @@ class CachingReader : public QObject
 public:
     explicit CachingReader(const Bus& bus) : m_bus(bus)
     {
-        QDBusConnection c = bus.connection();
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("StateChanged"), this, SLOT(onEvent(QDBusMessage)));
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(onEvent(QDBusMessage)));
-        for (const char* kind : {"object:state-changed:showing", "object:property-change:accessible-name"}) {
-            QDBusMessage m = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-            m << QString::fromLatin1(kind) << QStringList() << QString();
-            c.call(m, QDBus::BlockWithGui, 5000);
-        }
+        listen(bus, this, SLOT(onEvent(QDBusMessage)), QStringLiteral("org.a11y.atspi.Event.Object"),
+               {"StateChanged", "PropertyChange"},
+               {"object:state-changed:showing", "object:property-change:accessible-name"});
     }
 
     void setLate(bool late) { m_late = late; }

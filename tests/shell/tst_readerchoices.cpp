@@ -40,14 +40,8 @@ class WindowActivations : public QObject
 public:
     explicit WindowActivations(const Bus& bus)
     {
-        QDBusConnection c = bus.connection();
-        c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
-                  QStringLiteral("Activate"), this, SLOT(onActivate(QDBusMessage)));
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-        m << QStringLiteral("window:activate") << QStringList() << QString();
-        c.call(m, QDBus::BlockWithGui, 5000);
+        listen(bus, this, SLOT(onActivate(QDBusMessage)), QStringLiteral("org.a11y.atspi.Event.Window"),
+               {"Activate"}, {"window:activate"});
     }
     int count() const { return m_count; }
 

@@ -50,18 +50,9 @@ class FieldEvents : public QObject
 public:
     explicit FieldEvents(const Bus& bus)
     {
-        QDBusConnection c = bus.connection();
-        for (const char* member : {"StateChanged", "TextCaretMoved", "TextSelectionChanged"})
-            c.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                      QString::fromLatin1(member), this, SLOT(onEvent(QDBusMessage)));
-        for (const char* kind :
-             {"object:state-changed", "object:text-caret-moved", "object:text-selection-changed"}) {
-            QDBusMessage m = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-            m << QString::fromLatin1(kind) << QStringList() << QString();
-            c.call(m, QDBus::BlockWithGui, 5000);
-        }
+        listen(bus, this, SLOT(onEvent(QDBusMessage)), QStringLiteral("org.a11y.atspi.Event.Object"),
+               {"StateChanged", "TextCaretMoved", "TextSelectionChanged"},
+               {"object:state-changed", "object:text-caret-moved", "object:text-selection-changed"});
     }
 
     qsizetype mark() const { return m_events.size(); }

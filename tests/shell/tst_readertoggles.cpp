@@ -55,33 +55,6 @@ public:
 private:
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
-    // The client logged in over the demo service, its window shown and active on its tabs; the notice
-    // feed answers `notices`.
-    struct Client
-    {
-        ShellFixture f;
-        DemoService demo{f.fake()};
-        std::unique_ptr<OpenModel> model;
-        std::unique_ptr<MainWindow> window;
-
-        [[nodiscard]] bool start(const QByteArray& notices)
-        {
-            demo.setLoggedIn(true);
-            demo.setStepMs(0);
-            f.fake().on(Endpoints::notices, FakeService::Reply::json(notices));
-            model = f.make<OpenModel>();
-            awaitTask(model->refreshStatus());
-            window = std::make_unique<MainWindow>(*model, f.defaults.store(), f.desktop, 900);
-            window->show();
-            window->root()->finishSplash();
-            if (!QTest::qWaitForWindowExposed(window.get()))
-                return false;
-            window->activateWindow();
-            return QTest::qWaitForWindowActive(window.get()) &&
-                   QTest::qWaitFor([this] { return window->root()->tabs() != nullptr; });
-        }
-    };
-
     // Every control that had the focus since it was made, but `own` and what holds it for `own`
     // (a container around it).
     struct FocusWatch
@@ -120,7 +93,7 @@ private Q_SLOTS:
         if (!bus)
             return;
         Told told(*bus);
-        Client c;
+        DemoClient c;
         QVERIFY(c.start(R"({"notices":[]})"));
         ShellFixture& f = c.f;
         MainWindow& window = *c.window;
@@ -166,7 +139,7 @@ private Q_SLOTS:
         if (!bus)
             return;
         Told told(*bus);
-        Client c;
+        DemoClient c;
         QVERIFY(c.start(R"({"notices":[]})"));
         ShellFixture& f = c.f;
         MainWindow& window = *c.window;
@@ -211,7 +184,7 @@ private Q_SLOTS:
         const std::unique_ptr<Bus> bus = openBus(QStringLiteral("a11y-toggles"));
         if (!bus)
             return;
-        Client c;
+        DemoClient c;
         QVERIFY(c.start(warnNotice()));
         const Ref app = ourApplication(*bus);
         QVERIFY(!app.service.isEmpty());
