@@ -31,8 +31,12 @@ SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent)
     a11y.items = [this] {
         QList<Accessibility::Item> items;
         for (int i = 0; i < m_labels.size(); ++i)
-            items.append({QAccessible::PageTab, m_labels[i], i == m_current, i == m_current,
-                          segmentRect(i).toAlignedRect()});
+            items.append({.role = QAccessible::PageTab,
+                          .name = m_labels[i],
+                          .selected = i == m_current,
+                          .focused = i == m_current,
+                          .rect = segmentRect(i).toAlignedRect(),
+                          .checked = std::nullopt});
         return items;
     };
     a11y.pressItem = [this](int i) { pick(i); };

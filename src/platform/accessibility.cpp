@@ -69,55 +69,70 @@ QString ownText(const QWidget* widget)
     return {};
 }
 
+} // namespace
+
+LeafItem::LeafItem(QWidget* owner) : m_owner(owner) {}
+
+QWidget* LeafItem::owner() const
+{
+    return m_owner;
+}
+
+QWindow* LeafItem::window() const
+{
+    return m_owner ? m_owner->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* LeafItem::parent() const
+{
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner.data()) : nullptr;
+}
+
+QString LeafItem::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name ? item().name : QString();
+}
+
+QAccessible::State LeafItem::withChecked(QAccessible::State s, const Item& item)
+{
+    if (item.checked) {
+        s.checkable = true;
+        s.checked = *item.checked;
+    }
+    return s;
+}
+
+namespace {
+
 // A row a widget paints itself.
-class PaintedItem final : public QAccessibleInterface, public QAccessibleActionInterface
+class PaintedItem final : public LeafItem, public QAccessibleActionInterface
 {
 public:
-    PaintedItem(QWidget* owner, int index) : m_owner(owner), m_index(index) {}
+    PaintedItem(QWidget* owner, int index) : LeafItem(owner), m_index(index) {}
 
-    bool isValid() const override { return m_owner && m_index < itemsOf(m_owner).size(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_owner ? QAccessible::queryAccessibleInterface(m_owner.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? item().name : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QAccessible::Role role() const override { return item().role; }
+    bool isValid() const override { return owner() && m_index < itemsOf(owner()).size(); }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         const Item it = item();
-        if (!m_owner || !m_owner->isVisible())
+        if (!owner() || !owner()->isVisible())
             s.invisible = true;
         if (pressable()) {
             s.focusable = true;
-            s.focused = it.focused && m_owner->hasFocus();
+            s.focused = it.focused && owner()->hasFocus();
         }
         if (it.role == QAccessible::Button || it.selected) {
             s.selectable = it.selected;
             s.selected = it.selected;
         }
-        if (it.checked) {
-            s.checkable = true;
-            s.checked = *it.checked;
-        }
-        return s;
+        return withChecked(s, it);
     }
     QRect rect() const override
     {
-        if (!m_owner)
+        if (!owner())
             return {};
         const QRect r = item().rect;
-        return QRect(m_owner->mapToGlobal(r.topLeft()), r.size());
+        return QRect(owner()->mapToGlobal(r.topLeft()), r.size());
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -131,21 +146,21 @@ public:
     void doAction(const QString& name) override
     {
         if (name == pressAction() && pressable())
-            descriptionOf(m_owner)->pressItem(m_index);
+            descriptionOf(owner())->pressItem(m_index);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     int index() const { return m_index; }
 
 private:
-    Item item() const
+    Item item() const override
     {
-        const QList<Item> items = itemsOf(m_owner);
+        const QList<Item> items = itemsOf(owner());
         return m_index < items.size() ? items[m_index] : Item{};
     }
     bool pressable() const
     {
-        const Description* d = descriptionOf(m_owner);
+        const Description* d = descriptionOf(owner());
         // A tab or a list's option is picked as a button is pressed: all are focusable and
         // offer the press.
         const QAccessible::Role role = item().role;
@@ -153,7 +168,6 @@ private:
                (role == QAccessible::Button || role == QAccessible::PageTab || role == QAccessible::ListItem);
     }
 
-    QPointer<QWidget> m_owner;
     int m_index;
 };
 

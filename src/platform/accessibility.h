@@ -9,6 +9,7 @@
 // Rows a widget paints itself (no child widgets) are items: elements of their own,
 // with a name, traits, a rectangle and a press action.
 #include <QAccessible>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -57,6 +58,34 @@ struct Description
     // Painted items, in reading order, after any child widgets.
     std::function<QList<Item>()> items;
     std::function<void(int)> pressItem;
+};
+
+// An element a widget stands for with no widget of its own (a row it paints, a row of a
+// list not built now): a leaf under the widget, read from the Item that item() gives.
+class LeafItem : public QAccessibleInterface
+{
+public:
+    explicit LeafItem(QWidget* owner);
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return item().role; }
+
+protected:
+    virtual Item item() const = 0;
+    QWidget* owner() const;
+    // The item's checked state, when it has one, on top of `s`.
+    static QAccessible::State withChecked(QAccessible::State s, const Item& item);
+
+private:
+    QPointer<QWidget> m_owner;
 };
 
 // Gives the widget its description (replacing an earlier one).

@@ -36,33 +36,17 @@ ControlRows* listOf(const QObject* room)
 
 // A row of a list read as one that has no widget now: what the screen says of it, where
 // it would be. Never showing (a built row is its widget).
-class RowItem final : public QAccessibleInterface
+class RowItem final : public Accessibility::LeafItem
 {
 public:
-    RowItem(QWidget* room, qsizetype index) : m_room(room), m_index(index) {}
+    RowItem(QWidget* room, qsizetype index) : LeafItem(room), m_index(index) {}
 
     bool isValid() const override
     {
-        const ControlRows* rows = listOf(m_room);
+        const ControlRows* rows = listOf(owner());
         return rows && m_index < rows->count();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_room ? m_room->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_room ? QAccessible::queryAccessibleInterface(m_room.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? item().name : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QAccessible::Role role() const override { return item().role; }
-    const QWidget* room() const { return m_room; }
+    const QWidget* room() const { return owner(); }
     qsizetype index() const { return m_index; }
     QAccessible::State state() const override
     {
@@ -72,29 +56,24 @@ public:
         const Accessibility::Item it = item();
         s.selectable = it.selected;
         s.selected = it.selected;
-        if (it.checked) {
-            s.checkable = true;
-            s.checked = *it.checked;
-        }
-        return s;
+        return withChecked(s, it);
     }
     QRect rect() const override
     {
-        const ControlRows* rows = listOf(m_room);
+        const ControlRows* rows = listOf(owner());
         if (!rows || !isValid())
             return {};
         const QRect r = rows->rowRect(m_index);
-        return QRect(m_room->mapToGlobal(r.topLeft()), r.size());
+        return QRect(owner()->mapToGlobal(r.topLeft()), r.size());
     }
 
 private:
-    Accessibility::Item item() const
+    Accessibility::Item item() const override
     {
-        const ControlRows* rows = listOf(m_room);
+        const ControlRows* rows = listOf(owner());
         return rows && m_index < rows->count() ? rows->itemOf(m_index) : Accessibility::Item{};
     }
 
-    QPointer<QWidget> m_room;
     qsizetype m_index;
 };
 

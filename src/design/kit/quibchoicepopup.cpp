@@ -48,10 +48,12 @@ public:
             QList<Accessibility::Item> items;
             for (int i = 0; i < m_options.size(); ++i) {
                 const bool current = m_options[i].key == m_value;
-                Accessibility::Item item{choosing ? QAccessible::ListItem : QAccessible::Button,
-                                         L(m_options[i].label), current, i == m_focused, m_rows.value(i)};
-                if (choosing)
-                    item.checked = current;
+                Accessibility::Item item{.role = choosing ? QAccessible::ListItem : QAccessible::Button,
+                                         .name = L(m_options[i].label),
+                                         .selected = current,
+                                         .focused = i == m_focused,
+                                         .rect = m_rows.value(i),
+                                         .checked = choosing ? std::optional(current) : std::nullopt};
                 items.append(item);
             }
             return items;
