@@ -100,10 +100,14 @@ JOBS = {
     (): [
         ("game mode toggle", (("to", "Игровой режим"),),
          [("Space", (("key", "space"),)), ("Space again", (("key", "space"),))]),
-        ("servers tab", (("to", "Серверы", TAB),), [("Return", (("key", "Return"), ("wait", 1.0)))]),
+        ("servers tab", (("to", "Серверы", TAB),), [("Return", (("key", "Return"), ("wait", 1.0))),
+                                                    ("Where Am I (keypad Enter)", (("key", "KP_Enter"),)),
+                                                    ("Tab into the page", (("key", "Tab"),))]),
         ("refresh servers", (("to", "Обновить список серверов"),), [("Return", (("key", "Return"), ("wait", 2.0)))]),
         ("current server", (("to", "Автоматически"),), [("Shift+Tab, Tab", (("key", "Tab", ("Shift",)), ("key", "Tab")))]),
         ("pick a server", (("to", "Германия"),), [("Return", (("key", "Return"), ("wait", 1.0)))]),
+        ("pick the automatic choice", (("to", "Серверы", TAB), ("key", "space"), ("wait", 1.0), ("to", "Автоматически")),
+         [("Return", (("key", "Return"), ("wait", 1.0)))]),
         ("settings tab", (("to", "Настройки", TAB),), [("Return", (("key", "Return"), ("wait", 1.0))),
                                                       ("Tab", (("key", "Tab"),))]),
         ("theme list", (("to", "Тема"),),
@@ -111,8 +115,9 @@ JOBS = {
           ("Escape", (("key", "Escape"), ("wait", 0.8))), ("Space", (("key", "space"), ("wait", 0.8))),
           ("Return on the focused item", (("key", "Return"), ("wait", 0.8)))]),
         ("devices screen", (("to", "Устройства"),), [("Return", (("key", "Return"), ("wait", 1.5))),
-                                                     ("Tab", (("key", "Tab"),))]),
-        ("journal search", (("key", "Escape"), ("wait", 1.0), ("to", "Журнал"), ("key", "Return"), ("wait", 1.5)),
+                                                     ("Tab", (("key", "Tab"),)),
+                                                     ("Escape", (("key", "Escape"), ("wait", 1.0)))]),
+        ("journal search", (("to", "Журнал"), ("key", "Return"), ("wait", 1.5)),
          [("Tab to the field", (("to", "Найти сайт"),))]),
         ("chat send", (("key", "Escape"), ("wait", 1.0), ("to", "Чат с поддержкой"), ("key", "Return"),
                        ("wait", 1.5), ("to", "Сообщение"), ("type", "Здравствуйте")),
@@ -128,6 +133,7 @@ JOBS = {
 
 def main():
     global W_OUT
+    W.KEYS.setdefault("KP_Enter", 104)  # Orca's Where Am I
     W_OUT = sys.argv[1]
     wanted = sys.argv[2:]
     W.FOCUS = W.Focus()
