@@ -1001,7 +1001,8 @@ def job_doctor(j):
         return
     # Tab follows the screen from the top: "Назад", the check, then the repairs.
     j.check(until(lambda: find("Исправить", "push button") is not None, 15), "no repair offered")
-    j.announced("Найдены проблемы")
+    # The settings page is told as its tab is pressed, then the check's finding.
+    j.announced("Настройки", "Найдены проблемы")
     j.step(("to", "Проверить соединение"), ("key", "Tab", ("Shift",)))
     j.focus("Назад", timeout=1)
     j.step(("key", "Tab"), ("key", "Tab"))
