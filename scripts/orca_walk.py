@@ -102,7 +102,7 @@ JOBS = {
          [("Space", (("key", "space"),)), ("Space again", (("key", "space"),))]),
         ("servers tab", (("to", "Серверы", TAB),), [("Return", (("key", "Return"), ("wait", 1.0))),
                                                     ("Where Am I (keypad Enter)", (("key", "KP_Enter"),)),
-                                                    ("Tab into the page", (("key", "Tab"),))]),
+                                                    ("Tab (on to the next tab)", (("key", "Tab"),))]),
         ("refresh servers", (("to", "Обновить список серверов"),), [("Return", (("key", "Return"), ("wait", 2.0)))]),
         ("current server", (("to", "Автоматически"),), [("Shift+Tab, Tab", (("key", "Tab", ("Shift",)), ("key", "Tab")))]),
         ("pick a server", (("to", "Германия"),), [("Return", (("key", "Return"), ("wait", 1.0)))]),
