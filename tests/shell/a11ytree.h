@@ -47,6 +47,8 @@ QString roleName(QAccessible::Role role)
         return QStringLiteral("list");
     case QAccessible::ListItem:
         return QStringLiteral("list item");
+    case QAccessible::RadioButton:
+        return QStringLiteral("radio");
     case QAccessible::EditableText:
         return QStringLiteral("field");
     default:

@@ -857,7 +857,7 @@ private Q_SLOTS:
                         out << line(n.ref);
                 return out;
             };
-            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            QVERIFY(lines(screen).contains(QStringLiteral("radio button \"Никогда\" checked selected")));
             QCOMPARE(entries(), QStringList());
             QVERIFY(tabTo(QStringLiteral("Всегда")));
             qsizetype mark = told.mark();
@@ -865,10 +865,10 @@ private Q_SLOTS:
             WAIT_VERIFY(view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
                             f.service.drained(),
                         answerWait, "the entry rows did not come");
-            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Всегда")), 5000,
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("checked=1 radio button Всегда")), 5000,
                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
-            QVERIFY(lines(screen).contains(QStringLiteral("push button \"Всегда\" selected")));
-            QVERIFY(!lines(screen).contains(QStringLiteral("push button \"Никогда\" selected")));
+            QVERIFY(lines(screen).contains(QStringLiteral("radio button \"Всегда\" checked selected")));
+            QVERIFY(!lines(screen).contains(QStringLiteral("radio button \"Никогда\" checked selected")));
             const QStringList shown = entries();
             QVERIFY2(shown.size() == view->entryRows().size() &&
                          shown.filter(QRegularExpression(QStringLiteral(" selected$"))).size() == 1,
@@ -881,7 +881,7 @@ private Q_SLOTS:
             WAIT_VERIFY(!view->parts().entryReveal->isShown() && !view->parts().entryReveal->animating() &&
                             f.service.drained(),
                         answerWait, "the entry rows did not go");
-            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("selected=1 push button Никогда")), 5000,
+            WAIT_VERIFY(told.since(mark).contains(QStringLiteral("checked=1 radio button Никогда")), 5000,
                         qPrintable(told.since(mark).join(QStringLiteral("; "))));
             QCOMPARE(entries(), QStringList());
             for (QWidget* w : FocusScope::chain(view))

@@ -73,12 +73,13 @@ SettingsChoice::SettingsChoice(const QString& title, const std::optional<QString
     m_mark = new CheckMark(m_check, m_look.checkHiddenScale);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     setContent(body);
-    // One button, selected while it is the current option.
+    // One of the options around it, checked and selected while it is the current one.
     Accessibility::Description a11y;
-    a11y.role = QAccessible::Button;
+    a11y.role = QAccessible::RadioButton;
     a11y.name = [texts] { return texts->title()->text(); };
     a11y.description = [texts] { return texts->subtitleText(); };
-    a11y.selected = [this] { return m_selected; };
+    a11y.checked = [this] { return m_selected; };
+    a11y.selected = a11y.checked;
     a11y.combined = true;
     Accessibility::describe(this, a11y);
     setAccessibleName(L(title));
@@ -106,6 +107,7 @@ void SettingsChoice::refresh()
         return;
     m_selected = now;
     QAccessible::State changed;
+    changed.checked = true;
     changed.selected = true;
     Accessibility::stateChanged(this, changed);
     if (m_checkMoves)

@@ -1,7 +1,8 @@
 #pragma once
 // An option row: title, optional subtitle and, while selected, a check mark that grows
 // in from nothing and fades. Clicking calls `pick`; the row then shows whatever the
-// caller's `selected` getter gives. Selected rows read as checked to accessibility.
+// caller's `selected` getter gives. To a reader each row is a radio button, checked (and
+// selected) while it is the current option.
 
 #include "design/controls/quibplainbutton.h"
 #include "design/kit/settingslive.h"
