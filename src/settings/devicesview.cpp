@@ -186,9 +186,10 @@ void DevicesView::render()
     m_parts.header->setVisible(body.has_value());
     m_sectionSlot->setVisible(body.has_value());
     m_parts.progress->setVisible(!body && !error);
-    // A failure the line does not show yet is said (and heard) once; a render that keeps
-    // it only keeps it.
-    const bool fresh = error && (m_parts.errorLine->isHidden() || m_parts.errorLine->text() != L(*error));
+    // A failure not said yet is said (and heard) once, though its words be the last one's;
+    // a render that keeps it only keeps it.
+    const bool fresh = error && (m_parts.errorLine->isHidden() || m_devices->failures() != m_saidFailures);
+    m_saidFailures = m_devices->failures();
     m_errorSlot->setVisible(error.has_value());
     if (fresh)
         m_parts.errorLine->say(*error);

@@ -71,6 +71,7 @@ private:
     Parts m_parts;
     QWidget* m_sectionSlot;
     QWidget* m_errorSlot;
+    int m_saidFailures = 0; // the failures of m_devices told so far
     // The card's room for the rows, as tall as all of them, and its rows; null with the
     // section.
     QWidget* m_room = nullptr;

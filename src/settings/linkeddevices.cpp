@@ -109,6 +109,7 @@ QCoro::Task<> LinkedDevices::loadTask(QPointer<LinkedDevices> self, Core& core)
         self->m_error.reset();
     } else {
         self->m_error = std::move(failure);
+        ++self->m_failures;
     }
     Q_EMIT self->changed();
 }
@@ -126,6 +127,7 @@ QCoro::Task<> LinkedDevices::removeTask(QPointer<LinkedDevices> self, Core& core
         co_return;
     if (failure) {
         self->m_error = std::move(failure);
+        ++self->m_failures;
         Q_EMIT self->changed();
         co_return;
     }

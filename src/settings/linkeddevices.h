@@ -37,6 +37,9 @@ public:
 
     const std::optional<DevicesBody>& body() const { return m_body; }
     const std::optional<QString>& error() const { return m_error; }
+    // Every failed load or unlink so far: a failure in the same words as the one before is
+    // still a new one, to be told.
+    int failures() const { return m_failures; }
     // The device the open question is about.
     const std::optional<AccountDevice>& removing() const { return m_removing; }
     void setRemoving(std::optional<AccountDevice> device);
@@ -55,5 +58,6 @@ private:
     Core& m_core;
     std::optional<DevicesBody> m_body;
     std::optional<QString> m_error;
+    int m_failures = 0;
     std::optional<AccountDevice> m_removing;
 };

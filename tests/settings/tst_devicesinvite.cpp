@@ -16,6 +16,7 @@
 #include "design/kit/settingserror.h"
 #include "design/kit/settingsinfo.h"
 #include "design/kit/settingssection.h"
+#include "platform/announcer.h"
 #include "platform/haptics.h"
 #include "platform/urlopener.h"
 #include "settings/devicesview.h"
@@ -393,6 +394,48 @@ private Q_SLOTS:
         for (QWidget* around = line->parentWidget(); around; around = around->parentWidget())
             shown &= QRect(around->mapTo(window, QPoint()), around->size());
         QCOMPARE(shown.size(), line->size());
+    }
+
+    // A second failure in the same words as the first is a new one: the user pressed again,
+    // and hears that it failed again. A render that changes nothing says nothing.
+    void sameFailureAgainIsToldAgain_data()
+    {
+        QTest::addColumn<bool>("unlink");
+        QTest::newRow("unlink refused twice") << true;
+        QTest::newRow("reload refused twice") << false;
+    }
+    void sameFailureAgainIsToldAgain()
+    {
+        QFETCH(bool, unlink);
+        const QJsonArray list{device("me", "Mac", "macos", {{"current", true}}),
+                              device("a", "Ноутбук", "linux"), device("b", "Телефон", "android")};
+        fake().on(Endpoints::devices, Reply::json(devicesJson(list, 5)));
+        auto* v = m_f->show<DevicesView>(QSize(440, 840));
+        QVERIFY(v);
+        QTRY_VERIFY(v->parts().section);
+        fake().on(Endpoints::devices, Reply::json(R"({"error":"Служба занята"})", 500));
+        fake().on(Endpoints::deviceRemove, Reply::json(R"({"error":"Служба занята"})", 500));
+        Announcer::shared().clear();
+        int failures = v->devices().failures();
+        for (const char* hwid : {"a", "b"}) {
+            if (unlink) {
+                QuibGlassButton* button = nullptr;
+                for (auto* b : v->parts().section->findChildren<QuibGlassButton*>())
+                    if (b->property("hwid").toString() == QLatin1String(hwid))
+                        button = b;
+                QVERIFY(button);
+                button->click();
+                AskCenter::shared().answer(AskCenter::shared().current()->actions.at(0).id);
+            } else {
+                v->devices().load();
+            }
+            ++failures;
+            QTRY_VERIFY(v->devices().failures() == failures && m_f->service.settled());
+        }
+        const QString said = *v->devices().error();
+        QCOMPARE(Announcer::shared().announced().count(said), 2);
+        Q_EMIT v->devices().changed();
+        QCOMPARE(Announcer::shared().announced().count(said), 2);
     }
 
     // Names from the service of any length and script never widen the screen: each row's
