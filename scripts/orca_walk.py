@@ -38,16 +38,22 @@ class Orca:
                   "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
         self.proc = subprocess.Popen(["/usr/bin/python3", "-c", launch, "--debug-file=" + log], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        W.pump(4)
         self.seen = 0
+        # Orca is ready once it says so; on a loaded machine that takes a while, and a client
+        # started before would meet an Orca that is not listening yet.
+        if not W.until(lambda: "Screen reader on." in self.peek(), 90):
+            raise SystemExit("orca-walk: Orca did not start (see %s)" % log)
+
+    def peek(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
     def said(self):
         """What Orca spoke since the last call, keys it echoed left out."""
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                lines = f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        lines = self.peek().splitlines()
         spoken = []
         for line in lines:
             m = SPOKEN.search(line)

@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFile>
 #include <QGuiApplication>
@@ -153,7 +154,11 @@ inline void listen(const Bus& bus, QObject* receiver, const char* slot, const QS
             QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
             QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
         m << QString::fromLatin1(kind) << QStringList() << QString();
-        c.call(m, QDBus::BlockWithGui, 5000);
+        // Waited for here, not in a blocking call: a blocking call whose reply never comes
+        // has been seen to outlive its own timeout under load, and to hold the test with it.
+        const QDBusPendingCall pending = c.asyncCall(m, 5000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+            qWarning("the registry did not answer RegisterEvent %s in 5 s", kind);
     }
 }
 
