@@ -3,9 +3,11 @@
 // nodes (role, name, description, states) and what a reader is told as events come.
 // For the tests that run under a virtual display with a session bus (see tst_atspi).
 #include "common/desktoprun.h"
+#include "common/fixtures.h"
 #include "common/testmain.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -14,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
 #include <QList>
@@ -331,4 +334,38 @@ inline Ref refOf(const Ref& app, QObject* widget)
                                                 QAccessible::queryAccessibleInterface(widget))))};
 }
 
+// Keys as a keyboard user presses them, on the control that has the focus.
+inline void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
+}
+
+// Tab until the focus is on a control whose name starts with `name` (and of `role`, when
+// given); false after a whole round without it, with the names met.
+inline bool tabTo(const QString& name, QAccessible::Role role = QAccessible::NoRole)
+{
+    QList<QWidget*> seen;
+    for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w); w = QApplication::focusWidget()) {
+        if (readName(w).startsWith(name) &&
+            (role == QAccessible::NoRole || QAccessible::queryAccessibleInterface(w)->role() == role))
+            return true;
+        seen << w;
+        QTest::keyClick(w, Qt::Key_Tab);
+        // While a reader listens, the bridge hands a key to the registry first and it
+        // arrives in its own turn.
+        const bool moved = QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000);
+        Q_UNUSED(moved);
+    }
+    QStringList names;
+    for (QWidget* w : seen)
+        names << readName(w);
+    qWarning().noquote() << "no" << name << "among" << names.join(QStringLiteral(", "));
+    return false;
+}
+
 } // namespace AtSpiBus
+
+// Waits for `cond` up to `ms` by the clock. QTRY counts the turns of its loop instead and,
+// past its limit, tries twice as long again before it fails: with a condition that takes
+// time of its own (asking the bus, a round of Tab) a failing step ran for many minutes.
+#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)

@@ -63,6 +63,11 @@ struct DemoClient
     }
 };
 
+inline QByteArray compactJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
 inline QJsonObject loggedIn(bool in)
 {
     return QJsonObject{{"loggedIn", in}};

@@ -203,11 +203,6 @@ private:
     QStringList m_said;
 };
 
-QByteArray compactJson(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 // Rows drawn as plain lines of one height.
 class PlainRows final : public QuibListRows
 {
@@ -243,11 +238,6 @@ template <class T> T* screenOf(QWidget* top)
 constexpr int answerWait = 30000;
 
 } // namespace
-
-// Waits for `cond` up to `ms` by the clock. QTRY counts the turns of its loop instead and,
-// past its limit, tries twice as long again before it fails: with a condition that takes
-// time of its own (asking the bus, a round of Tab) a failing step ran for many minutes.
-#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
 
 class TestAtSpi : public QObject
 {
@@ -309,48 +299,6 @@ private:
             return false;
         window.activateWindow();
         return QTest::qWaitForWindowActive(&window);
-    }
-
-    // Tab until the focus is on a control whose name starts with `name`; false after a
-    // whole round without it.
-    static bool tabTo(const QString& name)
-    {
-        QList<QWidget*> seen;
-        for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w);
-             w = QApplication::focusWidget()) {
-            if (readName(w).startsWith(name))
-                return true;
-            seen << w;
-            QTest::keyClick(w, Qt::Key_Tab);
-            // While a reader listens, the bridge hands a key to the registry first and it
-            // arrives in its own turn.
-            const bool moved = QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000);
-            Q_UNUSED(moved);
-        }
-        qWarning().noquote() << "no" << name << "among" << [&] {
-            QStringList names;
-            for (QWidget* w : seen)
-                names << readName(w);
-            return names.join(QStringLiteral(", "));
-        }();
-        return false;
-    }
-
-    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::keyClick(QApplication::focusWidget(), k, mods);
-    }
-
-    // Tab until the focus is on a control of `role` whose name starts with `name`.
-    static bool tabTo(const QString& name, QAccessible::Role role)
-    {
-        for (int i = 0; i < 200; ++i) {
-            QWidget* w = QApplication::focusWidget();
-            if (w && readName(w).startsWith(name) && QAccessible::queryAccessibleInterface(w)->role() == role)
-                return true;
-            key(Qt::Key_Tab);
-        }
-        return false;
     }
 
 private Q_SLOTS:

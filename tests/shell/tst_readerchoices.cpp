@@ -29,10 +29,6 @@ namespace {
 
 using namespace AtSpiBus;
 
-#ifndef WAIT_VERIFY
-#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
-#endif
-
 // Windows a reader is told are activated (a reader announces the window again on each).
 class WindowActivations : public QObject
 {

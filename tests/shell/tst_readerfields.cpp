@@ -85,20 +85,11 @@ private:
     QList<std::pair<QString, QString>> m_events;
 };
 
-QByteArray compactJson(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 constexpr int answerWait = 30000;
 
 } // namespace readerfields
 
 using namespace readerfields;
-
-#ifndef WAIT_VERIFY
-#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
-#endif
 
 class TestReaderFields : public QObject
 {
@@ -142,26 +133,6 @@ private:
     {
         s_service = ourApplication(bus).service;
         return !s_service.isEmpty();
-    }
-
-    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::keyClick(QApplication::focusWidget(), k, mods);
-    }
-
-    // Tab until the focus is on a control whose name starts with `name`.
-    static bool tabTo(const QString& name)
-    {
-        for (int i = 0; i < 200; ++i) {
-            QWidget* w = QApplication::focusWidget();
-            if (w && readName(w).startsWith(name))
-                return true;
-            key(Qt::Key_Tab);
-            // A Tab that moves nothing ends the search.
-            if (!QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000))
-                return false;
-        }
-        return false;
     }
 
     [[nodiscard]] static bool showWindow(QWidget& window)
@@ -277,8 +248,8 @@ private Q_SLOTS:
         const QJsonArray devices{
             QJsonObject{{"hwid", "this"}, {"name", "Этот компьютер"}, {"type", "linux"}, {"current", true}},
             QJsonObject{{"hwid", "tv-1"}, {"name", "Гостиная"}, {"type", "android_tv"}}};
-        f.fake().on(Endpoints::devices, FakeService::Reply::json(
-                                            readerfields::compactJson({{"devices", devices}, {"limit", 5}})));
+        f.fake().on(Endpoints::devices,
+                    FakeService::Reply::json(compactJson({{"devices", devices}, {"limit", 5}})));
         auto model = f.make<OpenModel>();
         awaitTask(model->refreshStatus());
         MainWindow window(*model, f.defaults.store(), f.desktop, 900);

@@ -30,8 +30,6 @@ namespace {
 
 using namespace AtSpiBus;
 
-#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
-
 // The paths from an element up to the application, itself first.
 QStringList upPaths(const Bus& bus, Ref r, const Ref& app)
 {
@@ -75,27 +73,6 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-
-    // Tab until the focus is on a control whose name starts with `name` (and of `role`, when
-    // given); false after a whole round without it.
-    static bool tabTo(const QString& name, QAccessible::Role role = QAccessible::NoRole)
-    {
-        QList<QWidget*> seen;
-        for (QWidget* w = QApplication::focusWidget(); w && !seen.contains(w);
-             w = QApplication::focusWidget()) {
-            if (readName(w).startsWith(name) &&
-                (role == QAccessible::NoRole || QAccessible::queryAccessibleInterface(w)->role() == role))
-                return true;
-            seen << w;
-            QTest::keyClick(w, Qt::Key_Tab);
-            // While a reader listens, the bridge hands a key to the registry first.
-            const bool moved = QTest::qWaitFor([w] { return QApplication::focusWidget() != w; }, 1000);
-            Q_UNUSED(moved);
-        }
-        return false;
-    }
-
 private Q_SLOTS:
     // The normal run is offscreen: the rows run again in a child on a virtual display with a
     // session bus of its own, when the machine has both.

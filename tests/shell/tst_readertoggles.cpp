@@ -41,10 +41,6 @@ constexpr uint alertRole = 2, dialogRole = 16;
 
 } // namespace
 
-#ifndef WAIT_VERIFY
-#define WAIT_VERIFY(cond, ms, message) QVERIFY2(QTest::qWaitFor([&] { return bool(cond); }, ms), message)
-#endif
-
 class TestReaderToggles : public QObject
 {
     Q_OBJECT
@@ -53,8 +49,6 @@ public:
     static void initMain() { qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }
 
 private:
-    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-
     // Every control that had the focus since it was made, but `own` and what holds it for `own`
     // (a container around it).
     struct FocusWatch
