@@ -469,6 +469,13 @@ void AccountCard::refresh()
     static_cast<IdChip*>(m_chip)->setText(displayableText(sub.id.value_or(QString())));
     m_chip->setVisible(sub.id.has_value());
     placeChip();
+    // The lines take no focus; the card's first button, its screen's first stop, reads them
+    // as its description, so a reader hears whose account this is on the way in.
+    QStringList lines{titleText()};
+    for (const std::optional<QString>& text : {endDateText(), trafficText(), loginText(), idText()})
+        if (text && !text->isEmpty())
+            lines << *text;
+    m_parts.qr->setAccessibleDescription(lines.join(QStringLiteral(", ")));
     // Lines came or went: the card and its owner's layout take the new height.
     m_card->updateGeometry();
     updateGeometry();

@@ -1,7 +1,6 @@
 #include "settingsview.h"
 
 #include "account/accountcard.h"
-#include "account/capsulebutton.h"
 #include "account/linkemailrow.h"
 #include "core/core.h"
 #include "core/l10n.h"
@@ -284,15 +283,6 @@ void SettingsView::followModel()
     SettingsRows::refresh(m_parts.column);
     const Status& status = m_model.status();
     m_parts.accountCard->setVisible(status.subscription.has_value());
-    // The card's lines take no focus; its first button, the screen's first stop, reads
-    // them as its description, so a reader hears whose account this is on the way in.
-    const auto* card = static_cast<const AccountCard*>(m_parts.accountCard);
-    QStringList account{card->titleText()};
-    for (const std::optional<QString>& line :
-         {card->endDateText(), card->trafficText(), card->loginText(), card->idText()})
-        if (line && !line->isEmpty())
-            account << *line;
-    card->parts().qr->setAccessibleDescription(account.join(QStringLiteral(", ")));
     m_parts.emailRow->setVisible(status.emailKnown.value_or(false) &&
                                  status.email.value_or(QString()).isEmpty());
     m_parts.computer->setValue(m_page->computerName());
